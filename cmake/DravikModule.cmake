@@ -1,0 +1,44 @@
+# dravik_module(<target> [DEPS libs...] [TEST_DEPS libs...])
+#
+# One library per folder: every *.cpp of the folder except the tests
+# (*_test.cpp) and test helpers (*_testutil.cpp) goes into <target>.
+# The tests of the folder form one GoogleTest program, <target>_tests,
+# registered with CTest case by case.  New files are picked up without
+# editing any CMakeLists (CONFIGURE_DEPENDS).
+function(dravik_module target)
+  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB all_cpp CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+  file(GLOB test_cpp CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_testutil.cpp)
+  file(GLOB ui_files CONFIGURE_DEPENDS ${dir}/*.ui)
+  set(lib_cpp ${all_cpp})
+  if(test_cpp)
+    list(REMOVE_ITEM lib_cpp ${test_cpp})
+  endif()
+  if(lib_cpp)
+    add_library(${target} STATIC ${lib_cpp} ${headers} ${ui_files})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${M_DEPS})
+    if(ui_files)
+      set_target_properties(${target} PROPERTIES AUTOUIC ON)
+    endif()
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_DEPS})
+  endif()
+  if(DRAVIK_BUILD_TESTS AND test_cpp)
+    add_executable(${target}_tests ${test_cpp})
+    target_link_libraries(${target}_tests PRIVATE ${target} ${M_TEST_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target}_tests PRIVATE
+      DRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      DRAVIK_TEST_DATA_DIR="${dir}/testdata"
+      DRAVIK_ORACLE_PYTHON="/usr/bin/python3")
+    gtest_discover_tests(${target}_tests
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
