@@ -1,0 +1,34 @@
+// Shared pieces of the automation layer of our CAD (not for commands).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cad/host_session.h"
+#include "shell/host/error.h"
+
+namespace dravik::cad {
+
+inline Point3 ToDb(const host::Point3& p) { return {p.x, p.y, p.z}; }
+inline host::Point3 ToHost(const Point3& p) { return {p.x, p.y, p.z}; }
+inline host::Point3 ToHost(const Point2& p) { return {p.x, p.y, 0}; }
+
+// The document state behind a weak reference, or the failure of an object
+// whose drawing has closed or whose CAD has ended.
+inline DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
+  DocStatePtr s = weak.lock();
+  if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
+  if (auto session = s->session.lock()) session->CheckAlive();
+  else host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  return s;
+}
+
+host::BlockPtr MakeBlock(const DocStatePtr& state, const std::string& blockName);
+host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state,
+                                       const std::shared_ptr<DocState::SetData>& data);
+std::unique_ptr<host::Utility> MakeUtility(const std::weak_ptr<DocState>& state);
+
+// Records which entities a selection call found as the "previous" set.
+void RememberSelection(DocState& state, const std::vector<Handle>& handles);
+
+}  // namespace dravik::cad

@@ -1,0 +1,488 @@
+// Named selection sets and the selection engine behind them.
+//
+// Our CAD selects by geometry, whatever the view shows: a window or crossing
+// pick finds entities outside the visible part of the drawing too (the CAD
+// this stands in for only sees what is on screen for those picks).
+//
+// Shapes: an entity is tested through its outline, a set of polylines in
+// the XY plane (arcs and circles flattened finely, texts, block references,
+// hatches and the kinds we do not model by their bounding box).
+//   window / window polygon: every outline point inside;
+//   crossing / crossing polygon: an outline point inside, or an outline
+//     segment crossing the boundary;
+//   fence: an outline segment crossing the fence line.
+#include <algorithm>
+#include <cmath>
+
+#include "cad/entities.h"
+#include "cad/host_geometry.h"
+#include "cad/host_internal.h"
+#include "cad/host_wcmatch.h"
+
+namespace dravik::cad {
+
+using host::Raise;
+
+namespace {
+
+using Outline = std::vector<std::vector<Point2>>;
+
+void AddArcPoints(std::vector<Point2>& out, Point2 c, double r, double a0, double sweep) {
+  int n = std::max(8, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 64))));
+  for (int i = 0; i <= n; ++i) {
+    double a = a0 + sweep * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+}
+
+// Points of a polyline with bulges, arcs flattened.
+std::vector<Point2> BulgePath(const std::vector<Point2>& pts, const std::vector<double>& bulges, bool closed) {
+  std::vector<Point2> out;
+  const std::size_t n = pts.size();
+  if (n == 0) return out;
+  const std::size_t segs = closed ? n : n - 1;
+  out.push_back(pts[0]);
+  for (std::size_t i = 0; i < segs; ++i) {
+    Point2 a = pts[i], b = pts[(i + 1) % n];
+    double bulge = i < bulges.size() ? bulges[i] : 0;
+    if (bulge != 0) {
+      double theta = 4 * std::atan(bulge);
+      double chord = std::hypot(b.x - a.x, b.y - a.y);
+      if (chord > 0) {
+        double r = chord / (2 * std::sin(std::abs(theta) / 2));
+        Point2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        double h = r * std::cos(theta / 2);  // centre distance from the chord midpoint
+        Point2 dir{(b.x - a.x) / chord, (b.y - a.y) / chord};
+        Point2 left{-dir.y, dir.x};
+        double sign = bulge > 0 ? 1 : -1;
+        Point2 c{mid.x + left.x * h * sign, mid.y + left.y * h * sign};
+        double a0 = std::atan2(a.y - c.y, a.x - c.x);
+        std::vector<Point2> arc;
+        AddArcPoints(arc, c, std::abs(r), a0, theta);
+        out.insert(out.end(), arc.begin() + 1, arc.end());
+        continue;
+      }
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::vector<Point2> BoxRing(const Box& b) {
+  return {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}, {b.min.x, b.max.y}, {b.min.x, b.min.y}};
+}
+
+Outline OutlineOf(const Entity& e, const Drawing& db) {
+  switch (e.type()) {
+    case EntityType::Line: {
+      const auto& l = static_cast<const Line&>(e);
+      return {{l.start.xy(), l.end.xy()}};
+    }
+    case EntityType::LwPolyline: {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      return {BulgePath(pl.points, pl.bulges, pl.closed)};
+    }
+    case EntityType::Polyline: {
+      const auto& pl = static_cast<const Polyline&>(e);
+      std::vector<Point2> pts;
+      std::vector<double> bulges;
+      for (const auto& v : pl.vertices) {
+        if (v.flags & 128) continue;  // face records of a polyface mesh
+        pts.push_back(v.location.xy());
+        bulges.push_back(pl.is2d() ? v.bulge : 0);
+      }
+      return {BulgePath(pts, bulges, pl.closed())};
+    }
+    case EntityType::Circle: {
+      const auto& c = static_cast<const Circle&>(e);
+      std::vector<Point2> pts;
+      AddArcPoints(pts, c.center.xy(), c.radius, 0, 2 * kPi);
+      return {pts};
+    }
+    case EntityType::Arc: {
+      const auto& a = static_cast<const Arc&>(e);
+      double sweep = std::fmod(a.endAngle - a.startAngle, 360.0);
+      if (sweep <= 0) sweep += 360;
+      std::vector<Point2> pts;
+      AddArcPoints(pts, a.center.xy(), a.radius, degToRad(a.startAngle), degToRad(sweep));
+      return {pts};
+    }
+    case EntityType::Point: return {{static_cast<const PointEntity&>(e).location.xy()}};
+    case EntityType::Solid: {
+      const auto& s = static_cast<const Solid&>(e);
+      // Corners 3 and 4 are drawn crosswise: the outline runs 1-2-4-3.
+      return {{s.corners[0].xy(), s.corners[1].xy(), s.corners[3].xy(), s.corners[2].xy(), s.corners[0].xy()}};
+    }
+    default: {
+      Box b = hostgeom::BoundingBox(e, db);
+      if (b.empty()) return {};
+      return {BoxRing(b)};
+    }
+  }
+}
+
+bool InsidePolygon(Point2 p, const std::vector<Point2>& poly) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Point2 &a = poly[i], &b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+double Cross(Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool OnSegment(Point2 p, Point2 a, Point2 b) {
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y);
+}
+
+bool SegmentsMeet(Point2 a, Point2 b, Point2 c, Point2 d) {
+  double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return (d1 == 0 && OnSegment(a, c, d)) || (d2 == 0 && OnSegment(b, c, d)) || (d3 == 0 && OnSegment(c, a, b)) ||
+         (d4 == 0 && OnSegment(d, a, b));
+}
+
+// The boundary as a closed ring (first point repeated at the end).
+std::vector<Point2> Ring(std::vector<Point2> pts) {
+  if (!pts.empty() && !(pts.front() == pts.back())) pts.push_back(pts.front());
+  return pts;
+}
+
+bool AnyCrossing(const Outline& o, const std::vector<Point2>& line) {
+  for (const auto& path : o) {
+    if (path.size() == 1) {
+      for (std::size_t k = 0; k + 1 < line.size(); ++k)
+        if (Cross(line[k], line[k + 1], path[0]) == 0 && OnSegment(path[0], line[k], line[k + 1])) return true;
+      continue;
+    }
+    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+      for (std::size_t k = 0; k + 1 < line.size(); ++k)
+        if (SegmentsMeet(path[i], path[i + 1], line[k], line[k + 1])) return true;
+  }
+  return false;
+}
+
+enum class Shape { Window, Crossing, Fence };
+
+bool ShapeHits(const Outline& o, Shape shape, const std::vector<Point2>& poly) {
+  if (o.empty()) return false;
+  if (shape == Shape::Fence) return AnyCrossing(o, poly);
+  const std::vector<Point2> ring = Ring(poly);
+  bool allInside = true, anyInside = false;
+  for (const auto& path : o)
+    for (const auto& p : path) {
+      bool in = InsidePolygon(p, ring);
+      allInside = allInside && in;
+      anyInside = anyInside || in;
+    }
+  if (shape == Shape::Window) return allInside;
+  return anyInside || AnyCrossing(o, ring);
+}
+
+// --- filters ---------------------------------------------------------------
+
+bool TextMatches(const std::string& value, const host::Variant& pattern) {
+  return WcMatch(value, host::VarToString(pattern), /*caseInsensitive=*/true);
+}
+
+bool NumberMatches(double value, const host::Variant& want) {
+  return std::abs(value - host::VarToDouble(want)) < 1e-10;
+}
+
+std::string EntityText(const Entity& e) {
+  if (e.type() == EntityType::Text || e.type() == EntityType::Attrib) return static_cast<const Text&>(e).text;
+  if (e.type() == EntityType::Other) {
+    std::string t;
+    for (const auto& tag : static_cast<const RawEntity&>(e).tags)
+      if (tag.code == 3 || tag.code == 1) t += tag.value;
+    return t;
+  }
+  return {};
+}
+
+bool Passes(const Entity& e, const host::SelectionFilter& f) {
+  for (std::size_t i = 0; i < f.codes.size(); ++i) {
+    const host::Variant& v = f.values[i];
+    switch (f.codes[i]) {
+      case 0:
+        if (!TextMatches(std::string(e.dxfType()), v)) return false;
+        break;
+      case 1:
+        if (!TextMatches(EntityText(e), v)) return false;
+        break;
+      case 2:
+        if (e.type() != EntityType::Insert || !TextMatches(static_cast<const Insert&>(e).blockName.str(), v))
+          return false;
+        break;
+      case 6:
+        if (!TextMatches(e.linetype.str(), v)) return false;
+        break;
+      case 8:
+        if (!TextMatches(e.layer.str(), v)) return false;
+        break;
+      case 39:
+        if (!NumberMatches(e.thickness, v)) return false;
+        break;
+      case 62:
+        if (!NumberMatches(e.color, v)) return false;
+        break;
+      case 1001:
+        if (!e.xdata.find(host::VarToString(v))) {
+          bool any = false;
+          for (const auto& rec : e.xdata.records())
+            any = any || (!rec.empty() && TextMatches(rec[0].text(), v));
+          if (!any) return false;
+        }
+        break;
+      case 1000: {
+        bool any = false;
+        for (const auto& rec : e.xdata.records())
+          for (const auto& it : rec)
+            if (it.code == 1000 && TextMatches(it.text(), v)) {
+              any = true;
+              break;
+            }
+        if (!any) return false;
+        break;
+      }
+      default: Raise(host::kInvalidArgument, "不支持的过滤组码: " + std::to_string(f.codes[i]));
+    }
+  }
+  return true;
+}
+
+void CheckFilter(const host::SelectionFilter& f) {
+  if (f.codes.size() != f.values.size()) Raise(host::kInvalidArgument, "过滤器数组长度不一致");
+}
+
+// Layers that are off or frozen hide their entities from every pick.
+bool Selectable(const Entity& e, const Drawing& db) {
+  if (e.erased() || e.paperSpace) return false;
+  const Layer* l = db.layers().find(e.layer);
+  return !l || (!l->off && !l->frozen());
+}
+
+class SelectionSetImpl : public host::SelectionSet {
+ public:
+  SelectionSetImpl(const DocStatePtr& s, std::shared_ptr<DocState::SetData> d) : s_(s), d_(std::move(d)) {}
+
+  std::string Name() const override { return data().name; }
+  int Count() const override {
+    auto s = Lock(s_);
+    prune(*s);
+    return static_cast<int>(d_->items.size());
+  }
+  host::EntityPtr Item(int i) const override {
+    auto s = Lock(s_);
+    prune(*s);
+    if (i < 0 || i >= static_cast<int>(d_->items.size())) Raise(host::kInvalidArgument, "索引越界");
+    return MakeEntity(s, *s->db().entityByHandle(d_->items[i]));
+  }
+  void AddItems(const host::Entities& items) override {
+    auto s = Lock(s_);
+    data();
+    std::vector<Handle> add;
+    for (const auto& it : items) {
+      DocStatePtr os;
+      Entity* e = EntityOf(it, &os);
+      if (!e || os != s) Raise(host::kInvalidArgument, "对象无效");
+      add.push_back(e->handle);
+    }
+    for (Handle h : add)
+      if (std::find(d_->items.begin(), d_->items.end(), h) == d_->items.end()) d_->items.push_back(h);
+    RememberSelection(*s, d_->items);
+  }
+  void RemoveItems(const host::Entities& items) override {
+    Lock(s_);
+    data();
+    for (const auto& it : items)
+      if (Entity* e = EntityOf(it)) std::erase(d_->items, e->handle);
+  }
+  void Clear() override {
+    Lock(s_);
+    data().items.clear();
+  }
+  void Delete() override {
+    auto s = Lock(s_);
+    data();
+    d_->deleted = true;
+    std::erase(s->selectionSets, d_);
+  }
+  void Erase() override {
+    auto s = Lock(s_);
+    data();
+    for (Handle h : d_->items)
+      if (Entity* e = s->db().entityByHandle(h)) {
+        const Layer* l = s->db().layers().find(e->layer);
+        if (!l || !l->locked()) s->db().erase(*e);
+      }
+    d_->items.clear();
+  }
+  void Highlight(bool on) override {
+    auto s = Lock(s_);
+    data();
+    for (Handle h : d_->items) {
+      std::erase(s->highlighted, h);
+      if (on) s->highlighted.push_back(h);
+    }
+  }
+
+  void SelectOnScreen(const host::SelectionFilter& filter) override;
+  void Select(host::SelectMode mode, const std::optional<host::Point3>& p1, const std::optional<host::Point3>& p2,
+              const host::SelectionFilter& filter) override;
+  void SelectByPolygon(host::SelectMode mode, const std::vector<double>& xyz,
+                       const host::SelectionFilter& filter) override;
+  void SelectAtPoint(const host::Point3& p, const host::SelectionFilter& filter) override;
+
+ private:
+  DocState::SetData& data() const {
+    if (d_->deleted) Raise(host::kObjectErased, "选择集已删除");
+    return *d_;
+  }
+  void prune(DocState& s) const {
+    data();
+    std::erase_if(d_->items, [&](Handle h) { return s.db().entityByHandle(h) == nullptr; });
+  }
+  // Adds the entities that pass the filter to the set, in drawing order.
+  void take(DocState& s, const std::vector<Entity*>& found, const host::SelectionFilter& f) {
+    for (Entity* e : found) {
+      if (!Selectable(*e, s.db()) || !Passes(*e, f)) continue;
+      if (std::find(d_->items.begin(), d_->items.end(), e->handle) == d_->items.end()) d_->items.push_back(e->handle);
+    }
+    RememberSelection(s, d_->items);
+  }
+  std::vector<Entity*> byShape(DocState& s, Shape shape, const std::vector<Point2>& poly) const {
+    Box b;
+    for (const auto& p : poly) b.extend(p);
+    std::vector<Entity*> out;
+    for (Entity* e : s.db().query(b))
+      if (ShapeHits(OutlineOf(*e, s.db()), shape, poly)) out.push_back(e);
+    return out;
+  }
+  static std::vector<Point2> Rect(const host::Point3& a, const host::Point3& b) {
+    double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  }
+
+  std::weak_ptr<DocState> s_;
+  std::shared_ptr<DocState::SetData> d_;
+};
+
+void SelectionSetImpl::Select(host::SelectMode mode, const std::optional<host::Point3>& p1,
+                              const std::optional<host::Point3>& p2, const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  std::vector<Entity*> found;
+  switch (mode) {
+    case host::SelectMode::All:
+      for (Entity& e : s->db().modelSpace()) found.push_back(&e);
+      break;
+    case host::SelectMode::Window:
+    case host::SelectMode::Crossing:
+      if (!p1 || !p2) Raise(host::kInvalidArgument, "需要两个角点");
+      found = byShape(*s, mode == host::SelectMode::Window ? Shape::Window : Shape::Crossing, Rect(*p1, *p2));
+      break;
+    case host::SelectMode::Previous:
+      for (Handle h : s->previousSelection)
+        if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
+      break;
+    case host::SelectMode::Last: {
+      const auto& ms = s->db().modelSpace();
+      for (std::size_t i = ms.size(); i-- > 0;)
+        if (Selectable(ms[i], s->db())) {
+          found.push_back(&ms[i]);
+          break;
+        }
+      break;
+    }
+    default: Raise(host::kInvalidArgument, "选择方式无效");
+  }
+  take(*s, found, filter);
+}
+
+void SelectionSetImpl::SelectByPolygon(host::SelectMode mode, const std::vector<double>& xyz,
+                                       const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  if (xyz.size() % 3 != 0) Raise(host::kInvalidArgument, "点数组无效");
+  std::vector<Point2> poly;
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) poly.push_back({xyz[i], xyz[i + 1]});
+  Shape shape;
+  switch (mode) {
+    case host::SelectMode::WindowPolygon: shape = Shape::Window; break;
+    case host::SelectMode::CrossingPolygon: shape = Shape::Crossing; break;
+    case host::SelectMode::Fence: shape = Shape::Fence; break;
+    default: Raise(host::kInvalidArgument, "选择方式无效");
+  }
+  if (poly.size() < (shape == Shape::Fence ? 2u : 3u)) Raise(host::kInvalidArgument, "点数不足");
+  take(*s, byShape(*s, shape, poly), filter);
+}
+
+void SelectionSetImpl::SelectAtPoint(const host::Point3& p, const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  // The pick box: a few pixels of the current view.
+  double half = s->viewHeight / 900 * 3;
+  std::vector<Point2> box = {{p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half},
+                             {p.x - half, p.y + half}};
+  auto found = byShape(*s, Shape::Crossing, box);
+  if (found.size() > 1) found.erase(found.begin(), found.end() - 1);  // the topmost only
+  take(*s, found, filter);
+}
+
+void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  auto session = s->session.lock();
+  Answer a = session->Input().Ask(PromptKind::Selection, "选择对象:");
+  std::vector<Entity*> found;
+  switch (a.kind) {
+    case Answer::Kind::Esc: Raise(host::kUserCancelled, "*取消*");
+    case Answer::Kind::Enter: break;
+    case Answer::Kind::Window:
+      found = byShape(*s, Shape::Window, Rect(a.point, a.point2));
+      break;
+    case Answer::Kind::Crossing:
+      found = byShape(*s, Shape::Crossing, Rect(a.point, a.point2));
+      break;
+    case Answer::Kind::Handles:
+      for (const auto& h : a.handles)
+        if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
+      break;
+    case Answer::Kind::Entity:
+      if (Entity* e = s->db().entityByHandle(a.text)) found.push_back(e);
+      break;
+    case Answer::Kind::EntityAt:
+    case Answer::Kind::Point:
+      SelectAtPoint(a.point, filter);
+      return;
+    case Answer::Kind::Text:
+      if (a.text == "p" || a.text == "P") {
+        for (Handle h : s->previousSelection)
+          if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
+      } else if (a.text == "all" || a.text == "ALL") {
+        for (Entity& e : s->db().modelSpace()) found.push_back(&e);
+      }
+      break;
+  }
+  take(*s, found, filter);
+  session->Input().Print("找到 " + std::to_string(d_->items.size()) + " 个");
+}
+
+}  // namespace
+
+host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state, const std::shared_ptr<DocState::SetData>& data) {
+  return std::make_shared<SelectionSetImpl>(state, data);
+}
+
+void RememberSelection(DocState& state, const std::vector<Handle>& handles) {
+  if (!handles.empty()) state.previousSelection = handles;
+}
+
+}  // namespace dravik::cad

@@ -1,0 +1,141 @@
+// Our CAD behind the automation API: the running session (the application
+// object), its documents and their collections, over the drawing database.
+//
+// A session is "the CAD is running": commands find it through
+// host::GetObject while it runs; after Stop() every object it handed out
+// fails its calls, as the objects of a closed CAD do.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/drawing.h"
+#include "cad/scripted_user.h"
+#include "shell/host/automation.h"
+#include "shell/host/connect.h"
+
+namespace dravik::cad {
+
+class CadSession;
+
+// Everything a document's objects share; entities and sets hold it weakly,
+// so that they fail once the document is closed.
+struct DocState {
+  std::unique_ptr<Drawing> drawing;
+  std::weak_ptr<CadSession> session;
+  std::string name;        // "Drawing1.dwg" or the file's name
+  std::string fullName;    // path, "" until saved
+  // Named selection sets: name (as given) -> handles in selection order.
+  struct SetData {
+    std::string name;
+    std::vector<Handle> items;
+    bool deleted = false;
+  };
+  std::vector<std::shared_ptr<SetData>> selectionSets;
+  std::vector<Handle> previousSelection;  // what a "previous" pick takes
+  std::vector<Handle> highlighted;
+  // The current view: centre and height in drawing units.
+  Point2 viewCenter{0, 0};
+  double viewHeight = 1000;
+  bool closed = false;
+  // InitializeUserInput's rules for the next prompt, and the last keyword.
+  struct InputRules {
+    int bits = 0;
+    std::vector<std::string> keywords;
+  } inputRules;
+  std::string lastInput;
+
+  Drawing& db() const { return *drawing; }
+};
+using DocStatePtr = std::shared_ptr<DocState>;
+
+// A command line printer for SendCommand until the command interpreter is
+// wired in: it records each command string.
+class CommandLine {
+ public:
+  virtual ~CommandLine() = default;
+  virtual void Execute(const DocStatePtr& doc, const std::string& text) = 0;
+};
+
+class CadSession : public host::Application, public std::enable_shared_from_this<CadSession> {
+ public:
+  explicit CadSession(InputSource& input);
+
+  // --- host::Application ---
+  bool Visible() const override;
+  void SetVisible(bool visible) override;
+  std::string Caption() const override;
+  int WindowState() const override;
+  void SetWindowState(int state) override;
+  std::string Version() const override;
+  host::DocumentPtr ActiveDocument() const override;
+  host::Documents& Documents() override;
+  void ZoomWindow(const host::Point3& lowerLeft, const host::Point3& upperRight) override;
+  void ZoomExtents() override;
+  void ZoomAll() override;
+  void ZoomCenter(const host::Point3& center, double magnify) override;
+  void ZoomScaled(double scale, int scaleType) override;
+  bool Alive() const override { return alive_; }
+
+  // --- for the CAD itself (window, runner, tests) ---
+  // Opens a drawing as a new document and makes it active.
+  host::DocumentPtr OpenDrawing(std::unique_ptr<Drawing> drawing, const std::string& path);
+  host::DocumentPtr NewDrawing();
+  DocStatePtr ActiveState() const;
+  const std::vector<DocStatePtr>& States() const { return docs_; }
+  void Activate(const DocStatePtr& doc);
+  void Close(const DocStatePtr& doc);
+  InputSource& Input() const { return *input_; }
+  void SetInput(InputSource& input) { input_ = &input; }
+  void SetCommandLine(CommandLine* cl) { commandLine_ = cl; }
+  CommandLine* GetCommandLine() const { return commandLine_; }
+  void Shutdown();
+  // Fails with kNoApplication once the session has ended.
+  void CheckAlive() const;
+  // Screen size of the drawing view in pixels (SCREENSIZE).
+  Point2 screenSize{1600, 900};
+
+ private:
+  class DocumentsImpl;
+  InputSource* input_;
+  CommandLine* commandLine_ = nullptr;
+  std::vector<DocStatePtr> docs_;
+  DocStatePtr active_;
+  std::unique_ptr<DocumentsImpl> documents_;
+  bool visible_ = true;
+  int windowState_ = 1;
+  bool alive_ = true;
+  int untitled_ = 0;
+};
+
+// The registry entry "Autocad.application": starts and stops sessions.
+class CadServer : public host::ApplicationServer {
+ public:
+  explicit CadServer(InputSource& input) : input_(&input) {}
+  ~CadServer() override;
+
+  // The CAD starts (if it is not running) and registers itself.
+  std::shared_ptr<CadSession> Start();
+  // The CAD closes: its objects fail from now on.
+  void Stop();
+  std::shared_ptr<CadSession> Session() const { return session_; }
+
+  host::ApplicationPtr GetRunning() override;
+  host::ApplicationPtr Create() override;
+
+ private:
+  InputSource* input_;
+  std::shared_ptr<CadSession> session_;
+};
+
+// The document object of a DocState.
+host::DocumentPtr MakeDocument(const DocStatePtr& state);
+// The entity object of a database entity of a document.
+host::EntityPtr MakeEntity(const DocStatePtr& state, Entity& e);
+// The database entity behind an entity object of ours (nullptr for a
+// foreign or erased one).
+Entity* EntityOf(const host::EntityPtr& e, DocStatePtr* state = nullptr);
+
+}  // namespace dravik::cad
