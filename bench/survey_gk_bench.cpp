@@ -53,35 +53,37 @@ const Samples& Points() {
     return samples;
 }
 
+// Runs `project` on every sample point per iteration; items are points.
+template <typename Project>
+void RunOverPoints(benchmark::State& state, Project project) {
+    for (auto _ : state)
+        for (int i = 0; i < kPoints; ++i) project(i);
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+constexpr double kMeridianRad = kMeridianDeg * kPi / 180;
+
 void BM_Ours_Forward(benchmark::State& state) {
     const Samples& s = Points();
     const GaussKruger gk(Ellipsoid::Beijing1954, false);
-    const double lon0 = kMeridianDeg * kPi / 180;
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i) {
-            double x, y;
-            gk.Forward(lon0, s.latRad[i], s.lonRad[i], x, y);
-            benchmark::DoNotOptimize(x);
-            benchmark::DoNotOptimize(y);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    RunOverPoints(state, [&](int i) {
+        double x, y;
+        gk.Forward(kMeridianRad, s.latRad[i], s.lonRad[i], x, y);
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+    });
 }
 BENCHMARK(BM_Ours_Forward);
 
 void BM_Ours_Reverse(benchmark::State& state) {
     const Samples& s = Points();
     const GaussKruger gk(Ellipsoid::Beijing1954, false);
-    const double lon0 = kMeridianDeg * kPi / 180;
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i) {
-            double lat, lon;
-            gk.Reverse(lon0, s.x[i], s.y[i], lat, lon);
-            benchmark::DoNotOptimize(lat);
-            benchmark::DoNotOptimize(lon);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    RunOverPoints(state, [&](int i) {
+        double lat, lon;
+        gk.Reverse(kMeridianRad, s.x[i], s.y[i], lat, lon);
+        benchmark::DoNotOptimize(lat);
+        benchmark::DoNotOptimize(lon);
+    });
 }
 BENCHMARK(BM_Ours_Reverse);
 
@@ -94,24 +96,20 @@ void BM_Ours_ZuoBiaoZhengSuan(benchmark::State& state) {
         lDms.push_back(dravik::survey::DegreeToDms(s.lonDeg[i]));
     }
     const dravik::survey::ProjectionSettings settings{Ellipsoid::Beijing1954, true};
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i)
-            benchmark::DoNotOptimize(
-                dravik::survey::ZuoBiaoZhengSuan(bDms[i], lDms[i], kMeridianDeg, settings));
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    RunOverPoints(state, [&](int i) {
+        benchmark::DoNotOptimize(
+            dravik::survey::ZuoBiaoZhengSuan(bDms[i], lDms[i], kMeridianDeg, settings));
+    });
 }
 BENCHMARK(BM_Ours_ZuoBiaoZhengSuan);
 
 void BM_Ours_ZuoBiaoFanSuan(benchmark::State& state) {
     const Samples& s = Points();
     const dravik::survey::ProjectionSettings settings{Ellipsoid::Beijing1954, false};
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i)
-            benchmark::DoNotOptimize(
-                dravik::survey::ZuoBiaoFanSuan(s.x[i], s.y[i], kMeridianDeg, settings));
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    RunOverPoints(state, [&](int i) {
+        benchmark::DoNotOptimize(
+            dravik::survey::ZuoBiaoFanSuan(s.x[i], s.y[i], kMeridianDeg, settings));
+    });
 }
 BENCHMARK(BM_Ours_ZuoBiaoFanSuan);
 
@@ -125,30 +123,24 @@ const GeographicLib::TransverseMercator& Krassovsky() {
 void BM_GeographicLib_Forward(benchmark::State& state) {
     const Samples& s = Points();
     const auto& tm = Krassovsky();
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i) {
-            double x, y;
-            tm.Forward(kMeridianDeg, s.latDeg[i], s.lonDeg[i], x, y);
-            benchmark::DoNotOptimize(x);
-            benchmark::DoNotOptimize(y);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    RunOverPoints(state, [&](int i) {
+        double x, y;
+        tm.Forward(kMeridianDeg, s.latDeg[i], s.lonDeg[i], x, y);
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+    });
 }
 BENCHMARK(BM_GeographicLib_Forward);
 
 void BM_GeographicLib_Reverse(benchmark::State& state) {
     const Samples& s = Points();
     const auto& tm = Krassovsky();
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i) {
-            double lat, lon;
-            tm.Reverse(kMeridianDeg, s.y[i], s.x[i], lat, lon);
-            benchmark::DoNotOptimize(lat);
-            benchmark::DoNotOptimize(lon);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    RunOverPoints(state, [&](int i) {
+        double lat, lon;
+        tm.Reverse(kMeridianDeg, s.y[i], s.x[i], lat, lon);
+        benchmark::DoNotOptimize(lat);
+        benchmark::DoNotOptimize(lon);
+    });
 }
 BENCHMARK(BM_GeographicLib_Reverse);
 

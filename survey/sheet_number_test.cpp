@@ -18,6 +18,13 @@ struct NumberRow {
     const char* number;
 };
 
+template <size_t N>
+void ExpectNumbers(const NumberRow (&rows)[N]) {
+    for (const NumberRow& r : rows)
+        EXPECT_EQ(MAPname(r.L, r.B, r.scale), r.number)
+            << "B " << r.B << " L " << r.L << " 1:" << r.scale;
+}
+
 // Numbers worked by hand from the standard's formulas:
 //   row = count − ⌊(B mod 4°) / ΔB⌋,  col = ⌊(L mod 6°) / ΔL⌋ + 1,
 // including points on sheet corners and edges (they belong to the sheet
@@ -60,9 +67,7 @@ TEST(SheetNumber, NewStyleNumbers) {
         {90, 0, 500000, "W31B001001"},
         {89.5959, 179.5959, 500000, "W60B002002"},
     };
-    for (const NumberRow& r : rows)
-        EXPECT_EQ(MAPname(r.L, r.B, r.scale), r.number)
-            << "B " << r.B << " L " << r.L << " 1:" << r.scale;
+    ExpectNumbers(rows);
 }
 
 // Just south of a 4° parallel or west of a 6° meridian the old numbers had
@@ -77,9 +82,7 @@ TEST(SheetNumber, NumbersStayInRangeAtSheetBoundaries) {
         {23.3, 119.5959999, 500000, "F50B001002"},
         {23.3, 119.5959999, 1000, "F50J01441152"},
     };
-    for (const NumberRow& r : rows)
-        EXPECT_EQ(MAPname(r.L, r.B, r.scale), r.number)
-            << "B " << r.B << " L " << r.L << " 1:" << r.scale;
+    ExpectNumbers(rows);
 }
 
 // Every number names a sheet that holds the point: its corners enclose the
