@@ -1,0 +1,140 @@
+// The mail transport against a real mail server on loopback (Python's
+// aiosmtpd), which records the envelope, the login and the decoded message.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <cstdlib>
+
+#include "platform/curl_mail.h"
+#include "platform/platform_testutil.h"
+#include "platform/settings.h"
+#include "platform/text_file.h"
+
+namespace dravik::platform {
+namespace {
+
+using testing::Child;
+using testing::RunProgram;
+using testing::TempDir;
+
+class MailServer {
+ public:
+  MailServer(const TempDir& dir, std::vector<std::string> extra = {}) : log_(dir / "received.json") {
+    std::vector<std::string> argv = {DRAVIK_ORACLE_PYTHON, std::string(DRAVIK_TEST_DATA_DIR) + "/smtp_server.py",
+                                     log_.string(), "--password", "pw-12345678"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    child_ = std::make_unique<Child>(argv);
+    port_ = std::atoi(child_->ReadLine().c_str());
+  }
+  int port() const { return port_; }
+  // The messages received so far.
+  std::vector<QJsonObject> Received() const {
+    std::vector<QJsonObject> out;
+    if (auto lines = ReadTextLines(log_))
+      for (const auto& l : *lines) out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(l)).object());
+    return out;
+  }
+
+ private:
+  std::filesystem::path log_;
+  std::unique_ptr<Child> child_;
+  int port_ = 0;
+};
+
+MailConfig LoopbackConfig(int port) {
+  MailConfig c;
+  c.server = "127.0.0.1";
+  c.port = port;
+  c.sender = "dravik.user@example.invalid";
+  c.password = "pw-12345678";
+  c.recipient = "author@example.invalid";
+  return c;
+}
+
+const MailMessage kMessage{"用户留言-Dravik", "用户于2013-12-6->15:04:05 留言：你好，界址点 😀"};
+
+TEST(CurlMail, SendsWithAuthenticationAndTheChineseTextArrivesWhole) {
+  TempDir dir;
+  MailServer server(dir);
+  ASSERT_GT(server.port(), 0);
+  const SendResult r = CurlMailTransport().Send(LoopbackConfig(server.port()), kMessage);
+  ASSERT_TRUE(r.sent) << r.error;
+  const auto got = server.Received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["mail_from"].toString(), "dravik.user@example.invalid");
+  EXPECT_EQ(got[0]["rcpt_tos"].toArray().at(0).toString(), "author@example.invalid");
+  EXPECT_EQ(got[0]["login"].toString(), "dravik.user");  // the address before its "@"
+  EXPECT_FALSE(got[0]["tls"].toBool());
+  EXPECT_EQ(got[0]["subject"].toString().toStdString(), kMessage.subject);
+  EXPECT_EQ(got[0]["body"].toString().trimmed().toStdString(), kMessage.body);
+}
+
+TEST(CurlMail, UsesStartTlsWhenTheServerOffersIt) {
+  TempDir dir;
+  const auto cert = dir / "cert.pem", key = dir / "key.pem";
+  ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key.string(), "-out",
+                        cert.string(), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                        "subjectAltName=IP:127.0.0.1"}),
+            0);
+  MailServer server(dir, {"--tls", cert.string(), key.string()});
+  MailConfig config = LoopbackConfig(server.port());
+  config.caFile = cert.string();
+  const SendResult r = CurlMailTransport().Send(config, kMessage);
+  ASSERT_TRUE(r.sent) << r.error;
+  const auto got = server.Received();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0]["tls"].toBool());
+  EXPECT_EQ(got[0]["login"].toString(), "dravik.user");
+}
+
+TEST(CurlMail, ARefusedLoginOrAMissingServerIsNotSent) {
+  TempDir dir;
+  MailServer server(dir);
+  MailConfig config = LoopbackConfig(server.port());
+  config.password = "wrong";
+  EXPECT_FALSE(CurlMailTransport().Send(config, kMessage).sent);
+  EXPECT_TRUE(server.Received().empty());
+
+  config = LoopbackConfig(1);  // nothing listens on port 1
+  EXPECT_FALSE(CurlMailTransport().Send(config, kMessage).sent);
+
+  config = LoopbackConfig(server.port());
+  config.sender = "no-at-sign";
+  const SendResult r = CurlMailTransport().Send(config, kMessage);
+  EXPECT_FALSE(r.sent);
+  EXPECT_NE(r.error.find("@"), std::string::npos);
+}
+
+TEST(MailConfig, ComesFromTheStoreOrTheEnvironmentAndSaysWhatIsMissing) {
+  MemorySettingsStore store;
+  ::unsetenv("DRAVIK_MAIL_SERVER");
+  ::unsetenv("DRAVIK_MAIL_SENDER");
+  ::unsetenv("DRAVIK_MAIL_PASSWORD");
+  ::unsetenv("DRAVIK_MAIL_RECIPIENT");
+  ::unsetenv("DRAVIK_MAIL_PORT");
+  MailConfig empty = MailConfig::Load(store);
+  EXPECT_EQ(empty.Missing(), (std::vector<std::string>{"MailServer", "MailSender", "MailPassword", "MailRecipient"}));
+  EXPECT_NE(empty.NotConfiguredText().find("MailServer、MailSender、MailPassword、MailRecipient"), std::string::npos);
+
+  store.Write("mailserver", "smtp.example.invalid");
+  store.Write("MailPort", "587");
+  store.Write("MailSender", "a@example.invalid");
+  ::setenv("DRAVIK_MAIL_PASSWORD", "from-env", 1);
+  ::setenv("DRAVIK_MAIL_RECIPIENT", "b@example.invalid", 1);
+  ::setenv("DRAVIK_MAIL_SERVER", "ignored.example.invalid", 1);  // the store comes first
+  const MailConfig c = MailConfig::Load(store);
+  EXPECT_TRUE(c.Missing().empty());
+  EXPECT_EQ(c.server, "smtp.example.invalid");
+  EXPECT_EQ(c.port, 587);
+  EXPECT_EQ(c.password, "from-env");
+  EXPECT_EQ(c.recipient, "b@example.invalid");
+  EXPECT_EQ(c.UserName(), "a");
+  ::unsetenv("DRAVIK_MAIL_PASSWORD");
+  ::unsetenv("DRAVIK_MAIL_RECIPIENT");
+  ::unsetenv("DRAVIK_MAIL_SERVER");
+}
+
+}  // namespace
+}  // namespace dravik::platform

@@ -1,0 +1,275 @@
+#include "platform/qt_services.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+#include <cstdio>
+
+#include "platform/text_file.h"
+
+namespace dravik::platform {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+QString TitleOf(const std::string& title) { return Q(title.empty() ? std::string(kProgramTitle) : title); }
+
+bool HaveApplication(const char* what) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  std::fprintf(stderr, "Dravik: %s needs a running QApplication\n", what);
+  return false;
+}
+
+QMessageBox::Icon QtIcon(Icon icon) {
+  switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+Answer QtMessageBoxes::Show(const MessageBox& box) {
+  const Answer closed = box.buttons == Buttons::Ok ? Answer::Ok : box.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+  if (!HaveApplication("a message box")) return closed;
+  QMessageBox mb(QtIcon(box.icon), TitleOf(box.title), Q(box.text));
+  mb.setWindowFlag(Qt::WindowStaysOnTopHint);
+  struct B {
+    QMessageBox::StandardButton id;
+    const char* text;
+    Answer answer;
+  };
+  std::vector<B> buttons;
+  switch (box.buttons) {
+    case Buttons::Ok: buttons = {{QMessageBox::Ok, "确定", Answer::Ok}}; break;
+    case Buttons::OkCancel: buttons = {{QMessageBox::Ok, "确定", Answer::Ok}, {QMessageBox::Cancel, "取消", Answer::Cancel}}; break;
+    case Buttons::YesNo: buttons = {{QMessageBox::Yes, "是(&Y)", Answer::Yes}, {QMessageBox::No, "否(&N)", Answer::No}}; break;
+    case Buttons::YesNoCancel:
+      buttons = {{QMessageBox::Yes, "是(&Y)", Answer::Yes}, {QMessageBox::No, "否(&N)", Answer::No}, {QMessageBox::Cancel, "取消", Answer::Cancel}};
+      break;
+  }
+  QMessageBox::StandardButtons set;
+  for (const auto& b : buttons) set |= b.id;
+  mb.setStandardButtons(set);
+  for (const auto& b : buttons) mb.button(b.id)->setText(QString::fromUtf8(b.text));
+  mb.setDefaultButton(buttons.front().id);
+  if (box.buttons == Buttons::YesNo) mb.setEscapeButton(QMessageBox::No);
+  const int result = mb.exec();
+  for (const auto& b : buttons)
+    if (result == b.id) return b.answer;
+  return closed;
+}
+
+std::optional<std::string> QtInputBoxes::Ask(const InputRequest& request) {
+  if (!HaveApplication("an input box")) return std::nullopt;
+  QInputDialog dlg;
+  dlg.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dlg.setWindowTitle(TitleOf(request.title));
+  dlg.setLabelText(Q(request.prompt));
+  dlg.setTextValue(Q(request.defaultText));
+  dlg.setOkButtonText(QStringLiteral("确定"));
+  dlg.setCancelButtonText(QStringLiteral("取消"));
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return S(dlg.textValue());
+}
+
+QString QtNameFilter(const FileFilter& filter) {
+  QStringList patterns;
+  for (const QString& p : Q(filter.patterns).split(';', Qt::SkipEmptyParts)) {
+    const QString t = p.trimmed();
+    for (const QString& v : {t, t.toUpper(), t.toLower()})
+      if (!patterns.contains(v)) patterns << v;
+  }
+  // A name that already shows its patterns ("文本文件 (*.TXT)") shows the
+  // widened list in their place.
+  QString name = Q(filter.name).trimmed();
+  if (name.endsWith(')') && name.contains('(')) name = name.left(name.lastIndexOf('(')).trimmed();
+  return name + " (" + patterns.join(' ') + ")";
+}
+
+namespace {
+
+QStringList NameFilters(const std::vector<FileFilter>& filters) {
+  QStringList out;
+  for (const auto& f : filters) out << QtNameFilter(f);
+  return out;
+}
+
+// Qt's own dialogs, the same on every desktop, with the rules the commands
+// rely on (existing files only where asked) enforced by the dialog itself.
+void Prepare(QFileDialog& dlg, const std::string& title, const std::vector<FileFilter>& filters,
+             const std::string& startFolder) {
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dlg.setWindowTitle(Q(title));
+  if (!filters.empty()) dlg.setNameFilters(NameFilters(filters));
+  if (!startFolder.empty()) dlg.setDirectory(Q(startFolder));
+}
+
+}  // namespace
+
+std::vector<std::string> QtFileDialogs::OpenFiles(const OpenRequest& request) {
+  if (!HaveApplication("a file dialog")) return {};
+  QFileDialog dlg;
+  Prepare(dlg, request.title, request.filters, request.startFolder);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (dlg.exec() != QDialog::Accepted) return {};
+  std::vector<std::string> out;
+  for (const QString& f : dlg.selectedFiles()) out.push_back(S(QDir::toNativeSeparators(f)));
+  return out;
+}
+
+std::optional<std::string> QtFileDialogs::SaveFile(const SaveRequest& request) {
+  if (!HaveApplication("a file dialog")) return std::nullopt;
+  QFileDialog dlg;
+  Prepare(dlg, request.title, request.filters, request.startFolder);
+  dlg.setAcceptMode(QFileDialog::AcceptSave);
+  // ExistingFile makes Qt's dialog refuse a name that does not exist.
+  dlg.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, request.fileMustExist);
+  for (;;) {
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    const QString f = dlg.selectedFiles().front();
+    if (!request.fileMustExist || QFileInfo(f).isFile()) return S(QDir::toNativeSeparators(f));
+  }
+}
+
+std::optional<std::string> QtFileDialogs::BrowseFolder(const std::string& prompt) {
+  if (!HaveApplication("a folder browser")) return std::nullopt;
+  QFileDialog dlg;
+  Prepare(dlg, prompt, {}, {});
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+  QString dir = QDir::cleanPath(dlg.selectedFiles().front());
+  return S(QDir::toNativeSeparators(dir));
+}
+
+// ---- key state -------------------------------------------------------------
+
+QtKeyState::QtKeyState() { EnsureInstalled(); }
+
+void QtKeyState::EnsureInstalled() {
+  if (installed_ || !QCoreApplication::instance()) return;
+  QCoreApplication::instance()->installEventFilter(this);
+  installed_ = true;
+}
+
+bool QtKeyState::IsDown(int vk) {
+  EnsureInstalled();
+  if (installed_ && !polling_) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (lastPumpMs_ < 0 || now - lastPumpMs_ >= 30) {
+      lastPumpMs_ = now;
+      polling_ = true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      polling_ = false;
+    }
+  }
+  return latch_.IsDown(vk);
+}
+
+bool QtKeyState::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+        // Qt hands the same key event to each widget up the parent chain;
+        // the latch does not mind seeing it more than once.
+        if (event->type() == QEvent::KeyPress)
+          latch_.NotePress(kVkEscape);
+        else
+          latch_.NoteRelease(kVkEscape);
+        return false;  // the key still reaches the window that has the focus
+      }
+      return polling_;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ShortcutOverride:
+    case QEvent::Close:
+      return polling_;
+    default:
+      return QObject::eventFilter(watched, event);
+  }
+}
+
+// ---- launcher --------------------------------------------------------------
+
+namespace {
+
+bool StartConfigured(const std::string& commandLine, const QString& argument) {
+  QStringList parts = QProcess::splitCommand(Q(commandLine));
+  if (parts.isEmpty()) return false;
+  bool placed = false;
+  for (QString& p : parts) {
+    if (p.contains("%f") || p.contains("%u")) {
+      p.replace("%f", argument).replace("%u", argument);
+      placed = true;
+    }
+  }
+  if (!placed) parts << argument;
+  const QString program = parts.takeFirst();
+  return QProcess::startDetached(program, parts);
+}
+
+}  // namespace
+
+DesktopLauncher::DesktopLauncher(std::string viewer, std::string browser, std::string documents)
+    : viewer_(std::move(viewer)), browser_(std::move(browser)), documents_(std::move(documents)) {}
+
+bool DesktopLauncher::OpenTextFile(const std::filesystem::path& file) {
+  if (!viewer_.empty()) return StartConfigured(viewer_, Q(file.string()));
+  if (!HaveApplication("the text viewer")) return false;
+  if (!std::filesystem::exists(file)) return false;
+  ShowTextViewer(file);
+  return true;
+}
+
+bool DesktopLauncher::OpenUrl(const std::string& url) {
+  if (!browser_.empty()) return StartConfigured(browser_, Q(url));
+  return QDesktopServices::openUrl(QUrl(Q(url)));
+}
+
+bool DesktopLauncher::OpenDocument(const std::filesystem::path& file) {
+  if (!documents_.empty()) return StartConfigured(documents_, Q(file.string()));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(file.string())));
+}
+
+void ShowTextViewer(const std::filesystem::path& file) {
+  std::string error;
+  const auto text = ReadText(file, &error);
+  auto* view = new QPlainTextEdit;
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  view->setPlainText(Q(text ? *text : error));
+  view->setWindowTitle(Q(file.filename().string()) + QStringLiteral(" - 记事本"));
+  view->resize(800, 600);
+  view->show();
+  view->raise();
+  view->activateWindow();
+}
+
+}  // namespace dravik::platform

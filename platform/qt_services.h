@@ -1,0 +1,80 @@
+// The real services a person works with: Qt 6 windows and the desktop's
+// programs.  Built by Services::Real(); a QApplication must exist before any
+// of them is used.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "platform/dialogs.h"
+#include "platform/key_state.h"
+#include "platform/launcher.h"
+
+namespace dravik::platform {
+
+class QtMessageBoxes : public MessageBoxes {
+ public:
+  Answer Show(const MessageBox& box) override;
+};
+
+class QtInputBoxes : public InputBoxes {
+ public:
+  std::optional<std::string> Ask(const InputRequest& request) override;
+};
+
+class QtFileDialogs : public FileDialogs {
+ public:
+  std::vector<std::string> OpenFiles(const OpenRequest& request) override;
+  std::optional<std::string> SaveFile(const SaveRequest& request) override;
+  std::optional<std::string> BrowseFolder(const std::string& prompt) override;
+};
+
+// The Qt name filter of a file dialog for our filters: each pattern also in
+// upper and lower case, so that "*.DWG" finds x.dwg on a case-sensitive
+// file system ("All Surported Files (*.DWG *.dwg)").
+QString QtNameFilter(const FileFilter& filter);
+
+// Watches every key event of the program (an event filter on the
+// application).  A poll lets pending window events through first, at most
+// every 30 ms, so that an Esc pressed during a long command is seen; while
+// it does so, mouse clicks and other keys are held back from the windows, so
+// that nothing else starts in the middle of the command.
+class QtKeyState : public QObject, public KeyState {
+  Q_OBJECT
+ public:
+  QtKeyState();
+  bool IsDown(int virtualKey) override;
+  void NotePress(int virtualKey) override { latch_.NotePress(virtualKey); }
+  void NoteRelease(int virtualKey) override { latch_.NoteRelease(virtualKey); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void EnsureInstalled();
+  KeyLatch latch_;
+  bool installed_ = false;
+  bool polling_ = false;
+  qint64 lastPumpMs_ = -1;
+};
+
+// Starts the configured programs, or the built-in text viewer and the
+// desktop's default programs where none is configured.  A configured
+// command line takes %f (a file) or %u (an address); without either the
+// argument is appended.
+class DesktopLauncher : public Launcher {
+ public:
+  DesktopLauncher(std::string viewer, std::string browser, std::string documents);
+  bool OpenTextFile(const std::filesystem::path& file) override;
+  bool OpenUrl(const std::string& url) override;
+  bool OpenDocument(const std::filesystem::path& file) override;
+
+ private:
+  std::string viewer_, browser_, documents_;
+};
+
+// The built-in text viewer: a plain window showing the file as the text
+// files are read (GBK or UTF-8), titled "<name> - 记事本".
+void ShowTextViewer(const std::filesystem::path& file);
+
+}  // namespace dravik::platform

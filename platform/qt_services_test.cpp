@@ -1,0 +1,139 @@
+// The real Qt services, driven on the offscreen platform: the windows are
+// found and answered by a timer as a user would answer them.
+#include "platform/qt_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "platform/platform_testutil.h"
+#include "platform/text_codec.h"
+#include "platform/text_file.h"
+
+namespace dravik::platform {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "platform_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// Runs act on the modal window once it is shown.
+void WhenModalShown(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(w);
+    }
+  });
+  timer->start(10);
+}
+
+QAbstractButton* ButtonWithText(QWidget* w, const QString& text) {
+  for (auto* b : w->findChildren<QAbstractButton*>())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+TEST(QtMessageBoxes, TitleTextIconButtonsAndTheAnswer) {
+  App();
+  QString title, text, buttons;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  WhenModalShown([&](QWidget* w) {
+    auto* mb = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(mb, nullptr);
+    title = mb->windowTitle();
+    text = mb->text();
+    icon = mb->icon();
+    for (auto* b : mb->buttons()) buttons += b->text() + "|";
+    ButtonWithText(mb, QStringLiteral("否(&N)"))->click();
+  });
+  QtMessageBoxes boxes;
+  const Answer a = boxes.Show({"你将要通过作者邮箱向作者留言。\r\n是否确定？", "提示", Icon::Exclamation, Buttons::YesNo});
+  EXPECT_EQ(a, Answer::No);
+  EXPECT_EQ(title, QStringLiteral("提示"));
+  EXPECT_TRUE(text.contains(QStringLiteral("是否确定？")));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_TRUE(buttons.contains(QStringLiteral("是(&Y)")) && buttons.contains(QStringLiteral("否(&N)")));
+}
+
+TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
+  App();
+  QString title;
+  WhenModalShown([&](QWidget* w) {
+    title = w->windowTitle();
+    ButtonWithText(w, QStringLiteral("确定"))->click();
+  });
+  EXPECT_EQ(QtMessageBoxes().Show({"程序已完成！", "", Icon::None, Buttons::Ok}), Answer::Ok);
+  EXPECT_EQ(title, QStringLiteral("Dravik"));
+}
+
+TEST(QtInputBoxes, TheTypedTextOrNothingOnCancel) {
+  App();
+  WhenModalShown([](QWidget* w) {
+    auto* dlg = qobject_cast<QInputDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->textValue(), QStringLiteral("1"));
+    dlg->setTextValue(QStringLiteral("3"));
+    dlg->accept();
+  });
+  EXPECT_EQ(QtInputBoxes().Ask({"请输入文件格式:", "选择格式1-3", "1"}), "3");
+  WhenModalShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(QtInputBoxes().Ask({"半径:", "", ""}), std::nullopt);
+}
+
+TEST(QtFileDialogs, PatternsMatchInEitherCase) {
+  EXPECT_EQ(QtNameFilter({"All Surported Files", "*.DWG"}), QStringLiteral("All Surported Files (*.DWG *.dwg)"));
+  EXPECT_EQ(QtNameFilter({"文本文件 (*.TXT)", "*.TXT"}), QStringLiteral("文本文件 (*.TXT *.txt)"));
+  EXPECT_EQ(QtNameFilter({"x", "*.Txt;*.dxf"}), QStringLiteral("x (*.Txt *.TXT *.txt *.dxf *.DXF)"));
+}
+
+TEST(QtKeyState, EscPressedInAnyWindowIsSeenAtTheNextPollOnly) {
+  App();
+  QtKeyState keys;
+  QWidget window;
+  window.show();
+  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  EXPECT_TRUE(keys.IsDown(kVkEscape));   // pressed since the last poll
+  EXPECT_FALSE(keys.IsDown(kVkEscape));  // and released
+  QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(keys.IsDown(kVkEscape));
+}
+
+TEST(DesktopLauncher, TheBuiltInViewerShowsAGbkReport) {
+  App();
+  testing::TempDir dir;
+  const auto file = dir / "watch.txt";
+  ASSERT_TRUE(WriteTextLines(file, {"西南：   X：2530.457"}));
+  DesktopLauncher launcher("", "", "");
+  ASSERT_TRUE(launcher.OpenTextFile(file));
+  QPlainTextEdit* view = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && v->windowTitle() == QStringLiteral("watch.txt - 记事本")) view = v;
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->toPlainText(), QStringLiteral("西南：   X：2530.457\n"));
+  view->close();
+  EXPECT_FALSE(launcher.OpenTextFile(dir / "missing.txt"));
+}
+
+}  // namespace
+}  // namespace dravik::platform

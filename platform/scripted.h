@@ -1,0 +1,223 @@
+// Scripted services for tests: every box, dialog, launch and mail is written
+// into one transcript, and every answer comes from a queue the test filled.
+//
+//   platform::ScriptedPlatform ui;          // installed until it goes away
+//   ui.boxes.Queue(platform::Answer::Yes);  // the answer to the next question
+//   ui.inputs.Type("2");
+//   ui.files.QueueOpen({"C:\\a\\x.dwg", "C:\\a\\y.dwg"});
+//   RunTheCommand();
+//   EXPECT_EQ(ui.boxes.shown.back().text, "没有留言信息！");
+//   EXPECT_THAT(ui.transcript.Lines(), Contains("[Notepad] D:\\watch.txt"));
+//   EXPECT_EQ(ui.launcher.texts.back().text, "…the report as it was shown…");
+//
+// A box with only an OK button needs no scripted answer.  Any other request
+// that finds its queue empty throws ScriptError, naming what was asked, so a
+// test never hangs on a window and never goes on with an invented answer.
+// Drive letters map to folders below a temporary folder of the test
+// (removed at the end), so "d:\watch.txt" is real and can be read back.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace dravik::platform {
+
+class ScriptError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+class Transcript {
+ public:
+  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  const std::vector<std::string>& Lines() const { return lines_; }
+  // All lines joined by "\n".
+  std::string Text() const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// How a box or text appears in the transcript: CR and LF written as \r, \n.
+std::string TranscriptText(std::string_view text);
+const char* IconName(Icon icon);
+const char* ButtonsName(Buttons buttons);
+const char* AnswerName(Answer answer);
+
+class ScriptedBoxes : public MessageBoxes {
+ public:
+  explicit ScriptedBoxes(Transcript& t) : transcript_(t) {}
+  Answer Show(const MessageBox& box) override;
+  void Queue(Answer answer) { answers_.push_back(answer); }
+  // "[MsgBox] 提示 | Critical OK | 没有留言信息！ -> OK"
+  std::vector<MessageBox> shown;
+
+ private:
+  Transcript& transcript_;
+  std::deque<Answer> answers_;
+};
+
+class ScriptedInputs : public InputBoxes {
+ public:
+  explicit ScriptedInputs(Transcript& t) : transcript_(t) {}
+  std::optional<std::string> Ask(const InputRequest& request) override;
+  void Type(std::string text) { answers_.emplace_back(std::move(text)); }
+  void Cancel() { answers_.emplace_back(std::nullopt); }
+  // "[InputBox] 选择格式1-3 | 请输入文件格式: | 1 -> 2"
+  std::vector<InputRequest> asked;
+
+ private:
+  Transcript& transcript_;
+  std::deque<std::optional<std::string>> answers_;
+};
+
+class ScriptedFiles : public FileDialogs {
+ public:
+  ScriptedFiles(Transcript& t, const PathMap& paths) : transcript_(t), paths_(paths) {}
+  std::vector<std::string> OpenFiles(const OpenRequest& request) override;
+  std::optional<std::string> SaveFile(const SaveRequest& request) override;
+  std::optional<std::string> BrowseFolder(const std::string& prompt) override;
+
+  // The user's choice in the next open dialog: existing files (Windows or
+  // native paths); an empty list cancels.
+  void QueueOpen(std::vector<std::string> files) { opens_.push_back(std::move(files)); }
+  void QueueOpenCancel() { opens_.emplace_back(); }
+  // The name typed into the next save dialog, or a cancel.  A name the
+  // dialog refuses (a missing file where only existing files are accepted)
+  // is recorded and the next queued answer is taken, as a user retyping.
+  void QueueSave(std::string file) { saves_.emplace_back(std::move(file)); }
+  void QueueSaveCancel() { saves_.emplace_back(std::nullopt); }
+  void QueueFolder(std::string folder) { folders_.emplace_back(std::move(folder)); }
+  void QueueFolderCancel() { folders_.emplace_back(std::nullopt); }
+
+  std::vector<OpenRequest> openRequests;
+  std::vector<SaveRequest> saveRequests;
+  std::vector<std::string> folderPrompts;
+
+ private:
+  bool Exists(const std::string& path) const;
+  Transcript& transcript_;
+  const PathMap& paths_;
+  std::deque<std::vector<std::string>> opens_;
+  std::deque<std::optional<std::string>> saves_;
+  std::deque<std::optional<std::string>> folders_;
+};
+
+// Esc as the test presses it: now (until the next poll), held, or at a
+// given poll of the key state.
+class ScriptedKeys : public KeyLatch {
+ public:
+  explicit ScriptedKeys(Transcript& t) : transcript_(t) {}
+  bool IsDown(int virtualKey) override;
+  // Esc is pressed just before poll n (counting polls from 1).
+  void PressEscAtPoll(int n) { escAtPoll_.insert(n); }
+  int polls() const { return polls_; }
+
+ private:
+  Transcript& transcript_;
+  std::set<int> escAtPoll_;
+  int polls_ = 0;
+};
+
+class ScriptedLauncher : public Launcher {
+ public:
+  ScriptedLauncher(Transcript& t, const PathMap& paths) : transcript_(t), paths_(paths) {}
+  bool OpenTextFile(const std::filesystem::path& file) override;
+  bool OpenUrl(const std::string& url) override;
+  bool OpenDocument(const std::filesystem::path& file) override;
+
+  struct TextShown {
+    std::filesystem::path file;
+    std::string text;  // the file's text when it was shown ("" if it was missing)
+    bool existed = false;
+  };
+  std::vector<TextShown> texts;
+  std::vector<std::string> urls;
+  std::vector<std::filesystem::path> documents;
+
+ private:
+  Transcript& transcript_;
+  const PathMap& paths_;
+};
+
+class ScriptedSpreadsheet : public Spreadsheet {
+ public:
+  explicit ScriptedSpreadsheet(Transcript& t) : transcript_(t) {}
+  std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
+
+  // The situation the command meets.
+  bool running = true;
+  bool hasWorkbook = true;
+  int activeRow = 1;
+  int activeColumn = 1;
+  // When set, Finish also writes the sheet there as .xlsx.
+  std::filesystem::path workbookFile;
+
+  // The active sheet's cells, as the commands left them.
+  Cells cells;
+  bool started = false;
+  int finished = 0;
+
+ private:
+  Transcript& transcript_;
+};
+
+class ScriptedMail : public MailTransport {
+ public:
+  explicit ScriptedMail(Transcript& t) : transcript_(t) {}
+  SendResult Send(const MailConfig& config, const MailMessage& message) override;
+  // The next send fails with this reason.
+  void FailNext(std::string error) { failures_.push_back(std::move(error)); }
+  struct Sent {
+    MailConfig config;
+    MailMessage message;
+    bool sent;
+  };
+  std::vector<Sent> sent;
+
+ private:
+  Transcript& transcript_;
+  std::deque<std::string> failures_;
+};
+
+class ScriptedPlatform {
+ public:
+  // Drives below a fresh temporary folder (removed at the end), or below
+  // the given folder (kept).
+  ScriptedPlatform();
+  explicit ScriptedPlatform(std::filesystem::path drivesRoot) : ScriptedPlatform(std::move(drivesRoot), false) {}
+  ~ScriptedPlatform();
+  ScriptedPlatform(const ScriptedPlatform&) = delete;
+  ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
+
+  Services services();
+
+  // The path of this machine for a Windows path of the test ("d:\watch.txt").
+  std::filesystem::path Native(const std::string& windowsPath) const { return paths.ToNative(windowsPath); }
+
+  Transcript transcript;
+  MemorySettingsStore settings;
+  PathMap paths;
+  ScriptedBoxes boxes{transcript};
+  ScriptedInputs inputs{transcript};
+  ScriptedFiles files{transcript, paths};
+  ScriptedKeys keys{transcript};
+  ScriptedLauncher launcher{transcript, paths};
+  ScriptedSpreadsheet spreadsheet{transcript};
+  ScriptedMail mail{transcript};
+
+ private:
+  ScriptedPlatform(std::filesystem::path drivesRoot, bool ownsRoot);
+  bool ownsRoot_ = false;
+  Services previous_;
+};
+
+}  // namespace dravik::platform

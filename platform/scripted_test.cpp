@@ -1,0 +1,135 @@
+#include "platform/scripted.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/text_file.h"
+
+namespace dravik::platform {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(PlatformServices, NoServicesInstalledIsAProgrammingError) {
+  ASSERT_FALSE(HasCurrent());
+  EXPECT_THROW(Current(), std::logic_error);
+  {
+    ScriptedPlatform ui;
+    EXPECT_EQ(Current().boxes.get(), &ui.boxes);
+    {
+      ScriptedPlatform inner;
+      EXPECT_EQ(Current().boxes.get(), &inner.boxes);
+    }
+    EXPECT_EQ(Current().boxes.get(), &ui.boxes);
+  }
+  EXPECT_FALSE(HasCurrent());
+}
+
+TEST(ScriptedBoxes, AnswersFromTheQueueAndRecordsEveryBox) {
+  ScriptedPlatform ui;
+  ui.boxes.Queue(Answer::No);
+  EXPECT_EQ(MsgBox("没有留言信息！", Icon::Critical, Buttons::Ok, "提示"), Answer::Ok);
+  EXPECT_EQ(MsgBox("是否确定？", Icon::Exclamation, Buttons::YesNo, "提示"), Answer::No);
+  EXPECT_EQ(MsgBox("结果:1\r\n2"), Answer::Ok);
+  EXPECT_THAT(ui.transcript.Lines(),
+              ElementsAre("[MsgBox] 提示 | Critical OK | 没有留言信息！ -> OK",
+                          "[MsgBox] 提示 | Exclamation YesNo | 是否确定？ -> No",
+                          "[MsgBox] Dravik | NoIcon OK | 结果:1\\r\\n2 -> OK"));
+  ASSERT_EQ(ui.boxes.shown.size(), 3u);
+  EXPECT_EQ(ui.boxes.shown[1].buttons, Buttons::YesNo);
+}
+
+TEST(ScriptedBoxes, AQuestionWithoutAScriptedAnswerStopsTheTest) {
+  ScriptedPlatform ui;
+  EXPECT_THROW(MsgBox("继续？", Icon::Question, Buttons::YesNo), ScriptError);
+  ui.boxes.Queue(Answer::Ok);
+  EXPECT_THROW(MsgBox("继续？", Icon::Question, Buttons::YesNo), ScriptError);
+}
+
+TEST(ScriptedInputs, TypedTextOrCancel) {
+  ScriptedPlatform ui;
+  ui.inputs.Type("2");
+  ui.inputs.Cancel();
+  EXPECT_EQ(InputBox("请输入文件格式:", "选择格式1-3", "1"), "2");
+  EXPECT_EQ(InputBox("半径:"), "");
+  EXPECT_THROW(InputBox("again"), ScriptError);
+  EXPECT_EQ(ui.transcript.Lines()[0], "[InputBox] 选择格式1-3 | 请输入文件格式: | 1 -> 2");
+  EXPECT_EQ(ui.transcript.Lines()[1], "[InputBox] Dravik | 半径: |  -> (cancel)");
+}
+
+TEST(ScriptedFiles, ASaveDialogForExistingFilesRefusesAMissingName) {
+  ScriptedPlatform ui;
+  std::ofstream(ui.paths.ForWriting("d:\\list.txt")) << "x";
+  ui.files.QueueSave("d:\\missing.txt");
+  ui.files.QueueSave("D:\\LIST.TXT");
+  const auto chosen = ui.files.SaveFile({"保存", {{"文本文件", "*.TXT"}}, "", true});
+  EXPECT_EQ(chosen, "D:\\LIST.TXT");
+  EXPECT_THAT(ui.transcript.Lines(),
+              ElementsAre("[SaveDialog] 保存 | 文本文件 (*.TXT) | existing files only -> refused (file not found): d:\\missing.txt",
+                          "[SaveDialog] 保存 | 文本文件 (*.TXT) | existing files only -> D:\\LIST.TXT"));
+}
+
+TEST(ScriptedKeys, EscIsSeenOnceAtTheScriptedPoll) {
+  ScriptedPlatform ui;
+  ui.keys.PressEscAtPoll(3);
+  std::vector<bool> polls;
+  for (int i = 0; i < 4; ++i) polls.push_back(Current().keys->IsDown(kVkEscape));
+  EXPECT_THAT(polls, ElementsAre(false, false, true, false));
+  // Held down: down at every poll until released.
+  ui.keys.NotePress(kVkEscape);
+  EXPECT_TRUE(Current().keys->IsDown(kVkEscape));
+  EXPECT_TRUE(Current().keys->IsDown(kVkEscape));
+  ui.keys.NoteRelease(kVkEscape);
+  EXPECT_FALSE(Current().keys->IsDown(kVkEscape));
+}
+
+TEST(PlatformShell, NotepadShowsTheReportAndTheBrowserGetsTheAddress) {
+  ScriptedPlatform ui;
+  ASSERT_TRUE(WriteTextLines(ui.paths.ForWriting("d:\\watch.txt"), {"界址点,1"}));
+  EXPECT_TRUE(Shell("notepad.exe d:\\watch.txt"));
+  EXPECT_TRUE(Shell("NOTEPAD.EXE D:\\WATCH.TXT"));
+  EXPECT_TRUE(Shell("C:\\Program Files\\Internet Explorer\\IEXPLORE.EXE http://example.invalid/dravik"));
+  EXPECT_FALSE(Shell("calc.exe"));
+  ASSERT_EQ(ui.launcher.texts.size(), 2u);
+  EXPECT_EQ(ui.launcher.texts[0].text, "界址点,1\r\n");
+  EXPECT_EQ(ui.launcher.texts[1].file, ui.Native("d:\\watch.txt"));
+  EXPECT_THAT(ui.launcher.urls, ElementsAre("http://example.invalid/dravik"));
+  EXPECT_EQ(ui.transcript.Lines()[0], "[Notepad] D:\\watch.txt");
+}
+
+TEST(ScriptedSpreadsheet, NoProgramNoSheetOrTheActiveSheetFromItsActiveCell) {
+  ScriptedPlatform ui;
+  ui.spreadsheet.running = false;
+  EXPECT_EQ(Current().spreadsheet->ActiveSheet(), nullptr);
+  // Started by the command: a program without a workbook.
+  EXPECT_EQ(Current().spreadsheet->ActiveSheet(true), nullptr);
+  EXPECT_TRUE(ui.spreadsheet.started);
+  ui.spreadsheet.hasWorkbook = true;
+  ui.spreadsheet.activeRow = 5;
+  ui.spreadsheet.activeColumn = 2;
+  auto sheet = Current().spreadsheet->ActiveSheet();
+  ASSERT_NE(sheet, nullptr);
+  sheet->SetCell(sheet->ActiveRow(), sheet->ActiveColumn(), std::string("0.00-0.20"));
+  sheet->SetCell(sheet->ActiveRow(), sheet->ActiveColumn() + 1, 12.5);
+  EXPECT_TRUE(sheet->Finish());
+  EXPECT_EQ(std::get<std::string>(ui.spreadsheet.cells.at({5, 2})), "0.00-0.20");
+  EXPECT_EQ(std::get<double>(ui.spreadsheet.cells.at({5, 3})), 12.5);
+  EXPECT_EQ(ui.transcript.Lines().back(), "[Spreadsheet] 2 cells written");
+}
+
+TEST(ScriptedMail, RecordsTheMessageAndFailsWhenTold) {
+  ScriptedPlatform ui;
+  MailConfig config;
+  config.sender = "a@example.invalid";
+  config.recipient = "b@example.invalid";
+  ui.mail.FailNext("no network");
+  EXPECT_FALSE(Current().mail->Send(config, {"用户留言-Dravik", "你好"}).sent);
+  EXPECT_TRUE(Current().mail->Send(config, {"用户留言-Dravik", "你好"}).sent);
+  ASSERT_EQ(ui.mail.sent.size(), 2u);
+  EXPECT_EQ(ui.mail.sent[1].message.body, "你好");
+}
+
+}  // namespace
+}  // namespace dravik::platform

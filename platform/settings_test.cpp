@@ -1,0 +1,96 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "platform/platform_testutil.h"
+
+namespace dravik::platform {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+// The file store and the memory store keep the same rules.
+class StoreTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam())
+      store_ = std::make_unique<IniSettingsStore>(dir_ / "Ruzedore.ini");
+    else
+      store_ = std::make_unique<MemorySettingsStore>();
+  }
+  TempDir dir_;
+  std::unique_ptr<SettingsStore> store_;
+};
+
+TEST_P(StoreTest, KeysMatchWithoutCase) {
+  store_->Write("QiTa5", "..市..区");
+  EXPECT_EQ(store_->Read("qita5"), "..市..区");
+  EXPECT_EQ(store_->Read("QITA5"), "..市..区");
+  store_->Write("qita5", "新前缀");
+  EXPECT_EQ(store_->Read("QiTa5"), "新前缀");
+}
+
+TEST_P(StoreTest, MissingAndEmptyBothReadEmpty) {
+  EXPECT_EQ(store_->Read("casspath="), "");
+  store_->Write("QiTa1", "");
+  EXPECT_EQ(store_->Read("QiTa1"), "");
+  EXPECT_EQ(store_->Read("never"), "");
+}
+
+TEST_P(StoreTest, ValuesAreKeptExactly) {
+  const char* values[] = {"  两边有空格 ", "E:\\", "a=b;c#d", "100%", "%3D", "行一\r\n行二", "..."};
+  for (const char* v : values) {
+    store_->Write("Filepath", v);
+    EXPECT_EQ(store_->Read("FILEPATH"), v);
+  }
+  store_->Write("casspath=", "D:\\CASS70");
+  EXPECT_EQ(store_->Read("CASSPATH="), "D:\\CASS70");
+  EXPECT_EQ(store_->Read("casspath"), "");
+}
+
+TEST_P(StoreTest, AnEmptyKeyIsAFailureOfTheStore) {
+  EXPECT_THROW(store_->Read(""), SettingsError);
+  EXPECT_THROW(store_->Write("", "x"), SettingsError);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndMemory, StoreTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
+TEST(IniSettingsStore, FileIsReadableKeepsOtherSectionsAndSeesOutsideEdits) {
+  TempDir dir;
+  const auto file = dir / "sub" / "Ruzedore.ini";
+  std::filesystem::create_directories(file.parent_path());
+  {
+    std::ofstream out(file);
+    out << "; 本机设置\n[平台]\ndrive.D=/data/d\n\n[参数设定]\nFilepath=E:\\\n";
+  }
+  IniSettingsStore store(file);
+  EXPECT_EQ(store.Read("filepath"), "E:\\");
+  store.Write("casspath=", "C:\\CASS");
+  store.Write("Filepath", "F:\\影像");
+  const std::string text = ReadFileBytes(file);
+  EXPECT_NE(text.find("; 本机设置\n[平台]\ndrive.D=/data/d\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Filepath=F:\\影像\ncasspath%3D=C:\\CASS\n"), std::string::npos) << text;
+  // A value put into the file from outside is seen at the next read.
+  {
+    std::ofstream out(file, std::ios::app);
+    out << "zbxt%3D = 西安80\n";
+  }
+  EXPECT_EQ(store.Read("ZBXT="), "西安80");
+  EXPECT_EQ(IniSettingsStore(file, kPlatformSection).Read("DRIVE.d"), "/data/d");
+}
+
+TEST(IniSettingsStore, AStoreThatCannotBeWrittenSaysSo) {
+  TempDir dir;
+  std::ofstream(dir / "plain-file") << "x";
+  IniSettingsStore store(dir / "plain-file" / "Ruzedore.ini");
+  EXPECT_EQ(store.Read("Filepath"), "");
+  EXPECT_THROW(store.Write("Filepath", "E:\\"), SettingsError);
+}
+
+}  // namespace
+}  // namespace dravik::platform

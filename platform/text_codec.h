@@ -1,0 +1,44 @@
+// Text encodings the program meets: its own strings are UTF-8; the files it
+// exchanges with Windows users are in code page 936 (GBK).
+//
+// GBK here is Windows code page 936 as iconv knows it ("CP936", which also
+// holds the euro sign at 0x80).  A character that code page 936 cannot hold
+// is written in its GB18030 form, so that nothing is lost; reading accepts
+// those forms back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dravik::platform {
+
+// ---- UTF-8 ----------------------------------------------------------------
+
+// The code points of a UTF-8 text; an invalid byte reads as U+FFFD.
+std::u32string Utf8ToU32(std::string_view utf8);
+std::string U32ToUtf8(std::u32string_view text);
+void AppendUtf8(std::string& out, char32_t c);
+bool IsValidUtf8(std::string_view bytes);
+// Number of characters (code points), not bytes.
+std::size_t Utf8Length(std::string_view utf8);
+
+// ---- GBK (code page 936) ----------------------------------------------------
+
+// UTF-8 text to code page 936; characters outside it in their GB18030 form.
+std::string EncodeGbk(std::string_view utf8);
+// Code page 936 bytes (GB18030 forms accepted) to UTF-8; a byte that starts
+// no character reads as U+FFFD.
+std::string DecodeGbk(std::string_view bytes);
+// The two-byte code page 936 code of a character (lead byte × 256 + trail
+// byte), or nothing for a character that is ASCII or outside code page 936's
+// double-byte set.
+std::optional<std::uint16_t> GbkCode(char32_t c);
+
+// The text of a file's bytes: UTF-8 when they are valid UTF-8 (a byte-order
+// mark is dropped), otherwise GBK.
+std::string DecodeTextBytes(std::string_view bytes);
+
+}  // namespace dravik::platform

@@ -1,0 +1,130 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/text_codec.h"
+
+namespace dravik::platform {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+namespace {
+
+std::optional<std::string> ReadBytes(const fs::path& file, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "无法打开文件 " + file.string() + "：" + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    if (error) *error = "读取文件 " + file.string() + " 时出错";
+    return std::nullopt;
+  }
+  return ss.str();
+}
+
+}  // namespace
+
+std::optional<std::string> ReadText(const fs::path& file, std::string* error) {
+  auto bytes = ReadBytes(file, error);
+  if (!bytes) return std::nullopt;
+  return DecodeTextBytes(*bytes);
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(const fs::path& file, std::string* error) {
+  auto text = ReadText(file, error);
+  if (!text) return std::nullopt;
+  return SplitLines(*text);
+}
+
+bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(tmpl.data());
+  auto fail = [&](const std::string& what) {
+    if (error) *error = "无法写入文件 " + file.string() + "：" + what;
+    return false;
+  };
+  if (fd < 0) return fail(std::strerror(errno));
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string why = std::strerror(errno);
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      return fail(why);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // Keep the permissions of the file being replaced; a new file gets the
+  // usual ones rather than mkstemp's private 0600.
+  struct stat st {};
+  const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  ::fchmod(fd, mode);
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(tmpl.c_str());
+    return fail(why);
+  }
+  if (::rename(tmpl.c_str(), file.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(tmpl.c_str());
+    return fail(why);
+  }
+  return true;
+}
+
+bool WriteTextLines(const fs::path& file, const std::vector<std::string>& lines, std::string* error) {
+  TextFileWriter w(file);
+  for (const auto& line : lines) w.Line(line);
+  return w.Close(error);
+}
+
+TextFileWriter::TextFileWriter(fs::path file, Mode mode) : file_(std::move(file)) {
+  if (mode == Mode::Append) {
+    std::string ignored;
+    if (auto old = ReadBytes(file_, &ignored)) bytes_ = std::move(*old);
+  }
+}
+
+void TextFileWriter::Line(std::string_view text) {
+  bytes_ += EncodeGbk(text);
+  bytes_ += "\r\n";
+}
+
+void TextFileWriter::Text(std::string_view text) { bytes_ += EncodeGbk(text); }
+
+bool TextFileWriter::Close(std::string* error) { return WriteFileAtomically(file_, bytes_, error); }
+
+}  // namespace dravik::platform

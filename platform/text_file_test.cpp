@@ -1,0 +1,134 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform_testutil.h"
+#include "platform/text_codec.h"
+
+namespace dravik::platform {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::RunProgram;
+using testing::TempDir;
+using Lines = std::vector<std::string>;
+
+TEST(Gbk, CodesOfTheCodePage) {
+  const struct {
+    const char* ch;
+    unsigned code;
+  } cases[] = {{"括", 0xC0A8}, {"困", 0xC0A7}, {"啊", 0xB0A1}, {"座", 0xD7F9}, {"€", 0}, {"A", 0}};
+  for (const auto& c : cases) {
+    const auto code = GbkCode(Utf8ToU32(c.ch).at(0));
+    if (c.code == 0) {
+      // ASCII has no double-byte code; the euro sign is the single byte 0x80.
+      EXPECT_FALSE(code) << c.ch;
+    } else {
+      EXPECT_EQ(code.value_or(0), c.code) << c.ch;
+    }
+  }
+  EXPECT_FALSE(GbkCode(U'😀'));
+}
+
+TEST(Gbk, CharactersOutsideGbkSurviveAsGb18030) {
+  const std::string text = "界址点J1 😀 𠀀 €";
+  const std::string bytes = EncodeGbk(text);
+  EXPECT_EQ(bytes.substr(0, 6), "\xBD\xE7\xD6\xB7\xB5\xE3");  // 界址点 in code page 936
+  EXPECT_EQ(DecodeGbk(bytes), text);
+  // Junk that starts no character reads as U+FFFD and the rest survives.
+  EXPECT_EQ(DecodeGbk("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(TextLines, LinesEndAtCrLfLfOrCr) {
+  const struct {
+    const char* text;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR is two line ends
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << '"' << c.text << '"';
+}
+
+TEST(TextFiles, ReadsUtf8WithOrWithoutMarkAndOtherwiseGbk) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"utf8.txt", "居民地,141101\r\n道路"},
+      {"bom.txt", "\xEF\xBB\xBF居民地,141101\r\n道路"},
+      {"gbk.txt", EncodeGbk("居民地,141101\r\n道路")},
+  };
+  for (const auto& f : files) {
+    ASSERT_TRUE(WriteFileAtomically(dir / f.name, f.bytes));
+    EXPECT_EQ(ReadTextLines(dir / f.name), (Lines{"居民地,141101", "道路"})) << f.name;
+  }
+  std::string error;
+  EXPECT_FALSE(ReadTextLines(dir / "missing.txt", &error));
+  EXPECT_NE(error.find("missing.txt"), std::string::npos);
+}
+
+TEST(TextFiles, WritesGbkWithCrLfThatAnotherCodecReads) {
+  TempDir dir;
+  const auto file = dir / "watch.txt";
+  ASSERT_TRUE(WriteTextLines(file, {"J0001,2530.457,8512.679,***", "界址点 😀", ""}));
+  const std::string bytes = ReadFileBytes(file);
+  EXPECT_EQ(bytes.substr(0, 29), "J0001,2530.457,8512.679,***\r\n");
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\n\r\n");
+  // Python's codec is the oracle for what a Windows user's program reads.
+  std::string decoded;
+  ASSERT_EQ(RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
+                        "import sys; d=open(sys.argv[1],'rb').read();"
+                        "sys.stdout.write(d.decode('gb18030').encode('utf-8').hex())",
+                        file.string()},
+                       &decoded),
+            0);
+  std::string expected;
+  for (unsigned char c : std::string("J0001,2530.457,8512.679,***\r\n界址点 😀\r\n\r\n")) {
+    static const char* hex = "0123456789abcdef";
+    expected += hex[c >> 4];
+    expected += hex[c & 15];
+  }
+  EXPECT_EQ(decoded, expected);
+}
+
+TEST(TextFiles, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+  TempDir dir;
+  const auto file = dir / "bak1.txt";
+  ASSERT_TRUE(WriteTextLines(file, {"old"}));
+  std::string error;
+  EXPECT_FALSE(WriteTextLines(dir / "no-such-folder" / "x.txt", {"new"}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(TextFiles, WriterPrintsPiecesAndAppends) {
+  TempDir dir;
+  const auto file = dir / "r.txt";
+  TextFileWriter w(file);
+  w.Text("砼");
+  w.Text("，");
+  w.Line("end");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing reaches the disk before Close";
+  ASSERT_TRUE(w.Close());
+  TextFileWriter more(file, TextFileWriter::Mode::Append);
+  more.Line("2");
+  ASSERT_TRUE(more.Close());
+  EXPECT_EQ(ReadTextLines(file), (Lines{"砼，end", "2"}));
+}
+
+}  // namespace
+}  // namespace dravik::platform
