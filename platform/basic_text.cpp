@@ -132,41 +132,16 @@ double ToDouble(const std::string& ascii) {
   return v;
 }
 
-}  // namespace
+// The number at the start of s: sign, digits with at most one point, and an
+// exponent written E or D.  `end` is where the reading stopped; an exponent
+// letter without digits after it is left unread.  Nothing when s starts
+// with no digit.
+struct LeadingNumber {
+  double value = 0;
+  std::size_t end = 0;
+};
 
-double Val(std::string_view text) {
-  // Strip the blanks first: Val reads "1 2.5" as 12.5.
-  std::string s;
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s += c;
-
-  std::size_t i = 0;
-  std::string num;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  bool digits = false;
-  while (i < s.size() && IsDigit(s[i])) num += s[i++], digits = true;
-  if (i < s.size() && s[i] == '.') {
-    num += s[i++];
-    while (i < s.size() && IsDigit(s[i])) num += s[i++], digits = true;
-  }
-  if (!digits) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-    std::size_t j = i + 1;
-    std::string exp = "e";
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
-    if (j < s.size() && IsDigit(s[j])) {
-      while (j < s.size() && IsDigit(s[j])) exp += s[j++];
-      num += exp;
-    }
-  }
-  if (num.front() == '.') num.insert(num.begin(), '0');
-  const double v = ToDouble(num);
-  return negative ? -v : v;
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-  const std::string s = Trim(text);
+std::optional<LeadingNumber> ReadLeadingNumber(std::string_view s) {
   std::size_t i = 0;
   std::string num;
   bool negative = false;
@@ -179,17 +154,37 @@ std::optional<double> ParseNumber(std::string_view text) {
   }
   if (!digits) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-    num += 'e';
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
-    if (i >= s.size() || !IsDigit(s[i])) return std::nullopt;
-    while (i < s.size() && IsDigit(s[i])) num += s[i++];
+    std::size_t j = i + 1;
+    std::string exp = "e";
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) exp += s[j++];
+    if (j < s.size() && IsDigit(s[j])) {
+      while (j < s.size() && IsDigit(s[j])) exp += s[j++];
+      num += exp;
+      i = j;
+    }
   }
-  if (i != s.size()) return std::nullopt;
   if (num.front() == '.') num.insert(num.begin(), '0');
   const double v = ToDouble(num);
-  if (std::isinf(v)) return std::nullopt;  // overflow is a failure, not a number
-  return negative ? -v : v;
+  return LeadingNumber{negative ? -v : v, i};
+}
+
+}  // namespace
+
+double Val(std::string_view text) {
+  // Strip the blanks first: Val reads "1 2.5" as 12.5.
+  std::string s;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s += c;
+  const auto n = ReadLeadingNumber(s);
+  return n ? n->value : 0;
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+  const std::string s = Trim(text);
+  const auto n = ReadLeadingNumber(s);
+  if (!n || n->end != s.size()) return std::nullopt;
+  if (std::isinf(n->value)) return std::nullopt;  // overflow is a failure, not a number
+  return n->value;
 }
 
 std::optional<double> ParseSingle(std::string_view text) {
