@@ -65,6 +65,8 @@ public:
 
 private:
     friend class Drawing;
+    friend class DrawingLoader;
+    friend class DrawingWriter;
     void compact() const;
     mutable std::vector<std::unique_ptr<Entity>> items_;
     mutable std::size_t erasedCount_ = 0;
@@ -211,7 +213,19 @@ public:
     /// records and layouts exist.
     void finishLoading();
 
+    /// Object of the OBJECTS section by handle (nullptr if none).
+    DxfObject* object(Handle h);
+    const DxfObject* object(Handle h) const;
+    /// Handle of a model/paper space or block entity that was erased (the
+    /// writer drops objects they owned).
+    bool wasErased(Handle h) const;
+
 private:
+    struct Bare {};
+    explicit Drawing(Bare);
+    void ensureDefaults();
+    void assignMissingHandles();
+    void assignSubHandles(Entity& e);
     void registerHandle(Entity& e);
     void unregisterHandle(const Entity& e);
     void indexAll();
@@ -234,6 +248,8 @@ private:
     Handle seed_ = 1;
     std::unique_ptr<SpatialIndex> index_;
     std::vector<std::pair<std::string, VarValue>> session_;
+    std::unordered_map<Handle, std::size_t> objectIndex_;  // handle -> position in objects_
+    std::size_t objectIndexSize_ = 0;
 
     friend class DrawingLoader;
     friend class DrawingWriter;

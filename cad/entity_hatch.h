@@ -84,13 +84,18 @@ public:
     std::vector<Point2> seeds;      // 98 count, 10/20
     RawTags gradient;               // 450.. verbatim
 
+    /// True when the hatch data could not be understood (lenient
+    /// loading); the entity's own tags are then kept in `rawBody` and
+    /// written back unchanged, and `paths` is empty.
+    bool unparsed = false;
+    RawTags rawBody;
+
 private:
-    // loading state machine (see entity_hatch.cpp)
-    int stage_ = 0;
-    int remaining_ = 0;
-    int edgeRemaining_ = 0;
-    int subRemaining_ = 0;
-    int subStage_ = 0;
+    struct PendingTag {
+        RawTag tag;
+        long line;
+    };
+    std::vector<PendingTag> pending_;  // the AcDbHatch tags while loading
 };
 
 }  // namespace dravik::cad

@@ -1,0 +1,720 @@
+#include "cad/drawing.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cad/dxf_objects.h"
+#include "cad/entities.h"
+#include "cad/geometry.h"
+#include "cad/spatial_index.h"
+
+namespace dravik::cad {
+
+// --- EntityList -------------------------------------------------------------
+
+void EntityList::compact() const {
+    if (erasedCount_ == 0) return;
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->erased()) {
+            if (graveyard_) graveyard_->push_back(std::move(items_[i]));
+            continue;
+        }
+        if (w != i) items_[w] = std::move(items_[i]);
+        items_[w]->slot_ = static_cast<std::uint32_t>(w);
+        ++w;
+    }
+    items_.resize(w);
+    erasedCount_ = 0;
+}
+
+std::size_t EntityList::size() const {
+    compact();
+    return items_.size();
+}
+
+Entity& EntityList::operator[](std::size_t i) const {
+    compact();
+    return *items_.at(i);
+}
+
+// --- system variables ---------------------------------------------------------
+
+namespace {
+
+enum class VarKind { Int, Real, Text, Point2, Point3 };
+
+struct KnownVar {
+    const char* name;
+    VarKind kind;
+    int code;          // group code in the header
+    bool saved;        // kept in the drawing's header (else a session value)
+};
+
+// The system variables the commands use, with their kinds.  Every other
+// variable present in the header is readable and settable as it is.
+constexpr KnownVar kKnownVars[] = {
+    {"ACADVER", VarKind::Text, 1, true},     {"DWGCODEPAGE", VarKind::Text, 3, true},
+    {"USERR1", VarKind::Real, 40, true},     {"USERR2", VarKind::Real, 40, true},
+    {"USERR3", VarKind::Real, 40, true},     {"USERR4", VarKind::Real, 40, true},
+    {"USERR5", VarKind::Real, 40, true},     {"USERI1", VarKind::Int, 70, true},
+    {"USERI2", VarKind::Int, 70, true},      {"USERI3", VarKind::Int, 70, true},
+    {"USERI4", VarKind::Int, 70, true},      {"USERI5", VarKind::Int, 70, true},
+    {"OSMODE", VarKind::Int, 70, true},      {"PDMODE", VarKind::Int, 70, true},
+    {"PDSIZE", VarKind::Real, 40, true},     {"TEXTSTYLE", VarKind::Text, 7, true},
+    {"TEXTSIZE", VarKind::Real, 40, true},   {"CLAYER", VarKind::Text, 8, true},
+    {"CECOLOR", VarKind::Int, 62, true},     {"CELTYPE", VarKind::Text, 6, true},
+    {"CELWEIGHT", VarKind::Int, 370, true},  {"CELTSCALE", VarKind::Real, 40, true},
+    {"LTSCALE", VarKind::Real, 40, true},    {"PLINEWID", VarKind::Real, 40, true},
+    {"VIEWCTR", VarKind::Point3, 10, true},  {"VIEWSIZE", VarKind::Real, 40, true},
+    {"INSBASE", VarKind::Point3, 10, true},  {"EXTMIN", VarKind::Point3, 10, true},
+    {"EXTMAX", VarKind::Point3, 10, true},   {"LIMMIN", VarKind::Point2, 10, true},
+    {"LIMMAX", VarKind::Point2, 10, true},   {"ANGBASE", VarKind::Real, 50, true},
+    {"ANGDIR", VarKind::Int, 70, true},      {"LUNITS", VarKind::Int, 70, true},
+    {"LUPREC", VarKind::Int, 70, true},      {"AUNITS", VarKind::Int, 70, true},
+    {"AUPREC", VarKind::Int, 70, true},      {"ORTHOMODE", VarKind::Int, 70, true},
+    {"FILLMODE", VarKind::Int, 70, true},    {"MIRRTEXT", VarKind::Int, 70, true},
+    {"INSUNITS", VarKind::Int, 70, true},    {"MEASUREMENT", VarKind::Int, 70, true},
+    {"HANDSEED", VarKind::Text, 5, true},
+    {"FILEDIA", VarKind::Int, 70, false},    {"SCREENSIZE", VarKind::Point2, 10, false},
+    {"PALETTEOPAQUE", VarKind::Int, 70, false}, {"CMDECHO", VarKind::Int, 70, false},
+    {"PICKFIRST", VarKind::Int, 70, false},  {"CMDDIA", VarKind::Int, 70, false},
+    {"DWGNAME", VarKind::Text, 1, false},    {"DWGPREFIX", VarKind::Text, 1, false},
+    {"EXPERT", VarKind::Int, 70, false},     {"HIGHLIGHT", VarKind::Int, 70, false},
+};
+
+const KnownVar* knownVar(std::string_view name) {
+    std::string n = upperAscii(name);
+    if (!n.empty() && n[0] == '$') n.erase(0, 1);
+    for (const KnownVar& k : kKnownVars)
+        if (n == k.name) return &k;
+    return nullptr;
+}
+
+VarValue defaultOf(const KnownVar& k) {
+    std::string_view n = k.name;
+    if (n == "FILEDIA" || n == "CMDECHO" || n == "PICKFIRST" || n == "CMDDIA" || n == "HIGHLIGHT")
+        return std::int32_t{1};
+    if (n == "SCREENSIZE") return Point2{1600, 900};
+    switch (k.kind) {
+        case VarKind::Int: return std::int32_t{0};
+        case VarKind::Real: return 0.0;
+        case VarKind::Text: return std::string();
+        case VarKind::Point2: return Point2{};
+        case VarKind::Point3: return Point3{};
+    }
+    return {};
+}
+
+// Converts a value to the variable's kind; monostate when it does not fit.
+VarValue coerce(const KnownVar& k, const VarValue& v) {
+    switch (k.kind) {
+        case VarKind::Int:
+            if (auto* i = std::get_if<std::int32_t>(&v)) return *i;
+            if (auto* d = std::get_if<double>(&v))
+                if (*d == static_cast<double>(static_cast<std::int32_t>(*d))) return static_cast<std::int32_t>(*d);
+            return {};
+        case VarKind::Real:
+            if (auto* d = std::get_if<double>(&v)) return *d;
+            if (auto* i = std::get_if<std::int32_t>(&v)) return static_cast<double>(*i);
+            return {};
+        case VarKind::Text:
+            if (auto* s = std::get_if<std::string>(&v)) return *s;
+            return {};
+        case VarKind::Point2:
+            if (auto* p = std::get_if<Point2>(&v)) return *p;
+            if (auto* p = std::get_if<Point3>(&v)) return p->xy();
+            return {};
+        case VarKind::Point3:
+            if (auto* p = std::get_if<Point3>(&v)) return *p;
+            if (auto* p = std::get_if<Point2>(&v)) return Point3{p->x, p->y, 0};
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+// --- Drawing -----------------------------------------------------------------
+
+Drawing::Drawing(Bare) : index_(std::make_unique<SpatialIndex>()) {
+    model_.graveyard_ = &graveyard_;
+    paper_.graveyard_ = &graveyard_;
+}
+
+Drawing::Drawing() : Drawing(Bare{}) {
+    header_.set("$ACADVER", std::string("AC1024"), 1);
+    header_.set("$DWGCODEPAGE", std::string("ANSI_936"), 3);
+    header_.set("$INSBASE", Point3{}, 10);
+    header_.set("$EXTMIN", Point3{1e20, 1e20, 1e20}, 10);
+    header_.set("$EXTMAX", Point3{-1e20, -1e20, -1e20}, 10);
+    header_.set("$LIMMIN", Point2{0, 0}, 10);
+    header_.set("$LIMMAX", Point2{420, 297}, 10);
+    header_.set("$ORTHOMODE", std::int32_t{0}, 70);
+    header_.set("$FILLMODE", std::int32_t{1}, 70);
+    header_.set("$LTSCALE", 1.0, 40);
+    header_.set("$TEXTSIZE", 2.5, 40);
+    header_.set("$TEXTSTYLE", std::string("Standard"), 7);
+    header_.set("$CLAYER", std::string("0"), 8);
+    header_.set("$CELTYPE", std::string("ByLayer"), 6);
+    header_.set("$CECOLOR", std::int32_t{256}, 62);
+    header_.set("$CELTSCALE", 1.0, 40);
+    header_.set("$LUNITS", std::int32_t{2}, 70);
+    header_.set("$LUPREC", std::int32_t{4}, 70);
+    header_.set("$AUNITS", std::int32_t{0}, 70);
+    header_.set("$AUPREC", std::int32_t{0}, 70);
+    header_.set("$MIRRTEXT", std::int32_t{0}, 70);
+    header_.set("$OSMODE", std::int32_t{4133}, 70);
+    header_.set("$PDMODE", std::int32_t{0}, 70);
+    header_.set("$PDSIZE", 0.0, 40);
+    header_.set("$PLINEWID", 0.0, 40);
+    for (const char* v : {"$USERI1", "$USERI2", "$USERI3", "$USERI4", "$USERI5"}) header_.set(v, std::int32_t{0}, 70);
+    for (const char* v : {"$USERR1", "$USERR2", "$USERR3", "$USERR4", "$USERR5"}) header_.set(v, 0.0, 40);
+    header_.set("$ANGBASE", 0.0, 50);
+    header_.set("$ANGDIR", std::int32_t{0}, 70);
+    header_.set("$CELWEIGHT", std::int32_t{-1}, 370);
+    header_.set("$MEASUREMENT", std::int32_t{1}, 70);
+    header_.set("$INSUNITS", std::int32_t{6}, 70);
+    header_.set("$VIEWCTR", Point2{210, 148.5}, 10);
+    header_.set("$VIEWSIZE", 297.0, 40);
+    ensureDefaults();
+    assignMissingHandles();
+}
+
+Drawing::~Drawing() = default;
+
+std::string Drawing::dxfVersion() const { return header_.getString("$ACADVER", "AC1024"); }
+
+Handle Drawing::newHandle() { return seed_++; }
+
+void Drawing::reserveHandle(Handle h) {
+    if (h >= seed_) seed_ = h + 1;
+}
+
+void Drawing::assignSubHandles(Entity& e) {
+    if (e.type() == EntityType::Polyline) {
+        auto& p = static_cast<Polyline&>(e);
+        for (PolyVertex& v : p.vertices)
+            if (v.handle == 0) v.handle = newHandle();
+        if (p.seqendHandle == 0) p.seqendHandle = newHandle();
+    } else if (e.type() == EntityType::Insert) {
+        auto& ins = static_cast<Insert&>(e);
+        for (auto& a : ins.attribs) {
+            if (a->handle == 0 || (byHandle_.count(a->handle) && byHandle_[a->handle] != a.get())) {
+                a->handle = newHandle();
+            }
+            a->owner = e.handle;
+            byHandle_[a->handle] = a.get();
+        }
+        if (!ins.attribs.empty() && ins.seqendHandle == 0) ins.seqendHandle = newHandle();
+    } else if (e.type() == EntityType::Other) {
+        auto& r = static_cast<RawEntity&>(e);
+        for (auto& f : r.followers)
+            if (f->handle == 0) f->handle = newHandle();
+    }
+}
+
+void Drawing::registerHandle(Entity& e) {
+    byHandle_[e.handle] = &e;
+    if (e.type() == EntityType::Insert)
+        for (auto& a : static_cast<Insert&>(e).attribs) byHandle_[a->handle] = a.get();
+}
+
+void Drawing::unregisterHandle(const Entity& e) {
+    auto it = byHandle_.find(e.handle);
+    if (it != byHandle_.end() && it->second == &e) byHandle_.erase(it);
+    if (e.type() == EntityType::Insert)
+        for (auto& a : static_cast<const Insert&>(e).attribs) {
+            auto ia = byHandle_.find(a->handle);
+            if (ia != byHandle_.end() && ia->second == a.get()) byHandle_.erase(ia);
+        }
+}
+
+Entity& Drawing::add(std::unique_ptr<Entity> e) {
+    if (e->handle == 0 || byHandle_.count(e->handle)) e->handle = newHandle();
+    else reserveHandle(e->handle);
+    assignSubHandles(*e);
+    EntityList& list = e->paperSpace ? paper_ : model_;
+    BlockDef* space = blocks_.find(e->paperSpace ? "*Paper_Space" : "*Model_Space");
+    e->owner = space ? space->recordHandle : 0;
+    e->erased_ = false;
+    Entity& ref = *e;
+    ref.slot_ = static_cast<std::uint32_t>(list.items_.size());
+    list.items_.push_back(std::move(e));
+    registerHandle(ref);
+    if (ref.type() == EntityType::Image && ref.handle) {
+        auto& img = static_cast<Image&>(ref);
+        if (img.imageDef && img.imageDefReactor == 0) {
+            img.imageDefReactor = newHandle();
+            objects_.push_back(makeImageDefReactor(img.imageDefReactor, img.handle));
+        }
+    }
+    if (!ref.paperSpace) index_->set(&ref, boundingBox(ref, this));
+    return ref;
+}
+
+Entity& Drawing::addCopy(const Entity& e) {
+    std::unique_ptr<Entity> c = e.clone();
+    return add(std::move(c));
+}
+
+void Drawing::applyCurrentProperties(Entity& e) const {
+    e.layer = Name(header_.getString("$CLAYER", "0"));
+    e.color = static_cast<std::int16_t>(header_.getInt("$CECOLOR", 256));
+    e.linetype = Name(header_.getString("$CELTYPE", "ByLayer"));
+    e.lineweight = static_cast<std::int16_t>(header_.getInt("$CELWEIGHT", -1));
+    if (e.type() == EntityType::Text || e.type() == EntityType::Attrib)
+        static_cast<Text&>(e).style = Name(header_.getString("$TEXTSTYLE", "Standard"));
+}
+
+bool Drawing::erase(Entity& e) {
+    if (e.erased_) return false;
+    EntityList& list = e.paperSpace ? paper_ : model_;
+    if (e.slot_ >= list.items_.size() || list.items_[e.slot_].get() != &e) return false;
+    e.erased_ = true;
+    ++list.erasedCount_;
+    unregisterHandle(e);
+    index_->remove(&e);
+    return true;
+}
+
+void Drawing::touch(Entity& e) {
+    if (e.erased_) return;
+    assignSubHandles(e);
+    if (e.paperSpace) return;
+    if (e.slot_ < model_.items_.size() && model_.items_[e.slot_].get() == &e) index_->set(&e, boundingBox(e, this));
+}
+
+Entity* Drawing::entityByHandle(Handle h) const {
+    auto it = byHandle_.find(h);
+    if (it == byHandle_.end() || it->second->erased()) return nullptr;
+    return it->second;
+}
+
+bool Drawing::wasErased(Handle h) const {
+    for (const auto& g : graveyard_)
+        if (g->handle == h) return true;
+    for (const EntityList* l : {&model_, &paper_})
+        for (const auto& e : l->items_)
+            if (e->erased() && e->handle == h) return true;
+    return false;
+}
+
+void Drawing::setXData(Entity& e, const std::vector<XItem>& items) {
+    for (const std::string& app : e.xdata.set(items)) registerApp(app);
+}
+
+std::vector<Entity*> Drawing::query(const Box& box) const {
+    std::vector<const Entity*> raw;
+    index_->query(box, raw);
+    std::vector<Entity*> out;
+    out.reserve(raw.size());
+    for (const Entity* e : raw)
+        if (!e->erased()) out.push_back(const_cast<Entity*>(e));
+    std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->slot_ < b->slot_; });
+    return out;
+}
+
+Box Drawing::extents() const { return index_->extents(); }
+
+// --- tables ---------------------------------------------------------------
+
+Layer& Drawing::addLayer(std::string_view name) {
+    if (Layer* l = layers_.find(name)) return *l;
+    auto l = std::make_unique<Layer>();
+    l->name = Name(name);
+    l->handle = newHandle();
+    l->owner = layers_.handle;
+    return layers_.add(std::move(l));
+}
+
+TextStyle& Drawing::addTextStyle(std::string_view name) {
+    if (TextStyle* s = styles_.find(name)) return *s;
+    auto s = std::make_unique<TextStyle>();
+    s->name = Name(name);
+    s->handle = newHandle();
+    s->owner = styles_.handle;
+    return styles_.add(std::move(s));
+}
+
+Linetype& Drawing::addLinetype(std::string_view name) {
+    if (Linetype* l = linetypes_.find(name)) return *l;
+    auto l = std::make_unique<Linetype>();
+    l->name = Name(name);
+    l->handle = newHandle();
+    l->owner = linetypes_.handle;
+    return linetypes_.add(std::move(l));
+}
+
+AppId& Drawing::registerApp(std::string_view name) {
+    if (AppId* a = appIds_.find(name)) return *a;
+    auto a = std::make_unique<AppId>();
+    a->name = Name(name);
+    a->handle = newHandle();
+    a->owner = appIds_.handle;
+    return appIds_.add(std::move(a));
+}
+
+BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {
+    if (BlockDef* b = blocks_.find(name)) return *b;
+    auto b = std::make_unique<BlockDef>();
+    b->name = Name(name);
+    b->base = base;
+    b->recordHandle = newHandle();
+    b->blockHandle = newHandle();
+    b->endHandle = newHandle();
+    return blocks_.add(std::move(b));
+}
+
+Entity& Drawing::addToBlock(BlockDef& b, std::unique_ptr<Entity> e) {
+    if (e->handle == 0 || byHandle_.count(e->handle)) e->handle = newHandle();
+    assignSubHandles(*e);
+    e->owner = b.recordHandle;
+    Entity& ref = *e;
+    b.entities.push_back(std::move(e));
+    registerHandle(ref);
+    return ref;
+}
+
+BlockDef& Drawing::modelSpaceBlock() const {
+    BlockDef* b = blocks_.find("*Model_Space");
+    return *b;  // ensureDefaults made it
+}
+
+Group* Drawing::findGroup(std::string_view name) const {
+    for (const auto& g : groups_)
+        if (g->name.sameNoCase(name)) return g.get();
+    return nullptr;
+}
+
+Group& Drawing::addGroup(std::string_view name) {
+    if (Group* g = findGroup(name)) return *g;
+    auto g = std::make_unique<Group>();
+    g->name = Name(name);
+    g->handle = newHandle();
+    groups_.push_back(std::move(g));
+    return *groups_.back();
+}
+
+bool Drawing::removeGroup(std::string_view name) {
+    return std::erase_if(groups_, [&](const std::unique_ptr<Group>& g) { return g->name.sameNoCase(name); }) > 0;
+}
+
+ImageDef* Drawing::imageDef(Handle h) const {
+    for (const auto& d : imageDefs_)
+        if (d->handle == h) return d.get();
+    return nullptr;
+}
+
+ImageDef* Drawing::findImageDef(std::string_view name) const {
+    for (const auto& d : imageDefs_)
+        if (d->name.sameNoCase(name)) return d.get();
+    return nullptr;
+}
+
+ImageDef& Drawing::addImageDef(std::string_view name, std::string_view fileName, Point2 sizePixels) {
+    if (ImageDef* d = findImageDef(name)) return *d;
+    auto d = std::make_unique<ImageDef>();
+    d->name = Name(name);
+    d->fileName = std::string(fileName);
+    d->sizePixels = sizePixels;
+    d->handle = newHandle();
+    imageDefs_.push_back(std::move(d));
+    return *imageDefs_.back();
+}
+
+// --- variables ---------------------------------------------------------------
+
+VarValue Drawing::getVariable(std::string_view name) const {
+    const KnownVar* k = knownVar(name);
+    std::string n = upperAscii(name);
+    if (!n.empty() && n[0] == '$') n.erase(0, 1);
+    if (n == "DWGNAME" || n == "DWGPREFIX") {
+        std::filesystem::path p(fileName.empty() ? std::string("Drawing1.dwg") : fileName);
+        if (n == "DWGNAME") return p.filename().string();
+        std::string dir = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
+        return dir;
+    }
+    if (n == "EXTMIN" || n == "EXTMAX") {
+        Box b = extents();
+        if (!b.empty()) return n == "EXTMIN" ? b.min : b.max;
+    }
+    if (n == "HANDSEED") return handleToHex(seed_);
+    if (k && !k->saved) {
+        for (const auto& [name2, v] : session_)
+            if (name2 == k->name) return v;
+        return defaultOf(*k);
+    }
+    VarValue v = header_.get(n);
+    if (std::holds_alternative<std::monostate>(v)) return k ? defaultOf(*k) : VarValue{};
+    if (k) {
+        VarValue c = coerce(*k, v);
+        if (!std::holds_alternative<std::monostate>(c)) return c;
+    }
+    return v;
+}
+
+bool Drawing::setVariable(std::string_view name, const VarValue& value) {
+    const KnownVar* k = knownVar(name);
+    std::string n = upperAscii(name);
+    if (!n.empty() && n[0] == '$') n.erase(0, 1);
+    if (k) {
+        if (n == "ACADVER" || n == "HANDSEED" || n == "DWGNAME" || n == "DWGPREFIX" || n == "SCREENSIZE")
+            return false;  // read-only
+        VarValue c = coerce(*k, value);
+        if (std::holds_alternative<std::monostate>(c)) return false;
+        if (!k->saved) {
+            for (auto& [name2, v] : session_)
+                if (name2 == k->name) { v = c; return true; }
+            session_.emplace_back(k->name, c);
+            return true;
+        }
+        if (k->kind == VarKind::Point3 && n == "VIEWCTR") {
+            Point3 p = std::get<Point3>(c);
+            header_.set("$VIEWCTR", Point2{p.x, p.y}, 10);
+            return true;
+        }
+        header_.set("$" + n, c, k->code);
+        return true;
+    }
+    const HeaderVars::Var* existing = header_.find(n);
+    if (!existing || existing->tags.empty()) return false;
+    VarValue old = varValueFromTags(existing->tags);
+    if (old.index() != value.index()) {
+        if (std::holds_alternative<double>(old) && std::holds_alternative<std::int32_t>(value)) {
+            header_.set("$" + n, static_cast<double>(std::get<std::int32_t>(value)), existing->tags.front().code);
+            return true;
+        }
+        return false;
+    }
+    header_.set("$" + n, value, existing->tags.front().code);
+    return true;
+}
+
+// --- objects -------------------------------------------------------------------
+
+DxfObject* Drawing::object(Handle h) {
+    if (objectIndexSize_ != objects_.size()) {
+        objectIndex_.clear();
+        for (std::size_t i = 0; i < objects_.size(); ++i) objectIndex_[objects_[i].handle] = i;
+        objectIndexSize_ = objects_.size();
+    }
+    auto it = objectIndex_.find(h);
+    if (it == objectIndex_.end() || it->second >= objects_.size() || objects_[it->second].handle != h) {
+        for (DxfObject& o : objects_)
+            if (o.handle == h) return &o;
+        return nullptr;
+    }
+    return &objects_[it->second];
+}
+
+const DxfObject* Drawing::object(Handle h) const { return const_cast<Drawing*>(this)->object(h); }
+
+// --- loading support -----------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TableRecord> genericRecord(std::string_view name, std::initializer_list<RawTag> body) {
+    auto r = std::make_unique<TableRecord>();
+    r->name = Name(name);
+    r->extras = body;
+    return r;
+}
+
+}  // namespace
+
+void Drawing::ensureDefaults() {
+    if (!header_.find("$ACADVER")) header_.set("$ACADVER", std::string("AC1024"), 1);
+    if (!header_.find("$DWGCODEPAGE")) header_.set("$DWGCODEPAGE", std::string("ANSI_1252"), 3);
+
+    auto lt = [&](const char* n, const char* desc) {
+        if (linetypes_.find(n)) return;
+        auto l = std::make_unique<Linetype>();
+        l->name = Name(n);
+        l->description = desc;
+        linetypes_.add(std::move(l));
+    };
+    lt("ByBlock", "");
+    lt("ByLayer", "");
+    lt("Continuous", "Solid line");
+    if (!layers_.find("0")) {
+        auto l = std::make_unique<Layer>();
+        l->name = Name("0");
+        layers_.add(std::move(l));
+    }
+    if (!styles_.find("Standard")) {
+        auto s = std::make_unique<TextStyle>();
+        s->name = Name("Standard");
+        styles_.add(std::move(s));
+    }
+    if (!appIds_.find("ACAD")) {
+        auto a = std::make_unique<AppId>();
+        a->name = Name("ACAD");
+        appIds_.add(std::move(a));
+    }
+    if (!dimStyles_.find("Standard"))
+        dimStyles_.add(genericRecord("Standard", {{100, "AcDbSymbolTableRecord"},
+                                                  {100, "AcDbDimStyleTableRecord"},
+                                                  {2, "Standard"},
+                                                  {70, "0"}}));
+    if (!vports_.find("*Active"))
+        vports_.add(genericRecord("*Active", {{100, "AcDbSymbolTableRecord"}, {100, "AcDbViewportTableRecord"},
+                                              {2, "*Active"}, {70, "0"},
+                                              {10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"},
+                                              {12, "210.0"}, {22, "148.5"}, {13, "0.0"}, {23, "0.0"},
+                                              {14, "10.0"}, {24, "10.0"}, {15, "10.0"}, {25, "10.0"},
+                                              {16, "0.0"}, {26, "0.0"}, {36, "1.0"},
+                                              {17, "0.0"}, {27, "0.0"}, {37, "0.0"},
+                                              {40, "297.0"}, {41, "1.7777777777777777"}, {42, "50.0"},
+                                              {43, "0.0"}, {44, "0.0"}, {50, "0.0"}, {51, "0.0"},
+                                              {71, "0"}, {72, "1000"}, {73, "1"}, {74, "3"}, {75, "0"},
+                                              {76, "0"}, {77, "0"}, {78, "0"}, {281, "0"}, {65, "1"},
+                                              {110, "0.0"}, {120, "0.0"}, {130, "0.0"},
+                                              {111, "1.0"}, {121, "0.0"}, {131, "0.0"},
+                                              {112, "0.0"}, {122, "1.0"}, {132, "0.0"},
+                                              {79, "0"}, {146, "0.0"}}));
+    for (const char* n : {"*Model_Space", "*Paper_Space"}) {
+        if (blocks_.find(n)) continue;
+        auto b = std::make_unique<BlockDef>();
+        b->name = Name(n);
+        blocks_.add(std::move(b));
+    }
+}
+
+void Drawing::assignMissingHandles() {
+    // the seed first moves above every handle in use
+    auto reserve = [&](Handle h) { reserveHandle(h); };
+    Handle seedVar = handleFromHex(header_.getString("$HANDSEED"));
+    reserve(seedVar ? seedVar - 1 : 0);
+    for (auto* l : {&model_, &paper_})
+        for (const auto& e : l->items_) {
+            reserve(e->handle);
+            if (e->type() == EntityType::Polyline) {
+                for (const PolyVertex& v : static_cast<Polyline&>(*e).vertices) reserve(v.handle);
+                reserve(static_cast<Polyline&>(*e).seqendHandle);
+            } else if (e->type() == EntityType::Insert) {
+                for (const auto& a : static_cast<Insert&>(*e).attribs) reserve(a->handle);
+                reserve(static_cast<Insert&>(*e).seqendHandle);
+            }
+        }
+    for (const auto& b : blocks_) {
+        reserve(b->recordHandle);
+        reserve(b->blockHandle);
+        reserve(b->endHandle);
+        reserve(b->layout);
+        for (const auto& e : b->entities) reserve(e->handle);
+    }
+    auto reserveTable = [&](auto& t) {
+        reserve(t.handle);
+        for (const auto& r : t) reserve(r->handle);
+    };
+    reserveTable(layers_);
+    reserveTable(linetypes_);
+    reserveTable(styles_);
+    reserveTable(appIds_);
+    reserveTable(vports_);
+    reserveTable(views_);
+    reserveTable(ucss_);
+    reserveTable(dimStyles_);
+    reserve(blocks_.handle);
+    for (const DxfObject& o : objects_) reserve(o.handle);
+    for (const auto& g : groups_) reserve(g->handle);
+    for (const auto& d : imageDefs_) reserve(d->handle);
+
+    // then everything without a handle gets one
+    auto fillTable = [&](auto& t) {
+        if (!t.handle) t.handle = newHandle();
+        for (const auto& r : t) {
+            if (!r->handle) r->handle = newHandle();
+            r->owner = t.handle;
+        }
+    };
+    fillTable(vports_);
+    fillTable(linetypes_);
+    fillTable(layers_);
+    fillTable(styles_);
+    fillTable(views_);
+    fillTable(ucss_);
+    fillTable(appIds_);
+    fillTable(dimStyles_);
+    if (!blocks_.handle) blocks_.handle = newHandle();
+    for (const auto& b : blocks_) {
+        if (!b->recordHandle) b->recordHandle = newHandle();
+        if (!b->blockHandle) b->blockHandle = newHandle();
+        if (!b->endHandle) b->endHandle = newHandle();
+        for (auto& e : b->entities) {
+            if (!e->handle || byHandle_.count(e->handle)) e->handle = newHandle();
+            e->owner = b->recordHandle;
+            assignSubHandles(*e);
+            registerHandle(*e);
+        }
+    }
+    Handle modelRecord = blocks_.find("*Model_Space")->recordHandle;
+    Handle paperRecord = blocks_.find("*Paper_Space")->recordHandle;
+    for (auto* l : {&model_, &paper_}) {
+        for (std::size_t i = 0; i < l->items_.size(); ++i) {
+            Entity& e = *l->items_[i];
+            if (!e.handle || (byHandle_.count(e.handle) && byHandle_[e.handle] != &e)) e.handle = newHandle();
+            e.owner = l == &model_ ? modelRecord : paperRecord;
+            e.slot_ = static_cast<std::uint32_t>(i);
+            assignSubHandles(e);
+            registerHandle(e);
+        }
+    }
+    for (const auto& g : groups_)
+        if (!g->handle) g->handle = newHandle();
+    for (const auto& d : imageDefs_)
+        if (!d->handle) d->handle = newHandle();
+
+    // the objects every drawing of R2000 and later has: the root
+    // dictionary with the group dictionary and the layouts
+    DxfObject* root = rootDictionary ? object(rootDictionary) : nullptr;
+    if (!root) {
+        rootDictionary = newHandle();
+        objects_.insert(objects_.begin(), makeDictionary(rootDictionary, 0, false));
+        objectIndexSize_ = static_cast<std::size_t>(-1);
+        root = object(rootDictionary);
+    }
+    auto ensureDict = [&](const char* name) -> Handle {
+        for (const auto& [n, h] : dictionaryEntries(*object(rootDictionary)))
+            if (n == name && object(h)) return h;
+        Handle h = newHandle();
+        objects_.push_back(makeDictionary(h, rootDictionary));
+        objectIndexSize_ = static_cast<std::size_t>(-1);
+        dictionarySet(*object(rootDictionary), name, h);
+        return h;
+    };
+    ensureDict("ACAD_GROUP");
+    Handle layoutDict = ensureDict("ACAD_LAYOUT");
+    auto entries = dictionaryEntries(*object(layoutDict));
+    int tab = 1;
+    for (const auto& b : blocks_) {
+        if (!b->isModelSpace() && !(b->name.sameNoCase("*Paper_Space"))) continue;
+        if (b->layout && object(b->layout)) continue;
+        Handle h = newHandle();
+        bool model = b->isModelSpace();
+        std::string lname = model ? "Model" : "Layout1";
+        for (const auto& [n, eh] : entries)
+            if (n == lname) lname += "_";
+        objects_.push_back(makeLayout(h, layoutDict, lname, b->recordHandle, model ? 0 : tab++, model));
+        objectIndexSize_ = static_cast<std::size_t>(-1);
+        dictionarySet(*object(layoutDict), lname, h);
+        b->layout = h;
+    }
+}
+
+void Drawing::finishLoading() {
+    ensureDefaults();
+    assignMissingHandles();
+    indexAll();
+}
+
+void Drawing::indexAll() {
+    std::vector<std::pair<const Entity*, Box>> boxes;
+    boxes.reserve(model_.items_.size());
+    for (const auto& e : model_.items_)
+        if (!e->erased()) boxes.emplace_back(e.get(), boundingBox(*e, this));
+    index_->assign(boxes);
+}
+
+}  // namespace dravik::cad

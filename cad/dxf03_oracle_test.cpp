@@ -1,0 +1,53 @@
+// Drawings written by the independent DXF library load with the same
+// layers, entities and extended data; drawings we write pass its audit and
+// read back equal.
+#include <gtest/gtest.h>
+
+#include "cad/cad_testutil.h"
+#include "cad/dxf_io.h"
+#include "cad/entities.h"
+
+namespace dravik::cad {
+namespace {
+
+using testutil::canonicalDump;
+using testutil::oracle;
+
+class OracleRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OracleRoundTrip, LoadsAsTheOracleReadsAndSavesWhatItReadsBack) {
+    std::string version = GetParam();
+    std::string dir = testutil::makeTempDir("oracle_" + version);
+    std::string in = dir + "/in.dxf", out = dir + "/out.dxf";
+    int rc = 0;
+    oracle("make " + version + " " + in, &rc);
+    ASSERT_EQ(rc, 0) << "ezdxf could not make the sample drawing";
+
+    std::string expected = oracle("dump " + in, &rc);
+    ASSERT_EQ(rc, 0);
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfFile(in, {}, &report);
+    EXPECT_EQ(canonicalDump(*d), expected);
+
+    writeDxfFile(*d, out);
+    // ezdxf finds no fault in our file that it does not find in its own
+    // (it takes the \U+XXXX escapes of R2000 layer names for invalid
+    // characters)
+    std::string ownAudit = oracle("audit " + in, &rc);
+    std::string audit = oracle("audit " + out, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(audit.substr(0, audit.find('\n')), ownAudit.substr(0, ownAudit.find('\n'))) << audit;
+    if (version != "R2000") {
+        EXPECT_EQ(audit.substr(0, audit.find('\n')), "errors 0 fixes 0") << audit;
+    }
+    EXPECT_EQ(oracle("dump " + out, &rc), expected);
+
+    // and we read our own file back the same
+    std::unique_ptr<Drawing> again = readDxfFile(out);
+    EXPECT_EQ(canonicalDump(*again), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, OracleRoundTrip, ::testing::Values("R12", "R2000", "R2004", "R2018"));
+
+}  // namespace
+}  // namespace dravik::cad

@@ -1,0 +1,985 @@
+// Reading a drawing from DXF text.
+//
+// Stage 1 (dxf_tags): lines -> tags with line numbers.
+// Stage 2 (here): tags -> sections -> chunks (one object or entity each,
+//   the tags up to the next group code 0).
+// Stage 3: chunks -> table records, blocks, entities, objects.
+// Stage 4: the drawing completes itself (finishLoading): required tables
+//   and objects, handles for objects that had none, the spatial index.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cad/drawing.h"
+#include "cad/dxf_entity_io.h"
+#include "cad/dxf_io.h"
+#include "cad/dxf_objects.h"
+#include "cad/dxf_tags.h"
+#include "cad/entities.h"
+#include "cad/entity_factory.h"
+
+namespace dravik::cad {
+
+/// Name of the xdata application under which regions made by this
+/// database keep their outline (see dxf_writer.cpp).
+extern const char* const kRegionXDataApp;
+
+class DrawingLoader {
+public:
+    DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report)
+        : r_(text, opt.lenient), ctx_(opt.lenient, report), lenient_(opt.lenient) {}
+
+    std::unique_ptr<Drawing> load();
+
+private:
+    using Chunk = std::vector<Tag>;
+
+    bool next(Tag& t) { return r_.next(t); }
+    // Reads the tags up to (not including) the next group code 0.
+    void readChunk(Chunk& c);
+    [[noreturn]] void fail(const std::string& what, long line) { throw DxfStructureError(what, line); }
+    // strict: throws; lenient: records the repair
+    void fault(int code, const std::string& what, long line);
+    // Returns the type of the next (0, X) tag without consuming it, or ""
+    // at the end of the text.
+    std::string_view peekType(long* line = nullptr);
+
+    void loadHeader();
+    void loadClasses();
+    void loadTables();
+    void loadTable(std::string_view name, long line);
+    void loadBlocks();
+    void loadEntities();
+    void loadObjects();
+    void loadRawSection(std::string name);
+    bool atSectionEnd(const Tag& t);
+
+    // entity building
+    std::unique_ptr<Entity> readEntity(std::string_view type, long line);
+    std::unique_ptr<Entity> buildEntity(std::string_view type, const Chunk& c);
+    void readFollowers(Entity& e);
+    PolyVertex buildVertex(const Chunk& c);
+    void parseXData(const Chunk& c, std::size_t from, XData& out);
+
+    TagReader r_;
+    LoadContext ctx_;
+    bool lenient_;
+    std::unique_ptr<Drawing> d_;
+    Chunk chunk_;
+    int acVersion_ = 1009;
+};
+
+void DrawingLoader::fault(int code, const std::string& what, long line) {
+    if (!lenient_) fail(what, line);
+    ctx_.issue(code, (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + what, true);
+}
+
+void DrawingLoader::readChunk(Chunk& c) {
+    c.clear();
+    Tag t;
+    while (next(t)) {
+        if (t.code == 0) {
+            r_.pushBack(t);
+            return;
+        }
+        c.push_back(t);
+    }
+}
+
+std::string_view DrawingLoader::peekType(long* line) {
+    Tag t;
+    if (!next(t)) return {};
+    r_.pushBack(t);
+    if (line) *line = t.line;
+    return t.code == 0 ? t.value : std::string_view{};
+}
+
+bool DrawingLoader::atSectionEnd(const Tag& t) {
+    if (t.code != 0) return false;
+    if (t.value == "ENDSEC") return true;
+    if (t.value == "SECTION" || t.value == "EOF") {
+        fault(3, "ENDSEC missing before " + std::string(t.value), t.line);
+        r_.pushBack(t);
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<Drawing> DrawingLoader::load() {
+    d_.reset(new Drawing(Drawing::Bare{}));
+    Tag t;
+    bool sawEof = false;
+    while (next(t)) {
+        if (t.code != 0) {
+            fault(3, "group code 0 (SECTION) expected, found " + std::to_string(t.code), t.line);
+            continue;
+        }
+        if (t.value == "EOF") {
+            sawEof = true;
+            break;
+        }
+        if (t.value != "SECTION") {
+            fault(3, "SECTION expected, found \"" + std::string(t.value) + "\"", t.line);
+            readChunk(chunk_);
+            continue;
+        }
+        Tag name;
+        if (!next(name) || name.code != 2) {
+            fault(3, "section name (group code 2) expected", name.line ? name.line : t.line);
+            if (name.code == 0) r_.pushBack(name);
+            continue;
+        }
+        if (name.value == "HEADER") loadHeader();
+        else if (name.value == "CLASSES") loadClasses();
+        else if (name.value == "TABLES") loadTables();
+        else if (name.value == "BLOCKS") loadBlocks();
+        else if (name.value == "ENTITIES") loadEntities();
+        else if (name.value == "OBJECTS") loadObjects();
+        else loadRawSection(std::string(name.value));
+    }
+    if (!sawEof) fault(3, "EOF missing at the end of the file", r_.line());
+    if (r_.skippedPairs() > 0)
+        ctx_.issue(4, std::to_string(r_.skippedPairs()) + " malformed line pair(s) skipped", true);
+    d_->finishLoading();
+    return std::move(d_);
+}
+
+// --- HEADER ------------------------------------------------------------------
+
+void DrawingLoader::loadHeader() {
+    HeaderVars& h = d_->header_;
+    std::string current;
+    RawTags tags;
+    std::vector<std::pair<std::string, RawTags>> vars;
+    Tag t;
+    while (next(t)) {
+        if (atSectionEnd(t)) break;
+        if (t.code == 9) {
+            if (!current.empty()) vars.emplace_back(std::move(current), std::move(tags));
+            current = upperAscii(t.value);
+            tags.clear();
+            continue;
+        }
+        if (t.code == 0) {
+            fault(3, "unexpected \"" + std::string(t.value) + "\" in HEADER", t.line);
+            continue;
+        }
+        tags.push_back({t.code, std::string(t.value)});
+    }
+    if (!current.empty()) vars.emplace_back(std::move(current), std::move(tags));
+
+    std::string ver, cp = "ANSI_1252";
+    for (const auto& [n, v] : vars) {
+        if (n == "$ACADVER" && !v.empty()) ver = v.front().value;
+        if (n == "$DWGCODEPAGE" && !v.empty()) cp = v.front().value;
+    }
+    acVersion_ = acVersionNumber(ver);
+    if (acVersion_ == 0) acVersion_ = 1009;
+    if (acVersion_ > 1032) ctx_.issue(5, "release " + ver + " is newer than R2018; read as R2018", false);
+    ctx_.version = acVersion_;
+    ctx_.setEncoding(acVersion_, cp);
+    for (auto& [n, v] : vars) {
+        for (RawTag& rt : v)
+            if (codeKind(rt.code) == CodeKind::String) rt.value = ctx_.text(Tag{rt.code, rt.value, 0});
+        h.setRaw(n, std::move(v));
+    }
+}
+
+// --- CLASSES -----------------------------------------------------------------
+
+void DrawingLoader::loadClasses() {
+    Tag t;
+    while (next(t)) {
+        if (atSectionEnd(t)) break;
+        if (t.code != 0) continue;
+        readChunk(chunk_);
+        RawTags cls;
+        for (const Tag& x : chunk_) cls.push_back(ctx_.raw(x));
+        d_->classes_.push_back(std::move(cls));
+    }
+}
+
+// --- TABLES ------------------------------------------------------------------
+
+namespace {
+
+// Splits the common part of a table record or object: handle, owner,
+// application data; calls `own` for the rest.
+template <class F>
+void forRecordTags(const std::vector<Tag>& c, LoadContext& ctx, TableRecord& rec, bool dimstyle, F own,
+                   std::size_t& xdataFrom) {
+    xdataFrom = c.size();
+    bool ownerSeen = false;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const Tag& t = c[i];
+        if (t.code >= 1000) {
+            xdataFrom = i;
+            return;
+        }
+        if (t.code == (dimstyle ? 105 : 5)) {
+            rec.handle = ctx.handle(t);
+            continue;
+        }
+        if (t.code == 102 && !t.value.empty() && t.value.front() == '{') {
+            for (; i < c.size(); ++i) {
+                rec.appData.push_back(ctx.raw(c[i]));
+                if (c[i].code == 102 && c[i].value == "}") break;
+            }
+            continue;
+        }
+        if (t.code == 330 && !ownerSeen) {
+            rec.owner = ctx.handle(t);
+            ownerSeen = true;
+            continue;
+        }
+        if (t.code == 100) ctx.subclass = t.value;
+        own(t);
+    }
+}
+
+void pushExtra(RawTags& extras, std::string_view subclass, RawTag t) {
+    // find the last marker in extras
+    std::string_view last;
+    bool anyMarker = false;
+    for (auto it = extras.rbegin(); it != extras.rend(); ++it)
+        if (it->code == 100) {
+            last = it->value;
+            anyMarker = true;
+            break;
+        }
+    if (!subclass.empty() && (!anyMarker || last != subclass)) extras.push_back({100, std::string(subclass)});
+    extras.push_back(std::move(t));
+}
+
+}  // namespace
+
+void DrawingLoader::loadTables() {
+    Tag t;
+    while (next(t)) {
+        if (atSectionEnd(t)) break;
+        if (t.code == 0 && t.value == "TABLE") {
+            Tag name;
+            if (!next(name) || name.code != 2) {
+                fault(3, "table name expected after TABLE", t.line);
+                if (name.code == 0) r_.pushBack(name);
+                continue;
+            }
+            loadTable(name.value, name.line);
+        } else if (t.code == 0) {
+            fault(3, "TABLE expected, found \"" + std::string(t.value) + "\"", t.line);
+            readChunk(chunk_);
+        }
+    }
+}
+
+void DrawingLoader::loadTable(std::string_view tableName, long line) {
+    std::string name(tableName);
+    Drawing& d = *d_;
+    // the table head
+    readChunk(chunk_);
+    Handle head = 0;
+    RawTags headExtras;
+    for (const Tag& x : chunk_) {
+        if (x.code == 5 || x.code == 105) head = ctx_.handle(x);
+        else if (x.code == 330 || x.code == 70 || (x.code == 100 && x.value == "AcDbSymbolTable")) continue;
+        else headExtras.push_back(ctx_.raw(x));
+    }
+    auto setHead = [&](auto& table) {
+        table.handle = head;
+        table.headExtras = std::move(headExtras);
+    };
+    if (name == "LAYER") setHead(d.layers_);
+    else if (name == "LTYPE") setHead(d.linetypes_);
+    else if (name == "STYLE") setHead(d.styles_);
+    else if (name == "APPID") setHead(d.appIds_);
+    else if (name == "VPORT") setHead(d.vports_);
+    else if (name == "VIEW") setHead(d.views_);
+    else if (name == "UCS") setHead(d.ucss_);
+    else if (name == "DIMSTYLE") setHead(d.dimStyles_);
+    else if (name == "BLOCK_RECORD") setHead(d.blocks_);
+    else ctx_.issue(6, "unknown table " + name + " dropped", false);
+
+    Tag t;
+    while (next(t)) {
+        if (t.code != 0) continue;
+        if (t.value == "ENDTAB") return;
+        if (t.value == "ENDSEC" || t.value == "SECTION" || t.value == "EOF" || t.value == "TABLE") {
+            fault(3, "ENDTAB missing in table " + name, t.line);
+            r_.pushBack(t);
+            return;
+        }
+        long recLine = t.line;
+        readChunk(chunk_);
+        ctx_.subclass = {};
+        std::size_t xfrom = 0;
+        try {
+            if (name == "LAYER") {
+                auto rec = std::make_unique<Layer>();
+                bool colorSeen = false;
+                forRecordTags(chunk_, ctx_, *rec, false, [&](const Tag& x) {
+                    switch (x.code) {
+                        case 100: return;
+                        case 2: rec->name = ctx_.name(x); return;
+                        case 70: rec->flags = static_cast<std::int16_t>(ctx_.integer(x)); return;
+                        case 62: {
+                            int c = ctx_.integer(x);
+                            rec->off = c < 0;
+                            rec->color = static_cast<std::int16_t>(c < 0 ? -c : c);
+                            colorSeen = true;
+                            return;
+                        }
+                        case 420: rec->trueColor = ctx_.integer(x); return;
+                        case 6: rec->linetype = ctx_.name(x); return;
+                        case 290: rec->plot = ctx_.integer(x) != 0; return;
+                        case 370: rec->lineweight = static_cast<std::int16_t>(ctx_.integer(x)); return;
+                        case 390: rec->plotStyle = ctx_.handle(x); return;
+                        case 347: rec->material = ctx_.handle(x); return;
+                        default: pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x));
+                    }
+                }, xfrom);
+                (void)colorSeen;
+                parseXData(chunk_, xfrom, rec->xdata);
+                if (d.layers_.find(rec->name)) fault(101, "layer \"" + rec->name.str() + "\" defined twice", recLine);
+                else d.layers_.add(std::move(rec));
+            } else if (name == "LTYPE") {
+                auto rec = std::make_unique<Linetype>();
+                bool inPattern = false;
+                forRecordTags(chunk_, ctx_, *rec, false, [&](const Tag& x) {
+                    if (x.code == 100) return;
+                    if (!inPattern) {
+                        switch (x.code) {
+                            case 2: rec->name = ctx_.name(x); return;
+                            case 70: rec->flags = static_cast<std::int16_t>(ctx_.integer(x)); return;
+                            case 3: rec->description = ctx_.text(x); return;
+                            case 72: inPattern = true; break;
+                            default: pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x)); return;
+                        }
+                    }
+                    if (x.code == 40 && rec->pattern.size() <= 2) rec->patternLength = ctx_.real(x);
+                    if (x.code == 49) rec->dashes.push_back(ctx_.real(x));
+                    rec->pattern.push_back(ctx_.raw(x));
+                }, xfrom);
+                parseXData(chunk_, xfrom, rec->xdata);
+                if (!d.linetypes_.find(rec->name)) d.linetypes_.add(std::move(rec));
+            } else if (name == "STYLE") {
+                auto rec = std::make_unique<TextStyle>();
+                forRecordTags(chunk_, ctx_, *rec, false, [&](const Tag& x) {
+                    switch (x.code) {
+                        case 100: return;
+                        case 2: rec->name = ctx_.name(x); return;
+                        case 70: rec->flags = static_cast<std::int16_t>(ctx_.integer(x)); return;
+                        case 40: rec->fixedHeight = ctx_.real(x); return;
+                        case 41: rec->widthFactor = ctx_.real(x); return;
+                        case 50: rec->oblique = ctx_.real(x); return;
+                        case 71: rec->generation = static_cast<std::int16_t>(ctx_.integer(x)); return;
+                        case 42: rec->lastHeight = ctx_.real(x); return;
+                        case 3: rec->font = ctx_.text(x); return;
+                        case 4: rec->bigFont = ctx_.text(x); return;
+                        default: pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x));
+                    }
+                }, xfrom);
+                parseXData(chunk_, xfrom, rec->xdata);
+                // shape files have an empty name: keep them all
+                if (rec->name.empty()) rec->name = Name("*shape" + handleToHex(rec->handle) + "_" + rec->font);
+                if (!d.styles_.find(rec->name)) d.styles_.add(std::move(rec));
+            } else if (name == "APPID") {
+                auto rec = std::make_unique<AppId>();
+                forRecordTags(chunk_, ctx_, *rec, false, [&](const Tag& x) {
+                    switch (x.code) {
+                        case 100: return;
+                        case 2: rec->name = ctx_.name(x); return;
+                        case 70: rec->flags = static_cast<std::int16_t>(ctx_.integer(x)); return;
+                        default: pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x));
+                    }
+                }, xfrom);
+                parseXData(chunk_, xfrom, rec->xdata);
+                if (!d.appIds_.find(rec->name)) d.appIds_.add(std::move(rec));
+            } else if (name == "BLOCK_RECORD") {
+                TableRecord tmp;
+                auto b = std::make_unique<BlockDef>();
+                forRecordTags(chunk_, ctx_, tmp, false, [&](const Tag& x) {
+                    switch (x.code) {
+                        case 100: return;
+                        case 2: b->name = ctx_.name(x); return;
+                        case 70: b->insertUnits = static_cast<std::int16_t>(ctx_.integer(x)); return;
+                        case 280: b->explodable = ctx_.integer(x) != 0; return;
+                        case 281: b->scalable = ctx_.integer(x) != 0; return;
+                        case 340: b->layout = ctx_.handle(x); return;
+                        default: pushExtra(b->recordExtras, ctx_.subclass, ctx_.raw(x));
+                    }
+                }, xfrom);
+                parseXData(chunk_, xfrom, b->recordXData);
+                b->recordHandle = tmp.handle;
+                b->recordAppData = std::move(tmp.appData);
+                if (!d.blocks_.find(b->name)) d.blocks_.add(std::move(b));
+            } else {
+                bool dim = name == "DIMSTYLE";
+                auto rec = std::make_unique<TableRecord>();
+                forRecordTags(chunk_, ctx_, *rec, dim, [&](const Tag& x) {
+                    if (x.code == 2) rec->name = ctx_.name(x);
+                    if (x.code == 70) rec->flags = static_cast<std::int16_t>(ctx_.integer(x));
+                    rec->extras.push_back(ctx_.raw(x));
+                }, xfrom);
+                parseXData(chunk_, xfrom, rec->xdata);
+                SymbolTable<TableRecord>* tab = name == "VPORT"  ? &d.vports_
+                                                : name == "VIEW" ? &d.views_
+                                                : name == "UCS"  ? &d.ucss_
+                                                : dim            ? &d.dimStyles_
+                                                                 : nullptr;
+                // VPORT may hold several "*Active" records (tiled views):
+                // keep the first only as the lookup, all for writing is not
+                // supported, so later duplicates are dropped
+                if (tab && !tab->find(rec->name)) tab->add(std::move(rec));
+            }
+        } catch (const DxfError&) {
+            if (!lenient_) throw;
+            ctx_.issue(7, "line " + std::to_string(recLine) + ": unreadable " + name + " record dropped", true);
+        }
+    }
+    fault(3, "table " + name + " not closed", line);
+}
+
+// --- BLOCKS ------------------------------------------------------------------
+
+void DrawingLoader::loadBlocks() {
+    Drawing& d = *d_;
+    Tag t;
+    while (next(t)) {
+        if (atSectionEnd(t)) break;
+        if (t.code != 0) continue;
+        if (t.value != "BLOCK") {
+            fault(3, "BLOCK expected, found \"" + std::string(t.value) + "\"", t.line);
+            readChunk(chunk_);
+            continue;
+        }
+        long blockLine = t.line;
+        readChunk(chunk_);
+        // BLOCK entity
+        auto tmp = std::make_unique<BlockDef>();
+        std::size_t xfrom = chunk_.size();
+        bool ownerSeen = false;
+        ctx_.subclass = {};
+        for (std::size_t i = 0; i < chunk_.size(); ++i) {
+            const Tag& x = chunk_[i];
+            if (x.code >= 1000) { xfrom = i; break; }
+            switch (x.code) {
+                case 5: tmp->blockHandle = ctx_.handle(x); break;
+                case 330: if (!ownerSeen) { ownerSeen = true; break; } [[fallthrough]];
+                default:
+                    if (x.code == 102 && !x.value.empty() && x.value.front() == '{') {
+                        for (; i < chunk_.size(); ++i) {
+                            tmp->blockAppData.push_back(ctx_.raw(chunk_[i]));
+                            if (chunk_[i].code == 102 && chunk_[i].value == "}") break;
+                        }
+                        break;
+                    }
+                    if (x.code == 100) { ctx_.subclass = x.value; break; }
+                    switch (x.code) {
+                        case 8: tmp->layer = ctx_.name(x); break;
+                        case 2: tmp->name = ctx_.name(x); break;
+                        case 3: break;  // the name again
+                        case 70: tmp->blockFlags = static_cast<std::int16_t>(ctx_.integer(x)); break;
+                        case 10: tmp->base.x = ctx_.real(x); break;
+                        case 20: tmp->base.y = ctx_.real(x); break;
+                        case 30: tmp->base.z = ctx_.real(x); break;
+                        case 1: tmp->xrefPath = ctx_.text(x); break;
+                        case 4: tmp->description = ctx_.text(x); break;
+                        case 67: break;
+                        default: pushExtra(tmp->blockExtras, ctx_.subclass, ctx_.raw(x));
+                    }
+            }
+        }
+        parseXData(chunk_, xfrom, tmp->blockXData);
+        if (tmp->name.empty()) {
+            fault(102, "BLOCK without a name", blockLine);
+        }
+        BlockDef* b = d.blocks_.find(tmp->name);
+        if (!b) {
+            auto nb = std::make_unique<BlockDef>();
+            nb->name = tmp->name;
+            b = &d.blocks_.add(std::move(nb));
+        }
+        b->base = tmp->base;
+        b->blockFlags = tmp->blockFlags;
+        b->xrefPath = tmp->xrefPath;
+        b->description = tmp->description;
+        b->layer = tmp->layer;
+        b->blockHandle = tmp->blockHandle;
+        b->blockExtras = std::move(tmp->blockExtras);
+        b->blockXData = std::move(tmp->blockXData);
+        b->blockAppData = std::move(tmp->blockAppData);
+
+        bool model = b->isModelSpace();
+        bool paper = b->name.sameNoCase("*Paper_Space");
+        // entities up to ENDBLK
+        for (;;) {
+            long line = 0;
+            std::string_view type = peekType(&line);
+            if (type.empty()) {
+                Tag x;
+                if (!next(x)) {
+                    fault(3, "ENDBLK missing", blockLine);
+                    break;
+                }
+                continue;  // stray non-zero tag (lenient reader only)
+            }
+            if (type == "ENDBLK") {
+                next(t);
+                readChunk(chunk_);
+                ctx_.subclass = {};
+                for (const Tag& x : chunk_) {
+                    if (x.code == 5) b->endHandle = ctx_.handle(x);
+                    else if (x.code == 330 || x.code == 8 || x.code == 67 ||
+                             (x.code == 100 && (x.value == "AcDbEntity" || x.value == "AcDbBlockEnd")))
+                        continue;
+                    else b->endExtras.push_back(ctx_.raw(x));
+                }
+                break;
+            }
+            if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type == "SECTION") {
+                fault(3, "ENDBLK missing in block " + b->name.str(), line);
+                break;
+            }
+            next(t);
+            std::unique_ptr<Entity> e = readEntity(t.value, t.line);
+            if (!e) continue;
+            if (model) {
+                e->paperSpace = false;
+                d.model_.items_.push_back(std::move(e));
+            } else if (paper) {
+                e->paperSpace = true;
+                d.paper_.items_.push_back(std::move(e));
+            } else {
+                b->entities.push_back(std::move(e));
+            }
+        }
+    }
+}
+
+// --- ENTITIES ------------------------------------------------------------------
+
+void DrawingLoader::loadEntities() {
+    Drawing& d = *d_;
+    Tag t;
+    while (next(t)) {
+        if (atSectionEnd(t)) break;
+        if (t.code != 0) continue;
+        std::unique_ptr<Entity> e = readEntity(t.value, t.line);
+        if (!e) continue;
+        (e->paperSpace ? d.paper_ : d.model_).items_.push_back(std::move(e));
+    }
+}
+
+std::unique_ptr<Entity> DrawingLoader::readEntity(std::string_view type, long line) {
+    std::string typeName(type);
+    readChunk(chunk_);
+    std::unique_ptr<Entity> e;
+    try {
+        if (typeName == "VERTEX" || typeName == "SEQEND" || typeName == "ATTRIB") {
+            fault(103, typeName + " without its POLYLINE or INSERT dropped", line);
+            return nullptr;
+        }
+        e = buildEntity(typeName, chunk_);
+        readFollowers(*e);
+    } catch (const DxfError& err) {
+        if (!lenient_) throw;
+        ctx_.issue(8, "line " + std::to_string(line) + ": " + typeName + " dropped: " + err.what(), true);
+        return nullptr;
+    }
+    return e;
+}
+
+void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
+    XData::Record rec;
+    bool have = false;
+    for (std::size_t i = from; i < c.size(); ++i) {
+        const Tag& t = c[i];
+        int code = t.code;
+        if (code == 1001) {
+            if (have) out.appendRecord(std::move(rec));
+            rec.clear();
+            rec.emplace_back(1001, ctx_.text(t));
+            have = true;
+            continue;
+        }
+        if (!have) {
+            fault(201, "extended data without application name (1001) dropped", t.line);
+            continue;
+        }
+        switch (xdataKind(code)) {
+            case XKind::String:
+                rec.emplace_back(code, (code == 1004 || code == 1005) ? std::string(t.value) : ctx_.text(t));
+                break;
+            case XKind::Real: rec.emplace_back(code, ctx_.real(t)); break;
+            case XKind::Int16:
+            case XKind::Int32: rec.emplace_back(code, ctx_.integer(t)); break;
+            case XKind::Point: {
+                Point3 p{ctx_.real(t), 0, 0};
+                if (i + 1 < c.size() && c[i + 1].code == code + 10) p.y = ctx_.real(c[++i]);
+                if (i + 1 < c.size() && c[i + 1].code == code + 20) p.z = ctx_.real(c[++i]);
+                rec.emplace_back(code, p);
+                break;
+            }
+            case XKind::Invalid:
+                fault(202, "group code " + std::to_string(code) + " is not valid in extended data", t.line);
+                break;
+        }
+    }
+    if (have) out.appendRecord(std::move(rec));
+}
+
+std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const Chunk& c) {
+    std::unique_ptr<Entity> e = createEntity(type);
+    Entity& en = *e;
+    const bool raw = en.type() == EntityType::Other;
+    ctx_.subclass = {};
+    bool common = true;  // inside the common (AcDbEntity) part
+    bool ownerSeen = false;
+    std::string_view lastExtraMarker;
+    bool extraMarker = false;
+    std::size_t n = c.size();
+    std::size_t i = 0;
+    for (; i < n; ++i) {
+        const Tag& t = c[i];
+        int code = t.code;
+        if (code >= 1000) break;  // extended data
+        if (code == 100) {
+            ctx_.subclass = t.value;
+            if (t.value != "AcDbEntity") common = false;
+            if (raw && !common) en.loadTag(t, ctx_);
+            continue;
+        }
+        if (code == 102 && common && !t.value.empty() && t.value.front() == '{') {
+            for (; i < n; ++i) {
+                en.appData.push_back(ctx_.raw(c[i]));
+                if (c[i].code == 102 && c[i].value == "}") break;
+            }
+            continue;
+        }
+        if (common) {
+            switch (code) {
+                case 5: en.handle = ctx_.handle(t); continue;
+                case 330:
+                    if (!ownerSeen) { en.owner = ctx_.handle(t); ownerSeen = true; continue; }
+                    break;
+                case 8: en.layer = ctx_.name(t); continue;
+                case 6: en.linetype = ctx_.name(t); continue;
+                case 62: en.color = static_cast<std::int16_t>(ctx_.integer(t)); continue;
+                case 420: en.trueColor = ctx_.integer(t); continue;
+                case 370: en.lineweight = static_cast<std::int16_t>(ctx_.integer(t)); continue;
+                case 48: en.linetypeScale = ctx_.real(t); continue;
+                case 60: en.invisible = ctx_.integer(t) != 0; continue;
+                case 67: en.paperSpace = ctx_.integer(t) != 0; continue;
+                default: break;
+            }
+        }
+        if (code == 39 && en.hasThickness()) {
+            en.thickness = ctx_.real(t);
+            continue;
+        }
+        if (!raw && !ctx_.subclass.empty() && ctx_.subclass == "AcDbEntity" && common) {
+            // an unmodelled tag of the common part
+        } else if (en.loadTag(t, ctx_)) {
+            continue;
+        }
+        std::string_view marker = ctx_.subclass;
+        if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
+            en.extras.push_back({100, std::string(marker)});
+            lastExtraMarker = marker;
+            extraMarker = true;
+        }
+        en.extras.push_back(ctx_.raw(t));
+    }
+    parseXData(c, i, en.xdata);
+    en.loadDone(ctx_);
+    if (en.type() == EntityType::Region) {
+        // our own outline record (regions made by this database)
+        if (const XData::Record* rec = en.xdata.find(kRegionXDataApp)) {
+            auto& rg = static_cast<Region&>(en);
+            std::vector<RegionFace> faces;
+            RegionFace* face = nullptr;
+            Ring* ring = nullptr;
+            for (const XItem& it : *rec) {
+                if (it.code == 1070) {
+                    int kind = static_cast<int>(it.number());
+                    if (kind == 0) {
+                        faces.emplace_back();
+                        face = &faces.back();
+                        ring = &face->outer;
+                    } else if (face) {
+                        face->holes.emplace_back();
+                        ring = &face->holes.back();
+                    }
+                } else if (it.code == 1010 && ring) {
+                    Point3 p = std::get<Point3>(it.value);
+                    ring->push_back({{p.x, p.y}, p.z});
+                } else if (it.code == 1040) {
+                    rg.elevation = it.number();
+                }
+            }
+            rg.faces = std::move(faces);
+            rg.geometryKnown = true;
+            en.xdata.remove(kRegionXDataApp);
+        }
+    }
+    return e;
+}
+
+PolyVertex DrawingLoader::buildVertex(const Chunk& c) {
+    PolyVertex v;
+    ctx_.subclass = {};
+    bool ownerSeen = false;
+    std::size_t i = 0;
+    for (; i < c.size(); ++i) {
+        const Tag& t = c[i];
+        if (t.code >= 1000) break;
+        switch (t.code) {
+            case 100: ctx_.subclass = t.value; continue;
+            case 5: v.handle = ctx_.handle(t); continue;
+            case 330: if (!ownerSeen) { ownerSeen = true; continue; } break;
+            case 8: v.layer = ctx_.name(t); continue;
+            case 10: v.location.x = ctx_.real(t); continue;
+            case 20: v.location.y = ctx_.real(t); continue;
+            case 30: v.location.z = ctx_.real(t); continue;
+            case 40: v.startWidth = ctx_.real(t); continue;
+            case 41: v.endWidth = ctx_.real(t); continue;
+            case 42: v.bulge = ctx_.real(t); continue;
+            case 70: v.flags = static_cast<std::int16_t>(ctx_.integer(t)); continue;
+            case 50: v.tangent = ctx_.real(t); continue;
+            case 71: case 72: case 73: case 74: v.faceIndex[t.code - 71] = ctx_.integer(t); continue;
+            case 67: continue;
+            default: break;
+        }
+        if (t.code == 102 && !t.value.empty() && t.value.front() == '{') {
+            for (; i < c.size(); ++i)
+                if (c[i].code == 102 && c[i].value == "}") break;
+            continue;  // reactors of vertices are not kept
+        }
+        std::string_view sub = ctx_.subclass;
+        // keep with the subclass the writer writes them under
+        std::string_view key = sub == "AcDbEntity" || sub.empty() ? sub : std::string_view("AcDb2dVertex");
+        if (sub == "AcDb3dPolylineVertex" || sub == "AcDbPolyFaceMeshVertex" || sub == "AcDbPolygonMeshVertex" ||
+            sub == "AcDbFaceRecord" || sub == "AcDbVertex")
+            key = sub;
+        pushExtra(v.extras, key, ctx_.raw(t));
+    }
+    parseXData(c, i, v.xdata);
+    return v;
+}
+
+void DrawingLoader::readFollowers(Entity& e) {
+    bool isPolyline = e.type() == EntityType::Polyline;
+    bool isInsert = e.type() == EntityType::Insert;
+    if (!isPolyline && !isInsert) return;
+    Tag t;
+    for (;;) {
+        long line = 0;
+        std::string_view type = peekType(&line);
+        if (isPolyline && type == "VERTEX") {
+            next(t);
+            readChunk(chunk_);
+            static_cast<Polyline&>(e).vertices.push_back(buildVertex(chunk_));
+            continue;
+        }
+        if (isInsert && (type == "ATTRIB")) {
+            next(t);
+            std::string ty(t.value);
+            readChunk(chunk_);
+            std::unique_ptr<Entity> a = buildEntity(ty, chunk_);
+            static_cast<Insert&>(e).attribs.emplace_back(static_cast<Attrib*>(a.release()));
+            continue;
+        }
+        if (type == "SEQEND") {
+            next(t);
+            readChunk(chunk_);
+            Handle h = 0;
+            Name layer("0");
+            RawTags extras;
+            for (const Tag& x : chunk_) {
+                if (x.code == 5) h = ctx_.handle(x);
+                else if (x.code == 8) layer = ctx_.name(x);
+                else if (x.code == 330 || x.code == 100 || x.code == 67) continue;
+                else extras.push_back(ctx_.raw(x));
+            }
+            if (isPolyline) {
+                auto& p = static_cast<Polyline&>(e);
+                p.seqendHandle = h;
+                p.seqendLayer = layer;
+                p.seqendExtras = std::move(extras);
+            } else {
+                auto& ins = static_cast<Insert&>(e);
+                ins.seqendHandle = h;
+                ins.seqendLayer = layer;
+                ins.seqendExtras = std::move(extras);
+            }
+            return;
+        }
+        // no SEQEND: an INSERT without attributes has none
+        if (isPolyline || !static_cast<Insert&>(e).attribs.empty())
+            fault(104, "SEQEND missing after " + std::string(e.dxfType()), line);
+        return;
+    }
+}
+
+// --- OBJECTS ---------------------------------------------------------------------
+
+void DrawingLoader::loadObjects() {
+    Drawing& d = *d_;
+    Tag t;
+    while (next(t)) {
+        if (atSectionEnd(t)) break;
+        if (t.code != 0) continue;
+        DxfObject o;
+        o.type = std::string(t.value);
+        readChunk(chunk_);
+        bool ownerSeen = false;
+        int depth = 0;
+        for (const Tag& x : chunk_) {
+            if (x.code == 5 && o.handle == 0) o.handle = ctx_.handle(x);
+            if (x.code == 102) depth += (!x.value.empty() && x.value.front() == '{') ? 1 : -1;
+            if (x.code == 330 && !ownerSeen && depth == 0) {
+                o.owner = ctx_.handle(x);
+                ownerSeen = true;
+            }
+            o.tags.push_back(ctx_.raw(x));
+        }
+        if (d.objects_.empty() && o.type == "DICTIONARY") d.rootDictionary = o.handle;
+        d.objects_.push_back(std::move(o));
+    }
+    d.objectIndexSize_ = static_cast<std::size_t>(-1);
+
+    // groups and image definitions become typed; their dictionaries give
+    // their names
+    std::unordered_map<Handle, std::string> groupNames, imageNames;
+    if (DxfObject* root = d.rootDictionary ? d.object(d.rootDictionary) : nullptr) {
+        for (const auto& [n, h] : dictionaryEntries(*root)) {
+            DxfObject* dict = d.object(h);
+            if (!dict) continue;
+            if (n == "ACAD_GROUP")
+                for (const auto& [gn, gh] : dictionaryEntries(*dict)) groupNames[gh] = gn;
+            if (n == "ACAD_IMAGE_DICT")
+                for (const auto& [in, ih] : dictionaryEntries(*dict)) imageNames[ih] = in;
+        }
+    }
+    std::vector<DxfObject> kept;
+    kept.reserve(d.objects_.size());
+    for (DxfObject& o : d.objects_) {
+        if (o.type == "GROUP" && groupNames.count(o.handle)) {
+            auto g = std::make_unique<Group>();
+            g->handle = o.handle;
+            g->name = Name(groupNames[o.handle]);
+            g->unnamed = false;
+            int depth = 0;
+            XData::Record rec;
+            for (std::size_t i = 0; i < o.tags.size(); ++i) {
+                const RawTag& x = o.tags[i];
+                if (x.code == 102) {
+                    depth += (!x.value.empty() && x.value.front() == '{') ? 1 : -1;
+                    g->appData.push_back(x);
+                    continue;
+                }
+                if (depth > 0) { g->appData.push_back(x); continue; }
+                if (x.code >= 1000) {
+                    // xdata of groups is rare: kept as strings
+                    if (x.code == 1001) {
+                        if (!rec.empty()) g->xdata.appendRecord(std::move(rec));
+                        rec.clear();
+                    }
+                    rec.emplace_back(x.code, x.value);
+                    continue;
+                }
+                switch (x.code) {
+                    case 300: g->description = x.value; break;
+                    case 70: g->unnamed = x.value != "0"; break;
+                    case 71: g->selectable = x.value != "0"; break;
+                    case 340: g->entities.push_back(handleFromHex(x.value)); break;
+                    default: break;
+                }
+            }
+            if (!rec.empty()) g->xdata.appendRecord(std::move(rec));
+            d.groups_.push_back(std::move(g));
+            continue;
+        }
+        if (o.type == "IMAGEDEF") {
+            auto def = std::make_unique<ImageDef>();
+            def->handle = o.handle;
+            def->name = Name(imageNames.count(o.handle) ? imageNames[o.handle] : "IMAGE" + handleToHex(o.handle));
+            int depth = 0;
+            for (const RawTag& x : o.tags) {
+                if (x.code == 102) {
+                    depth += (!x.value.empty() && x.value.front() == '{') ? 1 : -1;
+                    continue;
+                }
+                if (depth > 0) continue;  // reactors are rebuilt when saving
+                Tag tg{x.code, x.value, 0};
+                switch (x.code) {
+                    case 90: def->classVersion = ctx_.integer(tg); break;
+                    case 1: def->fileName = x.value; break;
+                    case 10: def->sizePixels.x = ctx_.real(tg); break;
+                    case 20: def->sizePixels.y = ctx_.real(tg); break;
+                    case 11: def->pixelSize.x = ctx_.real(tg); break;
+                    case 21: def->pixelSize.y = ctx_.real(tg); break;
+                    case 280: def->loaded = ctx_.integer(tg) != 0; break;
+                    case 281: def->resolutionUnits = static_cast<std::int16_t>(ctx_.integer(tg)); break;
+                    default: break;
+                }
+            }
+            d.imageDefs_.push_back(std::move(def));
+            continue;
+        }
+        kept.push_back(std::move(o));
+    }
+    d.objects_ = std::move(kept);
+    d.objectIndexSize_ = static_cast<std::size_t>(-1);
+}
+
+void DrawingLoader::loadRawSection(std::string name) {
+    RawSection s;
+    s.name = std::move(name);
+    Tag t;
+    while (next(t)) {
+        if (atSectionEnd(t)) break;
+        s.tags.push_back(ctx_.raw(t));
+    }
+    d_->rawSections_.push_back(std::move(s));
+}
+
+// --- entry points -------------------------------------------------------------------
+
+namespace {
+void checkKind(std::string_view text) {
+    if (text.substr(0, 18) == "AutoCAD Binary DXF")
+        throw DxfVersionError("binary DXF files are not supported; save the drawing as ASCII DXF");
+    if (text.size() >= 6 && text[0] == 'A' && text[1] == 'C' && text[2] == '1' && acVersionNumber(text.substr(0, 6)))
+        throw DxfVersionError("this is a DWG file; only DXF drawings can be opened");
+}
+}  // namespace
+
+std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions& opt, LoadReport* report) {
+    checkKind(text);
+    DrawingLoader loader(text, opt, report);
+    return loader.load();
+}
+
+std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt, LoadReport* report) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw DxfFileError("cannot open " + path);
+    std::string buf;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0) {
+            buf.resize(static_cast<std::size_t>(size));
+            std::rewind(f);
+            std::size_t got = std::fread(buf.data(), 1, buf.size(), f);
+            buf.resize(got);
+        }
+    }
+    bool err = std::ferror(f);
+    std::fclose(f);
+    if (err) throw DxfFileError("cannot read " + path);
+    std::unique_ptr<Drawing> d = readDxfString(buf, opt, report);
+    d->fileName = path;
+    return d;
+}
+
+}  // namespace dravik::cad

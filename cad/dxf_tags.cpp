@@ -1,0 +1,343 @@
+#include "cad/dxf_tags.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "cad/text_codec.h"
+
+namespace dravik::cad {
+
+CodeKind codeKind(int c) {
+    if (c < 0) return CodeKind::Int;
+    if (c <= 9) return CodeKind::String;
+    if (c < 60) return CodeKind::Real;
+    if (c < 100) return CodeKind::Int;
+    if (c == 100 || c == 101 || c == 102) return CodeKind::String;
+    if (c == 105) return CodeKind::Handle;
+    if (c >= 110 && c <= 149) return CodeKind::Real;
+    if (c >= 160 && c <= 179) return CodeKind::Int;
+    if (c >= 210 && c <= 239) return CodeKind::Real;
+    if (c >= 270 && c <= 289) return CodeKind::Int;
+    if (c >= 290 && c <= 299) return CodeKind::Bool;
+    if (c >= 300 && c <= 309) return CodeKind::String;
+    if (c >= 310 && c <= 319) return CodeKind::Binary;
+    if (c >= 320 && c <= 369) return CodeKind::Handle;
+    if (c >= 370 && c <= 389) return CodeKind::Int;
+    if (c >= 390 && c <= 399) return CodeKind::Handle;
+    if (c >= 400 && c <= 409) return CodeKind::Int;
+    if (c >= 410 && c <= 419) return CodeKind::String;
+    if (c >= 420 && c <= 429) return CodeKind::Int;
+    if (c >= 430 && c <= 439) return CodeKind::String;
+    if (c >= 440 && c <= 459) return CodeKind::Int;
+    if (c >= 460 && c <= 469) return CodeKind::Real;
+    if (c >= 470 && c <= 479) return CodeKind::String;
+    if (c >= 480 && c <= 481) return CodeKind::Handle;
+    if (c == 999) return CodeKind::String;
+    if (c == 1004) return CodeKind::Binary;
+    if (c == 1005) return CodeKind::Handle;
+    if (c >= 1000 && c <= 1009) return CodeKind::String;
+    if (c >= 1010 && c <= 1059) return CodeKind::Real;
+    if (c >= 1060 && c <= 1071) return CodeKind::Int;
+    return CodeKind::String;
+}
+
+int acVersionNumber(std::string_view v) {
+    if (v.size() != 6 || (v[0] != 'A' && v[0] != 'a') || (v[1] != 'C' && v[1] != 'c')) return 0;
+    int n = 0;
+    auto r = std::from_chars(v.data() + 2, v.data() + 6, n);
+    if (r.ec != std::errc() || r.ptr != v.data() + 6) return 0;
+    return n;
+}
+
+// --- TagReader --------------------------------------------------------------
+
+TagReader::TagReader(std::string_view text, bool lenient) : text_(text), lenient_(lenient) {
+    // a UTF-8 byte order mark is not part of the first line
+    if (text_.size() >= 3 && std::memcmp(text_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
+}
+
+std::string_view TagReader::readLine() {
+    const char* base = text_.data();
+    std::size_t n = text_.size();
+    const void* nl = std::memchr(base + pos_, '\n', n - pos_);
+    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) : n;
+    std::string_view line(base + pos_, end - pos_);
+    pos_ = nl ? end + 1 : n;
+    ++line_;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+static inline std::string_view trimSpaces(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool TagReader::next(Tag& t) {
+    if (hasPending_) {
+        t = pending_;
+        hasPending_ = false;
+        return true;
+    }
+    for (;;) {
+        if (pos_ >= text_.size()) return false;
+        std::string_view codeLine = readLine();
+        long codeLineNo = line_;
+        if (pos_ >= text_.size() && trimSpaces(codeLine).empty()) return false;  // trailing blank line
+        std::string_view c = trimSpaces(codeLine);
+        int code = 0;
+        auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+        bool bad = c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size();
+        if (pos_ >= text_.size() && !bad) {
+            if (lenient_) { ++skipped_; return false; }
+            throw DxfStructureError("unexpected end of file after group code " + std::string(c), codeLineNo);
+        }
+        std::string_view value = readLine();
+        if (bad) {
+            if (!lenient_)
+                throw DxfStructureError("group code expected, found \"" + std::string(codeLine.substr(0, 40)) + "\"",
+                                        codeLineNo);
+            ++skipped_;
+            // resynchronise: the value line may have been the real code line
+            c = trimSpaces(value);
+            r = std::from_chars(c.data(), c.data() + c.size(), code);
+            if (!c.empty() && r.ec == std::errc() && r.ptr == c.data() + c.size() && pos_ < text_.size()) {
+                codeLineNo = line_;
+                value = readLine();
+            } else {
+                continue;
+            }
+        }
+        if (code == 999) continue;  // comment
+        t.code = code;
+        t.line = codeLineNo;
+        if (code > 9 && codeKind(code) != CodeKind::String) value = trimSpaces(value);
+        t.value = value;
+        return true;
+    }
+}
+
+// --- LoadContext ------------------------------------------------------------
+
+LoadContext::LoadContext(bool lenient, LoadReport* report)
+    : lenient_(lenient), report_(report), codec_(std::make_unique<TextCodec>("ANSI_1252", false)) {}
+
+LoadContext::~LoadContext() = default;
+
+void LoadContext::setEncoding(int acVersion, std::string_view codepage) {
+    codec_ = std::make_unique<TextCodec>(codepage, acVersion >= 1021);
+    lastNameText_.clear();
+    lastName_ = Name();
+}
+
+void LoadContext::issue(int code, std::string message, bool fixed) {
+    if (!report_) return;
+    (fixed ? report_->fixed : report_->unfixed).push_back({code, std::move(message)});
+}
+
+void LoadContext::valueError(const Tag& t, const char* what) {
+    throw DxfValueError(std::string(what) + " expected for group code " + std::to_string(t.code) + ", found \"" +
+                            std::string(t.value.substr(0, 40)) + "\"",
+                        t.line);
+}
+
+double LoadContext::real(const Tag& t) {
+    std::string_view v = t.value;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    double d = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(d)) return d;
+    if (r.ec == std::errc::result_out_of_range) {
+        // denormals and overflow: take what strtod makes of it
+        std::string s(v);
+        d = std::strtod(s.c_str(), nullptr);
+        if (std::isfinite(d)) return d;
+    }
+    if (!lenient_) valueError(t, "number");
+    issue(1, "line " + std::to_string(t.line) + ": bad number \"" + std::string(t.value.substr(0, 40)) +
+                 "\" read as 0", true);
+    return 0;
+}
+
+std::int32_t LoadContext::integer(const Tag& t) {
+    std::string_view v = t.value;
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    std::int64_t i = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), i);
+    if (r.ec == std::errc() && r.ptr == v.data() + v.size()) return static_cast<std::int32_t>(i);
+    double d = 0;
+    auto r2 = std::from_chars(v.data(), v.data() + v.size(), d);  // "1.0" in an integer field
+    if (r2.ec == std::errc() && r2.ptr == v.data() + v.size() && std::isfinite(d))
+        return static_cast<std::int32_t>(d);
+    if (!lenient_) valueError(t, "integer");
+    issue(1, "line " + std::to_string(t.line) + ": bad integer \"" + std::string(t.value.substr(0, 40)) +
+                 "\" read as 0", true);
+    return 0;
+}
+
+Handle LoadContext::handle(const Tag& t) {
+    Handle h = handleFromHex(t.value);
+    if (h != 0 || t.value == "0" || t.value.empty()) return h;
+    if (!lenient_) valueError(t, "handle");
+    issue(1, "line " + std::to_string(t.line) + ": bad handle \"" + std::string(t.value.substr(0, 40)) + "\" dropped",
+          true);
+    return 0;
+}
+
+std::string LoadContext::text(const Tag& t) {
+    bool ok = true;
+    std::string s = codec_->decode(t.value, &ok);
+    if (!ok) issue(2, "line " + std::to_string(t.line) + ": text not valid in the drawing's encoding", true);
+    return s;
+}
+
+Name LoadContext::name(const Tag& t) {
+    if (t.value == lastNameText_) return lastName_;
+    lastNameText_.assign(t.value);
+    lastName_ = Name(text(t));
+    return lastName_;
+}
+
+RawTag LoadContext::raw(const Tag& t) {
+    CodeKind k = codeKind(t.code);
+    if (k == CodeKind::String) return {t.code, text(t)};
+    return {t.code, std::string(t.value)};
+}
+
+// --- writers ----------------------------------------------------------------
+
+TagWriter::~TagWriter() = default;
+
+void TagWriter::writeHandle(int code, Handle h) {
+    char buf[20];
+    auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
+    for (char* p = buf; p != r.ptr; ++p)
+        if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+    writeString(code, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void TagWriter::writeRaw(const RawTag& t) { writeString(t.code, t.value); }
+
+void TagWriter::writeXData(const XData& x) {
+    for (const XData::Record& rec : x.records()) {
+        for (const XItem& it : rec) {
+            switch (xdataKind(it.code)) {
+                case XKind::String: writeString(it.code, it.text()); break;
+                case XKind::Real: writeReal(it.code, it.number()); break;
+                case XKind::Int16:
+                case XKind::Int32: writeInt(it.code, static_cast<std::int64_t>(it.number())); break;
+                case XKind::Point: {
+                    Point3 p;
+                    if (auto* pp = std::get_if<Point3>(&it.value)) p = *pp;
+                    writePoint(it.code, p);
+                    break;
+                }
+                case XKind::Invalid: break;
+            }
+        }
+    }
+}
+
+std::size_t formatReal(double v, char* out) {
+    if (!std::isfinite(v)) v = 0;
+    if (v == 0) v = 0;  // no "-0.0"
+    char buf[40];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::size_t n = static_cast<std::size_t>(r.ptr - buf);
+    char* e = static_cast<char*>(std::memchr(buf, 'e', n));
+    bool hasDot = std::memchr(buf, '.', n) != nullptr;
+    if (!e) {
+        std::memcpy(out, buf, n);
+        if (!hasDot) { out[n++] = '.'; out[n++] = '0'; }
+        return n;
+    }
+    std::size_t m = static_cast<std::size_t>(e - buf);
+    std::memcpy(out, buf, m);
+    std::size_t k = m;
+    if (!hasDot) { out[k++] = '.'; out[k++] = '0'; }
+    out[k++] = 'E';
+    std::memcpy(out + k, e + 1, n - m - 1);
+    return k + n - m - 1;
+}
+
+void MemoryTagWriter::writeReal(int code, double v) {
+    char buf[40];
+    std::size_t n = formatReal(v, buf);
+    tags.push_back({code, std::string(buf, n)});
+}
+
+TextTagWriter::TextTagWriter(int acVersion, std::string_view codepage) {
+    version = acVersion;
+    if (acVersion < 1021) codec_ = std::make_unique<TextCodec>(codepage, false);
+    buf_.reserve(1 << 20);
+}
+
+TextTagWriter::~TextTagWriter() = default;
+
+void TextTagWriter::code(int c) {
+    char b[16];
+    if (c >= 0 && c < 10) {
+        buf_.append("  ", 2);
+        buf_ += static_cast<char>('0' + c);
+    } else if (c >= 10 && c < 100) {
+        buf_ += ' ';
+        buf_ += static_cast<char>('0' + c / 10);
+        buf_ += static_cast<char>('0' + c % 10);
+    } else {
+        auto r = std::to_chars(b, b + sizeof b, c);
+        buf_.append(b, r.ptr);
+    }
+    buf_ += '\n';
+}
+
+void TextTagWriter::writeString(int c, std::string_view v) {
+    code(c);
+    if (codec_ && c != 310 && c != 1004) {
+        bool ascii = true;
+        for (unsigned char ch : v)
+            if (ch >= 0x80) { ascii = false; break; }
+        if (!ascii) {
+            buf_ += codec_->encode(v);
+            buf_ += '\n';
+            return;
+        }
+    }
+    // a line end inside a value would break the file
+    if (v.find_first_of("\r\n") != std::string_view::npos) {
+        for (char ch : v) buf_ += (ch == '\r' || ch == '\n') ? ' ' : ch;
+    } else {
+        buf_.append(v);
+    }
+    buf_ += '\n';
+}
+
+void TextTagWriter::writeReal(int c, double v) {
+    code(c);
+    char b[40];
+    std::size_t n = formatReal(v, b);
+    buf_.append(b, n);
+    buf_ += '\n';
+}
+
+void TextTagWriter::writeInt(int c, std::int64_t v) {
+    code(c);
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    buf_.append(b, r.ptr);
+    buf_ += '\n';
+}
+
+void TextTagWriter::writeRaw(const RawTag& t) {
+    if (codeKind(t.code) == CodeKind::String) {
+        writeString(t.code, t.value);
+    } else {
+        code(t.code);
+        buf_.append(t.value);
+        buf_ += '\n';
+    }
+}
+
+}  // namespace dravik::cad

@@ -1,0 +1,57 @@
+// Spatial index of model space: bounding boxes of entities, queried with a
+// box (the candidates of a window or crossing selection).
+//
+// A packed R-tree (sort-tile-recursive, 16 entries a node) holds the boxes
+// as they were at the last rebuild; entities added or changed since sit in
+// a small overlay that queries scan, and changed or erased ones are masked
+// in the tree.  The tree is rebuilt when the overlay grows past an eighth
+// of the tree (at least 1024 entries), so a long run of edits costs
+// amortised constant time each and a query stays logarithmic.
+#pragma once
+
+#include <unordered_map>
+#include <vector>
+
+#include "cad/types.h"
+
+namespace dravik::cad {
+
+class Entity;
+
+class SpatialIndex {
+public:
+    void clear();
+    /// Replaces the contents with these boxes (empty boxes are skipped)
+    /// and builds the tree at once.
+    void assign(const std::vector<std::pair<const Entity*, Box>>& boxes);
+    /// Adds or updates an entity's box (an empty box removes it).
+    void set(const Entity* e, const Box& b);
+    void remove(const Entity* e);
+    /// Appends the entities whose box meets `q` (XY) to `out`, unordered.
+    void query(const Box& q, std::vector<const Entity*>& out) const;
+    /// Union of all boxes.
+    Box extents() const;
+    std::size_t size() const { return live_; }
+
+private:
+    struct Item {
+        Box box;
+        const Entity* e;
+    };
+    struct Node {
+        Box box;
+        std::uint32_t first, count;  // children: nodes of the next level, or items at the leaf level
+    };
+    void rebuild() const;
+    void maybeRebuild() const;
+
+    mutable std::vector<Item> items_;               // leaf level of the packed tree
+    mutable std::vector<std::vector<Node>> levels_; // levels_[0] over items, last level is the root level
+    mutable std::unordered_map<const Entity*, std::uint32_t> inTree_;  // entity -> item index
+    mutable std::vector<bool> masked_;              // per item
+    mutable std::size_t maskedCount_ = 0;
+    mutable std::unordered_map<const Entity*, Box> overlay_;
+    std::size_t live_ = 0;
+};
+
+}  // namespace dravik::cad

@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""The independent DXF library (ezdxf) as an oracle for the DXF tests.
+
+  ezdxf_oracle.py make VERSION OUT.dxf   write a sample drawing (R12, R2000,
+                                         R2004 with GBK text, R2018)
+  ezdxf_oracle.py dump IN.dxf            print the canonical dump of a drawing
+  ezdxf_oracle.py audit IN.dxf           run ezdxf's audit, print
+                                         "errors N fixes M" and the messages
+
+The canonical dump lists layers (sorted) and model-space entities (file
+order) with their common properties, main geometry and extended data, one
+per line, numbers as %.9g; the C++ tests print the same dump from our
+database and compare.
+"""
+import re
+import sys
+
+import ezdxf
+from ezdxf import units
+
+
+def u(s):
+    """Text with \\U+XXXX escapes resolved (independent of our decoder)."""
+    return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), str(s))
+
+
+def g(x):
+    return "%.9g" % (float(x) + 0.0)
+
+
+def pt(p, n=3):
+    p = tuple(p) + (0.0, 0.0, 0.0)
+    return ",".join(g(v) for v in p[:n])
+
+
+def make(version, out):
+    dxfversion = {"R12": "R12", "R2000": "R2000", "R2004": "R2004", "R2018": "R2018"}[version]
+    doc = ezdxf.new(dxfversion)
+    if version == "R2004":
+        doc.encoding = "gbk"  # written as $DWGCODEPAGE ANSI_936
+    msp = doc.modelspace()
+    doc.appids.new("SOUTH")
+    doc.appids.new("GISID")
+    doc.layers.new("JMD", dxfattribs={"color": 3})
+    doc.layers.new("DGX", dxfattribs={"color": 2, "linetype": "Continuous"})
+    off = doc.layers.new("GCD", dxfattribs={"color": 1})
+    off.off()
+    doc.layers.new("Frozen", dxfattribs={"color": 5}).freeze()
+    doc.layers.new("Locked", dxfattribs={"color": 6}).lock()
+    chinese = version != "R12"
+    zh_layer = "独有宗地" if chinese else "ZD"
+    doc.layers.new(zh_layer, dxfattribs={"color": 4})
+
+    line = msp.add_line((0, 0, 0), (100.5, 50.25, 1.5), dxfattribs={"layer": "DGX", "color": 1})
+    line.set_xdata("SOUTH", [(1000, "141101"), (1040, 2.5), (1070, 7), (1010, (1, 2, 3))])
+
+    if version == "R12":
+        pl = msp.add_polyline2d([(0, 0), (10, 0), (10, 10), (0, 10)], dxfattribs={"layer": "JMD"})
+        pl.close(True)
+        pl.set_xdata("SOUTH", [(1000, "141101")])
+    else:
+        house = msp.add_lwpolyline([(0, 0, 0, 0, 0), (20, 0, 0, 0, 0.5), (20, 10, 0, 0, 0), (0, 10, 0, 0, 0)],
+                                   format="xyseb", dxfattribs={"layer": "JMD", "elevation": 3.0})
+        house.closed = True
+        house.set_xdata("SOUTH", [(1000, "141101"), (1000, "砖" if chinese else "brick"), (1071, 123456)])
+        house.set_xdata("GISID", [(1000, "40900201"), (1002, "{"), (1000, "inner"), (1002, "}"),
+                                  (1005, "0"), (1041, 1.5), (1042, 0.25)])
+        wide = msp.add_lwpolyline([(0, 20, 1, 2, 0), (10, 20, 2, 1, -0.25), (20, 25, 0.5, 0.5, 0)], format="xyseb",
+                                  dxfattribs={"layer": "DGX", "const_width": 0})
+        wide.set_xdata("SOUTH", [(1000, "204101")])
+        pl = msp.add_polyline2d([(0, 0), (10, 0), (10, 10)], dxfattribs={"layer": "JMD"})
+    p3 = msp.add_polyline3d([(0, 0, 1), (5, 5, 2), (10, 0, 3)], dxfattribs={"layer": "DGX"})
+    msp.add_circle((50, 50, 0), 7.5, dxfattribs={"layer": "GCD", "color": 2})
+    msp.add_arc((60, 60), 5, 30, 120, dxfattribs={"layer": "0"})
+    t1 = msp.add_text("123.45", dxfattribs={"layer": "GCD", "height": 2.0, "rotation": 30, "insert": (5, 6)})
+    t1.set_xdata("SOUTH", [(1000, "202101")])
+    t2 = msp.add_text("Middle" if not chinese else "高程点注记", dxfattribs={"height": 3.0, "width": 0.8})
+    t2.set_placement((40, 40), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
+    t3 = msp.add_text("Aligned", dxfattribs={"height": 1.5})
+    t3.set_placement((0, 70), (20, 70), align=ezdxf.enums.TextEntityAlignment.ALIGNED)
+    msp.add_point((12.5, 13.5, 45.678), dxfattribs={"layer": "GCD"})
+    blk = doc.blocks.new("TREE", base_point=(1, 1))
+    blk.add_circle((1, 1), 0.5)
+    blk.add_line((1, 0.5), (1, 0))
+    blk.add_attdef("NAME", (1, 2), dxfattribs={"height": 0.5})
+    ins = msp.add_blockref("TREE", (30, 30), dxfattribs={"xscale": 2, "yscale": 2, "rotation": 45, "layer": "JMD"})
+    ins.add_attrib("NAME", "pine", (31, 32), dxfattribs={"height": 0.5})
+    msp.add_blockref("TREE", (35, 30))
+    msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)], dxfattribs={"color": 7})
+    if version != "R12":
+        hatch = msp.add_hatch(color=3, dxfattribs={"layer": "JMD"})
+        hatch.paths.add_polyline_path([(0, 0), (5, 0), (5, 5), (0, 5)], is_closed=True)
+        ep = hatch.paths.add_edge_path()
+        ep.add_line((10, 10), (15, 10))
+        ep.add_arc((15, 12.5), 2.5, -90, 90)
+        ep.add_line((15, 15), (10, 15))
+        ep.add_line((10, 15), (10, 10))
+        hatch2 = msp.add_hatch(dxfattribs={"layer": "JMD"})
+        hatch2.set_pattern_fill("ANSI31", scale=0.5)
+        hatch2.paths.add_polyline_path([(20, 0), (25, 0), (25, 5)], is_closed=True)
+        msp.add_ellipse((100, 100), major_axis=(10, 0), ratio=0.5, dxfattribs={"layer": "DGX"})
+        msp.add_spline([(0, 0), (5, 5), (10, 0), (15, 5)], dxfattribs={"layer": "DGX"})
+        mt = msp.add_mtext("多行文字\\P第二行" if chinese else "two\\Plines", dxfattribs={"layer": "GCD",
+                                                                                       "char_height": 2})
+        mt.set_xdata("SOUTH", [(1000, "300000")])
+        image_def = doc.add_image_def(filename="tile_3410_512.jpg", size_in_pixel=(640, 480))
+        msp.add_image(image_def, insert=(200, 200), size_in_units=(64, 48), rotation=0,
+                      dxfattribs={"layer": "0"})
+        msp.add_wipeout([(300, 300), (310, 300), (310, 305), (300, 305)])
+        g_ = doc.groups.new("G1")
+        g_.extend([line, t1])
+        zh = msp.add_text("测试文字" if chinese else "text", dxfattribs={"layer": zh_layer, "height": 2.5})
+        zh.set_xdata("SOUTH", [(1000, "宗地" if chinese else "parcel")])
+    dim = msp.add_linear_dim(base=(0, -5), p1=(0, 0), p2=(10, 0), dxfattribs={"layer": "DGX"})
+    dim.render()
+    doc.header["$USERR1"] = 500.0
+    doc.header["$PDMODE"] = 35
+    doc.header["$PDSIZE"] = 0.5
+    # R2004: Chinese text in the GBK code page; R2000: the same text as
+    # \U+XXXX escapes (ezdxf's default for characters outside cp1252)
+    doc.saveas(out)
+
+
+def xdata_text(e):
+    out = []
+    if e.xdata is None:
+        return ""
+    for app in e.xdata.data:
+        tags = e.get_xdata(app)
+        items = ["1001=" + app]
+        for t in tags:
+            code, value = t
+            if 1010 <= code <= 1013:
+                items.append("%d=%s" % (code, pt(value)))
+            elif 1040 <= code <= 1042:
+                items.append("%d=%s" % (code, g(value)))
+            else:
+                items.append("%d=%s" % (code, value))
+        out.append(";".join(items))
+    return "|".join(out)
+
+
+def geometry(e):
+    t = e.dxftype()
+    d = e.dxf
+    if t == "LINE":
+        return "%s %s" % (pt(d.start), pt(d.end))
+    if t == "LWPOLYLINE":
+        vs = ["%s,%s,%s,%s,%s" % (g(x), g(y), g(s), g(w), g(b)) for x, y, s, w, b in e.get_points("xyseb")]
+        return "closed=%d elev=%s %s" % (e.closed, g(d.get("elevation", 0)), " ".join(vs))
+    if t == "POLYLINE":
+        vs = ["%s,%s" % (pt(v.dxf.location), g(v.dxf.get("bulge", 0))) for v in e.vertices]
+        return "flags=%d %s" % (d.get("flags", 0), " ".join(vs))
+    if t == "CIRCLE":
+        return "%s r=%s" % (pt(d.center), g(d.radius))
+    if t == "ARC":
+        return "%s r=%s %s-%s" % (pt(d.center), g(d.radius), g(d.start_angle), g(d.end_angle))
+    if t == "TEXT":
+        s = "%s h=%s rot=%s w=%s at=%s ha=%d va=%d" % (d.text, g(d.height), g(d.get("rotation", 0)),
+                                                      g(d.get("width", 1)), pt(d.insert),
+                                                      d.get("halign", 0), d.get("valign", 0))
+        if d.get("halign", 0) or d.get("valign", 0):
+            s += " align=%s" % pt(d.get("align_point", (0, 0, 0)))
+        return s
+    if t == "POINT":
+        return pt(d.location)
+    if t == "INSERT":
+        attribs = ",".join("%s=%s" % (a.dxf.tag, a.dxf.text) for a in e.attribs)
+        return "%s at=%s s=%s,%s rot=%s [%s]" % (d.name, pt(d.insert), g(d.get("xscale", 1)),
+                                                 g(d.get("yscale", 1)), g(d.get("rotation", 0)), attribs)
+    if t == "SOLID":
+        return " ".join(pt(d.get(n, (0, 0, 0))) for n in ("vtx0", "vtx1", "vtx2", "vtx3"))
+    if t == "HATCH":
+        return "%s solid=%d paths=%d" % (d.pattern_name, d.solid_fill, len(e.paths))
+    if t in ("IMAGE", "WIPEOUT"):
+        return "%s u=%s v=%s size=%s" % (pt(d.insert), pt(d.u_pixel), pt(d.v_pixel), pt(d.image_size, 2))
+    return ""
+
+
+def dump(path):
+    doc = ezdxf.readfile(path)
+    lines = []
+    for layer in sorted(doc.layers, key=lambda l: l.dxf.name.upper()):
+        lines.append("LAYER %s|%d|%d|%d|%d|%s" % (layer.dxf.name, abs(layer.dxf.color), layer.is_on(),
+                                                  layer.is_frozen(), layer.is_locked(), layer.dxf.linetype))
+    for e in doc.modelspace():
+        d = e.dxf
+        lines.append("ENTITY %s|%s|%s|%d|%s|%s|%s" % (d.handle.upper(), e.dxftype(), d.get("layer", "0"),
+                                                     d.get("color", 256), d.get("linetype", "BYLAYER").upper(),
+                                                     geometry(e), xdata_text(e)))
+    for name in ("$USERR1", "$PDMODE", "$PDSIZE"):
+        lines.append("HEADER %s=%s" % (name, g(doc.header.get(name, 0))))
+    sys.stdout.write("\n".join(u(line) for line in lines) + "\n")
+
+
+def audit(path):
+    doc = ezdxf.readfile(path)
+    auditor = doc.audit()
+    print("errors %d fixes %d" % (len(auditor.errors), len(auditor.fixes)))
+    for e in auditor.errors:
+        print("ERROR", e.code, e.message)
+    for f in auditor.fixes:
+        print("FIX", f.code, f.message)
+
+
+if __name__ == "__main__":
+    cmd = sys.argv[1]
+    if cmd == "make":
+        make(sys.argv[2], sys.argv[3])
+    elif cmd == "dump":
+        dump(sys.argv[2])
+    elif cmd == "audit":
+        audit(sys.argv[2])
+    else:
+        sys.exit("unknown command " + cmd)

@@ -1,0 +1,47 @@
+// Text encodings of DXF files: code pages of $DWGCODEPAGE ("ANSI_936" is
+// GBK) through glibc's iconv, and the \U+XXXX escapes with which older
+// releases write characters outside their code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dravik::cad {
+
+class TextCodec {
+public:
+    /// `codepage` as $DWGCODEPAGE names it; utf8 true for AC1021 and later.
+    TextCodec(std::string_view codepage, bool utf8);
+    ~TextCodec();
+    TextCodec(const TextCodec&) = delete;
+    TextCodec& operator=(const TextCodec&) = delete;
+
+    /// File bytes to UTF-8, \U+XXXX escapes resolved.  Bytes that do not
+    /// decode are replaced by U+FFFD and `ok` set false.
+    std::string decode(std::string_view bytes, bool* ok = nullptr);
+    /// UTF-8 to file bytes; characters the code page lacks become \U+XXXX.
+    std::string encode(std::string_view utf8);
+    bool utf8() const { return utf8_; }
+    /// iconv name of the code page ("GBK", "CP1252", ...).
+    const std::string& charset() const { return charset_; }
+
+private:
+    bool utf8_;
+    std::string charset_;
+    void* toUtf8_ = reinterpret_cast<void*>(-1);
+    void* fromUtf8_ = reinterpret_cast<void*>(-1);
+};
+
+/// iconv name for a $DWGCODEPAGE value; "CP1252" when unknown.
+std::string charsetOfCodepage(std::string_view codepage);
+/// True when `s` is well-formed UTF-8.
+bool isValidUtf8(std::string_view s);
+/// Resolves \U+XXXX escapes (and \M+nXXXX multibyte escapes are left) in
+/// UTF-8 text.
+std::string resolveUnicodeEscapes(std::string_view s);
+/// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t cp);
+/// Decodes one UTF-8 character at s[i], advancing i; U+FFFD on error.
+char32_t nextUtf8(std::string_view s, std::size_t& i);
+
+}  // namespace dravik::cad
