@@ -249,7 +249,7 @@ Entity& Drawing::add(std::unique_ptr<Entity> e) {
             objects_.push_back(makeImageDefReactor(img.imageDefReactor, img.handle));
         }
     }
-    if (!ref.paperSpace) index_->set(&ref, boundingBox(ref, this));
+    if (!ref.paperSpace && indexReady_) index_->set(&ref, boundingBox(ref, this));
     return ref;
 }
 
@@ -274,7 +274,7 @@ bool Drawing::erase(Entity& e) {
     e.erased_ = true;
     ++list.erasedCount_;
     unregisterHandle(e);
-    index_->remove(&e);
+    if (indexReady_) index_->remove(&e);
     return true;
 }
 
@@ -282,7 +282,8 @@ void Drawing::touch(Entity& e) {
     if (e.erased_) return;
     assignSubHandles(e);
     if (e.paperSpace) return;
-    if (e.slot_ < model_.items_.size() && model_.items_[e.slot_].get() == &e) index_->set(&e, boundingBox(e, this));
+    if (indexReady_ && e.slot_ < model_.items_.size() && model_.items_[e.slot_].get() == &e)
+        index_->set(&e, boundingBox(e, this));
 }
 
 Entity* Drawing::entityByHandle(Handle h) const {
@@ -305,6 +306,7 @@ void Drawing::setXData(Entity& e, const std::vector<XItem>& items) {
 }
 
 std::vector<Entity*> Drawing::query(const Box& box) const {
+    ensureIndex();
     std::vector<const Entity*> raw;
     index_->query(box, raw);
     std::vector<Entity*> out;
@@ -315,7 +317,10 @@ std::vector<Entity*> Drawing::query(const Box& box) const {
     return out;
 }
 
-Box Drawing::extents() const { return index_->extents(); }
+Box Drawing::extents() const {
+    ensureIndex();
+    return index_->extents();
+}
 
 // --- tables ---------------------------------------------------------------
 
@@ -622,6 +627,7 @@ void Drawing::assignMissingHandles() {
     for (const auto& d : imageDefs_) reserve(d->handle);
 
     // then everything without a handle gets one
+    byHandle_.reserve(model_.items_.size() + paper_.items_.size() + 1024);
     auto fillTable = [&](auto& t) {
         if (!t.handle) t.handle = newHandle();
         for (const auto& r : t) {
@@ -703,18 +709,64 @@ void Drawing::assignMissingHandles() {
     }
 }
 
+void Drawing::fillMissingHandles() {
+    auto fillTable = [&](auto& t) {
+        if (!t.handle) t.handle = newHandle();
+        for (const auto& r : t)
+            if (!r->handle) {
+                r->handle = newHandle();
+                r->owner = t.handle;
+            }
+    };
+    fillTable(vports_);
+    fillTable(linetypes_);
+    fillTable(layers_);
+    fillTable(styles_);
+    fillTable(views_);
+    fillTable(ucss_);
+    fillTable(appIds_);
+    fillTable(dimStyles_);
+    if (!blocks_.handle) blocks_.handle = newHandle();
+    auto fillEntity = [&](Entity& e) {
+        if (!e.handle) {
+            e.handle = newHandle();
+            registerHandle(e);
+        }
+        assignSubHandles(e);
+    };
+    for (const auto& b : blocks_) {
+        if (!b->recordHandle) b->recordHandle = newHandle();
+        if (!b->blockHandle) b->blockHandle = newHandle();
+        if (!b->endHandle) b->endHandle = newHandle();
+        for (auto& e : b->entities) fillEntity(*e);
+    }
+    for (auto* l : {&model_, &paper_})
+        for (auto& e : l->items_)
+            if (!e->erased()) fillEntity(*e);
+    for (const auto& g : groups_)
+        if (!g->handle) g->handle = newHandle();
+    for (const auto& d : imageDefs_)
+        if (!d->handle) d->handle = newHandle();
+}
+
 void Drawing::finishLoading() {
     ensureDefaults();
     assignMissingHandles();
-    indexAll();
+    indexReady_ = false;
+}
+
+void Drawing::ensureIndex() const {
+    if (indexReady_) return;
+    const_cast<Drawing*>(this)->indexAll();
+    indexReady_ = true;
 }
 
 void Drawing::indexAll() {
-    std::vector<std::pair<const Entity*, Box>> boxes;
-    boxes.reserve(model_.items_.size());
+    index_->clear();
+    index_->reserve(model_.items_.size());
     for (const auto& e : model_.items_)
-        if (!e->erased()) boxes.emplace_back(e.get(), boundingBox(*e, this));
-    index_->assign(boxes);
+        if (!e->erased()) index_->add(e.get(), boundingBox(*e, this));
+    index_->build();
 }
 
 }  // namespace dravik::cad

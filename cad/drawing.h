@@ -225,6 +225,9 @@ private:
     explicit Drawing(Bare);
     void ensureDefaults();
     void assignMissingHandles();
+    /// Gives a handle to every object that has none (objects put into the
+    /// database without add()), without the full pass of loading.
+    void fillMissingHandles();
     void assignSubHandles(Entity& e);
     void registerHandle(Entity& e);
     void unregisterHandle(const Entity& e);
@@ -247,6 +250,8 @@ private:
     std::unordered_map<Handle, Entity*> byHandle_;
     Handle seed_ = 1;
     std::unique_ptr<SpatialIndex> index_;
+    mutable bool indexReady_ = false;  // built on the first query after loading
+    void ensureIndex() const;
     std::vector<std::pair<std::string, VarValue>> session_;
     std::unordered_map<Handle, std::size_t> objectIndex_;  // handle -> position in objects_
     std::size_t objectIndexSize_ = 0;

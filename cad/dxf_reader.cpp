@@ -6,9 +6,16 @@
 // Stage 3: chunks -> table records, blocks, entities, objects.
 // Stage 4: the drawing completes itself (finishLoading): required tables
 //   and objects, handles for objects that had none, the spatial index.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "cad/drawing.h"
 #include "cad/dxf_entity_io.h"
@@ -30,6 +37,9 @@ public:
         : r_(text, opt.lenient), ctx_(opt.lenient, report), lenient_(opt.lenient) {}
 
     std::unique_ptr<Drawing> load();
+    /// Called now and then with an offset below which the text is no longer
+    /// looked at (lets a memory-mapped file drop the pages it has read).
+    std::function<void(std::size_t)> release;
 
 private:
     using Chunk = std::vector<Tag>;
@@ -67,6 +77,7 @@ private:
     std::unique_ptr<Drawing> d_;
     Chunk chunk_;
     int acVersion_ = 1009;
+    std::size_t released_ = 0;
 };
 
 void DrawingLoader::fault(int code, const std::string& what, long line) {
@@ -567,6 +578,10 @@ void DrawingLoader::loadEntities() {
         std::unique_ptr<Entity> e = readEntity(t.value, t.line);
         if (!e) continue;
         (e->paperSpace ? d.paper_ : d.model_).items_.push_back(std::move(e));
+        if (release && r_.position() > released_ + (8u << 20)) {
+            released_ = r_.position() - (1u << 16);
+            release(released_);
+        }
     }
 }
 
@@ -597,7 +612,8 @@ void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
         int code = t.code;
         if (code == 1001) {
             if (have) out.appendRecord(std::move(rec));
-            rec.clear();
+            rec = XData::Record();
+            rec.reserve(4);
             rec.emplace_back(1001, ctx_.text(t));
             have = true;
             continue;
@@ -961,23 +977,59 @@ std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions&
     return loader.load();
 }
 
-std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt, LoadReport* report) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw DxfFileError("cannot open " + path);
-    std::string buf;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0) {
-            buf.resize(static_cast<std::size_t>(size));
-            std::rewind(f);
-            std::size_t got = std::fread(buf.data(), 1, buf.size(), f);
-            buf.resize(got);
+namespace {
+// The file mapped read-only for the time of loading.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) throw DxfFileError("cannot open " + path + ": " + std::strerror(errno));
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            throw DxfFileError("cannot read " + path + ": not a regular file");
+        }
+        size_ = static_cast<std::size_t>(st.st_size);
+        if (size_ > 0) {
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+            if (p == MAP_FAILED) {
+                ::close(fd_);
+                throw DxfFileError("cannot read " + path + ": " + std::strerror(errno));
+            }
+            data_ = static_cast<const char*>(p);
+            ::madvise(p, size_, MADV_SEQUENTIAL);
         }
     }
-    bool err = std::ferror(f);
-    std::fclose(f);
-    if (err) throw DxfFileError("cannot read " + path);
-    std::unique_ptr<Drawing> d = readDxfString(buf, opt, report);
+    ~MappedFile() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+        ::close(fd_);
+    }
+    std::string_view text() const { return {data_ ? data_ : "", size_}; }
+    // Drops the pages before `offset` from this process (they are read
+    // again from the file should anything look at them).
+    void release(std::size_t offset) {
+        long page = ::sysconf(_SC_PAGESIZE);
+        std::size_t end = offset / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+        if (end > released_) {
+            ::madvise(const_cast<char*>(data_) + released_, end - released_, MADV_DONTNEED);
+            released_ = end;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t released_ = 0;
+};
+}  // namespace
+
+std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt, LoadReport* report) {
+    MappedFile file(path);
+    checkKind(file.text());
+    DrawingLoader loader(file.text(), opt, report);
+    loader.release = [&file](std::size_t offset) { file.release(offset); };
+    std::unique_ptr<Drawing> d = loader.load();
     d->fileName = path;
     return d;
 }

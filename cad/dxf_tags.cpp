@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <unordered_map>
 
 #include "cad/text_codec.h"
@@ -61,10 +62,16 @@ TagReader::TagReader(std::string_view text, bool lenient) : text_(text), lenient
 std::string_view TagReader::readLine() {
     const char* base = text_.data();
     std::size_t n = text_.size();
-    const void* nl = std::memchr(base + pos_, '\n', n - pos_);
-    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) : n;
-    std::string_view line(base + pos_, end - pos_);
-    pos_ = nl ? end + 1 : n;
+    // lines of DXF are short: a plain scan beats a library call; long
+    // lines (texts, binary data) go to memchr after the first 32 bytes
+    std::size_t i = pos_, stop = std::min(n, pos_ + 32);
+    while (i < stop && base[i] != '\n') ++i;
+    if (i == stop && i < n) {
+        const void* nl = std::memchr(base + i, '\n', n - i);
+        i = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) : n;
+    }
+    std::string_view line(base + pos_, i - pos_);
+    pos_ = i < n ? i + 1 : n;
     ++line_;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
@@ -269,15 +276,22 @@ void MemoryTagWriter::writeReal(int code, double v) {
     tags.push_back({code, std::string(buf, n)});
 }
 
-TextTagWriter::TextTagWriter(int acVersion, std::string_view codepage) {
+TextTagWriter::TextTagWriter(int acVersion, std::string_view codepage, std::FILE* file) : file_(file) {
     version = acVersion;
     if (acVersion < 1021) codec_ = std::make_unique<TextCodec>(codepage, false);
-    buf_.reserve(1 << 20);
+    buf_.reserve(file ? (1u << 20) + 65536 : (1u << 20));
+}
+
+void TextTagWriter::flush() {
+    if (!file_ || buf_.empty()) return;
+    if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
+    buf_.clear();
 }
 
 TextTagWriter::~TextTagWriter() = default;
 
 void TextTagWriter::code(int c) {
+    maybeFlush();
     char b[16];
     if (c >= 0 && c < 10) {
         buf_.append("  ", 2);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ public:
     /// Makes `t` the tag the next call returns (one tag of look-ahead).
     void pushBack(const Tag& t) { pending_ = t; hasPending_ = true; }
     long line() const { return line_; }
+    /// Offset of the next unread byte in the text.
+    std::size_t position() const { return pos_; }
     int skippedPairs() const { return skipped_; }
 
 private:
@@ -131,12 +134,17 @@ public:
     Handle spareSeed = 0;
 };
 
-/// Writes DXF text into a string buffer.
+/// Writes DXF text into a string buffer, or through a buffer of about a
+/// megabyte into a file.
 class TextTagWriter final : public TagWriter {
 public:
-    /// `codepage` is used for releases before AC1021.
-    TextTagWriter(int acVersion, std::string_view codepage);
+    /// `codepage` is used for releases before AC1021.  With a file, the
+    /// text goes there (check failed() and call flush() at the end).
+    TextTagWriter(int acVersion, std::string_view codepage, std::FILE* file = nullptr);
     ~TextTagWriter() override;
+    /// Writes what is buffered to the file.
+    void flush();
+    bool failed() const { return failed_; }
     void writeString(int code, std::string_view v) override;
     void writeReal(int code, double v) override;
     void writeInt(int code, std::int64_t v) override;
@@ -145,8 +153,13 @@ public:
 
 private:
     void code(int c);
+    void maybeFlush() {
+        if (file_ && buf_.size() >= (1u << 20)) flush();
+    }
     std::string buf_;
     std::unique_ptr<TextCodec> codec_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
 };
 
 /// Keeps the tags written (values as the text writer would format numbers).

@@ -87,16 +87,22 @@ void writeEntity(TagWriter& w, const Entity& e, Handle owner) {
 
 // --- the drawing writer ----------------------------------------------------------------
 
+namespace {
+std::string codepageOf(const Drawing& d) { return d.header().getString("$DWGCODEPAGE", "ANSI_1252"); }
+int versionOf(const Drawing& d, const WriteOptions& opt) {
+    int v = acVersionNumber(opt.version.empty() ? d.dxfVersion() : opt.version);
+    if (v < 1015) v = 1024;
+    return v > 1032 ? 1032 : v;
+}
+}  // namespace
+
+
 class DrawingWriter {
 public:
-    DrawingWriter(const Drawing& d, const WriteOptions& opt) : d_(d) {
-        version_ = acVersionNumber(opt.version.empty() ? d.dxfVersion() : opt.version);
-        if (version_ < 1015) version_ = 1024;
-        if (version_ > 1032) version_ = 1032;
-        codepage_ = d.header().getString("$DWGCODEPAGE", "ANSI_1252");
-    }
+    DrawingWriter(const Drawing& d, const WriteOptions& opt);
 
-    std::string write();
+    /// Writes the whole file.
+    void write(TextTagWriter& out);
 
 private:
     void writeClasses(TagWriter& w);
@@ -119,6 +125,11 @@ private:
     std::unordered_set<Handle> erased_;
 };
 
+DrawingWriter::DrawingWriter(const Drawing& d, const WriteOptions& opt) : d_(d) {
+    version_ = versionOf(d, opt);
+    codepage_ = codepageOf(d);
+}
+
 void DrawingWriter::collectApps() {
     std::set<std::string> seen;
     auto visit = [&](const Entity& e) {
@@ -138,15 +149,19 @@ void DrawingWriter::collectApps() {
         if (!app.empty() && !d_.appIds().find(app)) missingApps_.push_back(app);
 }
 
-std::string DrawingWriter::write() {
+void DrawingWriter::write(TextTagWriter& body) {
+    // handles are part of an object's identity, given once and kept: an
+    // object put into the database without one gets it now
+    const_cast<Drawing&>(d_).fillMissingHandles();
     for (const auto& g : d_.graveyard_) erased_.insert(g->handle);
     for (const EntityList* l : {&d_.model_, &d_.paper_})
         for (const auto& e : l->items_)
             if (e->erased()) erased_.insert(e->handle);
     collectApps();
-
-    TextTagWriter body(version_, codepage_);
+    // APPID records written for applications not registered, and an image
+    // dictionary, take handles from this range
     body.spareSeed = d_.seed_;
+    writeHeader(body, d_.seed_ + missingApps_.size() + 1);
     writeClasses(body);
     writeTables(body);
     writeBlocks(body);
@@ -161,12 +176,7 @@ std::string DrawingWriter::write() {
         body.writeString(0, "ENDSEC");
     }
     body.writeString(0, "EOF");
-
-    TextTagWriter head(version_, codepage_);
-    writeHeader(head, body.spareSeed);
-    std::string out = std::move(head.buffer());
-    out += body.buffer();
-    return out;
+    body.flush();
 }
 
 void DrawingWriter::writeHeader(TagWriter& w, Handle seed) {
@@ -592,18 +602,29 @@ void DrawingWriter::writeObjects(TagWriter& w) {
 
 std::string writeDxfString(const Drawing& d, const WriteOptions& opt) {
     DrawingWriter writer(d, opt);
-    return writer.write();
+    TextTagWriter out(versionOf(d, opt), codepageOf(d));
+    writer.write(out);
+    return std::move(out.buffer());
 }
 
 void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions& opt) {
-    std::string text = writeDxfString(d, opt);
     namespace fs = std::filesystem;
     fs::path target(path);
     fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) throw DxfFileError("cannot write " + path + ": " + std::strerror(errno));
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    bool ok = true;
+    try {
+        DrawingWriter writer(d, opt);
+        TextTagWriter out(versionOf(d, opt), codepageOf(d), f);
+        writer.write(out);
+        ok = !out.failed();
+    } catch (...) {
+        std::fclose(f);
+        std::remove(tmp.c_str());
+        throw;
+    }
     ok = std::fflush(f) == 0 && ok;
     ok = ::fsync(::fileno(f)) == 0 && ok;
     int err = errno;

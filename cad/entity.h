@@ -114,9 +114,11 @@ protected:
 private:
     friend class Drawing;
     friend class EntityList;
+    friend class SpatialIndex;
     EntityType type_;
     bool erased_ = false;
     std::uint32_t slot_ = 0;  // position in its owner's list (drawing internal)
+    mutable std::uint32_t treeSlot_ = ~0u;  // position in the spatial index's tree (index internal)
 };
 
 /// Stand-in for every kind the database does not model: its tags after the

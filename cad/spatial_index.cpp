@@ -3,45 +3,37 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/entity.h"
+
 namespace dravik::cad {
 
 namespace {
 constexpr std::size_t kFanout = 16;
-
-double cx(const Box& b) { return (b.min.x + b.max.x) * 0.5; }
-double cy(const Box& b) { return (b.min.y + b.max.y) * 0.5; }
 }  // namespace
 
 void SpatialIndex::clear() {
+    for (const Item& it : items_) it.e->treeSlot_ = ~0u;
     items_.clear();
     levels_.clear();
-    inTree_.clear();
     masked_.clear();
     maskedCount_ = 0;
     overlay_.clear();
     live_ = 0;
 }
 
-void SpatialIndex::assign(const std::vector<std::pair<const Entity*, Box>>& boxes) {
-    clear();
-    for (const auto& [e, b] : boxes) {
-        if (b.empty()) continue;
-        items_.push_back({b, e});
-        ++live_;
-    }
+void SpatialIndex::build() {
     masked_.assign(items_.size(), false);
+    maskedCount_ = 0;
     rebuild();
 }
 
 void SpatialIndex::set(const Entity* e, const Box& b) {
     bool had = false;
-    auto it = inTree_.find(e);
-    if (it != inTree_.end()) {
-        if (!masked_[it->second]) {
-            masked_[it->second] = true;
-            ++maskedCount_;
-            had = true;
-        }
+    std::uint32_t slot = e->treeSlot_;
+    if (slot < items_.size() && items_[slot].e == e && !masked_[slot]) {
+        masked_[slot] = true;
+        ++maskedCount_;
+        had = true;
     }
     auto ov = overlay_.find(e);
     if (ov != overlay_.end()) {
@@ -58,79 +50,86 @@ void SpatialIndex::set(const Entity* e, const Box& b) {
 
 void SpatialIndex::remove(const Entity* e) { set(e, Box{}); }
 
+bool SpatialIndex::contains(const Entity* e) const {
+    std::uint32_t slot = e->treeSlot_;
+    if (slot < items_.size() && items_[slot].e == e && !masked_[slot]) return true;
+    return overlay_.count(e) > 0;
+}
+
 void SpatialIndex::maybeRebuild() const {
     std::size_t churn = overlay_.size() + maskedCount_;
     if (churn > std::max<std::size_t>(1024, items_.size() / 8)) rebuild();
 }
 
 void SpatialIndex::rebuild() const {
-    std::vector<Item> all;
-    all.reserve(items_.size() - maskedCount_ + overlay_.size());
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (!masked_[i]) all.push_back(items_[i]);
-    for (const auto& [e, b] : overlay_) all.push_back({b, e});
+    // drop masked items in place, then take in the overlay
+    if (maskedCount_ > 0) {
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (!masked_[i]) items_[w++] = items_[i];
+        items_.resize(w);
+    }
+    for (const auto& [e, b] : overlay_) items_.push_back({b.min.x, b.min.y, b.max.x, b.max.y, e});
     overlay_.clear();
 
-    // Sort-tile-recursive packing: slices by x, each slice sorted by y.
-    std::size_t n = all.size();
+    // Sort-tile-recursive packing: slices by x centre, each slice sorted
+    // by y centre, runs of kFanout items make the leaves.
+    std::size_t n = items_.size();
     std::size_t leaves = (n + kFanout - 1) / kFanout;
     std::size_t slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
-    std::sort(all.begin(), all.end(), [](const Item& a, const Item& b) { return cx(a.box) < cx(b.box); });
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.x0 + a.x1 < b.x0 + b.x1; });
     std::size_t perSlice = slices ? slices * kFanout : n;
     for (std::size_t s = 0; s < n; s += perSlice) {
-        auto b = all.begin() + static_cast<std::ptrdiff_t>(s);
-        auto e = all.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + perSlice));
-        std::sort(b, e, [](const Item& a, const Item& c) { return cy(a.box) < cy(c.box); });
+        auto b = items_.begin() + static_cast<std::ptrdiff_t>(s);
+        auto e = items_.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + perSlice));
+        std::sort(b, e, [](const Item& a, const Item& c) { return a.y0 + a.y1 < c.y0 + c.y1; });
     }
-    items_ = std::move(all);
-    masked_.assign(items_.size(), false);
+    masked_.assign(n, false);
     maskedCount_ = 0;
-    inTree_.clear();
-    inTree_.reserve(items_.size());
-    for (std::size_t i = 0; i < items_.size(); ++i) inTree_[items_[i].e] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < n; ++i) items_[i].e->treeSlot_ = static_cast<std::uint32_t>(i);
 
     levels_.clear();
-    // level 0: nodes over items
-    std::vector<Node> level;
-    for (std::size_t i = 0; i < items_.size(); i += kFanout) {
-        Node nd{Box{}, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(std::min(kFanout, items_.size() - i))};
-        for (std::size_t k = i; k < i + nd.count; ++k) nd.box.extend(items_[k].box);
-        level.push_back(nd);
-    }
-    levels_.push_back(level);
-    while (levels_.back().size() > 1) {
-        const std::vector<Node>& below = levels_.back();
+    auto group = [](const auto& below) {
         std::vector<Node> up;
+        up.reserve(below.size() / kFanout + 1);
         for (std::size_t i = 0; i < below.size(); i += kFanout) {
-            Node nd{Box{}, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(std::min(kFanout, below.size() - i))};
-            for (std::size_t k = i; k < i + nd.count; ++k) nd.box.extend(below[k].box);
+            Node nd{below[i].x0, below[i].y0, below[i].x1, below[i].y1, static_cast<std::uint32_t>(i),
+                    static_cast<std::uint32_t>(std::min(kFanout, below.size() - i))};
+            for (std::size_t k = i + 1; k < i + nd.count; ++k) {
+                nd.x0 = std::min(nd.x0, below[k].x0);
+                nd.y0 = std::min(nd.y0, below[k].y0);
+                nd.x1 = std::max(nd.x1, below[k].x1);
+                nd.y1 = std::max(nd.y1, below[k].y1);
+            }
             up.push_back(nd);
         }
-        levels_.push_back(std::move(up));
-    }
+        return up;
+    };
+    if (n == 0) return;
+    levels_.push_back(group(items_));
+    while (levels_.back().size() > 1) levels_.push_back(group(levels_.back()));
 }
 
 void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
     if (q.empty()) return;
-    if (!levels_.empty() && !levels_.back().empty()) {
-        // depth-first over the levels, top to bottom
+    if (!levels_.empty()) {
         struct Frame {
             std::size_t level;
             std::uint32_t node;
         };
-        std::vector<Frame> stack;
+        Frame stack[256];
+        std::size_t sp = 0;
         std::size_t top = levels_.size() - 1;
-        for (std::uint32_t i = 0; i < levels_[top].size(); ++i) stack.push_back({top, i});
-        while (!stack.empty()) {
-            Frame f = stack.back();
-            stack.pop_back();
+        for (std::uint32_t i = 0; i < levels_[top].size(); ++i) stack[sp++] = {top, i};
+        while (sp > 0) {
+            Frame f = stack[--sp];
             const Node& nd = levels_[f.level][f.node];
-            if (!nd.box.intersects2d(q)) continue;
+            if (!nd.meets(q)) continue;
             if (f.level == 0) {
                 for (std::uint32_t k = nd.first; k < nd.first + nd.count; ++k)
-                    if (!masked_[k] && items_[k].box.intersects2d(q)) out.push_back(items_[k].e);
+                    if (!masked_[k] && items_[k].meets(q)) out.push_back(items_[k].e);
             } else {
-                for (std::uint32_t k = nd.first; k < nd.first + nd.count; ++k) stack.push_back({f.level - 1, k});
+                for (std::uint32_t k = nd.first; k < nd.first + nd.count; ++k) stack[sp++] = {f.level - 1, k};
             }
         }
     }
@@ -140,8 +139,12 @@ void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
 
 Box SpatialIndex::extents() const {
     Box b;
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (!masked_[i]) b.extend(items_[i].box);
+    if (maskedCount_ == 0 && !levels_.empty()) {
+        for (const Node& nd : levels_.back()) b.extend(Box::of2d(nd.x0, nd.y0, nd.x1, nd.y1));
+    } else {
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (!masked_[i]) b.extend(Box::of2d(items_[i].x0, items_[i].y0, items_[i].x1, items_[i].y1));
+    }
     for (const auto& [e, box] : overlay_) b.extend(box);
     return b;
 }

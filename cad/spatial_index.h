@@ -21,12 +21,19 @@ class Entity;
 class SpatialIndex {
 public:
     void clear();
-    /// Replaces the contents with these boxes (empty boxes are skipped)
-    /// and builds the tree at once.
-    void assign(const std::vector<std::pair<const Entity*, Box>>& boxes);
+    /// Bulk loading: clear(), reserve(n), add() each box (empty boxes are
+    /// skipped), then build() makes the tree at once.
+    void reserve(std::size_t n) { items_.reserve(n); }
+    void add(const Entity* e, const Box& b) {
+        if (b.empty()) return;
+        items_.push_back({b.min.x, b.min.y, b.max.x, b.max.y, e});
+        ++live_;
+    }
+    void build();
     /// Adds or updates an entity's box (an empty box removes it).
     void set(const Entity* e, const Box& b);
     void remove(const Entity* e);
+    bool contains(const Entity* e) const;
     /// Appends the entities whose box meets `q` (XY) to `out`, unordered.
     void query(const Box& q, std::vector<const Entity*>& out) const;
     /// Union of all boxes.
@@ -35,19 +42,20 @@ public:
 
 private:
     struct Item {
-        Box box;
+        double x0, y0, x1, y1;
         const Entity* e;
+        bool meets(const Box& q) const { return !(x0 > q.max.x || x1 < q.min.x || y0 > q.max.y || y1 < q.min.y); }
     };
     struct Node {
-        Box box;
+        double x0, y0, x1, y1;
         std::uint32_t first, count;  // children: nodes of the next level, or items at the leaf level
+        bool meets(const Box& q) const { return !(x0 > q.max.x || x1 < q.min.x || y0 > q.max.y || y1 < q.min.y); }
     };
     void rebuild() const;
     void maybeRebuild() const;
 
     mutable std::vector<Item> items_;               // leaf level of the packed tree
     mutable std::vector<std::vector<Node>> levels_; // levels_[0] over items, last level is the root level
-    mutable std::unordered_map<const Entity*, std::uint32_t> inTree_;  // entity -> item index
     mutable std::vector<bool> masked_;              // per item
     mutable std::size_t maskedCount_ = 0;
     mutable std::unordered_map<const Entity*, Box> overlay_;

@@ -1,0 +1,253 @@
+// Loading, saving and querying a CASS-style topographic drawing of about
+// 120,000 entities (about 34 MB of DXF): houses as closed lightweight
+// polylines with SOUTH feature codes, elevation points with their height
+// texts, contours with many vertices, Chinese annotation, a few lines.
+//
+// Goals: load < 0.15 s and save < 0.2 s on one core, peak memory of a load
+// under three times the file size, a crossing-polygon selection with a
+// filter < 1 ms.  The drawing is generated into a temporary file when the
+// program starts; `peak_rss_MB` is measured in a child process that only
+// loads the file.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "cad/drawing.h"
+#include "cad/dxf_io.h"
+#include "cad/entities.h"
+#include "cad/geometry.h"
+
+using namespace dravik::cad;
+
+namespace {
+
+constexpr double kX0 = 38400000, kY0 = 2540000;  // Gauss-Krüger coordinates of a sheet
+constexpr double kSize = 4000;                  // 4 km square
+
+std::string makeName(std::mt19937& rng) {
+    static const char* kParts[] = {"张", "王", "李", "家", "村", "河", "路", "桥", "山", "镇", "学", "校", "厂", "宗地"};
+    std::string s;
+    int n = 2 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < n; ++i) s += kParts[rng() % (sizeof kParts / sizeof kParts[0])];
+    return s;
+}
+
+void addSouth(Entity& e, const char* code) { e.xdata.set({XItem(1001, "SOUTH"), XItem(1000, code)}); }
+
+std::unique_ptr<Drawing> makeCassDrawing() {
+    auto d = std::make_unique<Drawing>();
+    std::mt19937 rng(20240601);
+    std::uniform_real_distribution<double> ux(0, kSize);
+    for (const char* l : {"JMD", "GCD", "DGX", "DLSS", "ZJ", "KZD", "TK"}) d->addLayer(l);
+    d->registerApp("SOUTH");
+    d->setVariable("USERR1", 500.0);
+    // houses
+    for (int i = 0; i < 36000; ++i) {
+        auto p = std::make_unique<LwPolyline>();
+        p->layer = "JMD";
+        double x = kX0 + ux(rng), y = kY0 + ux(rng), w = 6 + rng() % 12, h = 5 + rng() % 9;
+        double a = (rng() % 360) * kPi / 180, c = std::cos(a), s = std::sin(a);
+        int nv = 4 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < nv; ++k) {
+            double t = 2 * kPi * k / nv;
+            double lx = w / 2 * std::cos(t), ly = h / 2 * std::sin(t);
+            p->points.push_back({x + lx * c - ly * s, y + lx * s + ly * c});
+        }
+        p->closed = true;
+        addSouth(*p, (rng() % 3) ? "141101" : "141111");
+        d->add(std::move(p));
+    }
+    // elevation points and their texts
+    for (int i = 0; i < 30000; ++i) {
+        double x = kX0 + ux(rng), y = kY0 + ux(rng), z = 20 + (rng() % 100000) / 1000.0;
+        auto pt = std::make_unique<PointEntity>(Point3{x, y, z});
+        pt->layer = "GCD";
+        addSouth(*pt, "202101");
+        d->add(std::move(pt));
+        auto t = std::make_unique<Text>();
+        t->layer = "GCD";
+        t->insertion = {x + 0.5, y - 0.5, 0};
+        t->height = 2;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", z);
+        t->text = buf;
+        addSouth(*t, "202111");
+        d->add(std::move(t));
+    }
+    // contours
+    for (int i = 0; i < 1100; ++i) {
+        auto p = std::make_unique<LwPolyline>();
+        p->layer = "DGX";
+        double x = kX0 + ux(rng), y = kY0 + ux(rng), r = 30 + rng() % 300;
+        int nv = 150 + static_cast<int>(rng() % 100);
+        for (int k = 0; k < nv; ++k) {
+            double t = 2 * kPi * k / nv;
+            double rr = r * (1 + 0.2 * std::sin(5 * t));
+            p->points.push_back({x + rr * std::cos(t), y + rr * std::sin(t)});
+        }
+        p->closed = (i % 2) == 0;
+        p->elevation = 20 + i % 80;
+        addSouth(*p, (i % 5) ? "201101" : "201102");
+        d->add(std::move(p));
+    }
+    // Chinese annotation
+    for (int i = 0; i < 16000; ++i) {
+        auto t = std::make_unique<Text>();
+        t->layer = "ZJ";
+        t->insertion = {kX0 + ux(rng), kY0 + ux(rng), 0};
+        t->height = 3;
+        t->rotation = rng() % 90;
+        t->text = makeName(rng);
+        t->xdata.set({XItem(1001, "GISID"), XItem(1000, "40900201")});
+        d->add(std::move(t));
+    }
+    d->registerApp("GISID");
+    // roads as lines
+    for (int i = 0; i < 6000; ++i) {
+        double x = kX0 + ux(rng), y = kY0 + ux(rng);
+        auto l = std::make_unique<Line>(Point3{x, y, 0}, Point3{x + 20, y + 7, 0});
+        l->layer = "DLSS";
+        addSouth(*l, "164100");
+        d->add(std::move(l));
+    }
+    return d;
+}
+
+struct Fixture {
+    std::string dir, path, savePath;
+    std::uintmax_t bytes = 0;
+    std::size_t entities = 0;
+    Fixture() {
+        dir = (std::filesystem::temp_directory_path() / ("dravik_dxf_bench_" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(dir);
+        path = dir + "/cass.dxf";
+        savePath = dir + "/saved.dxf";
+        {
+            std::unique_ptr<Drawing> d = makeCassDrawing();
+            entities = d->modelSpace().size();
+            writeDxfFile(*d, path);
+        }
+        malloc_trim(0);
+        bytes = std::filesystem::file_size(path);
+    }
+    ~Fixture() {
+        if (!std::getenv("DRAVIK_BENCH_KEEP")) std::filesystem::remove_all(dir);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+// Peak resident memory of a child that loads the file (MB).
+double childLoadPeakMB(const std::string& path) {
+    int fds[2];
+    if (::pipe(fds) != 0) return 0;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        struct rusage before {};
+        ::getrusage(RUSAGE_SELF, &before);
+        { std::unique_ptr<Drawing> d = readDxfFile(path); benchmark::DoNotOptimize(d.get()); }
+        struct rusage ru {};
+        ::getrusage(RUSAGE_SELF, &ru);
+        double mb = ru.ru_maxrss / 1024.0;
+        if (::write(fds[1], &mb, sizeof mb) != sizeof mb) _exit(1);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    double mb = 0;
+    if (::read(fds[0], &mb, sizeof mb) != sizeof mb) mb = 0;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return mb;
+}
+
+void BM_LoadCassDrawing(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Drawing> d = readDxfFile(f.path);
+        n = d->modelSpace().size();
+        benchmark::DoNotOptimize(d.get());
+        state.PauseTiming();
+        d.reset();
+        state.ResumeTiming();
+    }
+    double peak = childLoadPeakMB(f.path);
+    state.counters["entities"] = static_cast<double>(n);
+    state.counters["file_MB"] = f.bytes / 1048576.0;
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["peak_per_file"] = peak / (f.bytes / 1048576.0);
+    state.SetBytesProcessed(static_cast<int64_t>(f.bytes) * state.iterations());
+}
+BENCHMARK(BM_LoadCassDrawing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_SaveCassDrawing(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::unique_ptr<Drawing> d = readDxfFile(f.path);
+    for (auto _ : state) writeDxfFile(*d, f.savePath);
+    state.counters["file_MB"] = std::filesystem::file_size(f.savePath) / 1048576.0;
+    state.SetBytesProcessed(static_cast<int64_t>(f.bytes) * state.iterations());
+}
+BENCHMARK(BM_SaveCassDrawing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Crossing polygon (a 12-sided probe of radius 60 m, as the commands use)
+// with the filter "LWPOLYLINE on JMD": index candidates, then the filter,
+// then the exact test of each candidate's box against the polygon.
+bool boxCrossesPolygon(const Box& b, const std::vector<Point2>& poly) {
+    // any polygon vertex inside the box, any box corner inside the
+    // polygon, or any edge crossing: enough for the benchmark's purpose
+    for (const Point2& p : poly)
+        if (p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y) return true;
+    auto inside = [&](double x, double y) {
+        bool in = false;
+        for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+            if ((poly[i].y > y) != (poly[j].y > y) &&
+                x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+                in = !in;
+        return in;
+    };
+    return inside(b.min.x, b.min.y) || inside(b.max.x, b.max.y) || inside(b.min.x, b.max.y) ||
+           inside(b.max.x, b.min.y);
+}
+
+void BM_CrossingPolygonQuery(benchmark::State& state) {
+    Fixture& f = fixture();
+    std::unique_ptr<Drawing> d = readDxfFile(f.path);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> ux(200, kSize - 200);
+    std::size_t found = 0, queries = 0;
+    for (auto _ : state) {
+        double cx = kX0 + ux(rng), cy = kY0 + ux(rng), r = 60;
+        std::vector<Point2> poly;
+        Box qb;
+        for (int a = 0; a < 360; a += 30) {
+            Point2 p{cx + r * std::cos(a * 0.01745), cy + r * std::sin(a * 0.01745)};
+            poly.push_back(p);
+            qb.extend(p);
+        }
+        std::size_t hits = 0;
+        for (Entity* e : d->query(qb)) {
+            if (e->type() != EntityType::LwPolyline || !e->layer.sameNoCase("JMD")) continue;
+            if (boxCrossesPolygon(boundingBox(*e, d.get()), poly)) ++hits;
+        }
+        found += hits;
+        ++queries;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits_per_query"] = static_cast<double>(found) / static_cast<double>(queries ? queries : 1);
+}
+BENCHMARK(BM_CrossingPolygonQuery)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
