@@ -419,6 +419,18 @@ ImageDef* Drawing::findImageDef(std::string_view name) const {
 
 ImageDef& Drawing::addImageDef(std::string_view name, std::string_view fileName, Point2 sizePixels) {
     if (ImageDef* d = findImageDef(name)) return *d;
+    // the image dictionary of the root dictionary lists the definitions
+    DxfObject* root = object(rootDictionary);
+    bool haveDict = false;
+    if (root)
+        for (const auto& [n, h] : dictionaryEntries(*root))
+            if (n == "ACAD_IMAGE_DICT" && object(h)) haveDict = true;
+    if (root && !haveDict) {
+        Handle h = newHandle();
+        objects_.push_back(makeDictionary(h, rootDictionary));
+        objectIndexSize_ = static_cast<std::size_t>(-1);
+        dictionarySet(*object(rootDictionary), "ACAD_IMAGE_DICT", h);
+    }
     auto d = std::make_unique<ImageDef>();
     d->name = Name(name);
     d->fileName = std::string(fileName);

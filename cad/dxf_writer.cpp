@@ -158,10 +158,11 @@ void DrawingWriter::write(TextTagWriter& body) {
         for (const auto& e : l->items_)
             if (e->erased()) erased_.insert(e->handle);
     collectApps();
-    // APPID records written for applications not registered, and an image
-    // dictionary, take handles from this range
-    body.spareSeed = d_.seed_;
-    writeHeader(body, d_.seed_ + missingApps_.size() + 1);
+    // applications used in extended data get their APPID record
+    for (const std::string& app : missingApps_) const_cast<Drawing&>(d_).registerApp(app);
+    missingApps_.clear();
+    body.spareSeed = d_.seed_;  // unused unless an object escaped the pass above
+    writeHeader(body, d_.seed_);
     writeClasses(body);
     writeTables(body);
     writeBlocks(body);
@@ -519,11 +520,6 @@ void DrawingWriter::writeObjects(TagWriter& w) {
         if (n == "ACAD_GROUP") groupDict = h;
         if (n == "ACAD_IMAGE_DICT") imageDict = h;
     }
-    bool newImageDict = false;
-    if (!imageDict && !d_.imageDefs().empty()) {
-        imageDict = spareHandle(w);
-        newImageDict = true;
-    }
 
     auto writeObject = [&](const DxfObject& o) {
         w.writeString(0, o.type);
@@ -542,10 +538,6 @@ void DrawingWriter::writeObjects(TagWriter& w) {
             for (const auto& def : d_.imageDefs()) entries.emplace_back(def->name.str(), def->handle);
             dictionaryAssign(copy, entries);
             writeObject(copy);
-        } else if (o.handle == d_.rootDictionary && newImageDict) {
-            DxfObject copy = o;
-            dictionarySet(copy, "ACAD_IMAGE_DICT", imageDict);
-            writeObject(copy);
         } else {
             writeObject(o);
         }
@@ -556,13 +548,6 @@ void DrawingWriter::writeObjects(TagWriter& w) {
         if (o.type == "IMAGEDEF_REACTOR" && !d_.entityByHandle(o.owner)) continue;
         if (o.type == "DICTIONARY") writeDict(o);
         else writeObject(o);
-    }
-    if (newImageDict) {
-        DxfObject dict = makeDictionary(imageDict, d_.rootDictionary);
-        std::vector<std::pair<std::string, Handle>> entries;
-        for (const auto& def : d_.imageDefs()) entries.emplace_back(def->name.str(), def->handle);
-        dictionaryAssign(dict, entries);
-        writeObject(dict);
     }
     for (const auto& g : d_.groups()) {
         w.writeString(0, "GROUP");

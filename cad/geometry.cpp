@@ -1355,6 +1355,18 @@ std::vector<std::unique_ptr<Entity>> explode(const Entity& e, const Drawing& d) 
         }
         case EntityType::Region: {
             auto& rg = static_cast<const Region&>(e);
+            if (rg.faces.size() > 1) {
+                // a region of several separate areas breaks into one
+                // region per area first
+                for (const RegionFace& f : rg.faces) {
+                    auto part = std::make_unique<Region>();
+                    copyCommon(e, *part);
+                    part->elevation = rg.elevation;
+                    part->faces.push_back(f);
+                    out.push_back(std::move(part));
+                }
+                break;
+            }
             auto ring = [&](const Ring& rr) {
                 std::vector<Point2> pts;
                 std::vector<double> b;

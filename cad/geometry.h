@@ -125,7 +125,8 @@ std::vector<std::unique_ptr<Entity>> offset(const Entity& e, double distance);
 /// source's common properties (not yet in a drawing).  Lightweight and 2-D
 /// polylines give lines and arcs; 3-D polylines lines; inserts the
 /// block's entities transformed (nested inserts stay inserts); regions
-/// their boundary curves.  Empty when the kind cannot be exploded.
+/// their boundary curves, or one region per area when they have several.
+/// Empty when the kind cannot be exploded.
 std::vector<std::unique_ptr<Entity>> explode(const Entity& e, const Drawing& d);
 
 }  // namespace dravik::cad

@@ -157,8 +157,13 @@ std::string TextCodec::encode(std::string_view utf8) {
             if (convert(asIconv(fromUtf8_), utf8.substr(j, k - j), piece, false, nullptr)) {
                 out += piece;
             } else {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
+                char buf[32];
+                if (cp > 0xFFFF) {  // outside the BMP: the two UTF-16 halves
+                    unsigned v = static_cast<unsigned>(cp) - 0x10000;
+                    std::snprintf(buf, sizeof buf, "\\U+%04X\\U+%04X", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+                } else {
+                    std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
+                }
                 out += buf;
                 j = k;
                 break;
@@ -235,8 +240,19 @@ std::string resolveUnicodeEscapes(std::string_view s) {
         if (c == '\\' && i + 7 <= s.size() && (s[i + 1] == 'U' || s[i + 1] == 'u') && s[i + 2] == '+') {
             int a = hexValue(s[i + 3]), b = hexValue(s[i + 4]), d = hexValue(s[i + 5]), e = hexValue(s[i + 6]);
             if (a >= 0 && b >= 0 && d >= 0 && e >= 0) {
-                appendUtf8(out, static_cast<char32_t>((a << 12) | (b << 8) | (d << 4) | e));
+                char32_t cp = static_cast<char32_t>((a << 12) | (b << 8) | (d << 4) | e);
                 i += 7;
+                // a surrogate pair written as two escapes
+                if (cp >= 0xD800 && cp <= 0xDBFF && i + 7 <= s.size() && s[i] == '\\' && s[i + 2] == '+') {
+                    int a2 = hexValue(s[i + 3]), b2 = hexValue(s[i + 4]), d2 = hexValue(s[i + 5]), e2 = hexValue(s[i + 6]);
+                    char32_t lo = static_cast<char32_t>((a2 << 12) | (b2 << 8) | (d2 << 4) | e2);
+                    if (a2 >= 0 && b2 >= 0 && d2 >= 0 && e2 >= 0 && lo >= 0xDC00 && lo <= 0xDFFF) {
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                        i += 7;
+                    }
+                }
+                if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+                appendUtf8(out, cp);
                 continue;
             }
         }
