@@ -1,21 +1,21 @@
-// Named selection sets and the selection engine behind them.
-//
-// Our CAD selects by geometry, whatever the view shows: a window or crossing
-// pick finds entities outside the visible part of the drawing too (the CAD
-// this stands in for only sees what is on screen for those picks).
+// Named selection sets of the automation interface and the selection
+// engine behind them and the command line's object selection.
 //
 // Shapes: an entity is tested through its outline, a set of polylines in
-// the XY plane (arcs and circles flattened finely, texts, block references,
-// hatches and the kinds we do not model by their bounding box).
-//   window / window polygon: every outline point inside;
+// the XY plane (arcs and circles flattened finely; texts, block references,
+// hatches, regions and the kinds we do not model by the corners of their
+// bounding box).
+//   window / window polygon: every outline point inside and no outline
+//     segment leaving the polygon (which matters for concave polygons);
 //   crossing / crossing polygon: an outline point inside, or an outline
-//     segment crossing the boundary;
-//   fence: an outline segment crossing the fence line.
+//     segment meeting the boundary;
+//   fence: an outline segment meeting the fence line.
 #include <algorithm>
 #include <cmath>
 
+#include "cad/command_line_selection.h"
 #include "cad/entities.h"
-#include "cad/host_geometry.h"
+#include "cad/geometry.h"
 #include "cad/host_internal.h"
 #include "cad/host_wcmatch.h"
 
@@ -113,8 +113,13 @@ Outline OutlineOf(const Entity& e, const Drawing& db) {
       // Corners 3 and 4 are drawn crosswise: the outline runs 1-2-4-3.
       return {{s.corners[0].xy(), s.corners[1].xy(), s.corners[3].xy(), s.corners[2].xy(), s.corners[0].xy()}};
     }
+    case EntityType::Text:
+    case EntityType::Attrib: {
+      auto c = textBox(static_cast<const Text&>(e));
+      return {{c[0].xy(), c[1].xy(), c[2].xy(), c[3].xy(), c[0].xy()}};
+    }
     default: {
-      Box b = hostgeom::BoundingBox(e, db);
+      Box b = boundingBox(e, &db);
       if (b.empty()) return {};
       return {BoxRing(b)};
     }
@@ -137,6 +142,12 @@ bool OnSegment(Point2 p, Point2 a, Point2 b) {
          p.y <= std::max(a.y, b.y);
 }
 
+// A proper crossing: each segment has the other's ends strictly on both sides.
+bool SegmentsCross(Point2 a, Point2 b, Point2 c, Point2 d) {
+  double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
 bool SegmentsMeet(Point2 a, Point2 b, Point2 c, Point2 d) {
   double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
   if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
@@ -150,25 +161,29 @@ std::vector<Point2> Ring(std::vector<Point2> pts) {
   return pts;
 }
 
-bool AnyCrossing(const Outline& o, const std::vector<Point2>& line) {
+// touching: end points and collinear overlaps count too.
+bool AnyCrossing(const Outline& o, const std::vector<Point2>& line, bool touching) {
   for (const auto& path : o) {
     if (path.size() == 1) {
+      if (!touching) continue;
       for (std::size_t k = 0; k + 1 < line.size(); ++k)
         if (Cross(line[k], line[k + 1], path[0]) == 0 && OnSegment(path[0], line[k], line[k + 1])) return true;
       continue;
     }
     for (std::size_t i = 0; i + 1 < path.size(); ++i)
       for (std::size_t k = 0; k + 1 < line.size(); ++k)
-        if (SegmentsMeet(path[i], path[i + 1], line[k], line[k + 1])) return true;
+        if (touching ? SegmentsMeet(path[i], path[i + 1], line[k], line[k + 1])
+                     : SegmentsCross(path[i], path[i + 1], line[k], line[k + 1]))
+          return true;
   }
   return false;
 }
 
-enum class Shape { Window, Crossing, Fence };
+using selection::Shape;
 
 bool ShapeHits(const Outline& o, Shape shape, const std::vector<Point2>& poly) {
   if (o.empty()) return false;
-  if (shape == Shape::Fence) return AnyCrossing(o, poly);
+  if (shape == Shape::Fence) return AnyCrossing(o, poly, true);
   const std::vector<Point2> ring = Ring(poly);
   bool allInside = true, anyInside = false;
   for (const auto& path : o)
@@ -177,8 +192,8 @@ bool ShapeHits(const Outline& o, Shape shape, const std::vector<Point2>& poly) {
       allInside = allInside && in;
       anyInside = anyInside || in;
     }
-  if (shape == Shape::Window) return allInside;
-  return anyInside || AnyCrossing(o, ring);
+  if (shape == Shape::Window) return allInside && !AnyCrossing(o, ring, false);
+  return anyInside || AnyCrossing(o, ring, true);
 }
 
 // --- filters ---------------------------------------------------------------
@@ -191,31 +206,49 @@ bool NumberMatches(double value, const host::Variant& want) {
   return std::abs(value - host::VarToDouble(want)) < 1e-10;
 }
 
-std::string EntityText(const Entity& e) {
+// The group 1 of an entity; nullopt for kinds that have none (a code 1
+// filter never takes them, whatever its pattern).
+std::optional<std::string> EntityText(const Entity& e) {
   if (e.type() == EntityType::Text || e.type() == EntityType::Attrib) return static_cast<const Text&>(e).text;
   if (e.type() == EntityType::Other) {
     std::string t;
+    bool any = false;
     for (const auto& tag : static_cast<const RawEntity&>(e).tags)
-      if (tag.code == 3 || tag.code == 1) t += tag.value;
-    return t;
+      if (tag.code == 3 || tag.code == 1) {
+        t += tag.value;
+        any = true;
+      }
+    if (any) return t;
   }
-  return {};
+  return std::nullopt;
 }
 
-bool Passes(const Entity& e, const host::SelectionFilter& f) {
+// The group 2: a block reference's block, a hatch's pattern name.
+std::optional<std::string> EntityName(const Entity& e) {
+  if (e.type() == EntityType::Insert) return static_cast<const Insert&>(e).blockName.str();
+  if (e.type() == EntityType::Hatch) return static_cast<const Hatch&>(e).patternName;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool selection::Passes(const Entity& e, const host::SelectionFilter& f) {
   for (std::size_t i = 0; i < f.codes.size(); ++i) {
     const host::Variant& v = f.values[i];
     switch (f.codes[i]) {
       case 0:
         if (!TextMatches(std::string(e.dxfType()), v)) return false;
         break;
-      case 1:
-        if (!TextMatches(EntityText(e), v)) return false;
+      case 1: {
+        auto t = EntityText(e);
+        if (!t || !TextMatches(*t, v)) return false;
         break;
-      case 2:
-        if (e.type() != EntityType::Insert || !TextMatches(static_cast<const Insert&>(e).blockName.str(), v))
-          return false;
+      }
+      case 2: {
+        auto n = EntityName(e);
+        if (!n || !TextMatches(*n, v)) return false;
         break;
+      }
       case 6:
         if (!TextMatches(e.linetype.str(), v)) return false;
         break;
@@ -253,15 +286,23 @@ bool Passes(const Entity& e, const host::SelectionFilter& f) {
   return true;
 }
 
+namespace {
+
 void CheckFilter(const host::SelectionFilter& f) {
   if (f.codes.size() != f.values.size()) Raise(host::kInvalidArgument, "过滤器数组长度不一致");
 }
 
-// Layers that are off or frozen hide their entities from every pick.
-bool Selectable(const Entity& e, const Drawing& db) {
-  if (e.erased() || e.paperSpace) return false;
-  const Layer* l = db.layers().find(e.layer);
-  return !l || (!l->off && !l->frozen());
+using selection::Passes;
+using selection::Selectable;
+
+// Wipeouts whose frames are hidden cannot be picked by the user.
+bool UserPickable(const Entity& e, const DocState& s) {
+  return s.wipeoutFrames || e.type() != EntityType::Wipeout;
+}
+
+std::vector<Point2> Rect(const host::Point3& a, const host::Point3& b) {
+  double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
 class SelectionSetImpl : public host::SelectionSet {
@@ -348,22 +389,13 @@ class SelectionSetImpl : public host::SelectionSet {
   // Adds the entities that pass the filter to the set, in drawing order.
   void take(DocState& s, const std::vector<Entity*>& found, const host::SelectionFilter& f) {
     for (Entity* e : found) {
-      if (!Selectable(*e, s.db()) || !Passes(*e, f)) continue;
+      if (!Selectable(*e, s) || !Passes(*e, f)) continue;
       if (std::find(d_->items.begin(), d_->items.end(), e->handle) == d_->items.end()) d_->items.push_back(e->handle);
     }
     RememberSelection(s, d_->items);
   }
-  std::vector<Entity*> byShape(DocState& s, Shape shape, const std::vector<Point2>& poly) const {
-    Box b;
-    for (const auto& p : poly) b.extend(p);
-    std::vector<Entity*> out;
-    for (Entity* e : s.db().query(b))
-      if (ShapeHits(OutlineOf(*e, s.db()), shape, poly)) out.push_back(e);
-    return out;
-  }
-  static std::vector<Point2> Rect(const host::Point3& a, const host::Point3& b) {
-    double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  static std::vector<Entity*> byShape(DocState& s, Shape shape, const std::vector<Point2>& poly) {
+    return selection::ByShape(s, shape, poly);
   }
 
   std::weak_ptr<DocState> s_;
@@ -392,7 +424,7 @@ void SelectionSetImpl::Select(host::SelectMode mode, const std::optional<host::P
     case host::SelectMode::Last: {
       const auto& ms = s->db().modelSpace();
       for (std::size_t i = ms.size(); i-- > 0;)
-        if (Selectable(ms[i], s->db())) {
+        if (Selectable(ms[i], *s)) {
           found.push_back(&ms[i]);
           break;
         }
@@ -426,15 +458,13 @@ void SelectionSetImpl::SelectAtPoint(const host::Point3& p, const host::Selectio
   auto s = Lock(s_);
   data();
   CheckFilter(filter);
-  // The pick box: a few pixels of the current view.
-  double half = s->viewHeight / 900 * 3;
-  std::vector<Point2> box = {{p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half},
-                             {p.x - half, p.y + half}};
-  auto found = byShape(*s, Shape::Crossing, box);
-  if (found.size() > 1) found.erase(found.begin(), found.end() - 1);  // the topmost only
+  std::vector<Entity*> found;
+  if (Entity* e = selection::AtPoint(*s, {p.x, p.y})) found.push_back(e);
   take(*s, found, filter);
 }
 
+// The user answers once: a window, a crossing, a list of entities, a pick,
+// or one of the typed selection words; that answer completes the selection.
 void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
   auto s = Lock(s_);
   data();
@@ -442,15 +472,15 @@ void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
   auto session = s->session.lock();
   Answer a = session->Input().Ask(PromptKind::Selection, "选择对象:");
   std::vector<Entity*> found;
+  auto pickable = [&](std::vector<Entity*> v) {
+    std::erase_if(v, [&](Entity* e) { return !UserPickable(*e, *s); });
+    return v;
+  };
   switch (a.kind) {
     case Answer::Kind::Esc: Raise(host::kUserCancelled, "*取消*");
     case Answer::Kind::Enter: break;
-    case Answer::Kind::Window:
-      found = byShape(*s, Shape::Window, Rect(a.point, a.point2));
-      break;
-    case Answer::Kind::Crossing:
-      found = byShape(*s, Shape::Crossing, Rect(a.point, a.point2));
-      break;
+    case Answer::Kind::Window: found = pickable(byShape(*s, Shape::Window, Rect(a.point, a.point2))); break;
+    case Answer::Kind::Crossing: found = pickable(byShape(*s, Shape::Crossing, Rect(a.point, a.point2))); break;
     case Answer::Kind::Handles:
       for (const auto& h : a.handles)
         if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
@@ -460,16 +490,27 @@ void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
       break;
     case Answer::Kind::EntityAt:
     case Answer::Kind::Point:
-      SelectAtPoint(a.point, filter);
-      return;
-    case Answer::Kind::Text:
-      if (a.text == "p" || a.text == "P") {
+      if (Entity* e = selection::AtPoint(*s, {a.point.x, a.point.y})) found.push_back(e);
+      break;
+    case Answer::Kind::Text: {
+      const std::string word = upperAscii(a.text);
+      if (word == "P" || word == "PREVIOUS") {
         for (Handle h : s->previousSelection)
           if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
-      } else if (a.text == "all" || a.text == "ALL") {
+      } else if (word == "ALL") {
         for (Entity& e : s->db().modelSpace()) found.push_back(&e);
+      } else if (word == "L" || word == "LAST") {
+        const auto& ms = s->db().modelSpace();
+        for (std::size_t i = ms.size(); i-- > 0;)
+          if (Selectable(ms[i], *s)) {
+            found.push_back(&ms[i]);
+            break;
+          }
+      } else {
+        session->Input().Print("*无效选择*");
       }
       break;
+    }
   }
   take(*s, found, filter);
   session->Input().Print("找到 " + std::to_string(d_->items.size()) + " 个");
@@ -479,6 +520,33 @@ void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
 
 host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state, const std::shared_ptr<DocState::SetData>& data) {
   return std::make_shared<SelectionSetImpl>(state, data);
+}
+
+bool selection::Selectable(const Entity& e, const DocState& doc) {
+  if (e.erased() || e.paperSpace) return false;
+  const Layer* l = doc.db().layers().find(e.layer);
+  return !l || (!l->off && !l->frozen());
+}
+
+std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const std::vector<Point2>& poly) {
+  Box b;
+  for (const auto& p : poly) b.extend(p);
+  std::vector<Entity*> out;
+  if (b.empty()) return out;
+  for (Entity* e : doc.db().query(b))
+    if (Selectable(*e, doc) && ShapeHits(OutlineOf(*e, doc.db()), shape, poly)) out.push_back(e);
+  return out;
+}
+
+Entity* selection::AtPoint(const DocState& doc, Point2 p) {
+  // The pick box: three pixels of the current view about the point.
+  double half = doc.viewHeight / 900 * 3;
+  std::vector<Point2> box = {{p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half},
+                             {p.x - half, p.y + half}};
+  Entity* top = nullptr;
+  for (Entity* e : ByShape(doc, Shape::Crossing, box))
+    if (UserPickable(*e, doc)) top = e;  // the newest of those under the box
+  return top;
 }
 
 void RememberSelection(DocState& state, const std::vector<Handle>& handles) {

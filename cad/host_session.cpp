@@ -4,8 +4,10 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cad/command_line.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
+#include "cad/geometry.h"
 #include "cad/host_internal.h"
 
 namespace dravik::cad {
@@ -447,7 +449,8 @@ class DocumentImpl : public host::Document {
  private:
   static void SaveTo(DocState& s, const std::string& path) {
     try {
-      writeDxfFile(s.db(), path);
+      auto session = s.session.lock();
+      writeDxfFile(s.db(), session ? session->NativePath(path).string() : path);
       s.db().fileName = path;
     } catch (const std::exception& e) {
       Raise(host::kFileError, std::string("保存失败: ") + e.what());
@@ -508,32 +511,21 @@ void DocumentImpl::Export(const std::string& fileName, const std::string& extens
                           const host::SelectionSetPtr& selection) {
   auto s = Lock(s_);
   if (upperAscii(extension) != "DXF") Raise(host::kInvalidArgument, "不支持的输出格式: " + extension);
-  const std::string path = fileName + "." + extension;
-  // The whole drawing when the set is empty; otherwise a copy of the drawing
-  // with only the selected model space entities.
-  if (!selection || selection->Count() == 0) {
-    try {
+  auto session = s->session.lock();
+  const std::string path = session->NativePath(fileName + "." + extension).string();
+  // The whole drawing when the set is empty; otherwise the selected model
+  // space entities with the drawing's definitions.
+  try {
+    if (!selection || selection->Count() == 0) {
       writeDxfFile(s->db(), path);
-    } catch (const std::exception& e) {
-      Raise(host::kFileError, std::string("输出失败: ") + e.what());
+      return;
     }
-    return;
-  }
-  std::vector<Handle> keep;
-  for (int i = 0; i < selection->Count(); ++i)
-    if (Entity* e = EntityOf(selection->Item(i))) keep.push_back(e->handle);
-  std::unique_ptr<Drawing> copy;
-  try {
-    copy = readDxfString(writeDxfString(s->db()));
-  } catch (const std::exception& e) {
-    Raise(host::kFileError, std::string("输出失败: ") + e.what());
-  }
-  std::vector<Entity*> drop;
-  for (Entity& e : copy->modelSpace())
-    if (std::find(keep.begin(), keep.end(), e.handle) == keep.end()) drop.push_back(&e);
-  for (Entity* e : drop) copy->erase(*e);
-  try {
-    writeDxfFile(*copy, path);
+    std::vector<Handle> keep;
+    for (int i = 0; i < selection->Count(); ++i)
+      if (Entity* e = EntityOf(selection->Item(i))) keep.push_back(e->handle);
+    writeDxfFile(*ExtractDrawing(s->db(), keep, {0, 0, 0}), path);
+  } catch (const host::HostError&) {
+    throw;
   } catch (const std::exception& e) {
     Raise(host::kFileError, std::string("输出失败: ") + e.what());
   }
@@ -542,54 +534,23 @@ void DocumentImpl::Export(const std::string& fileName, const std::string& extens
 host::EntityPtr DocumentImpl::Import(const std::string& fileName, const host::Point3& insertion,
                                      double scale) {
   auto s = Lock(s_);
+  if (!(scale > 0) || !std::isfinite(scale)) Raise(host::kInvalidArgument, "比例无效");
+  auto session = s->session.lock();
   std::unique_ptr<Drawing> src;
   try {
-    src = readDxfFile(fileName);
+    src = readDxfFile(session->NativePath(fileName).string());
   } catch (const std::exception& e) {
     Raise(host::kFileError, std::string("输入失败: ") + e.what());
   }
   Drawing& db = s->db();
-  // Tables first, so that the entities find their layers and styles.
-  for (const auto& l : src->layers())
-    if (!db.layers().find(l->name.str())) {
-      cad::Layer& nl = db.addLayer(l->name.str());
-      nl.color = l->color;
-      nl.off = l->off;
-      nl.flags = l->flags;
-      nl.linetype = l->linetype;
-    }
-  for (const auto& lt : src->linetypes())
-    if (!db.linetypes().find(lt->name.str())) {
-      Linetype& n = db.addLinetype(lt->name.str());
-      n.description = lt->description;
-      n.patternLength = lt->patternLength;
-      n.dashes = lt->dashes;
-      n.pattern = lt->pattern;
-    }
-  for (const auto& st : src->textStyles())
-    if (!db.textStyles().find(st->name.str())) {
-      cad::TextStyle& n = db.addTextStyle(st->name.str());
-      n.font = st->font;
-      n.bigFont = st->bigFont;
-      n.fixedHeight = st->fixedHeight;
-      n.widthFactor = st->widthFactor;
-    }
-  for (const auto& a : src->appIds()) db.registerApp(a->name.str());
-  for (const auto& b : src->blocks()) {
-    if (b->isLayout() || db.blocks().find(b->name.str())) continue;
-    BlockDef& nb = db.addBlock(b->name.str(), b->base);
-    nb.blockFlags = b->blockFlags;
-    for (const auto& e : b->entities)
-      if (!e->erased()) db.addToBlock(nb, e->clone());
-  }
+  // Definitions first, so that the entities find their layers and styles.
+  MergeDefinitions(db, *src);
+  const Affine2 m = Affine2::scalingAbout({0, 0, 0}, scale).then(Affine2::translation({0, 0, 0}, ToDb(insertion)));
   Entity* last = nullptr;
-  const Point3 at = ToDb(insertion);
   for (const Entity& e : src->modelSpace()) {
-    Entity& added = db.add(e.clone());
-    last = &added;
-    host::EntityPtr obj = MakeEntity(s, added);
-    if (scale != 1.0) obj->ScaleEntity({0, 0, 0}, scale);
-    if (at.x != 0 || at.y != 0 || at.z != 0) obj->Move({0, 0, 0}, insertion);
+    std::unique_ptr<Entity> copy = e.clone();
+    transform(*copy, m);
+    last = &db.add(std::move(copy));
   }
   if (!last) return nullptr;
   return MakeEntity(s, *last);
@@ -615,15 +576,32 @@ class CadSession::DocumentsImpl : public host::Documents {
     if (i < 0 || i >= static_cast<int>(s_.docs_.size())) Raise(host::kInvalidArgument, "索引越界");
     return MakeDocument(s_.docs_[i]);
   }
-  host::DocumentPtr Add(const std::string&) override {
+  // A new drawing, from a template drawing when one is named.  A template
+  // named without a folder that is not found ("ACAD.DWT") is the CAD's
+  // own default template, the empty drawing.
+  host::DocumentPtr Add(const std::string& templateName) override {
     s_.CheckAlive();
-    return s_.NewDrawing();
+    if (templateName.empty()) return s_.NewDrawing();
+    const std::filesystem::path native = s_.NativePath(templateName);
+    const bool hasFolder = templateName.find_first_of("/\\:") != std::string::npos;
+    if (!std::filesystem::exists(native)) {
+      if (hasFolder) Raise(host::kFileError, "找不到样板文件: " + templateName);
+      return s_.NewDrawing();
+    }
+    std::unique_ptr<Drawing> d;
+    try {
+      d = readDxfFile(native.string());
+    } catch (const std::exception& e) {
+      Raise(host::kFileError, std::string("样板文件无效: ") + e.what());
+    }
+    d->fileName.clear();
+    return s_.OpenDrawing(std::move(d), "");
   }
   host::DocumentPtr Open(const std::string& fileName) override {
     s_.CheckAlive();
     std::unique_ptr<Drawing> d;
     try {
-      d = readDxfFile(fileName);
+      d = readDxfFile(s_.NativePath(fileName).string());
     } catch (const std::exception& e) {
       Raise(host::kFileError, std::string("打开图形失败: ") + e.what());
     }
@@ -634,7 +612,17 @@ class CadSession::DocumentsImpl : public host::Documents {
   CadSession& s_;
 };
 
-CadSession::CadSession(InputSource& input) : input_(&input), documents_(std::make_unique<DocumentsImpl>(*this)) {}
+CadSession::CadSession(InputSource& input)
+    : input_(&input), ownCommandLine_(MakeCommandLine(*this)), documents_(std::make_unique<DocumentsImpl>(*this)) {
+  commandLine_ = ownCommandLine_.get();
+}
+
+std::filesystem::path CadSession::NativePath(const std::string& path) const {
+  if (nativePath) return nativePath(path);
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return std::filesystem::path(p);
+}
 
 void CadSession::CheckAlive() const {
   if (!alive_) Raise(host::kNoApplication, "AutoCAD 已关闭");
@@ -665,7 +653,7 @@ void CadSession::SetWindowState(int state) {
 }
 std::string CadSession::Version() const {
   CheckAlive();
-  return "16.2s (LMS Tech)";
+  return version_;
 }
 host::DocumentPtr CadSession::ActiveDocument() const {
   CheckAlive();

@@ -6,6 +6,8 @@
 // fails its calls, as the objects of a closed CAD do.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,19 @@
 namespace dravik::cad {
 
 class CadSession;
+namespace lisp {
+class Environment;
+}
+
+// One step the command line's UNDO can take back: the entities a command
+// (or the automation calls between two command strings) added and erased,
+// and copies of the ones it changed as they were before.
+struct UndoStep {
+  std::vector<Handle> added;
+  std::vector<Entity*> erased;  // still owned by the drawing, marked erased
+  std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
+  bool empty() const { return added.empty() && erased.empty() && before.empty(); }
+};
 
 // Everything a document's objects share; entities and sets hold it weakly,
 // so that they fail once the document is closed.
@@ -47,12 +62,32 @@ struct DocState {
   } inputRules;
   std::string lastInput;
 
+  // --- the command line's state of this drawing ---
+  // The gripped (pickfirst) selection that sssetfirst sets.
+  std::vector<Handle> pickfirst;
+  // The drawing's LISP symbols; made on first use.
+  std::shared_ptr<lisp::Environment> lisp;
+  // Draw order changed by DRAWORDER: a rank per entity (front > 0, back < 0);
+  // entities without one keep their creation order between them.
+  std::map<Handle, long> drawRank;
+  long frontRank = 0, backRank = 0;
+  // The WIPEOUT Frames option (off: frames hidden and wipeouts not pickable)
+  // and the IMAGEFRAME setting (0 hidden, 1 shown and plotted, 2 shown).
+  bool wipeoutFrames = true;
+  int imageFrame = 1;
+  // The command Enter repeats at the command prompt.
+  std::string lastCommand;
+  // UNDO's log, newest last, and the model space as the command line left
+  // it, to find what automation calls changed in between.
+  std::vector<UndoStep> undoLog;
+  std::vector<Entity*> commandSnapshot;
+  bool snapshotTaken = false;
+
   Drawing& db() const { return *drawing; }
 };
 using DocStatePtr = std::shared_ptr<DocState>;
 
-// A command line printer for SendCommand until the command interpreter is
-// wired in: it records each command string.
+// What SendCommand types into: the CAD's command line (cad/command_line.h).
 class CommandLine {
  public:
   virtual ~CommandLine() = default;
@@ -89,8 +124,17 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   void Close(const DocStatePtr& doc);
   InputSource& Input() const { return *input_; }
   void SetInput(InputSource& input) { input_ = &input; }
+  // The command line SendCommand types into; the session's own one unless
+  // another was set.
   void SetCommandLine(CommandLine* cl) { commandLine_ = cl; }
   CommandLine* GetCommandLine() const { return commandLine_; }
+  // The version text the application reports ("16.2s (LMS Tech)").
+  void SetVersion(std::string version) { version_ = std::move(version); }
+  // Where a drawing file named by a command or an automation call lives on
+  // this machine ("d:\TempDwg.dwg" is a Windows path); by default the
+  // backslashes become slashes.
+  std::function<std::filesystem::path(const std::string&)> nativePath;
+  std::filesystem::path NativePath(const std::string& path) const;
   void Shutdown();
   // Fails with kNoApplication once the session has ended.
   void CheckAlive() const;
@@ -100,7 +144,9 @@ class CadSession : public host::Application, public std::enable_shared_from_this
  private:
   class DocumentsImpl;
   InputSource* input_;
+  std::unique_ptr<CommandLine> ownCommandLine_;
   CommandLine* commandLine_ = nullptr;
+  std::string version_ = "16.2s (LMS Tech)";
   std::vector<DocStatePtr> docs_;
   DocStatePtr active_;
   std::unique_ptr<DocumentsImpl> documents_;

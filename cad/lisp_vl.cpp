@@ -1,0 +1,112 @@
+#include "cad/lisp_vl.h"
+
+#include "cad/command_line.h"
+#include "cad/host_session.h"
+#include "cad/lisp.h"
+#include "shell/host/error.h"
+
+namespace dravik::cad {
+
+namespace {
+
+class ValueImpl : public shell::VlValue {
+ public:
+  explicit ValueImpl(lisp::ValuePtr v) : v_(std::move(v)) {}
+  host::Variant AsVariant() const override {
+    if (auto* i = std::get_if<std::int32_t>(&v_->v)) return *i;
+    if (auto* d = std::get_if<double>(&v_->v)) return *d;
+    if (auto* s = std::get_if<std::string>(&v_->v)) return *s;
+    return lisp::Print(v_);
+  }
+  const lisp::ValuePtr& value() const { return v_; }
+
+ private:
+  lisp::ValuePtr v_;
+};
+
+// A function of one drawing's LISP environment, called by name.
+class FunctionImpl : public shell::VlFunction {
+ public:
+  FunctionImpl(std::weak_ptr<DocState> doc, std::string name) : doc_(std::move(doc)), name_(upperAscii(name)) {}
+
+  shell::VlValuePtr funcall(const std::vector<shell::VlArgument>& args) override {
+    DocStatePtr doc = doc_.lock();
+    if (!doc || doc->closed) host::Raise(host::kObjectErased, "图形已关闭");
+    if (!doc->lisp) doc->lisp = std::make_shared<lisp::Environment>();
+    std::vector<lisp::ValuePtr> values;
+    for (const auto& a : args) {
+      if (auto* s = std::get_if<std::string>(&a)) values.push_back(lisp::MakeString(*s));
+      else if (auto* v = dynamic_cast<const ValueImpl*>(std::get<shell::VlValuePtr>(a).get())) values.push_back(v->value());
+      else host::Raise(host::kTypeMismatch, "类型不匹配");
+    }
+    lisp::Host host;
+    host.doc = doc.get();
+    try {
+      if (name_ == "READ") {
+        if (values.size() != 1 || !std::holds_alternative<std::string>(values[0]->v))
+          host::Raise(host::kTypeMismatch, "类型不匹配");
+        const std::string& text = std::get<std::string>(values[0]->v);
+        doc->lisp->bridgeLog.push_back(text);
+        return std::make_shared<ValueImpl>(lisp::Read(text));
+      }
+      // Any other function: the call (name arg ...) with its arguments
+      // quoted, as funcall passes values.
+      std::vector<lisp::ValuePtr> form = {lisp::MakeSymbol(name_)};
+      for (const auto& v : values) form.push_back(lisp::MakeList({lisp::MakeSymbol("QUOTE"), v}));
+      return std::make_shared<ValueImpl>(doc->lisp->Eval(lisp::MakeList(form), host));
+    } catch (const lisp::LispError& e) {
+      host::Raise(host::kE_FAIL, e.what());
+    }
+  }
+
+ private:
+  std::weak_ptr<DocState> doc_;
+  std::string name_;
+};
+
+class FunctionsImpl : public shell::VlFunctions {
+ public:
+  explicit FunctionsImpl(std::weak_ptr<DocState> doc) : doc_(std::move(doc)) {}
+  std::shared_ptr<shell::VlFunction> Item(const std::string& name) override {
+    return std::make_shared<FunctionImpl>(doc_, name);
+  }
+
+ private:
+  std::weak_ptr<DocState> doc_;
+};
+
+class DocumentImpl : public shell::VlDocument {
+ public:
+  explicit DocumentImpl(std::weak_ptr<DocState> doc) : doc_(std::move(doc)) {}
+  std::shared_ptr<shell::VlFunctions> Functions() override { return std::make_shared<FunctionsImpl>(doc_); }
+
+ private:
+  std::weak_ptr<DocState> doc_;
+};
+
+class ApplicationImpl : public shell::VlApplication {
+ public:
+  explicit ApplicationImpl(std::weak_ptr<CadSession> s) : s_(std::move(s)) {}
+  std::shared_ptr<shell::VlDocument> ActiveDocument() override {
+    auto s = s_.lock();
+    if (!s || !s->Alive()) host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+    DocStatePtr doc = s->ActiveState();
+    if (!doc) host::Raise(host::kNoActiveDocument, "没有打开的图形");
+    return std::make_shared<DocumentImpl>(doc);
+  }
+
+ private:
+  std::weak_ptr<CadSession> s_;
+};
+
+}  // namespace
+
+std::shared_ptr<shell::VlApplication> VlInterfaceObject(const host::ApplicationPtr& app, const std::string& progId) {
+  auto session = std::dynamic_pointer_cast<CadSession>(app);
+  if (!session || !session->Alive()) return nullptr;
+  const std::string wanted = shell::VlProgId(shell::MajorRelease(session->Version()));
+  if (wanted.empty() || !equalsNoCase(wanted, progId)) return nullptr;
+  return std::make_shared<ApplicationImpl>(session);
+}
+
+}  // namespace dravik::cad
