@@ -75,6 +75,20 @@ struct PointKeyHash {
 struct ArcTable {
     std::vector<ArcInfo> arcs;
     std::unordered_map<PointKey, std::vector<int>, PointKeyHash> onArc;
+    // Arcs on one circle share an entry, so that the pieces of a circle
+    // join up again wherever they meet.
+    int arcFor(Point2 c, double r, double chord) {
+        double tol = 1e-9 * std::max(1.0, r);
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            ArcInfo& a = arcs[i];
+            if (std::fabs(a.radius - r) <= tol && std::hypot(a.center.x - c.x, a.center.y - c.y) <= tol) {
+                a.maxChord = std::max(a.maxChord, chord);
+                return static_cast<int>(i);
+            }
+        }
+        arcs.push_back({c, r, chord});
+        return static_cast<int>(arcs.size() - 1);
+    }
     void mark(Point2 p, int arc) {
         auto& v = onArc[{p.x, p.y}];
         if (std::find(v.begin(), v.end(), arc) == v.end()) v.push_back(arc);
@@ -93,9 +107,8 @@ std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) 
         double theta = 4 * std::atan(bulge);
         int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / maxAngle)));
         int id = -1;
+        if (table) id = table->arcFor(arc.center, arc.radius, 2 * arc.radius * std::sin(std::fabs(theta) / steps / 2));
         if (table) {
-            id = static_cast<int>(table->arcs.size());
-            table->arcs.push_back({arc.center, arc.radius, 2 * arc.radius * std::sin(std::fabs(theta) / steps / 2)});
             table->mark(a, id);
             table->mark(b, id);
         }
@@ -449,14 +462,12 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
         std::vector<Point2> dense = densify(l.ring, kMaxChordAngle, nullptr);
         GeomPtr ring(makeLinearRing(g, dense), GeomDeleter{g.h()});
         GeomPtr poly(GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0), GeomDeleter{g.h()});
-        if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || GEOSArea_r(g.h(), poly.get(), nullptr) == 0) {
-            double area = 0;
-            if (poly) GEOSArea_r(g.h(), poly.get(), &area);
-            if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || area <= 0) {
-                res.error = "a loop crosses itself or encloses no area";
-                res.regions.clear();
-                return res;
-            }
+        double area = 0;
+        if (poly) GEOSArea_r(g.h(), poly.get(), &area);
+        if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || area <= 0) {
+            res.error = "a loop crosses itself or encloses no area";
+            res.regions.clear();
+            return res;
         }
         auto r = std::make_unique<Region>();
         r->layer = l.source->layer;

@@ -1,0 +1,148 @@
+// The drawing database: creation order, erasing, handles, extended data,
+// tables, system variables, the spatial index.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "cad/drawing.h"
+#include "cad/dxf_io.h"
+#include "cad/entities.h"
+#include "cad/geometry.h"
+
+namespace dravik::cad {
+namespace {
+
+TEST(DrawingEntities, NewestIsLastAndErasedOnesDropOut) {
+    Drawing d;
+    std::vector<Entity*> made;
+    for (int i = 0; i < 5; ++i)
+        made.push_back(&d.add(std::make_unique<PointEntity>(Point3{double(i), 0, 0})));
+    EXPECT_EQ(&d.modelSpace()[d.modelSpace().size() - 1], made[4]);
+    EXPECT_TRUE(d.erase(*made[1]));
+    EXPECT_FALSE(d.erase(*made[1]));
+    EXPECT_TRUE(made[1]->erased());  // the object stays valid
+    EXPECT_EQ(d.entityByHandle(made[1]->handle), nullptr);
+    ASSERT_EQ(d.modelSpace().size(), 4u);
+    EXPECT_EQ(&d.modelSpace()[1], made[2]);
+    Entity& copy = d.addCopy(*made[0]);
+    EXPECT_EQ(&d.modelSpace().back(), &copy);
+    EXPECT_NE(copy.handle, made[0]->handle);
+    std::set<Handle> handles;
+    for (const Entity& e : d.modelSpace()) handles.insert(e.handle);
+    EXPECT_EQ(handles.size(), d.modelSpace().size());
+}
+
+TEST(DrawingEntities, CurrentPropertiesComeFromTheVariables) {
+    Drawing d;
+    d.addLayer("JMD");
+    ASSERT_TRUE(d.setVariable("CLAYER", std::string("JMD")));
+    ASSERT_TRUE(d.setVariable("CECOLOR", std::int32_t{3}));
+    auto t = std::make_unique<Text>();
+    d.applyCurrentProperties(*t);
+    EXPECT_EQ(t->layer, Name("JMD"));
+    EXPECT_EQ(t->color, 3);
+    EXPECT_EQ(t->style, Name("Standard"));
+}
+
+TEST(ExtendedData, SetReplacesTheNamedApplicationsAndKeepsTheOthers) {
+    Drawing d;
+    Entity& e = d.add(std::make_unique<Line>());
+    d.setXData(e, {{1001, "SOUTH"}, {1000, "141101"}, {1001, "GISID"}, {1000, "40900201"}});
+    EXPECT_NE(d.appIds().find("south"), nullptr);
+    EXPECT_NE(d.appIds().find("GISID"), nullptr);
+    // replace SOUTH in place, add ZDXX after
+    d.setXData(e, {{1001, "south"}, {1000, "141111"}, {1040, 2.5}, {1001, "ZDXX"}, {1000, "x"}});
+    std::vector<XItem> all = e.xdata.all();
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[0].text(), "south");
+    EXPECT_EQ(all[1].text(), "141111");
+    EXPECT_EQ(all[3].text(), "GISID");
+    EXPECT_EQ(all[5].text(), "ZDXX");
+    // a 1001 item alone removes that application
+    d.setXData(e, {{1001, "GISID"}});
+    EXPECT_EQ(e.xdata.find("GISID"), nullptr);
+    EXPECT_NE(e.xdata.find("SOUTH"), nullptr);
+    // every item kind survives saving and loading
+    d.setXData(e, {{1001, "ALL"}, {1000, "宗地"}, {1002, "{"}, {1005, handleToHex(e.handle)}, {1002, "}"},
+                   {1010, Point3{1, 2, 3}}, {1011, Point3{4, 5, 6}}, {1040, 1.25}, {1041, 2.0}, {1042, 0.5},
+                   {1070, std::int32_t{-7}}, {1071, std::int32_t{123456}}});
+    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+    EXPECT_EQ(back->entityByHandle(e.handle)->xdata, e.xdata);
+}
+
+TEST(SystemVariables, KindsAreCheckedAndSessionValuesKept) {
+    Drawing d;
+    EXPECT_TRUE(d.setVariable("USERR1", 500.0));
+    EXPECT_EQ(std::get<double>(d.getVariable("userr1")), 500.0);
+    EXPECT_TRUE(d.setVariable("OSMODE", std::int32_t{33}));
+    EXPECT_FALSE(d.setVariable("OSMODE", std::string("33")));
+    EXPECT_TRUE(d.setVariable("PDMODE", 35.0));  // a whole real is taken for an integer
+    EXPECT_EQ(std::get<std::int32_t>(d.getVariable("PDMODE")), 35);
+    EXPECT_EQ(std::get<std::int32_t>(d.getVariable("FILEDIA")), 1);
+    EXPECT_TRUE(d.setVariable("FILEDIA", std::int32_t{0}));
+    EXPECT_EQ(std::get<std::int32_t>(d.getVariable("FILEDIA")), 0);
+    EXPECT_TRUE(std::holds_alternative<Point2>(d.getVariable("SCREENSIZE")));
+    EXPECT_TRUE(d.setVariable("VIEWCTR", Point3{1, 2, 0}));
+    EXPECT_EQ(std::get<Point3>(d.getVariable("VIEWCTR")), (Point3{1, 2, 0}));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(d.getVariable("NOSUCHVAR")));
+    EXPECT_FALSE(d.setVariable("NOSUCHVAR", 1.0));
+    // saved ones come back, session ones do not
+    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+    EXPECT_EQ(std::get<double>(back->getVariable("USERR1")), 500.0);
+    EXPECT_EQ(std::get<std::int32_t>(back->getVariable("OSMODE")), 33);
+    EXPECT_EQ(std::get<std::int32_t>(back->getVariable("FILEDIA")), 1);
+}
+
+TEST(Tables, NamesCompareWithoutCase) {
+    Drawing d;
+    Layer& a = d.addLayer("Jmd");
+    EXPECT_EQ(&d.addLayer("JMD"), &a);
+    EXPECT_EQ(d.layers().find("jmd"), &a);
+    EXPECT_EQ(a.name, Name("Jmd"));
+    EXPECT_TRUE(d.layers().rename(a, "房屋"));
+    EXPECT_EQ(d.layers().find("JMD"), nullptr);
+    EXPECT_EQ(d.layers().find("房屋"), &a);
+    EXPECT_FALSE(d.layers().rename(a, "0"));
+}
+
+// A cloud of random entities: the index gives exactly what a scan gives,
+// through adds, changes and erasures.
+TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {
+    Drawing d;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(0, 1000);
+    std::vector<Entity*> live;
+    for (int i = 0; i < 3000; ++i) {
+        double x = u(rng), y = u(rng);
+        live.push_back(&d.add(std::make_unique<Line>(Point3{x, y, 0}, Point3{x + u(rng) / 50, y + u(rng) / 50, 0})));
+    }
+    auto check = [&](int rounds) {
+        for (int q = 0; q < rounds; ++q) {
+            double x = u(rng), y = u(rng);
+            Box box = Box::of2d(x, y, x + 60, y + 40);
+            std::vector<Entity*> got = d.query(box), want;
+            for (Entity& e : d.modelSpace())
+                if (boundingBox(e).intersects2d(box)) want.push_back(&e);
+            ASSERT_EQ(got, want);
+        }
+    };
+    check(50);
+    for (int i = 0; i < 2500; ++i) {
+        Entity* e = live[rng() % live.size()];
+        if (e->erased()) continue;
+        switch (rng() % 3) {
+            case 0: d.erase(*e); break;
+            case 1: move(*e, {0, 0, 0}, {u(rng) / 10, -u(rng) / 10, 0}); d.touch(*e); break;
+            default: live.push_back(&d.add(std::make_unique<Circle>(Point3{u(rng), u(rng), 0}, 3))); break;
+        }
+    }
+    check(50);
+    Box ext = d.extents(), scan;
+    for (const Entity& e : d.modelSpace()) scan.extend(boundingBox(e));
+    EXPECT_EQ(ext.min.x, scan.min.x);
+    EXPECT_EQ(ext.max.y, scan.max.y);
+}
+
+}  // namespace
+}  // namespace dravik::cad
