@@ -1,6 +1,8 @@
 // Model space and block definitions as automation collections: the Add...
 // calls make entities with the drawing's current properties.
+#include <QImageReader>
 #include <cmath>
+#include <filesystem>
 
 #include "cad/entities.h"
 #include "cad/host_geometry.h"
@@ -149,8 +151,27 @@ class BlockImpl : public host::Block {
   std::string name_;
 };
 
+// A raster image one drawing unit wide before scaling (pictures carry no
+// resolution of their own here), so that the scale factor is its width.
 host::EntityPtr BlockImpl::AddRaster(const std::string& file, const host::Point3& ins, double scale, double rot) {
-  Raise(host::kNotSupported, "尚不支持: AddRaster " + file);
+  CheckPoint(ins);
+  if (!(scale > 0)) Raise(host::kInvalidArgument, "比例因子必须大于零");
+  const std::filesystem::path path = NativeFile(file);
+  QImageReader reader(QString::fromStdString(path.string()));
+  const QSize px = reader.size();
+  if (!std::filesystem::exists(path) || !px.isValid() || px.isEmpty())
+    Raise(host::kFileError, "无法读取图像文件: " + file);
+  auto s = Lock(s_);
+  const std::string name = path.stem().string();
+  ImageDef& def = s->db().addImageDef(name, path.string(), {double(px.width()), double(px.height())});
+  auto img = std::make_unique<Image>();
+  img->insertion = ToDb(ins);
+  const double unit = scale / px.width();
+  img->uVector = {unit * std::cos(rot), unit * std::sin(rot), 0};
+  img->vVector = {-unit * std::sin(rot), unit * std::cos(rot), 0};
+  img->size = {double(px.width()), double(px.height())};
+  img->imageDef = def.handle;
+  return add(std::move(img));
 }
 
 host::Entities BlockImpl::AddRegion(const host::Entities& curves) {

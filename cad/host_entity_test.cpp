@@ -231,3 +231,31 @@ TEST_F(HostTest, KeywordsApplyToTheNextPromptOnly) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+#include <QImage>
+#include <filesystem>
+
+namespace dravik::cad {
+namespace {
+
+TEST_F(HostTest, RasterImageIsAsWideAsItsScaleFactor) {
+  const auto dir = std::filesystem::temp_directory_path() / "dravik_raster_test";
+  std::filesystem::create_directories(dir);
+  const auto file = (dir / "2500-500.jpg").string();
+  QImage picture(200, 100, QImage::Format_RGB32);
+  picture.fill(Qt::gray);
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+
+  auto img = ms->AddRaster(file, {500000, 2500000, 0}, 1000, 0);
+  EXPECT_EQ(img->ObjectName(), "AcDbRasterImage");
+  Point3 mn, mx;
+  img->GetBoundingBox(mn, mx);
+  EXPECT_NEAR(mn.x, 500000, 1e-6);
+  EXPECT_NEAR(mx.x, 501000, 1e-6);
+  EXPECT_NEAR(mx.y, 2500500, 1e-6);
+  EXPECT_EQ(CodeOf([&] { ms->AddRaster((dir / "missing.jpg").string(), {0, 0, 0}, 1, 0); }), host::kFileError);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cad/host_session.h"
+#include "platform/services.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad {
@@ -21,6 +22,12 @@ inline DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
   if (auto session = s->session.lock()) session->CheckAlive();
   else host::Raise(host::kNoApplication, "AutoCAD 已关闭");
   return s;
+}
+
+// A file named the way commands name files ("d:\\TempDwg.dwg") on this
+// machine; a path is taken as it is when no platform services run.
+inline std::string NativeFile(const std::string& path) {
+  return platform::HasCurrent() ? platform::NativePath(path).string() : path;
 }
 
 host::BlockPtr MakeBlock(const DocStatePtr& state, const std::string& blockName);
