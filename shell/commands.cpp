@@ -1,5 +1,8 @@
 #include "shell/commands.h"
 
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
 #include <stdexcept>
 
 #include "shell/host/error.h"
@@ -12,27 +15,154 @@ CommandRegistry& CommandRegistry::Instance() {
 }
 
 void CommandRegistry::Register(const std::string& controlName, CommandFn fn) {
-  if (!commands_.emplace(controlName, std::move(fn)).second)
+  Register(controlName, std::move(fn), {});
+}
+
+void CommandRegistry::Register(const std::string& controlName, CommandFn fn, EnabledFn enabled) {
+  if (!commands_.emplace(controlName, Entry{std::move(fn), std::move(enabled)}).second)
     throw std::logic_error("command registered twice: " + controlName);
 }
+
+void CommandRegistry::Unregister(const std::string& controlName) { commands_.erase(controlName); }
 
 bool CommandRegistry::Has(const std::string& controlName) const {
   return commands_.count(controlName) != 0;
 }
 
+bool CommandRegistry::Enabled(const std::string& controlName) const {
+  auto it = commands_.find(controlName);
+  if (it == commands_.end()) return false;
+  return !it->second.enabled || it->second.enabled();
+}
+
 std::vector<std::string> CommandRegistry::Names() const {
   std::vector<std::string> names;
-  for (const auto& [name, fn] : commands_) names.push_back(name);
+  for (const auto& [name, entry] : commands_) names.push_back(name);
   return names;
 }
 
 bool CommandRegistry::Run(const std::string& controlName, int index) const {
   auto it = commands_.find(controlName);
   if (it == commands_.end()) return false;
+  // A copy: the command may register or unregister others while it runs.
+  const CommandFn fn = it->second.fn;
   try {
-    it->second(index);
+    fn(index);
   } catch (const host::HostError&) {
     // The command ended at a failing step, as its convention allows.
+  }
+  return true;
+}
+
+void CommandRegistry::RegisterFiles(const std::string& handlerName, FilesFn fn) {
+  if (!fileHandlers_.emplace(handlerName, std::move(fn)).second)
+    throw std::logic_error("file handler registered twice: " + handlerName);
+}
+
+void CommandRegistry::UnregisterFiles(const std::string& handlerName) { fileHandlers_.erase(handlerName); }
+
+bool CommandRegistry::HasFiles(const std::string& handlerName) const {
+  return fileHandlers_.count(handlerName) != 0;
+}
+
+bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector<std::string>& files) const {
+  auto it = fileHandlers_.find(handlerName);
+  if (it == fileHandlers_.end()) return false;
+  const FilesFn fn = it->second;
+  try {
+    fn(files);
+  } catch (const host::HostError&) {
+  }
+  return true;
+}
+
+// ---- dialogs ----------------------------------------------------------------
+
+namespace {
+
+// Waits until the dialog is hidden or gone: a modal show of a plain window.
+class HideWatcher : public QObject {
+ public:
+  HideWatcher(QWidget* w, QEventLoop& loop) : loop_(loop) {
+    w->installEventFilter(this);
+    connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Hide) loop_.quit();
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+}  // namespace
+
+DialogRegistry& DialogRegistry::Instance() {
+  static DialogRegistry registry;
+  return registry;
+}
+
+void DialogRegistry::Register(const std::string& formName, DialogFactory make) {
+  if (!factories_.emplace(formName, std::move(make)).second)
+    throw std::logic_error("dialog registered twice: " + formName);
+}
+
+void DialogRegistry::Unregister(const std::string& formName) {
+  if (QWidget* w = Loaded(formName)) {
+    w->close();
+    delete w;
+  }
+  loaded_.erase(formName);
+  factories_.erase(formName);
+}
+
+bool DialogRegistry::Has(const std::string& formName) const { return factories_.count(formName) != 0; }
+
+QWidget* DialogRegistry::Loaded(const std::string& formName) const {
+  auto it = loaded_.find(formName);
+  return it == loaded_.end() ? nullptr : it->second.data();
+}
+
+QWidget* DialogRegistry::Form(const std::string& formName) {
+  if (QWidget* w = Loaded(formName)) return w;
+  auto it = factories_.find(formName);
+  if (it == factories_.end()) return nullptr;
+  QWidget* w = it->second();
+  if (!w) return nullptr;
+  // Closing a dialog unloads it: the next launch loads it from its design.
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  loaded_[formName] = w;
+  return w;
+}
+
+bool DialogRegistry::Show(const std::string& formName, ShowMode mode) {
+  QWidget* w = Form(formName);
+  if (!w) return false;
+  if (mode == ShowMode::Modeless) {
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return true;
+  }
+  if (auto* dialog = qobject_cast<QDialog*>(w)) {
+    QPointer<QDialog> guard(dialog);
+    dialog->exec();
+    return true;
+  }
+  QPointer<QWidget> guard(w);
+  QEventLoop loop;
+  HideWatcher watcher(w, loop);
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+  w->raise();
+  w->activateWindow();
+  loop.exec();
+  if (guard) {
+    guard->removeEventFilter(&watcher);
+    guard->setWindowModality(Qt::NonModal);
   }
   return true;
 }

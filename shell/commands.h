@@ -2,8 +2,29 @@
 // runs it (a toolbar button, a menu item, a dialog control), so menus and
 // the headless runner never need editing when a subsystem adds commands.
 // Each subsystem registers its own commands from its registration function.
+//
+// Names:
+//   - an item of the menu host is registered under its control name as it
+//     stands ("FCK_STSZ_bianmia", "fck_DWG合并_直接选择"); the items of a
+//     control array share one name and get the item's index;
+//   - a control of any other window under "<window>_<control>"
+//     ("MaiFrm_Picture2", "MAPcheck_Command3"); a mouse-down handler under
+//     "<window>_<control>_MouseDown" and gets the mouse button (1 left,
+//     2 right, 4 middle) as its index ("MaiFrm_Picture5_MouseDown").
+//
+// Dialogs are found the same way, by their window name ("HDcal", "MAPcheck"):
+// a subsystem registers how its dialog is made, and the launchers of the
+// toolbar and the menu host show it.  A launcher whose dialog is not
+// registered is shown disabled.
+//
+//   // in a subsystem's registration function:
+//   auto& commands = shell::CommandRegistry::Instance();
+//   commands.Register("FCK_STSZ_tucheng", [](int) { SelectByLayer(); });
+//   shell::DialogRegistry::Instance().Register("HDcal", [] { return new HDcal; });
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,8 +32,14 @@
 
 namespace dravik::shell {
 
-// A command gets the index of the control array item that ran it, or -1.
+// A command gets the index of the control array item that ran it (or the
+// mouse button of a mouse-down handler), or -1.
 using CommandFn = std::function<void(int index)>;
+// Whether a registered command can run now (a launcher whose dialog exists).
+using EnabledFn = std::function<bool()>;
+// A handler of files dropped onto a window: their full paths, in the order
+// the platform gives them.
+using FilesFn = std::function<void(const std::vector<std::string>& files)>;
 
 class CommandRegistry {
  public:
@@ -20,7 +47,15 @@ class CommandRegistry {
 
   // Registering a name twice is a programming error and throws.
   void Register(const std::string& controlName, CommandFn fn);
+  // The same, with a test of whether the command can run at the moment:
+  // a control whose test says no is shown disabled.
+  void Register(const std::string& controlName, CommandFn fn, EnabledFn enabled);
+  // Takes a command away again (tests, and a subsystem replacing a stand-in).
+  void Unregister(const std::string& controlName);
   bool Has(const std::string& controlName) const;
+  // Registered, and its test (if any) says it can run: how a menu item or
+  // button decides whether it is enabled.
+  bool Enabled(const std::string& controlName) const;
   std::vector<std::string> Names() const;
 
   // Runs the command.  A host failure that leaves the command ends it there
@@ -28,8 +63,53 @@ class CommandRegistry {
   // program; Run returns false when the name is unknown.
   bool Run(const std::string& controlName, int index = -1) const;
 
+  // Files dropped onto a window ("MaiFrm_Form_OLEDragDrop").
+  void RegisterFiles(const std::string& handlerName, FilesFn fn);
+  void UnregisterFiles(const std::string& handlerName);
+  bool HasFiles(const std::string& handlerName) const;
+  bool RunFiles(const std::string& handlerName, const std::vector<std::string>& files) const;
+
  private:
-  std::map<std::string, CommandFn> commands_;
+  struct Entry {
+    CommandFn fn;
+    EnabledFn enabled;
+  };
+  std::map<std::string, Entry> commands_;
+  std::map<std::string, FilesFn> fileHandlers_;
+};
+
+// Each dialog exists at most once (its DefaultFormInstance): made and loaded
+// at its first launch (its constructor is its load step: topmost, placed
+// against the toolbar), kept while it is open, unloaded when it is closed
+// (closing deletes it), and made afresh by the next launch.
+enum class ShowMode { Modeless, Modal };
+using DialogFactory = std::function<QWidget*()>;
+
+class DialogRegistry {
+ public:
+  static DialogRegistry& Instance();
+
+  // Registering a window name twice is a programming error and throws.
+  void Register(const std::string& formName, DialogFactory make);
+  // Takes the dialog away; an open instance is closed.
+  void Unregister(const std::string& formName);
+  bool Has(const std::string& formName) const;
+
+  // The loaded dialog, loading it first when it is not (nullptr when no
+  // dialog of that name is registered): what referring to the form by its
+  // name does.
+  QWidget* Form(const std::string& formName);
+  // The loaded dialog, or nullptr; never loads.
+  QWidget* Loaded(const std::string& formName) const;
+
+  // Shows the dialog, loading it first when needed.  Modeless returns at
+  // once (a dialog already shown comes to the front); modal returns when
+  // the dialog is closed or hidden.  False when no such dialog is registered.
+  bool Show(const std::string& formName, ShowMode mode);
+
+ private:
+  std::map<std::string, DialogFactory> factories_;
+  std::map<std::string, QPointer<QWidget>> loaded_;
 };
 
 }  // namespace dravik::shell

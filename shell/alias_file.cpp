@@ -1,0 +1,120 @@
+#include "shell/alias_file.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/basic_text.h"
+#include "platform/services.h"
+#include "platform/text_file.h"
+#include "shell/maimod_files.h"
+
+namespace dravik::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file the user may not change: no write permission for its owner (the
+// read-only attribute of the Windows file), or one this process cannot
+// open for writing.
+bool ReadOnly(const fs::path& file) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (ec) return false;  // not there: nothing to protect
+  if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) return true;
+  return ::access(file.c_str(), W_OK) != 0;
+}
+
+void Notice(const std::string& text) {
+  platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
+}
+
+}  // namespace
+
+const std::vector<std::string>& CustomaryAliasLines() {
+  // External commands pad their flags to column 16; aliases put "*" in
+  // column 9.  Letter case is the users' own and is kept.
+  static const std::vector<std::string> lines = {
+      "CATALOG,DIR /W,0,File specification: ,0",
+      "DEL,DEL,       0,File to delete: ,4",
+      "DIR,DIR,       0,File specification: ,0",
+      "EDIT,NOTEPAD,  0,File to edit: ,4",
+      "SH,,           0,*OS Command: ,4",
+      "SHELL,,        0,*OS Command: ,4",
+      "TYPE,TYPE,     0,File to list: ,0",
+      "; Command alias format:",
+      "pe,     *pedit",
+      "scr,    *script",
+      "de,     *ddedit",
+      "dd,     *ddedit",
+      "di,     *dist",
+      "ci,     *circle",
+      "sc,     *scale",
+      "E,      *ERASE",
+      "v,      *getp",
+      "ve,     *pedit",
+      "pl,     *pline",
+      "M,      *MOVE",
+      "b,      *brEAK",
+      "R,      *REDRAW",
+      "Z,      *ZOOM",
+      "C,      *COPY",
+      "P,      *PAN",
+      "RE,     *REGEN",
+      "OF,     *OFFSET",
+      "CH,     *CHANGE",
+      "RO,     *ROTATE",
+      "O,      *CHANGEHEIGHT",
+      "TR,     *TRIM",
+      "mi,     *mirror",
+      "in,     *ddinsert",
+      "wb,     *-wblock",
+      "la,     *-layer",
+      "s,      *putp",
+      "h,      *HUAN",
+      "off,    *offset",
+      "bo,     *boundary",
+      "j,      *polyins",
+      "EX,     *EXTEND",
+      "exp,    *explode",
+      "X,      *DZPB",
+      "Y,      *POLYINS",
+      "T,      *FUZHI",
+      "L,      *polyjoin",
+      "ds,     *EXPLODEGCD",
+  };
+  return lines;
+}
+
+std::string CustomaryAliasFileBytes() {
+  std::string bytes;
+  for (const auto& line : CustomaryAliasLines()) bytes += line + "\r\n";
+  return bytes;
+}
+
+void FCK_CASS编图_惯用PGP_Click() {
+  const std::string path = MaiMod::ShowSaveTxtDialog();
+  if (platform::basic::Trim(path).empty()) {
+    Notice("任务取消！");
+    return;
+  }
+  const fs::path file = platform::NativePathForWriting(path);
+  std::error_code ec;
+  const bool exists = fs::exists(file, ec);
+  if (exists && ReadOnly(file)) return;
+  // The whole file is replaced: the user's own definitions in it are lost.
+  if (exists && platform::MsgBox("文件“" + path + "”已存在，其内容将全部替换为惯用简写命令定义。\r\n是否继续？",
+                                 platform::Icon::Question, platform::Buttons::YesNo,
+                                 "提示") != platform::Answer::Yes) {
+    Notice("任务取消！");
+    return;
+  }
+  const fs::perms keep = exists ? fs::status(file, ec).permissions() : fs::perms::unknown;
+  if (!platform::WriteFileAtomically(file, CustomaryAliasFileBytes())) return;
+  if (exists) fs::permissions(file, keep, ec);
+  Notice("成功更改简写命令定义文件！");
+}
+
+}  // namespace dravik::shell

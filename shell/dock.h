@@ -1,0 +1,29 @@
+// How dialogs place themselves against the toolbar.  All three read the
+// toolbar's place at the moment they run; a dialog docked when it loads
+// keeps the place the user gives it afterwards.
+//
+//   DockUnderToolbar:   Top = toolbar Top + Height, Left = toolbar Left
+//   DockRightOfToolbar: Left = toolbar Left + Width, Top = toolbar Top
+//   DockScreenRight:    Top = toolbar Top, Left = screen width - dialog Width
+//
+// The first two also make the dialog topmost (the load step of the docked
+// dialogs does both); DockScreenRight only moves it.
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+namespace dravik::shell {
+
+// Keeps the window above all others, without moving or sizing it.
+void MakeTopmost(QWidget* window);
+
+void DockUnderToolbar(QWidget* dialog);
+void DockRightOfToolbar(QWidget* dialog);
+void DockScreenRight(QWidget* dialog);
+
+// The screen's size in twips (the screen the toolbar is on).
+QSize ScreenTwips();
+
+}  // namespace dravik::shell

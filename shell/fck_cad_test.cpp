@@ -1,0 +1,87 @@
+// The shell's commands that reach the drawing, on our CAD: "设定CAD对话框"
+// and the settings dialog's "." button.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "cad/command_line.h"
+#include "cad/host_session.h"
+#include "platform/scripted.h"
+#include "shell/commands.h"
+#include "shell/fck_testutil.h"
+#include "shell/host/connect.h"
+#include "shell/seting.h"
+
+namespace dravik::shell {
+namespace {
+
+using cad::Answer;
+
+class ShellOnCadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::SetApplicationServer(&server);
+    host::SetConnectUi({[](char, const std::string&, const std::string&) {}, [](const std::string&) { return true; }});
+    session = server.Start();
+    commandLine = std::make_unique<cad::CadCommandLine>(*session);
+    session->SetCommandLine(commandLine.get());
+    doc = session->NewDrawing();
+  }
+  void TearDown() override {
+    session->SetCommandLine(nullptr);
+    host::SetApplicationServer(nullptr);
+    host::SetConnectUi({});
+    host::ResetApplicationReferences();
+  }
+  // A parcel boundary whose data holds the given items after the
+  // application name.
+  std::string Boundary(const std::vector<std::string>& items) {
+    auto line = doc->ModelSpace()->AddPoint({10, 20, 0});
+    host::XDataArrays x;
+    x.push(1001, std::string("SOUTH"));
+    for (const auto& s : items) x.push(1000, s);
+    line->SetXData(x);
+    return line->Handle();
+  }
+
+  testing::ScopedRegistrations reg;
+  platform::ScriptedPlatform ui;
+  cad::ScriptedUser user;
+  cad::CadServer server{user};
+  std::shared_ptr<cad::CadSession> session;
+  std::unique_ptr<cad::CadCommandLine> commandLine;
+  host::DocumentPtr doc;
+};
+
+TEST_F(ShellOnCadTest, FileDialogsBackOnSendsFiledia1) {
+  doc->SetVariable("FILEDIA", std::int32_t{0});
+  CommandRegistry::Instance().Run("FCK_STSZ_duihuakuangfs");
+  EXPECT_EQ(commandLine->Sent(), std::vector<std::string>{"filedia\r1\r"});
+  EXPECT_EQ(std::get<std::int32_t>(doc->GetVariable("FILEDIA")), 1);
+  EXPECT_EQ(session->WindowState(), 3);  // brought up maximised first
+}
+
+TEST_F(ShellOnCadTest, TheDotButtonTakesTheOwnersOfAPickedParcel) {
+  const std::string handle = Boundary({"141101", "44010100", "张村/李村"});
+  Seting d;
+  user.Queue(Answer::Pick(handle, {10, 20, 0}));
+  d.Command5_Click();
+  EXPECT_EQ(d.Value(7), "张村/李村");
+  EXPECT_EQ(user.Prompts(), std::vector<std::string>{"请选择范围线："});
+}
+
+TEST_F(ShellOnCadTest, TheDotButtonLeavesTheBoxOnAMissedPickOrShortData) {
+  const std::string shortData = Boundary({"141101", "44010100"});
+  Seting d;
+  d.Text(7)->setText("..市..区");
+  user.Queue(Answer::EscKey());
+  d.Command5_Click();
+  EXPECT_EQ(d.Value(7), "..市..区");
+  user.Queue(Answer::Pick(shortData, {10, 20, 0}));
+  d.Command5_Click();
+  EXPECT_EQ(d.Value(7), "..市..区");
+  EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace dravik::shell
