@@ -185,3 +185,34 @@ TEST(Document, AFailedSaveLeavesThePreviousFile) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+TEST(Audit, MissingReferencesAreRepairedAndReported) {
+    std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nTEXT\n5\n20\n8\nNOLAYER\n6\nDASHED9\n62\n300\n10\n0\n20\n0\n40\n0\n1\nx\n7\nNOSTYLE\n1001\nUNREG\n1000\na\n"
+        "0\nINSERT\n5\n21\n8\n0\n2\nNOBLOCK\n10\n0\n20\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfString(text, {}, &report);
+    auto codes = [](const std::vector<AuditIssue>& v) {
+        std::vector<int> c;
+        for (const AuditIssue& i : v) c.push_back(i.code);
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    EXPECT_EQ(codes(report.fixed), (std::vector<int>{110, 111, 112, 201, 203}));
+    EXPECT_EQ(codes(report.unfixed), (std::vector<int>{113, 212}));
+    EXPECT_NE(d->layers().find("NOLAYER"), nullptr);
+    EXPECT_NE(d->appIds().find("UNREG"), nullptr);
+    auto& t = static_cast<const Text&>(d->modelSpace()[0]);
+    EXPECT_NE(d->textStyles().find("NOSTYLE"), nullptr);
+    EXPECT_NE(d->linetypes().find("DASHED9"), nullptr);
+    EXPECT_EQ(t.style, Name("NOSTYLE"));  // names stay: nothing of the file is lost
+    EXPECT_EQ(t.color, kColorByLayer);
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -17,6 +17,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "cad/audit.h"
 #include "cad/drawing.h"
 #include "cad/dxf_entity_io.h"
 #include "cad/dxf_io.h"
@@ -152,6 +153,11 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
     if (r_.skippedPairs() > 0)
         ctx_.issue(4, std::to_string(r_.skippedPairs()) + " malformed line pair(s) skipped", true);
     d_->finishLoading();
+    // references to what the file lacks are repaired as the CAD does when
+    // it opens a drawing (missing layers created, unknown linetypes and
+    // styles reset); the repairs are reported
+    LoadReport own;
+    audit(*d_, ctx_.report() ? *ctx_.report() : own, true);
     return std::move(d_);
 }
 

@@ -1,0 +1,155 @@
+#include "cad/audit.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "cad/entities.h"
+
+namespace dravik::cad {
+
+namespace {
+
+class Auditor {
+public:
+    Auditor(Drawing& d, LoadReport& r, bool fix) : d_(d), r_(r), fix_(fix) {}
+
+    void run() {
+        for (Entity& e : d_.modelSpace()) entity(e);
+        for (Entity& e : d_.paperSpace()) entity(e);
+        for (const auto& b : d_.blocks())
+            for (const auto& e : b->entities) entity(*e);
+        groups();
+    }
+
+private:
+    void fixed(int code, const Entity& e, const std::string& what) {
+        (fix_ ? r_.fixed : r_.unfixed).push_back({code, label(e) + what});
+    }
+    void unfixed(int code, const Entity& e, const std::string& what) {
+        r_.unfixed.push_back({code, label(e) + what});
+    }
+    static std::string label(const Entity& e) {
+        return std::string(e.dxfType()) + " " + handleToHex(e.handle) + ": ";
+    }
+    static bool finite(Point3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+    void entity(Entity& e) {
+        if (!e.layer.empty() && !knownLayer(e.layer)) {
+            fixed(110, e, "layer \"" + e.layer.str() + "\" is not defined");
+            if (fix_) d_.addLayer(e.layer);
+        }
+        if (!e.linetype.sameNoCase("ByLayer") && !e.linetype.sameNoCase("ByBlock") &&
+            !d_.linetypes().find(e.linetype)) {
+            fixed(111, e, "linetype \"" + e.linetype.str() + "\" is not defined");
+            if (fix_) d_.addLinetype(e.linetype).description = e.linetype.str();
+        }
+        if (e.color < 0 || e.color > 257) {
+            fixed(201, e, "colour " + std::to_string(e.color) + " is out of range");
+            if (fix_) e.color = kColorByLayer;
+        }
+        if (e.lineweight < -3 || e.lineweight > 211) {
+            fixed(202, e, "lineweight " + std::to_string(e.lineweight) + " is invalid");
+            if (fix_) e.lineweight = kLineweightByLayer;
+        }
+        for (const XData::Record& rec : e.xdata.records()) {
+            if (rec.empty() || knownApp(rec.front().text())) continue;
+            fixed(203, e, "extended data of unregistered application \"" + rec.front().text() + "\"");
+            if (fix_) d_.registerApp(rec.front().text());
+        }
+        switch (e.type()) {
+            case EntityType::Text:
+            case EntityType::Attrib: {
+                auto& t = static_cast<Text&>(e);
+                if (!d_.textStyles().find(t.style)) {
+                    fixed(112, e, "text style \"" + t.style.str() + "\" is not defined");
+                    if (fix_) d_.addTextStyle(t.style);
+                }
+                if (!(t.height > 0)) unfixed(212, e, "text height is not positive");
+                if (!finite(t.insertion) || !finite(t.alignPoint)) unfixed(211, e, "coordinate is not finite");
+                break;
+            }
+            case EntityType::Insert: {
+                auto& ins = static_cast<Insert&>(e);
+                if (!d_.blocks().find(ins.blockName))
+                    unfixed(113, e, "block \"" + ins.blockName.str() + "\" is not defined");
+                for (auto& a : ins.attribs) entity(*a);
+                break;
+            }
+            case EntityType::Image: {
+                auto& img = static_cast<Image&>(e);
+                if (!d_.imageDef(img.imageDef)) unfixed(114, e, "image definition is missing");
+                break;
+            }
+            case EntityType::Circle:
+                if (!(static_cast<Circle&>(e).radius > 0)) unfixed(213, e, "radius is not positive");
+                break;
+            case EntityType::Arc:
+                if (!(static_cast<Arc&>(e).radius > 0)) unfixed(213, e, "radius is not positive");
+                break;
+            case EntityType::LwPolyline: {
+                auto& p = static_cast<LwPolyline&>(e);
+                if (p.size() < 2) unfixed(214, e, "fewer than two vertices");
+                for (const Point2& q : p.points)
+                    if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
+                        unfixed(211, e, "coordinate is not finite");
+                        break;
+                    }
+                break;
+            }
+            case EntityType::Polyline:
+                if (static_cast<Polyline&>(e).vertices.size() < 2) unfixed(214, e, "fewer than two vertices");
+                break;
+            case EntityType::Line: {
+                auto& l = static_cast<Line&>(e);
+                if (!finite(l.start) || !finite(l.end)) unfixed(211, e, "coordinate is not finite");
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void groups() {
+        for (const auto& g : d_.groups()) {
+            std::size_t before = g->entities.size();
+            std::vector<Handle> kept;
+            for (Handle h : g->entities)
+                if (d_.entityByHandle(h)) kept.push_back(h);
+            if (kept.size() == before) continue;
+            (fix_ ? r_.fixed : r_.unfixed)
+                .push_back({115, "GROUP " + g->name.str() + ": " + std::to_string(before - kept.size()) +
+                                     " member(s) that are no entities"});
+            if (fix_) g->entities = std::move(kept);
+        }
+    }
+
+    // Lookups remembered: a drawing has few layers and applications but
+    // many entities on each.
+    bool knownLayer(const Name& n) {
+        const std::string* key = &n.str();
+        auto it = layerSeen_.find(key);
+        if (it != layerSeen_.end() && it->second) return true;
+        bool found = d_.layers().find(n) != nullptr;
+        layerSeen_[key] = found;
+        return found;
+    }
+    bool knownApp(const std::string& app) {
+        for (const std::string& a : appSeen_)
+            if (a == app) return true;
+        if (!d_.appIds().find(app)) return false;
+        appSeen_.push_back(app);
+        return true;
+    }
+
+    Drawing& d_;
+    LoadReport& r_;
+    bool fix_;
+    std::unordered_map<const std::string*, bool> layerSeen_;
+    std::vector<std::string> appSeen_;
+};
+
+}  // namespace
+
+void audit(Drawing& d, LoadReport& report, bool fix) { Auditor(d, report, fix).run(); }
+
+}  // namespace dravik::cad

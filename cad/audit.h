@@ -1,0 +1,39 @@
+// Audit: a pass over a loaded (or edited) drawing that finds references to
+// things the drawing lacks and entity values no CAD accepts, repairs what
+// can be repaired the way the CAD's own audit does, and reports the rest.
+//
+// Codes by area:
+//   1..99     file structure (the reader's own repairs: bad numbers 1,
+//             undecodable text 2, section structure 3, skipped lines 4,
+//             newer release 5, unknown table 6, unreadable record 7,
+//             unreadable entity 8)
+//   100..199  undefined references
+//     101 a table record defined twice (reader)      102 BLOCK without name
+//     103 VERTEX/ATTRIB without owner (reader)        104 SEQEND missing
+//     110 layer missing: created (colour 7, Continuous)
+//     111 linetype missing: created (drawn continuous), so the name stays
+//     112 text style missing: created (default font), so the name stays
+//     113 block missing for an INSERT (not fixed)
+//     114 image definition missing for an IMAGE (not fixed)
+//     115 group member that is no entity: dropped
+//   200..209  entity properties
+//     201 colour out of range: ByLayer                202 lineweight invalid: ByLayer
+//     203 extended data of an unregistered application: registered
+//   210..219  geometry
+//     210 HATCH data not understood (reader, not fixed)
+//     211 coordinate not finite (not fixed)
+//     212 text height not positive (not fixed)
+//     213 circle or arc radius not positive (not fixed)
+//     214 polyline with fewer than two vertices (not fixed)
+#pragma once
+
+#include "cad/drawing.h"
+#include "cad/dxf_io.h"
+
+namespace dravik::cad {
+
+/// Audits `d`.  With `fix`, repairs what the list above says it repairs
+/// (recorded in report.fixed); everything else goes to report.unfixed.
+void audit(Drawing& d, LoadReport& report, bool fix = true);
+
+}  // namespace dravik::cad
