@@ -270,7 +270,7 @@ void Zhkzd(CommandContext& c) {
     int k = 0;
     for (Entity* e : points) {
       Point3 p = static_cast<Insert&>(*e).insertion;
-      f << ++k << "," << kElevationCode << "," << Fixed(p.x, 3) << "," << Fixed(p.y, 3) << "," << p.z << "\r\n";
+      f << ++k << "," << kElevationCode << "," << Fixed(p.x, 3) << "," << Fixed(p.y, 3) << "," << Fixed(p.z, 3) << "\r\n";
     }
   }
   for (Entity* e : points) c.Erase(*e);
@@ -288,6 +288,7 @@ void Zhkzd(CommandContext& c) {
   const double ground = mm * scale / 1000;
   std::vector<Point3> kept;
   for (std::string line; std::getline(f, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::stringstream ss(line);
     std::vector<std::string> fields;
     for (std::string field; std::getline(ss, field, ',');) fields.push_back(Trim(field));

@@ -355,7 +355,6 @@ std::string CommandContext::GetKeyword(const std::string& prompt, const std::vec
   Request r;
   r.prompt = prompt;
   r.keywords = keywords;
-  r.allowEnter = !dflt.empty();
   Reply a = Ask(r);
   return a.kind == Reply::Kind::Keyword ? a.text : dflt;
 }

@@ -98,7 +98,8 @@ class CommandContext {
 
   // --- answers: from the string while it lasts, then from the user ---
   Reply Ask(const Request& r);
-  // Shorthands.  Enter gives nullopt where allowed.
+  // Shorthands.  Enter gives nullopt where allowed; GetKeyword gives its
+  // default (which may be empty) for Enter.
   std::optional<Point3> GetPoint(const std::string& prompt, bool allowEnter = false);
   std::string GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords,
                          const std::string& dflt);

@@ -321,8 +321,10 @@ class SelectionSetsImpl : public host::SelectionSets {
 // Document
 // ---------------------------------------------------------------------------
 
+// The file name of a path in either the Windows or this machine's form.
 std::string BaseName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  std::size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 class DocumentImpl : public host::Document {
