@@ -1004,6 +1004,7 @@ public:
             }
             data_ = static_cast<const char*>(p);
             ::madvise(p, size_, MADV_SEQUENTIAL);
+            populate(0);
         }
     }
     ~MappedFile() {
@@ -1012,17 +1013,34 @@ public:
     }
     std::string_view text() const { return {data_ ? data_ : "", size_}; }
     // Drops the pages before `offset` from this process (they are read
-    // again from the file should anything look at them).
+    // again from the file should anything look at them), and maps the
+    // next window in one go rather than page by page.
     void release(std::size_t offset) {
-        long page = ::sysconf(_SC_PAGESIZE);
-        std::size_t end = offset / static_cast<std::size_t>(page) * static_cast<std::size_t>(page);
+        std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::size_t end = offset / page * page;
         if (end > released_) {
             ::madvise(const_cast<char*>(data_) + released_, end - released_, MADV_DONTNEED);
             released_ = end;
         }
+        populate(offset);
     }
+    static constexpr std::size_t kWindow = 16u << 20;
 
 private:
+    void populate(std::size_t from) {
+#ifdef MADV_POPULATE_READ
+        std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        std::size_t start = std::max(from / page * page, populated_);
+        std::size_t end = std::min(size_, from + kWindow);
+        if (end > start) {
+            ::madvise(const_cast<char*>(data_) + start, end - start, MADV_POPULATE_READ);  // failure is harmless
+            populated_ = end;
+        }
+#else
+        (void)from;
+#endif
+    }
+    std::size_t populated_ = 0;
     int fd_ = -1;
     const char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -1,6 +1,9 @@
 #include "cad/dxf_tags.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <algorithm>
@@ -62,14 +65,27 @@ TagReader::TagReader(std::string_view text, bool lenient) : text_(text), lenient
 std::string_view TagReader::readLine() {
     const char* base = text_.data();
     std::size_t n = text_.size();
-    // lines of DXF are short: a plain scan beats a library call; long
-    // lines (texts, binary data) go to memchr after the first 32 bytes
-    std::size_t i = pos_, stop = std::min(n, pos_ + 32);
-    while (i < stop && base[i] != '\n') ++i;
-    if (i == stop && i < n) {
-        const void* nl = std::memchr(base + i, '\n', n - i);
-        i = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base) : n;
+    std::size_t i = pos_;
+    // DXF lines are short: look for the line end sixteen bytes at a time
+    // (SSE2), where sixteen bytes remain; a plain scan at the very end
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (;;) {
+        if (i + 16 > n) {
+            while (i < n && base[i] != '\n') ++i;
+            break;
+        }
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, nl)));
+        if (mask) {
+            i += static_cast<std::size_t>(__builtin_ctz(mask));
+            break;
+        }
+        i += 16;
     }
+#else
+    while (i < n && base[i] != '\n') ++i;
+#endif
     std::string_view line(base + pos_, i - pos_);
     pos_ = i < n ? i + 1 : n;
     ++line_;
@@ -93,14 +109,25 @@ bool TagReader::next(Tag& t) {
         if (pos_ >= text_.size()) return false;
         std::string_view codeLine = readLine();
         long codeLineNo = line_;
-        if (pos_ >= text_.size() && trimSpaces(codeLine).empty()) return false;  // trailing blank line
-        std::string_view c = trimSpaces(codeLine);
+        // fast path: optional blanks, then digits, nothing after
         int code = 0;
-        auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-        bool bad = c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size();
+        bool bad = false;
+        {
+            const char* p = codeLine.data();
+            const char* e = p + codeLine.size();
+            while (p != e && *p == ' ') ++p;
+            const char* digits = p;
+            bool neg = p != e && *p == '-';
+            if (neg) ++p;
+            while (p != e && *p >= '0' && *p <= '9') code = code * 10 + (*p++ - '0');
+            while (p != e && (*p == ' ' || *p == '\t')) ++p;
+            if (neg) code = -code;
+            bad = p != e || p == digits || (neg && p == digits + 1) || code > 99999;
+        }
+        if (bad && pos_ >= text_.size() && trimSpaces(codeLine).empty()) return false;  // trailing blank line
         if (pos_ >= text_.size() && !bad) {
             if (lenient_) { ++skipped_; return false; }
-            throw DxfStructureError("unexpected end of file after group code " + std::string(c), codeLineNo);
+            throw DxfStructureError("unexpected end of file after group code " + std::to_string(code), codeLineNo);
         }
         std::string_view value = readLine();
         if (bad) {
@@ -109,8 +136,8 @@ bool TagReader::next(Tag& t) {
                                         codeLineNo);
             ++skipped_;
             // resynchronise: the value line may have been the real code line
-            c = trimSpaces(value);
-            r = std::from_chars(c.data(), c.data() + c.size(), code);
+            std::string_view c = trimSpaces(value);
+            auto r = std::from_chars(c.data(), c.data() + c.size(), code);
             if (!c.empty() && r.ec == std::errc() && r.ptr == c.data() + c.size() && pos_ < text_.size()) {
                 codeLineNo = line_;
                 value = readLine();
@@ -121,7 +148,10 @@ bool TagReader::next(Tag& t) {
         if (code == 999) continue;  // comment
         t.code = code;
         t.line = codeLineNo;
-        if (code > 9 && codeKind(code) != CodeKind::String) value = trimSpaces(value);
+        if (!value.empty() && (value.front() == ' ' || value.back() == ' ' || value.front() == '\t' ||
+                               value.back() == '\t') &&
+            code > 9 && codeKind(code) != CodeKind::String)
+            value = trimSpaces(value);
         t.value = value;
         return true;
     }
