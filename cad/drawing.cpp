@@ -324,40 +324,34 @@ Box Drawing::extents() const {
 
 // --- tables ---------------------------------------------------------------
 
+namespace {
+// The record of that name in `table`, made (with a handle of the drawing)
+// when there is none.
+template <class T>
+T& addRecord(SymbolTable<T>& table, std::string_view name, Handle handle) {
+    if (T* r = table.find(name)) return *r;
+    auto r = std::make_unique<T>();
+    r->name = Name(name);
+    r->handle = handle;
+    r->owner = table.handle;
+    return table.add(std::move(r));
+}
+}  // namespace
+
 Layer& Drawing::addLayer(std::string_view name) {
-    if (Layer* l = layers_.find(name)) return *l;
-    auto l = std::make_unique<Layer>();
-    l->name = Name(name);
-    l->handle = newHandle();
-    l->owner = layers_.handle;
-    return layers_.add(std::move(l));
+    return layers_.find(name) ? *layers_.find(name) : addRecord(layers_, name, newHandle());
 }
 
 TextStyle& Drawing::addTextStyle(std::string_view name) {
-    if (TextStyle* s = styles_.find(name)) return *s;
-    auto s = std::make_unique<TextStyle>();
-    s->name = Name(name);
-    s->handle = newHandle();
-    s->owner = styles_.handle;
-    return styles_.add(std::move(s));
+    return styles_.find(name) ? *styles_.find(name) : addRecord(styles_, name, newHandle());
 }
 
 Linetype& Drawing::addLinetype(std::string_view name) {
-    if (Linetype* l = linetypes_.find(name)) return *l;
-    auto l = std::make_unique<Linetype>();
-    l->name = Name(name);
-    l->handle = newHandle();
-    l->owner = linetypes_.handle;
-    return linetypes_.add(std::move(l));
+    return linetypes_.find(name) ? *linetypes_.find(name) : addRecord(linetypes_, name, newHandle());
 }
 
 AppId& Drawing::registerApp(std::string_view name) {
-    if (AppId* a = appIds_.find(name)) return *a;
-    auto a = std::make_unique<AppId>();
-    a->name = Name(name);
-    a->handle = newHandle();
-    a->owner = appIds_.handle;
-    return appIds_.add(std::move(a));
+    return appIds_.find(name) ? *appIds_.find(name) : addRecord(appIds_, name, newHandle());
 }
 
 BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {

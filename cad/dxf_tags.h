@@ -92,6 +92,15 @@ public:
     Name name(const Tag& t);
     /// The tag kept verbatim (string values decoded).
     RawTag raw(const Tag& t);
+    /// Takes the tag when it is the x (code), y (code + 10) or z
+    /// (code + 20) of the point `p`.
+    bool point(const Tag& t, int code, Point3& p) {
+        if (t.code == code) p.x = real(t);
+        else if (t.code == code + 10) p.y = real(t);
+        else if (t.code == code + 20) p.z = real(t);
+        else return false;
+        return true;
+    }
 
     void issue(int code, std::string message, bool fixed);
     LoadReport* report() const { return report_; }

@@ -525,22 +525,18 @@ void DrawingWriter::writeObjects(TagWriter& w) {
         w.writeString(0, o.type);
         w.writeRawTags(o.tags);
     };
+    // the group and image dictionaries list what the drawing holds now
+    auto writeListing = [&](const DxfObject& o, const auto& items) {
+        DxfObject copy = o;
+        std::vector<std::pair<std::string, Handle>> entries;
+        for (const auto& it : items) entries.emplace_back(it->name.str(), it->handle);
+        dictionaryAssign(copy, entries);
+        writeObject(copy);
+    };
     auto writeDict = [&](const DxfObject& o) {
-        if (o.handle == groupDict) {
-            DxfObject copy = o;
-            std::vector<std::pair<std::string, Handle>> entries;
-            for (const auto& g : d_.groups()) entries.emplace_back(g->name.str(), g->handle);
-            dictionaryAssign(copy, entries);
-            writeObject(copy);
-        } else if (o.handle == imageDict) {
-            DxfObject copy = o;
-            std::vector<std::pair<std::string, Handle>> entries;
-            for (const auto& def : d_.imageDefs()) entries.emplace_back(def->name.str(), def->handle);
-            dictionaryAssign(copy, entries);
-            writeObject(copy);
-        } else {
-            writeObject(o);
-        }
+        if (o.handle == groupDict) writeListing(o, d_.groups());
+        else if (o.handle == imageDict) writeListing(o, d_.imageDefs());
+        else writeObject(o);
     };
     if (root) writeDict(*root);
     for (const DxfObject& o : d_.objects()) {

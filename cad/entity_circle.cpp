@@ -6,16 +6,11 @@ namespace dravik::cad {
 
 namespace {
 bool loadCircleTag(const Tag& t, LoadContext& c, Point3& center, double& radius, Point3& extrusion) {
-    switch (t.code) {
-        case 10: center.x = c.real(t); return true;
-        case 20: center.y = c.real(t); return true;
-        case 30: center.z = c.real(t); return true;
-        case 40: radius = c.real(t); return true;
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
+    if (t.code == 40) {
+        radius = c.real(t);
+        return true;
     }
+    return c.point(t, 10, center) || c.point(t, 210, extrusion);
 }
 }  // namespace
 

@@ -39,15 +39,6 @@ std::vector<Point3> Image::boundary() const {
 bool Image::loadTag(const Tag& t, LoadContext& c) {
     switch (t.code) {
         case 90: classVersion = c.integer(t); return true;
-        case 10: insertion.x = c.real(t); return true;
-        case 20: insertion.y = c.real(t); return true;
-        case 30: insertion.z = c.real(t); return true;
-        case 11: uVector.x = c.real(t); return true;
-        case 21: uVector.y = c.real(t); return true;
-        case 31: uVector.z = c.real(t); return true;
-        case 12: vVector.x = c.real(t); return true;
-        case 22: vVector.y = c.real(t); return true;
-        case 32: vVector.z = c.real(t); return true;
         case 13: size.x = c.real(t); return true;
         case 23: size.y = c.real(t); return true;
         case 33: return true;
@@ -63,7 +54,7 @@ bool Image::loadTag(const Tag& t, LoadContext& c) {
         case 14: clipVertices.push_back({c.real(t), 0}); return true;
         case 24: if (!clipVertices.empty()) clipVertices.back().y = c.real(t); return true;
         case 290: clipInverted = c.integer(t) != 0; hasClipMode = true; return true;
-        default: return false;
+        default: return c.point(t, 10, insertion) || c.point(t, 11, uVector) || c.point(t, 12, vVector);
     }
 }
 

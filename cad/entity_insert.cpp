@@ -32,9 +32,6 @@ bool Insert::loadTag(const Tag& t, LoadContext& c) {
     switch (t.code) {
         case 66: return true;  // attributes follow: they are read as they come
         case 2: blockName = c.name(t); return true;
-        case 10: insertion.x = c.real(t); return true;
-        case 20: insertion.y = c.real(t); return true;
-        case 30: insertion.z = c.real(t); return true;
         case 41: xScale = c.real(t); return true;
         case 42: yScale = c.real(t); return true;
         case 43: zScale = c.real(t); return true;
@@ -43,10 +40,7 @@ bool Insert::loadTag(const Tag& t, LoadContext& c) {
         case 71: rowCount = static_cast<std::int16_t>(c.integer(t)); return true;
         case 44: columnSpacing = c.real(t); return true;
         case 45: rowSpacing = c.real(t); return true;
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
+        default: return c.point(t, 10, insertion) || c.point(t, 210, extrusion);
     }
 }
 

@@ -11,18 +11,7 @@ std::unique_ptr<Entity> Line::clone() const {
 }
 
 bool Line::loadTag(const Tag& t, LoadContext& c) {
-    switch (t.code) {
-        case 10: start.x = c.real(t); return true;
-        case 20: start.y = c.real(t); return true;
-        case 30: start.z = c.real(t); return true;
-        case 11: end.x = c.real(t); return true;
-        case 21: end.y = c.real(t); return true;
-        case 31: end.z = c.real(t); return true;
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
-    }
+    return c.point(t, 10, start) || c.point(t, 11, end) || c.point(t, 210, extrusion);
 }
 
 void Line::exportBody(TagWriter& w) const {

@@ -126,10 +126,7 @@ bool LwPolyline::loadTag(const Tag& t, LoadContext& c) {
         }
         case 43: constantWidth = c.real(t); return true;
         case 38: elevation = c.real(t); return true;
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
+        default: return c.point(t, 210, extrusion);
     }
 }
 

@@ -11,16 +11,11 @@ std::unique_ptr<Entity> PointEntity::clone() const {
 }
 
 bool PointEntity::loadTag(const Tag& t, LoadContext& c) {
-    switch (t.code) {
-        case 10: location.x = c.real(t); return true;
-        case 20: location.y = c.real(t); return true;
-        case 30: location.z = c.real(t); return true;
-        case 50: xAxisAngle = c.real(t); return true;
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
+    if (t.code == 50) {
+        xAxisAngle = c.real(t);
+        return true;
     }
+    return c.point(t, 10, location) || c.point(t, 210, extrusion);
 }
 
 void PointEntity::exportBody(TagWriter& w) const {

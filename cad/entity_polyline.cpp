@@ -32,10 +32,7 @@ bool Polyline::loadTag(const Tag& t, LoadContext& c) {
         case 73: smoothM = static_cast<std::int16_t>(c.integer(t)); return true;
         case 74: smoothN = static_cast<std::int16_t>(c.integer(t)); return true;
         case 75: curveType = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
+        default: return c.point(t, 210, extrusion);
     }
 }
 

@@ -15,12 +15,7 @@ bool Solid::loadTag(const Tag& t, LoadContext& c) {
     if (code >= 10 && code <= 13) { corners[code - 10].x = c.real(t); return true; }
     if (code >= 20 && code <= 23) { corners[code - 20].y = c.real(t); return true; }
     if (code >= 30 && code <= 33) { corners[code - 30].z = c.real(t); return true; }
-    switch (code) {
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
-    }
+    return c.point(t, 210, extrusion);
 }
 
 void Solid::exportBody(TagWriter& w) const {

@@ -39,12 +39,6 @@ std::unique_ptr<Entity> Text::clone() const {
 bool Text::loadTextTag(const Tag& t, LoadContext& c) {
     switch (t.code) {
         case 1: text = c.text(t); return true;
-        case 10: insertion.x = c.real(t); return true;
-        case 20: insertion.y = c.real(t); return true;
-        case 30: insertion.z = c.real(t); return true;
-        case 11: alignPoint.x = c.real(t); return true;
-        case 21: alignPoint.y = c.real(t); return true;
-        case 31: alignPoint.z = c.real(t); return true;
         case 40: height = c.real(t); return true;
         case 41: widthFactor = c.real(t); return true;
         case 50: rotation = c.real(t); return true;
@@ -53,10 +47,7 @@ bool Text::loadTextTag(const Tag& t, LoadContext& c) {
         case 71: generation = static_cast<std::int16_t>(c.integer(t)); return true;
         case 72: halign = static_cast<TextHAlign>(c.integer(t)); return true;
         case 73: valign = static_cast<TextVAlign>(c.integer(t)); return true;
-        case 210: extrusion.x = c.real(t); return true;
-        case 220: extrusion.y = c.real(t); return true;
-        case 230: extrusion.z = c.real(t); return true;
-        default: return false;
+        default: return c.point(t, 10, insertion) || c.point(t, 11, alignPoint) || c.point(t, 210, extrusion);
     }
 }
 

@@ -280,6 +280,22 @@ void appendArcPoints(Point2 a, Point2 b, double bulge, double tol, std::vector<P
     out.push_back(b);
 }
 
+void ringToPath(const Ring& ring, std::vector<Point2>& pts, std::vector<double>& bulges) {
+    pts.clear();
+    bulges.clear();
+    for (const BulgeVertex& v : ring) {
+        pts.push_back(v.p);
+        bulges.push_back(v.bulge);
+    }
+}
+
+double signedArea(const Ring& ring) {
+    std::vector<Point2> pts;
+    std::vector<double> b;
+    ringToPath(ring, pts, b);
+    return signedArea(pts, b);
+}
+
 double signedArea(const std::vector<Point2>& pts, const std::vector<double>& bulges) {
     std::size_t n = pts.size();
     if (n < 2) return 0;
@@ -407,12 +423,7 @@ Box ringsBox(const std::vector<RegionFace>& faces, double z) {
     std::vector<Point2> pts;
     std::vector<double> bul;
     for (const RegionFace& f : faces) {
-        pts.clear();
-        bul.clear();
-        for (const BulgeVertex& v : f.outer) {
-            pts.push_back(v.p);
-            bul.push_back(v.bulge);
-        }
+        ringToPath(f.outer, pts, bul);
         extendBulgedPath(box, pts, bul, true, z, {0, 0, 1});
     }
     return box;
@@ -660,19 +671,8 @@ double area(const Entity& e) {
         case EntityType::Region: {
             double s = 0;
             for (const RegionFace& f : static_cast<const Region&>(e).faces) {
-                std::vector<Point2> pts;
-                std::vector<double> b;
-                auto ringArea = [&](const Ring& r) {
-                    pts.clear();
-                    b.clear();
-                    for (const BulgeVertex& v : r) {
-                        pts.push_back(v.p);
-                        b.push_back(v.bulge);
-                    }
-                    return std::fabs(signedArea(pts, b));
-                };
-                s += ringArea(f.outer);
-                for (const Ring& h : f.holes) s -= ringArea(h);
+                s += std::fabs(signedArea(f.outer));
+                for (const Ring& h : f.holes) s -= std::fabs(signedArea(h));
             }
             return s;
         }
@@ -1370,10 +1370,7 @@ std::vector<std::unique_ptr<Entity>> explode(const Entity& e, const Drawing& d) 
             auto ring = [&](const Ring& rr) {
                 std::vector<Point2> pts;
                 std::vector<double> b;
-                for (const BulgeVertex& v : rr) {
-                    pts.push_back(v.p);
-                    b.push_back(v.bulge);
-                }
+                ringToPath(rr, pts, b);
                 explodePath(e, pts, b, true, rg.elevation, {0, 0, 1}, out);
             };
             for (const RegionFace& f : rg.faces) {

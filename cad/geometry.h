@@ -68,6 +68,10 @@ Box boundingBox(const Entity& e, const Drawing* d = nullptr);
 double area(const Entity& e);
 /// Signed area of a bulged ring (positive counter-clockwise).
 double signedArea(const std::vector<Point2>& pts, const std::vector<double>& bulges);
+/// A region's ring as the parallel vertex and bulge lists of a polyline.
+void ringToPath(const Ring& ring, std::vector<Point2>& pts, std::vector<double>& bulges);
+/// Signed area of a region's ring.
+double signedArea(const Ring& ring);
 /// Length: lines, polylines (bulge-aware), arcs (ArcLength), circles
 /// (Circumference).  0 for other kinds.
 double length(const Entity& e);

@@ -248,13 +248,7 @@ Ring rebuildArcs(const std::vector<Point2>& pts, const ArcTable& t) {
 }
 
 void orient(Ring& r, bool ccw) {
-    std::vector<Point2> pts;
-    std::vector<double> b;
-    for (const BulgeVertex& v : r) {
-        pts.push_back(v.p);
-        b.push_back(v.bulge);
-    }
-    bool isCcw = signedArea(pts, b) > 0;
+    bool isCcw = signedArea(r) > 0;
     if (isCcw == ccw) return;
     // reverse: vertex order reversed, each segment's bulge negated and
     // moved to its new start vertex

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cad/types.h"
+#include "platform/text_codec.h"
 
 namespace dravik::cad {
 
@@ -175,15 +176,7 @@ std::string TextCodec::encode(std::string_view utf8) {
     return out;
 }
 
-bool isValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        std::size_t before = i;
-        char32_t c = nextUtf8(s, i);
-        if (c == 0xFFFD && !(i - before == 3 && static_cast<unsigned char>(s[before]) == 0xEF)) return false;
-    }
-    return true;
-}
+bool isValidUtf8(std::string_view s) { return platform::IsValidUtf8(s); }
 
 char32_t nextUtf8(std::string_view s, std::size_t& i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -213,23 +206,7 @@ char32_t nextUtf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+void appendUtf8(std::string& out, char32_t cp) { platform::AppendUtf8(out, cp); }
 
 std::string resolveUnicodeEscapes(std::string_view s) {
     std::string out;
