@@ -9,6 +9,20 @@
 
 namespace dravik::shell {
 
+namespace {
+
+// Counts a running command for as long as it runs, however it ends.
+class RunningCount {
+ public:
+  explicit RunningCount(int& n) : n_(n) { ++n_; }
+  ~RunningCount() { --n_; }
+
+ private:
+  int& n_;
+};
+
+}  // namespace
+
 CommandRegistry& CommandRegistry::Instance() {
   static CommandRegistry registry;
   return registry;
@@ -46,6 +60,7 @@ bool CommandRegistry::Run(const std::string& controlName, int index) const {
   if (it == commands_.end()) return false;
   // A copy: the command may register or unregister others while it runs.
   const CommandFn fn = it->second.fn;
+  RunningCount running(running_);
   try {
     fn(index);
   } catch (const host::HostError&) {
@@ -69,6 +84,7 @@ bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector
   auto it = fileHandlers_.find(handlerName);
   if (it == fileHandlers_.end()) return false;
   const FilesFn fn = it->second;
+  RunningCount running(running_);
   try {
     fn(files);
   } catch (const host::HostError&) {

@@ -62,6 +62,10 @@ class CommandRegistry {
   // (the "end at the first failure" convention) and is not an error of the
   // program; Run returns false when the name is unknown.
   bool Run(const std::string& controlName, int index = -1) const;
+  // True while a command runs (it may be waiting in a pick or a box): the
+  // toolbar and the menus start nothing else then, one command at a time.
+  // A command may still run others itself.
+  bool Busy() const { return running_ > 0; }
 
   // Files dropped onto a window ("MaiFrm_Form_OLEDragDrop").
   void RegisterFiles(const std::string& handlerName, FilesFn fn);
@@ -76,6 +80,7 @@ class CommandRegistry {
   };
   std::map<std::string, Entry> commands_;
   std::map<std::string, FilesFn> fileHandlers_;
+  mutable int running_ = 0;
 };
 
 // Each dialog exists at most once (its DefaultFormInstance): made and loaded

@@ -23,7 +23,7 @@ void DockUnderToolbar(QWidget* dialog);
 void DockRightOfToolbar(QWidget* dialog);
 void DockScreenRight(QWidget* dialog);
 
-// The screen's size in twips (the screen the toolbar is on).
+// The screen's size in twips (the primary screen, where the toolbar starts).
 QSize ScreenTwips();
 
 }  // namespace dravik::shell

@@ -194,7 +194,9 @@ MaiFrm::MaiFrm() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
   setWindowTitle("Dravik");
   setAcceptDrops(true);
   setAttribute(Qt::WA_QuitOnClose, false);  // the program ends through programEnded
-  popup = [](const std::string& menu) { MenuHostPopup(menu); };
+  popup = [](const std::string& menu) {
+    if (!CommandRegistry::Instance().Busy()) MenuHostPopup(menu);
+  };
   Layout();
   SetHeightTwips(kToolbarFoldedHeight);
   SetMaiFrmShared(this);
@@ -355,7 +357,7 @@ void MaiFrm::RefreshButtons() {
 }
 
 void MaiFrm::RunButton(const std::string& command, int index) {
-  if (!CommandRegistry::Instance().Enabled(command)) return;
+  if (CommandRegistry::Instance().Busy() || !CommandRegistry::Instance().Enabled(command)) return;
   CommandRegistry::Instance().Run(command, index);
 }
 
@@ -583,6 +585,7 @@ void MaiFrm::Picture4_Click() { popup("FCK_YXCR"); }
 void MaiFrm::Picture16_Click() { popup("fck_DWG合并"); }
 
 void MaiFrm::Command2_MouseDown(int button) {
+  if (CommandRegistry::Instance().Busy()) return;
   if (button == 1) {
     auto& dialogs = DialogRegistry::Instance();
     QWidget* hydj = dialogs.Form("HYDJ");
@@ -600,9 +603,13 @@ void MaiFrm::Picture13_Click() {
   SetHeightTwips(Unfolded() ? kToolbarFoldedHeight : kToolbarUnfoldedHeight);
 }
 
-void MaiFrm::Picture15_Click() { DialogRegistry::Instance().Show("CASSDM", ShowMode::Modeless); }
+void MaiFrm::Picture15_Click() {
+  if (!CommandRegistry::Instance().Busy()) DialogRegistry::Instance().Show("CASSDM", ShowMode::Modeless);
+}
 
-void MaiFrm::Picture20_Click() { DialogRegistry::Instance().Show("ZLJC", ShowMode::Modeless); }
+void MaiFrm::Picture20_Click() {
+  if (!CommandRegistry::Instance().Busy()) DialogRegistry::Instance().Show("ZLJC", ShowMode::Modeless);
+}
 
 void MaiFrm::OpenLink(const char* url) {
   if (!platform::Shell(std::string(kBrowser) + " " + url))
@@ -635,6 +642,11 @@ void MaiFrm::dropEvent(QDropEvent* e) {
     if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
   if (files.empty()) return;
   e->acceptProposedAction();
+  Form_OLEDragDrop(files);
+}
+
+void MaiFrm::Form_OLEDragDrop(const std::vector<std::string>& files) {
+  if (CommandRegistry::Instance().Busy()) return;
   CommandRegistry::Instance().RunFiles(kDropHandler, files);
 }
 

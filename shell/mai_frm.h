@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/mai_frm_shared.h"
 
@@ -100,6 +101,8 @@ class MaiFrm : public QWidget, public ToolbarShared {
   void Image1_Click();
   void Label5_Click();
   void Command1_Click();
+  // Files dropped onto the toolbar, handed to their handler.
+  void Form_OLEDragDrop(const std::vector<std::string>& files);
 
   // ---- what other windows read -------------------------------------------
   std::string Caption() const override;

@@ -8,10 +8,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QScreen>
 
 #include "platform/scripted.h"
 #include "shell/commands.h"
+#include "shell/dock.h"
 #include "shell/fck.h"
 #include "shell/fck_testutil.h"
 #include "shell/host/connect.h"
@@ -275,6 +278,65 @@ TEST_F(MaiFrmTest, TheTagTextIsAMailboxTheToolbarLeavesAlone) {
   EXPECT_EQ(frm->Tag(), "100,200,300,400");
   frm.reset();
   EXPECT_EQ(MaiFrmShared().Place().top, 1500);  // the stand-in once the toolbar is gone
+}
+
+}  // namespace
+}  // namespace dravik::shell
+
+namespace dravik::shell {
+namespace {
+
+TEST_F(MaiFrmTest, WhileACommandRunsTheToolbarStartsNothingElse) {
+  Start();
+  reg.Command("MaiFrm_Picture3");
+  bool triedInside = false;
+  CommandRegistry::Instance().Register("MaiFrm_Picture2", [&](int) {
+    // The user clicks another button while this command waits for a pick.
+    triedInside = true;
+    emit static_cast<PictureBox*>(frm->Control("Picture3"))->Click();
+  });
+  frm->RefreshButtons();
+  emit static_cast<PictureBox*>(frm->Control("Picture2"))->Click();
+  CommandRegistry::Instance().Unregister("MaiFrm_Picture2");
+  EXPECT_TRUE(triedInside);
+  EXPECT_TRUE(reg.runs.empty());
+  emit static_cast<PictureBox*>(frm->Control("Picture3"))->Click();
+  EXPECT_EQ(reg.runs, std::vector<std::string>{"MaiFrm_Picture3"});
+}
+
+TEST_F(MaiFrmTest, DraggingTheBackgroundMovesTheToolbarAndSnapsItToTheEdges) {
+  Start();
+  frm->show();
+  // A press on the title band left of the title, a move, a release.
+  auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton b, Qt::MouseButtons bs) {
+    const QPoint local = global - frm->pos();
+    QMouseEvent e(type, local, global, b, bs, Qt::NoModifier);
+    QApplication::sendEvent(frm.get(), &e);
+  };
+  const QPoint grip = frm->pos() + QPoint(200, 5);
+  send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, grip + QPoint(-30, -95), Qt::NoButton, Qt::LeftButton);  // to 10, 5 pixels
+  send(QEvent::MouseButtonRelease, grip + QPoint(-30, -95), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(frm->Place().left, 0);
+  EXPECT_EQ(frm->Place().top, 0);
+
+  const QSize screen = ScreenTwips();
+  const QPoint start = frm->pos() + QPoint(200, 5);
+  send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, start + QPoint(2000, 2000), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, start + QPoint(2000, 2000), Qt::LeftButton, Qt::NoButton);
+  // Flush right and 400 above the bottom, in whole pixels.
+  EXPECT_EQ(frm->Place().left, PixelsToTwips(TwipsToPixels(screen.width() - 11080)));
+  EXPECT_EQ(frm->Place().top, PixelsToTwips(TwipsToPixels(screen.height() - 850 - 400)));
+}
+
+TEST_F(MaiFrmTest, FilesDroppedOntoTheToolbarGoToTheirHandler) {
+  Start();
+  std::vector<std::string> got;
+  CommandRegistry::Instance().RegisterFiles("MaiFrm_Form_OLEDragDrop", [&](const std::vector<std::string>& f) { got = f; });
+  frm->Form_OLEDragDrop({"/tmp/tiles/H49G001001.jpg", "/tmp/b.tif"});
+  CommandRegistry::Instance().UnregisterFiles("MaiFrm_Form_OLEDragDrop");
+  EXPECT_EQ(got, (std::vector<std::string>{"/tmp/tiles/H49G001001.jpg", "/tmp/b.tif"}));
 }
 
 }  // namespace
