@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "cad/drawing.h"
@@ -142,6 +143,26 @@ TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {
     for (const Entity& e : d.modelSpace()) scan.extend(boundingBox(e));
     EXPECT_EQ(ext.min.x, scan.min.x);
     EXPECT_EQ(ext.max.y, scan.max.y);
+}
+
+}  // namespace
+}  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+TEST(SystemVariables, TheSavedViewIsTheCurrentOne) {
+    Drawing d;
+    ASSERT_TRUE(d.setVariable("VIEWCTR", Point3{38401000, 2541000, 0}));
+    ASSERT_TRUE(d.setVariable("VIEWSIZE", 250.0));
+    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+    const TableRecord* active = back->vports().find("*ACTIVE");
+    ASSERT_NE(active, nullptr);
+    std::map<int, std::string> v;
+    for (const RawTag& t : active->extras) v.emplace(t.code, t.value);
+    EXPECT_EQ(v[12], "38401000.0");
+    EXPECT_EQ(v[22], "2541000.0");
+    EXPECT_EQ(v[40], "250.0");
 }
 
 }  // namespace

@@ -320,7 +320,32 @@ void DrawingWriter::writeTables(TagWriter& w) {
             w.writeXData(r.xdata);
         };
     };
-    writeTable(w, d_.vports(), generic("VPORT", "AcDbViewportTableRecord", false, d_.vports().handle));
+    // the active viewport shows the current view (the zoom calls set
+    // $VIEWCTR and $VIEWSIZE)
+    auto writeVport = [&, base = generic("VPORT", "AcDbViewportTableRecord", false, d_.vports().handle)](
+                          const TableRecord& r) {
+        VarValue ctr = d_.header().get("$VIEWCTR"), size = d_.header().get("$VIEWSIZE");
+        if (!r.name.sameNoCase("*Active") || !std::holds_alternative<double>(size) ||
+            !(std::holds_alternative<Point2>(ctr) || std::holds_alternative<Point3>(ctr))) {
+            base(r);
+            return;
+        }
+        Point2 c = std::holds_alternative<Point2>(ctr) ? std::get<Point2>(ctr) : std::get<Point3>(ctr).xy();
+        TableRecord copy;
+        copy.handle = r.handle;
+        copy.name = r.name;
+        copy.appData = r.appData;
+        copy.xdata = r.xdata;
+        copy.extras = r.extras;
+        char buf[40];
+        for (RawTag& t : copy.extras) {
+            if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf));
+            if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf));
+            if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf));
+        }
+        base(copy);
+    };
+    writeTable(w, d_.vports(), writeVport);
 
     writeTable(w, d_.linetypes(), [&](const Linetype& r) {
         writeRecordStart(w, "LTYPE", r, d_.linetypes().handle);

@@ -1,5 +1,7 @@
 #include "cad/entity_image.h"
 
+#include <algorithm>
+
 #include "cad/dxf_entity_io.h"
 
 namespace dravik::cad {
@@ -34,6 +36,33 @@ std::vector<Point3> Image::boundary() const {
         if (out.size() > 1 && out.front() == out.back()) out.pop_back();
     }
     return out;
+}
+
+std::unique_ptr<Image> makeWipeout(const std::vector<Point2>& polygon, double z) {
+    auto w = std::make_unique<Image>(true);
+    if (polygon.empty()) return w;
+    double x0 = polygon[0].x, y0 = polygon[0].y, x1 = x0, y1 = y0;
+    for (const Point2& p : polygon) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    double wdt = std::max(x1 - x0, 1e-9), hgt = std::max(y1 - y0, 1e-9);
+    w->insertion = {x0, y0, z};
+    w->uVector = {wdt, 0, 0};
+    w->vVector = {0, hgt, 0};
+    w->size = {1, 1};
+    w->displayFlags = 7;
+    w->clipping = true;
+    w->clipType = 2;
+    // pixel coordinates: x from -0.5 at the left, y from -0.5 at the top
+    for (const Point2& p : polygon) w->clipVertices.push_back({(p.x - x0) / wdt - 0.5, 0.5 - (p.y - y0) / hgt});
+    if (!(polygon.front() == polygon.back())) {
+        const Point2& p = polygon.front();
+        w->clipVertices.push_back({(p.x - x0) / wdt - 0.5, 0.5 - (p.y - y0) / hgt});
+    }
+    return w;
 }
 
 bool Image::loadTag(const Tag& t, LoadContext& c) {

@@ -48,4 +48,8 @@ public:
     bool hasClipMode = false;
 };
 
+/// A WIPEOUT covering the polygon (WCS, at height z): a one-pixel picture
+/// spanning the polygon's box, clipped by the polygon.
+std::unique_ptr<Image> makeWipeout(const std::vector<Point2>& polygon, double z = 0);
+
 }  // namespace dravik::cad

@@ -246,3 +246,24 @@ TEST(Geometry, ExplodeInsertTakesLayerAndColourForLayerZeroAndByBlock) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+TEST(Geometry, WipeoutCoversItsPolygon) {
+    std::vector<Point2> poly{{10, 20}, {30, 20}, {30, 25}, {10, 25}};
+    std::unique_ptr<Image> w = makeWipeout(poly);
+    EXPECT_EQ(w->objectName(), "AcDbWipeout");
+    std::vector<Point3> b = w->boundary();
+    ASSERT_EQ(b.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(b[i].x, poly[i].x, 1e-9);
+        EXPECT_NEAR(b[i].y, poly[i].y, 1e-9);
+    }
+    Box box = boundingBox(*w);
+    EXPECT_NEAR(box.min.x, 10, 1e-9);
+    EXPECT_NEAR(box.max.y, 25, 1e-9);
+}
+
+}  // namespace
+}  // namespace dravik::cad
