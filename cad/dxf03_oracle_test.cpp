@@ -49,5 +49,38 @@ TEST_P(OracleRoundTrip, LoadsAsTheOracleReadsAndSavesWhatItReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Releases, OracleRoundTrip, ::testing::Values("R12", "R2000", "R2004", "R2018"));
 
+// Changed through the database, saved, read by the oracle: it sees the
+// change and nothing else.
+TEST(OracleChange, TheOracleSeesTheChangeAndNothingElse) {
+    for (std::string version : {"R2004", "R2018"}) {
+        std::string dir = testutil::makeTempDir("change_" + version);
+        std::string in = dir + "/in.dxf", out = dir + "/out.dxf";
+        int rc = 0;
+        oracle("make " + version + " " + in, &rc);
+        ASSERT_EQ(rc, 0);
+        std::unique_ptr<Drawing> d = readDxfFile(in);
+        // move the first house to another layer with a new code, erase the
+        // circle, add a line with extended data
+        Entity* house = nullptr;
+        Entity* circle = nullptr;
+        for (Entity& e : d->modelSpace()) {
+            if (!house && e.type() == EntityType::LwPolyline) house = &e;
+            if (!circle && e.type() == EntityType::Circle) circle = &e;
+        }
+        ASSERT_TRUE(house && circle);
+        d->addLayer("房屋");
+        house->layer = "房屋";
+        house->color = 5;
+        d->setXData(*house, {{1001, "SOUTH"}, {1000, "141111"}});
+        d->erase(*circle);
+        Entity& line = d->add(std::make_unique<Line>(Point3{1, 2, 0}, Point3{3, 4, 0}));
+        d->setXData(line, {{1001, "ZDXX"}, {1000, "宗地"}, {1040, 12.5}});
+        writeDxfFile(*d, out);
+        std::string audit = oracle("audit " + out, &rc);
+        EXPECT_EQ(audit.substr(0, audit.find('\n')), "errors 0 fixes 0") << audit;
+        EXPECT_EQ(oracle("dump " + out, &rc), canonicalDump(*d)) << version;
+    }
+}
+
 }  // namespace
 }  // namespace dravik::cad
