@@ -1,12 +1,14 @@
 #include "app/registration.h"
 
+#include "shell/fck.h"
+
 namespace dravik::app {
 
 void RegisterAllCommands() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Each subsystem adds its registration call here as it lands.
+  shell::RegisterShellCommands();
 }
 
 }  // namespace dravik::app
