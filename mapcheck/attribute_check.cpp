@@ -1,0 +1,124 @@
+#include "mapcheck/attribute_check.h"
+
+#include "mapcheck/cass_tables.h"
+#include "mapcheck/drawing_steps.h"
+#include "mapcheck/window_link.h"
+#include "platform/basic_text.h"
+#include "platform/services.h"
+#include "platform/text_file.h"
+#include "shell/host/connect.h"
+#include "shell/host/error.h"
+#include "shell/maimod_host.h"
+#include "shell/maimod_keys.h"
+
+namespace dravik::mapcheck {
+
+namespace {
+
+constexpr const char* kStandardLayers = "DLDW,DLSS,DMTZ,GXYZ,JMD,KZD,SXSS,ZBTZ";
+constexpr const char* kAssistLayer = "ASSIST";
+
+void PathBox(const char* text) {
+  platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "设定路径");
+}
+
+constexpr const char* kWorkDefMissing = "无法找到:Work.def文件，请检查文件是否设定CASS安装目录！";
+constexpr const char* kIndexMissing = "无法找到:Index.ini，请检查文件是否设定CASS安装目录！";
+
+// Moves one entity to its marker layer when work.def gives its code only
+// other layers.  An entity without a code stays.
+void CheckEntity(const CodeLayerTable& table, const host::DocumentPtr& doc, const host::EntityPtr& e) {
+  const auto code = FeatureCode(e);
+  if (!code) return;
+  host::ResumeNext step;
+  const auto layer = step.value([&] { return e->Layer(); });
+  if (!layer || !table.Misplaced(*code, *layer)) return;
+  step([&] {
+    const std::string marker = MarkerLayer(*layer);
+    doc->Layers().Add(marker);
+    e->SetLayer(marker);
+    e->Update();
+  });
+}
+
+}  // namespace
+
+void AttributeDataCheck() {
+  // The code table, read whole.
+  const auto lines = ReadCassFile(CassFilePath(kWorkDef));
+  if (!lines) {
+    PathBox(kWorkDefMissing);
+    return;
+  }
+  const CodeLayerTable table = CodeLayerTable::FromLines(*lines);
+  if (table.empty()) {
+    PathBox("Work.def文件中没有可用的代码，请检查文件是否设定CASS安装目录！");
+    return;
+  }
+
+  // The check claims success only when it has reached a drawing.
+  auto doc = ConnectedDocument({.maximise = false});
+  if (!doc) return;
+  auto set = shell::MaiMod::NewSelectionSet("text");
+  if (!set) return;
+  host::ResumeNext step;
+  if (!step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, Filter(8, std::string(kStandardLayers))); }))
+    return;
+  const host::Entities found = Items(set);
+  BringWindowToFront();
+
+  LoopProgress progress(static_cast<int>(found.size()));
+  for (const auto& e : found) {
+    if (shell::MaiMod::EscAbort()) {
+      platform::MsgBox("被用户中断！", platform::Icon::Critical, platform::Buttons::Ok, "提示");
+      return;
+    }
+    CheckEntity(table, doc, e);
+    progress.Step();
+  }
+  platform::MsgBox("程序已处理完成！\r请注意检查图层中后带_1的地物属性数据是否正确。", platform::Icon::Exclamation,
+                   platform::Buttons::Ok, "提示");
+}
+
+// ---------------------------------------------------------------------------
+
+void SkeletonLayerCheck() {
+  if (!host::ConnectPreamble()) return;
+  // From here every failing step is skipped.
+  const std::string workDefPath = CassFilePath(kWorkDef);
+  const std::string indexPath = CassFilePath(kIndexIni);
+  const auto workDef = ReadCassFile(workDefPath);
+  if (!workDef) {
+    PathBox(kWorkDefMissing);
+    return;
+  }
+  const auto indexLines = ReadCassFile(indexPath);
+  if (!indexLines) {
+    PathBox(kIndexMissing);
+    return;
+  }
+  const IndexTable index = IndexTable::FromLines(*indexLines);
+
+  auto set = shell::MaiMod::NewSelectionSet("text");
+  host::ShowCadWindow({.makeVisible = false});
+  host::ResumeNext step;
+  if (set) step([&] { set->SelectOnScreen(Filter(8, std::string(kAssistLayer))); });
+  const host::Entities picked = Items(set);
+
+  SkeletonTally tally(index);
+  LoopProgress progress(static_cast<int>(picked.size()));
+  for (const auto& e : picked) {
+    if (!tally.Note(FeatureCode(e))) step([&] { e->SetLayer("0"); });
+    progress.Step();
+  }
+
+  std::string error;
+  if (!platform::WriteTextLines(platform::NativePathForWriting(kReportFile), SkeletonReport(tally, *workDef), &error)) {
+    platform::MsgBox(std::string("无法写入报告文件:") + kReportFile + "\r\n" + error, platform::Icon::Critical,
+                     platform::Buttons::Ok, "错误");
+    return;
+  }
+  platform::Shell(std::string("notepad.exe ") + kReportFile);
+}
+
+}  // namespace dravik::mapcheck
