@@ -1,10 +1,11 @@
 // Prompts on the command line, answered by the session's input source.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "cad/command_line.h"
 #include "cad/entities.h"
 #include "cad/host_internal.h"
+#include "cad/object_snap.h"
 
 namespace dravik::cad {
 
@@ -18,29 +19,13 @@ std::string TrimBlanks(const std::string& s) {
 }
 
 // A number typed at a prompt: all of the text must be the number.
-bool ParseNumber(const std::string& text, double& out) {
-  std::string t = TrimBlanks(text);
-  if (t.empty()) return false;
-  const char* first = t.data();
-  if (*first == '+') ++first;
-  auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), out);
-  return ec == std::errc() && ptr == t.data() + t.size() && std::isfinite(out);
-}
+bool ParseNumber(const std::string& text, double& out) { return ParseNumberText(text, out); }
 
 // "x,y" or "x,y,z" typed at a point prompt.
 bool ParsePoint(const std::string& text, host::Point3& out) {
-  std::vector<double> v;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t comma = text.find(',', start);
-    double d;
-    if (!ParseNumber(text.substr(start, comma - start), d)) return false;
-    v.push_back(d);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  if (v.size() < 2 || v.size() > 3) return false;
-  out = {v[0], v[1], v.size() == 3 ? v[2] : 0};
+  Point3 p;
+  if (!ParsePointText(text, p)) return false;
+  out = ToHost(p);
   return true;
 }
 
@@ -211,9 +196,10 @@ class UtilityImpl : public host::Utility {
             continue;
           }
           Raise(host::kE_FAIL, "空输入");
-        case Answer::Kind::Point:
+        case Answer::Kind::Point: return snapped(a.point);
         case Answer::Kind::EntityAt: return a.point;
         case Answer::Kind::Text: {
+          // Typed coordinates are taken as typed: no object snap.
           host::Point3 p;
           if (ParsePoint(a.text, p)) return p;
           if (matchKeyword(rules, a.text)) Raise(host::kUserKeyword, "输入了关键字");
@@ -223,6 +209,16 @@ class UtilityImpl : public host::Utility {
         default: input().Print("需要点。"); continue;
       }
     }
+  }
+  // A picked point moved by the running object snaps of OSMODE; the
+  // aperture is the same number of screen pixels the window shows.
+  host::Point3 snapped(const host::Point3& picked) {
+    auto s = Lock(s_);
+    auto session = s->session.lock();
+    const double screenHeight = session && session->screenSize.y > 0 ? session->screenSize.y : 900;
+    const double aperture = s->viewHeight / screenHeight * kSnapAperturePixels;
+    auto snap = FindObjectSnap(s->db(), {picked.x, picked.y}, aperture, OsnapMode(s->db()));
+    return snap ? ToHost(snap->point) : picked;
   }
   double askNumber(PromptKind kind, const std::string& prompt, bool integer) {
     Lock(s_);

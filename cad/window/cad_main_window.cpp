@@ -1,0 +1,397 @@
+#include "cad/window/cad_main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "cad/dxf_io.h"
+#include "cad/object_snap.h"
+#include "cad/window/command_line_widget.h"
+#include "cad/window/drawing_view.h"
+#include "cad/window/screen_user.h"
+#include "platform/services.h"
+#include "shell/host/error.h"
+
+namespace dravik::cad {
+
+namespace {
+
+constexpr int kPollMs = 200;
+
+int StateOf(Qt::WindowStates s) {
+  if (s & Qt::WindowMinimized) return 2;
+  if (s & Qt::WindowMaximized) return 3;
+  return 1;
+}
+
+}  // namespace
+
+CadMainWindow::CadMainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      view_(new DrawingView),
+      commandLine_(new CommandLineWidget),
+      tabs_(new QTabBar),
+      coordinates_(new QLabel),
+      snapState_(new QLabel),
+      snapAction_(nullptr),
+      user_(new ScreenUser(*view_, *commandLine_, this)),
+      poll_(new QTimer(this)) {
+  tabs_->setTabsClosable(true);
+  tabs_->setDocumentMode(true);
+  tabs_->setExpanding(false);
+  tabs_->setFocusPolicy(Qt::NoFocus);
+
+  auto* splitter = new QSplitter(Qt::Vertical);
+  splitter->addWidget(view_);
+  splitter->addWidget(commandLine_);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  splitter->setSizes({640, 130});
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(tabs_);
+  layout->addWidget(splitter, 1);
+  setCentralWidget(central);
+  statusBar()->addWidget(coordinates_, 1);
+  statusBar()->addPermanentWidget(snapState_);
+  setFocusProxy(commandLine_->Input());
+  BuildMenus();
+  resize(1200, 820);
+
+  connect(tabs_, &QTabBar::currentChanged, this, &CadMainWindow::TabChanged);
+  connect(tabs_, &QTabBar::tabCloseRequested, this, &CadMainWindow::TabCloseRequested);
+  connect(view_, &DrawingView::cursorMoved, this, &CadMainWindow::UpdateStatus);
+  connect(view_, &DrawingView::viewChanged, this, &CadMainWindow::ViewChanged);
+  connect(user_, &ScreenUser::drawingMayHaveChanged, this, &CadMainWindow::DrawingChanged);
+  user_->SetBeforePrompt([this] {
+    SyncFromSession();
+    // A prompt needs someone to answer it: the window comes up.
+    if (!isVisible() || isMinimized()) showNormal();
+    raise();
+    activateWindow();
+  });
+  connect(poll_, &QTimer::timeout, this, &CadMainWindow::SyncFromSession);
+  poll_->start(kPollMs);
+  qApp->installEventFilter(this);
+}
+
+CadMainWindow::~CadMainWindow() {
+  qApp->removeEventFilter(this);
+  user_->CancelPrompt();
+}
+
+void CadMainWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+  QAction* open = file->addAction(QStringLiteral("打开(&O)..."), this, &CadMainWindow::OpenDrawing);
+  open->setShortcut(QKeySequence::Open);
+  QAction* save = file->addAction(QStringLiteral("保存(&S)"), this, [this] { SaveDrawing(Active()); });
+  save->setShortcut(QKeySequence::Save);
+  file->addAction(QStringLiteral("另存为(&A)..."), this, [this] { SaveDrawingAs(Active()); });
+  file->addAction(QStringLiteral("关闭(&C)"), this, [this] {
+    if (DocStatePtr doc = Active()) CloseDrawing(doc);
+  });
+  file->addSeparator();
+  file->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
+  QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
+  view->addAction(QStringLiteral("范围缩放(&E)"), this, &CadMainWindow::ZoomExtents);
+  QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
+  snapAction_ = tools->addAction(QStringLiteral("对象捕捉(&O)"), this, &CadMainWindow::ToggleObjectSnap);
+  snapAction_->setShortcut(Qt::Key_F3);
+  snapAction_->setShortcutContext(Qt::WindowShortcut);
+  snapAction_->setCheckable(true);
+}
+
+DocStatePtr CadMainWindow::Active() const {
+  if (!session_ || !session_->Alive()) return nullptr;
+  return session_->ActiveState();
+}
+
+// --- following the session --------------------------------------------------------
+
+void CadMainWindow::Bind(std::shared_ptr<CadSession> session) {
+  session_ = std::move(session);
+  saved_.clear();
+  seen_ = {};
+  user_->SetSession(session_);
+  if (!session_) {
+    view_->SetDocument(nullptr);
+    hide();
+    appliedVisible_ = false;
+    return;
+  }
+  // Apply the session's window state afresh.
+  appliedVisible_ = !session_->Visible();
+  appliedState_ = 0;
+  SyncFromSession();
+}
+
+void CadMainWindow::SyncFromSession() {
+  if (syncing_) return;
+  syncing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{syncing_};
+
+  if (!session_ || !session_->Alive()) {
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    view_->SetDocument(nullptr);
+    return;
+  }
+  const auto& docs = session_->States();
+  const DocStatePtr active = session_->ActiveState();
+
+  // Tabs: one per document, in the session's order.
+  bool same = tabs_->count() == static_cast<int>(docs.size());
+  for (int i = 0; same && i < tabs_->count(); ++i) same = tabs_->tabText(i).toStdString() == docs[i]->name;
+  const QSignalBlocker block(tabs_);
+  if (!same) {
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    for (const auto& d : docs) tabs_->addTab(QString::fromStdString(d->name));
+  }
+  for (std::size_t i = 0; i < docs.size(); ++i)
+    if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
+
+  // Documents seen for the first time are as their file has them.
+  for (const auto& d : docs)
+    if (!saved_.count(d.get())) saved_[d.get()] = Fingerprint(d);
+  std::erase_if(saved_, [&](const auto& kv) {
+    return std::none_of(docs.begin(), docs.end(), [&](const DocStatePtr& d) { return d.get() == kv.first; });
+  });
+
+  setWindowTitle(QString::fromStdString(session_->Caption()));
+  view_->SetDocument(active);
+  if (active) snapAction_->setChecked(!(OsnapMode(active->db()) & kOsnapSuspended));
+  snapState_->setText(active && !(OsnapMode(active->db()) & kOsnapSuspended) && OsnapMode(active->db()) != 0
+                          ? QStringLiteral("对象捕捉 开")
+                          : QStringLiteral("对象捕捉 关"));
+
+  const bool visible = session_->Visible();
+  const int state = session_->WindowState();
+  if (visible != appliedVisible_ || state != appliedState_) {
+    appliedVisible_ = visible;
+    appliedState_ = state;
+    if (!visible) hide();
+    else if (state == 3) showMaximized();
+    else if (state == 2) showMinimized();
+    else showNormal();
+  }
+
+  Seen now;
+  now.active = active.get();
+  now.documents = docs.size();
+  if (active) {
+    now.center = active->viewCenter;
+    now.height = active->viewHeight;
+    now.entities = active->db().modelSpace().size();
+    now.seed = active->db().header().getString("$HANDSEED");
+    now.highlighted = active->highlighted.size();
+    now.grips = active->pickfirst.size();
+  }
+  if (!(now == seen_)) {
+    seen_ = now;
+    view_->Refresh();
+  }
+}
+
+void CadMainWindow::DrawingChanged() {
+  SyncFromSession();
+  view_->Refresh();
+}
+
+void CadMainWindow::ViewChanged() {
+  if (DocStatePtr doc = Active()) {
+    seen_.center = doc->viewCenter;
+    seen_.height = doc->viewHeight;
+  }
+}
+
+void CadMainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || syncing_ || !session_ || !session_->Alive()) return;
+  const int state = StateOf(windowState());
+  if (state == appliedState_) return;
+  appliedState_ = state;
+  session_->SetWindowState(state);
+}
+
+bool CadMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A click or key in another window of the program may have run a command:
+  // once it is handled, the window catches up.
+  if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) && !refreshQueued_) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() != this) {
+      refreshQueued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        refreshQueued_ = false;
+        DrawingChanged();
+      });
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// --- menu commands -------------------------------------------------------------------
+
+std::size_t CadMainWindow::Fingerprint(const DocStatePtr& doc) const {
+  try {
+    return std::hash<std::string>{}(writeDxfString(doc->db()));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void CadMainWindow::MarkSaved(const DocStatePtr& doc) {
+  if (doc) saved_[doc.get()] = Fingerprint(doc);
+}
+
+bool CadMainWindow::IsModified(const DocStatePtr& doc) const {
+  auto it = saved_.find(doc.get());
+  return it == saved_.end() || it->second != Fingerprint(doc);
+}
+
+void CadMainWindow::ShowError(const std::string& text) {
+  if (platform::HasCurrent()) platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "错误");
+  else user_->Print(text);
+}
+
+void CadMainWindow::OpenDrawing() {
+  if (!session_ || !session_->Alive()) return;
+  if (user_->Waiting() || user_->Busy()) {
+    user_->Print("*命令正在执行，请先结束命令*");
+    return;
+  }
+  platform::OpenRequest request;
+  request.title = "选择文件";
+  request.filters = {{"图形 (*.dxf;*.dwg)", "*.dxf;*.dwg"}, {"所有文件 (*.*)", "*.*"}};
+  for (const std::string& path : platform::Current().files->OpenFiles(request)) {
+    try {
+      session_->Documents().Open(path);
+      MarkSaved(session_->ActiveState());
+    } catch (const host::HostError& e) {
+      ShowError("不能打开图形文件“" + path + "”。\n" + e.what());
+    }
+  }
+  DrawingChanged();
+}
+
+bool CadMainWindow::SaveDrawing(const DocStatePtr& doc) {
+  if (!doc || doc->closed) return false;
+  if (doc->fullName.empty()) return SaveDrawingAs(doc);
+  try {
+    MakeDocument(doc)->Save();
+  } catch (const host::HostError& e) {
+    ShowError(std::string("不能保存图形“") + doc->fullName + "”。\n" + e.what());
+    return false;
+  }
+  MarkSaved(doc);
+  user_->Print("图形已保存到 " + doc->fullName);
+  return true;
+}
+
+bool CadMainWindow::SaveDrawingAs(const DocStatePtr& doc) {
+  if (!doc || doc->closed) return false;
+  platform::SaveRequest request;
+  request.title = "图形另存为";
+  request.filters = {{"图形交换文件 (*.dxf)", "*.dxf"}, {"图形 (*.dwg)", "*.dwg"}};
+  if (!doc->fullName.empty()) request.startFolder = std::filesystem::path(doc->fullName).parent_path().string();
+  std::optional<std::string> chosen = platform::Current().files->SaveFile(request);
+  if (!chosen) return false;
+  std::string path = *chosen;
+  if (std::filesystem::path(path).extension().empty()) path += ".dxf";
+  try {
+    MakeDocument(doc)->SaveAs(path);
+  } catch (const host::HostError& e) {
+    ShowError("不能保存图形“" + path + "”。\n" + e.what());
+    return false;
+  }
+  MarkSaved(doc);
+  user_->Print("图形已保存到 " + path);
+  SyncFromSession();
+  return true;
+}
+
+bool CadMainWindow::CloseDrawing(const DocStatePtr& doc) {
+  if (!doc || doc->closed || !session_) return true;
+  if (user_->Waiting() || user_->Busy()) {
+    user_->Print("*命令正在执行，请先结束命令*");
+    return false;
+  }
+  if (IsModified(doc)) {
+    const platform::Answer a =
+        platform::MsgBox("是否将改动保存到 " + doc->name + "？", platform::Icon::Exclamation,
+                         platform::Buttons::YesNoCancel);
+    if (a == platform::Answer::Cancel) return false;
+    if (a == platform::Answer::Yes && !SaveDrawing(doc)) return false;
+  }
+  session_->Close(doc);
+  saved_.erase(doc.get());
+  DrawingChanged();
+  return true;
+}
+
+void CadMainWindow::ZoomExtents() { view_->ZoomExtents(); }
+
+void CadMainWindow::ToggleObjectSnap() {
+  DocStatePtr doc = Active();
+  if (!doc) return;
+  const int mode = OsnapMode(doc->db()) ^ kOsnapSuspended;
+  doc->db().setVariable("OSMODE", VarValue(std::int32_t{mode}));
+  user_->Print(mode & kOsnapSuspended ? "<对象捕捉 关>" : "<对象捕捉 开>");
+  SyncFromSession();
+}
+
+void CadMainWindow::TabChanged(int index) {
+  if (!session_ || !session_->Alive()) return;
+  const auto& docs = session_->States();
+  if (index < 0 || index >= static_cast<int>(docs.size())) return;
+  if (user_->Waiting() || user_->Busy()) {
+    // The drawing a command works on stays in front until it ends.
+    user_->Print("*命令正在执行，请先结束命令*");
+    SyncFromSession();
+    return;
+  }
+  session_->Activate(docs[index]);
+  DrawingChanged();
+}
+
+void CadMainWindow::TabCloseRequested(int index) {
+  if (!session_ || !session_->Alive()) return;
+  const auto& docs = session_->States();
+  if (index >= 0 && index < static_cast<int>(docs.size())) CloseDrawing(docs[index]);
+}
+
+void CadMainWindow::UpdateStatus(double x, double y) {
+  coordinates_->setText(QString::asprintf("%.3f, %.3f", x, y));
+}
+
+void CadMainWindow::closeEvent(QCloseEvent* event) {
+  if (user_->Waiting() || user_->Busy()) {
+    user_->Print("*命令正在执行，请先按 Esc 结束命令*");
+    event->ignore();
+    return;
+  }
+  if (session_ && session_->Alive()) {
+    const std::vector<DocStatePtr> docs = session_->States();
+    for (const DocStatePtr& doc : docs)
+      if (!CloseDrawing(doc)) {
+        event->ignore();
+        return;
+      }
+  }
+  event->accept();
+  appliedVisible_ = false;
+  if (onClosed_) onClosed_();
+}
+
+}  // namespace dravik::cad

@@ -1,0 +1,120 @@
+// The CAD's main window: the open drawings as tabs over one drawing view,
+// the command line under it, a menu (文件: 打开, 保存, 另存为, 关闭, 退出;
+// 视图: 范围缩放; 工具: 对象捕捉 F3) and a status bar with the cursor's
+// coordinates.
+//
+// The window shows a session (the application object of the automation
+// interface): its title is the application's Caption, it is shown, hidden,
+// maximised or minimised as the application's Visible and WindowState say
+// (and tells the application when the user changes them), its tabs follow
+// the session's documents and the active one, and its view is the active
+// document's view.  Commands change the session directly; the window
+// catches up before every prompt, after every command typed here, after
+// the user's clicks and keys in the program's other windows, and on a
+// short timer.
+//
+// Closing the window closes the CAD: each changed drawing is offered for
+// saving first (是/否/取消), and nothing closes while a command waits for
+// an answer.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "cad/host_session.h"
+
+class QAction;
+class QLabel;
+class QTabBar;
+class QTimer;
+
+namespace dravik::cad {
+
+class CommandLineWidget;
+class DrawingView;
+class ScreenUser;
+
+class CadMainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit CadMainWindow(QWidget* parent = nullptr);
+  ~CadMainWindow() override;
+
+  // The input source that answers the session's prompts here.
+  ScreenUser& User() const { return *user_; }
+  DrawingView& View() const { return *view_; }
+  CommandLineWidget& CommandLine() const { return *commandLine_; }
+  QTabBar& Tabs() const { return *tabs_; }
+
+  // Shows this session (nullptr: none; the window hides).
+  void Bind(std::shared_ptr<CadSession> session);
+  const std::shared_ptr<CadSession>& Session() const { return session_; }
+  // Brings the window in line with the session now.
+  void SyncFromSession();
+  // Called once the user has closed the CAD (after the save questions).
+  void SetOnClosed(std::function<void()> f) { onClosed_ = std::move(f); }
+
+  // Remembers a document's state as saved (for the question on closing).
+  void MarkSaved(const DocStatePtr& doc);
+  bool IsModified(const DocStatePtr& doc) const;
+
+  // The menu commands.
+  void OpenDrawing();
+  bool SaveDrawing(const DocStatePtr& doc);
+  bool SaveDrawingAs(const DocStatePtr& doc);
+  // Asks about unsaved changes; false when the user cancels.
+  bool CloseDrawing(const DocStatePtr& doc);
+  void ZoomExtents();
+  void ToggleObjectSnap();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void TabChanged(int index);
+  void TabCloseRequested(int index);
+  void UpdateStatus(double x, double y);
+  void ViewChanged();
+  void DrawingChanged();
+  void ShowError(const std::string& text);
+  DocStatePtr Active() const;
+  std::size_t Fingerprint(const DocStatePtr& doc) const;
+
+  DrawingView* view_;
+  CommandLineWidget* commandLine_;
+  QTabBar* tabs_;
+  QLabel* coordinates_;
+  QLabel* snapState_;
+  QAction* snapAction_;
+  ScreenUser* user_;
+  QTimer* poll_;
+
+  std::shared_ptr<CadSession> session_;
+  std::function<void()> onClosed_;
+  std::map<const DocState*, std::size_t> saved_;
+  // What the window last applied of the session, so that it follows the
+  // session's changes without undoing the user's.
+  bool appliedVisible_ = false;
+  int appliedState_ = 0;
+  bool syncing_ = false;
+  bool refreshQueued_ = false;
+  struct Seen {
+    const DocState* active = nullptr;
+    std::size_t documents = 0;
+    Point2 center;
+    double height = 0;
+    std::size_t entities = 0;
+    std::string seed;
+    std::size_t highlighted = 0, grips = 0;
+    bool operator==(const Seen&) const = default;
+  } seen_;
+};
+
+}  // namespace dravik::cad

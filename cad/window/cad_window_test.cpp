@@ -1,0 +1,313 @@
+// The CAD window driven as a person drives it: mouse and keys answer the
+// prompts of commands that talk to the CAD through the automation API.
+#include <gtest/gtest.h>
+
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <fstream>
+
+#include "cad/command_line.h"
+#include "cad/dxf_io.h"
+#include "cad/entities.h"
+#include "cad/window/cad_main_window.h"
+#include "cad/window/command_line_widget.h"
+#include "cad/window/drawing_view.h"
+#include "cad/window/interactive_cad.h"
+#include "cad/window/sample_drawing.h"
+#include "cad/window/screen_user.h"
+#include "cad/window/window_testutil.h"
+#include "platform/scripted.h"
+#include "shell/host/error.h"
+
+namespace dravik::cad {
+namespace {
+
+class CadWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    cad = std::make_unique<InteractiveCad>();
+    host::SetApplicationServer(cad.get());
+    host::SetConnectUi({[this](char, const std::string&, const std::string& text) { boxes.push_back(text); },
+                        [this](const std::string& title) { return cad->ActivateWindow(title); }});
+    cad->Start();
+    window().resize(1000, 800);
+    window().show();
+    QTest::qWait(10);
+    // A view of (0,0)-(100,100) or so, whatever the view's pixel size.
+    doc()->viewCenter = {50, 50};
+    doc()->viewHeight = 100;
+    window().View().Refresh();
+  }
+  void TearDown() override {
+    host::SetApplicationServer(nullptr);
+    host::SetConnectUi({});
+    host::ResetApplicationReferences();
+    cad.reset();
+  }
+
+  CadMainWindow& window() { return cad->Window(); }
+  DocStatePtr doc() { return cad->Session()->ActiveState(); }
+  host::DocumentPtr document() { return cad->Session()->ActiveDocument(); }
+  Handle AddLine(Point3 a, Point3 b) { return doc()->db().add(std::make_unique<Line>(a, b)).handle; }
+  std::string History() { return window().CommandLine().History().toStdString(); }
+
+  platform::ScriptedPlatform platform;
+  std::unique_ptr<InteractiveCad> cad;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(CadWindow, PickedPointsSnapTypedPointsDoNot) {
+  AddLine({10, 10, 2}, {90, 10, 7});
+  document()->SetVariable("OSMODE", host::Variant(std::int32_t{kOsnapEndpoint}));
+  ScriptedGestures user(window());
+  bool markerShown = false;
+  user.Answer({[&](ScriptedGestures& g) {
+                 // The marker stands where the pick will go.
+                 auto snap = window().View().SnapAt(g.ScreenOf({89.5, 10.8}));
+                 markerShown = snap && snap->point == Point3{90, 10, 7};
+               },
+               Click({89.5, 10.8})})
+      .Answer({Type("30,40")});
+
+  host::Point3 first = document()->Utility().GetPoint(std::nullopt, "指定第一点:");
+  host::Point3 second = document()->Utility().GetPoint(first, "指定下一点:");
+  document()->ModelSpace()->AddLine(first, second);
+
+  EXPECT_TRUE(markerShown);
+  EXPECT_EQ(first, (host::Point3{90, 10, 7}));
+  EXPECT_EQ(second, (host::Point3{30, 40, 0}));
+  auto& added = static_cast<Line&>(doc()->db().modelSpace().back());
+  EXPECT_EQ(added.start, (Point3{90, 10, 7}));
+  EXPECT_EQ(added.end, (Point3{30, 40, 0}));
+  EXPECT_EQ(user.Prompts(), (std::vector<std::string>{"指定第一点:", "指定下一点:"}));
+  EXPECT_NE(History().find("指定下一点:30,40"), std::string::npos);
+  EXPECT_EQ(user.Pending(), 0u);
+}
+
+TEST_F(CadWindow, SelectionByWindowCrossingAndClicksEndsWithEnter) {
+  const Handle inside = AddLine({20, 20, 0}, {30, 20, 0});
+  const Handle crossing = AddLine({35, 20, 0}, {60, 20, 0});
+  const Handle clicked = AddLine({80, 80, 0}, {90, 80, 0});
+  const Handle dropped = AddLine({80, 60, 0}, {90, 60, 0});
+  AddLine({5, 90, 0}, {15, 90, 0});  // never picked
+  ScriptedGestures user(window());
+  user.Answer({
+      Drag({15, 15}, {40, 25}),   // a window: only what lies wholly inside
+      Click({50, 25}), Click({45, 15}),  // right to left: a crossing
+      Click({85, 80}), Click({85, 60}),
+      Click({85, 60}, true),      // Shift takes it out again
+      Enter(),
+  });
+
+  auto set = document()->SelectionSets().Add("text");
+  set->SelectOnScreen();
+  std::vector<Handle> got;
+  for (int i = 0; i < set->Count(); ++i) got.push_back(handleFromHex(set->Item(i)->Handle()));
+  EXPECT_EQ(got, (std::vector<Handle>{inside, crossing, clicked}));
+  (void)dropped;
+  EXPECT_NE(History().find("找到 1 个，总计 3 个"), std::string::npos);
+  EXPECT_NE(History().find("删除 1 个，总计 3 个"), std::string::npos);
+
+  // A selection with the filter of a command keeps only what passes it.
+  user.Answer({Drag({0, 0}, {100, 100}), Type("")});
+  auto again = document()->SelectionSets().Add("SS1");
+  host::SelectionFilter lines{{0}, {host::Variant(std::string("CIRCLE"))}};
+  again->SelectOnScreen(lines);
+  EXPECT_EQ(again->Count(), 0);
+}
+
+TEST_F(CadWindow, EntityPickThenEscCancelsAndPressesEsc) {
+  const Handle line = AddLine({20, 50, 0}, {80, 50, 0});
+  ScriptedGestures user(window());
+  user.Answer({Click({50, 50.1})}).Answer({Esc()});
+  host::Point3 at;
+  host::EntityPtr e = document()->Utility().GetEntity(at, "选择实体");
+  EXPECT_EQ(e->Handle(), handleToHex(line));
+  EXPECT_NEAR(at.x, 50, 0.5);
+  try {
+    document()->Utility().GetPoint(std::nullopt, "指定点:");
+    ADD_FAILURE() << "Esc should cancel the prompt";
+  } catch (const host::HostError& err) {
+    EXPECT_EQ(err.code(), host::kUserCancelled);
+  }
+  // The next poll of the key sees the Esc, the one after it no more.
+  EXPECT_TRUE(platform.keys.IsDown(platform::kVkEscape));
+  EXPECT_FALSE(platform.keys.IsDown(platform::kVkEscape));
+}
+
+TEST_F(CadWindow, TypedAnswersAndRightClickAsEnter) {
+  ScriptedGestures user(window());
+  user.Answer({Type("12.5")})
+      .Answer({Type("一般 房屋")})
+      .Answer({RightClick({50, 50})})
+      .Answer({Type("N")});
+  EXPECT_DOUBLE_EQ(document()->Utility().GetReal("输入数值:"), 12.5);
+  EXPECT_EQ(document()->Utility().GetString(true, "输入文字:"), "一般 房屋");
+  EXPECT_THROW(document()->Utility().GetInteger("输入整数:"), host::HostError);  // Enter: an empty answer
+  document()->Utility().InitializeUserInput(1, "Delete Next");
+  EXPECT_EQ(document()->Utility().GetKeyword("删除D/下一个N:"), "Next");
+}
+
+TEST_F(CadWindow, AnotherPromptWhileOneWaitsIsRefused) {
+  ScriptedGestures user(window());
+  Answer inner;
+  user.Answer({[&](ScriptedGestures&) { inner = window().User().Ask(PromptKind::Point, "另一个命令:"); },
+               Type("1,2")});
+  host::Point3 p = document()->Utility().GetPoint(std::nullopt, "指定点:");
+  EXPECT_EQ(inner.kind, Answer::Kind::Esc);
+  EXPECT_EQ(p, (host::Point3{1, 2, 0}));
+}
+
+TEST_F(CadWindow, IdleClicksGripAndTypedTextRunsOnTheCommandLine) {
+  const Handle line = AddLine({20, 50, 0}, {80, 50, 0});
+  ScriptedGestures user(window());
+  user.Press({50, 50}, Qt::LeftButton);
+  user.Release({50, 50}, Qt::LeftButton);
+  EXPECT_EQ(doc()->pickfirst, (std::vector<Handle>{line}));
+  user.Key(Qt::Key_Escape);
+  EXPECT_TRUE(doc()->pickfirst.empty());
+
+  user.TypeText("NOSUCHCOMMAND");
+  user.Key(Qt::Key_Return);
+  auto* cl = dynamic_cast<CadCommandLine*>(cad->Session()->GetCommandLine());
+  ASSERT_NE(cl, nullptr);
+  ASSERT_FALSE(cl->Sent().empty());
+  EXPECT_EQ(cl->Sent().back(), "NOSUCHCOMMAND\r");
+  EXPECT_NE(History().find("NOSUCHCOMMAND"), std::string::npos);
+}
+
+TEST_F(CadWindow, PanAndZoomFeedTheDocumentsView) {
+  DrawingView& view = window().View();
+  const QPointF middle(view.width() / 2.0, view.height() / 2.0);
+  QWheelEvent wheel(middle, view.mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  EXPECT_NEAR(host::VarToDouble(document()->GetVariable("VIEWSIZE")), 80, 1e-9);
+  auto centre = std::get<host::Point3>(document()->GetVariable("VIEWCTR"));
+  EXPECT_NEAR(centre.x, 50, 1e-9);
+  EXPECT_NEAR(centre.y, 50, 1e-9);
+
+  // Dragging with the middle button moves the drawing with the mouse.
+  ScriptedGestures user(window());
+  const double perPixel = 80.0 / view.height();
+  QTest::mousePress(&view, Qt::MiddleButton, Qt::NoModifier, middle.toPoint());
+  QTest::mouseMove(&view, middle.toPoint() + QPoint(100, 0));
+  QTest::mouseRelease(&view, Qt::MiddleButton, Qt::NoModifier, middle.toPoint() + QPoint(100, 0));
+  centre = std::get<host::Point3>(document()->GetVariable("VIEWCTR"));
+  EXPECT_NEAR(centre.x, 50 - 100 * perPixel, 1e-6);
+  EXPECT_NEAR(centre.y, 50, 1e-6);
+
+  auto screen = std::get<host::Point3>(document()->GetVariable("SCREENSIZE"));
+  EXPECT_EQ(screen.x, view.width());
+  EXPECT_EQ(screen.y, view.height());
+}
+
+TEST_F(CadWindow, WindowFollowsTheApplicationObject) {
+  auto app = cad->Session();
+  window().showNormal();
+  app->SetVisible(false);
+  window().SyncFromSession();
+  EXPECT_FALSE(window().isVisible());
+  // The connect step: visible, in front by its caption, maximised.
+  ASSERT_TRUE(host::ConnectPreamble());
+  window().SyncFromSession();
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_TRUE(window().windowState() & Qt::WindowMaximized);
+  EXPECT_EQ(window().windowTitle().toStdString(), app->Caption());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(cad->ActivateWindow("Microsoft Excel"));
+  EXPECT_TRUE(cad->ActivateWindow("AutoCAD"));
+  // The user's own change reaches the application object.
+  window().showNormal();
+  QTest::qWait(10);
+  EXPECT_EQ(app->WindowState(), 1);
+}
+
+TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {
+  QTemporaryDir dir;
+  const std::string sample = dir.filePath("样例.dxf").toStdString();
+  WriteSampleDrawing(sample);
+  platform.files.QueueOpen({sample});
+  window().OpenDrawing();
+  ASSERT_EQ(window().Tabs().count(), 2);
+  EXPECT_EQ(window().Tabs().tabText(1).toStdString(), "样例.dxf");
+  EXPECT_EQ(window().Tabs().currentIndex(), 1);
+  EXPECT_NE(window().windowTitle().toStdString().find("样例.dxf"), std::string::npos);
+
+  // A change, saved under a new name: the file holds it.
+  AddLine({kSampleLeft, kSampleBottom, 0}, {kSampleLeft + 1, kSampleBottom + 1, 0});
+  EXPECT_TRUE(window().IsModified(doc()));
+  const std::string out = dir.filePath("结果").toStdString();
+  platform.files.QueueSave(out);
+  ASSERT_TRUE(window().SaveDrawingAs(doc()));
+  EXPECT_FALSE(window().IsModified(doc()));
+  EXPECT_EQ(doc()->name, "结果.dxf");
+  auto reread = readDxfFile(out + ".dxf");
+  EXPECT_EQ(reread->modelSpace().size(), doc()->db().modelSpace().size());
+
+  // Closing a changed drawing asks; No closes it without saving.
+  AddLine({kSampleLeft, kSampleBottom, 0}, {kSampleLeft + 2, kSampleBottom + 2, 0});
+  platform.boxes.Queue(platform::Answer::No);
+  ASSERT_TRUE(window().CloseDrawing(doc()));
+  ASSERT_EQ(platform.boxes.shown.size(), 1u);
+  EXPECT_EQ(platform.boxes.shown[0].text, "是否将改动保存到 结果.dxf？");
+  EXPECT_EQ(window().Tabs().count(), 1);
+  EXPECT_EQ(readDxfFile(out + ".dxf")->modelSpace().size(), reread->modelSpace().size());
+
+  // A file that is no drawing is reported and opens nothing.
+  const std::string bad = dir.filePath("坏.dxf").toStdString();
+  {
+    std::ofstream f(bad);
+    f << "not a drawing\n";
+  }
+  platform.files.QueueOpen({bad});
+  window().OpenDrawing();
+  EXPECT_EQ(window().Tabs().count(), 1);
+  ASSERT_EQ(platform.boxes.shown.size(), 2u);
+  EXPECT_EQ(platform.boxes.shown[1].title, "错误");
+}
+
+TEST_F(CadWindow, ClosingTheWindowClosesTheCadAfterTheQuestion) {
+  AddLine({0, 0, 0}, {1, 1, 0});
+  platform.boxes.Queue(platform::Answer::Cancel);
+  window().close();
+  EXPECT_TRUE(cad->Session() && cad->Session()->Alive());
+  EXPECT_EQ(cad->Session()->States().size(), 1u);
+
+  platform.boxes.Queue(platform::Answer::No);
+  window().close();
+  EXPECT_EQ(cad->Session(), nullptr);
+  EXPECT_FALSE(window().isVisible());
+  try {
+    host::GetObject(host::kCadProgId);
+    ADD_FAILURE() << "no CAD should run";
+  } catch (const host::HostError& e) {
+    EXPECT_EQ(e.code(), host::kNoApplication);
+  }
+  // Started again for a command, it comes back with a new drawing.
+  host::ApplicationPtr again = host::CreateObject(host::kCadProgId);
+  EXPECT_TRUE(again->Alive());
+  EXPECT_EQ(again->Documents().Count(), 1);
+  EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(CadWindow, SampleDrawingShowsInTheWindow) {
+  QTemporaryDir dir;
+  const std::string sample = dir.filePath("样例.dxf").toStdString();
+  WriteSampleDrawing(sample);
+  ASSERT_TRUE(cad->Start(sample));
+  window().ZoomExtents();
+  QImage shot = window().grab().toImage();
+  KeepScreenshot(shot, "window_sample");
+  QImage view = window().View().Snapshot();
+  EXPECT_GT(CountPixels(view, view.rect(), NotBackground), view.width() * view.height() / 100);
+  EXPECT_FALSE(cad->Start(dir.filePath("没有.dxf").toStdString()));
+  ASSERT_EQ(platform.boxes.shown.size(), 1u);
+  EXPECT_NE(platform.boxes.shown[0].text.find("没有.dxf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -1,0 +1,84 @@
+// Paints a drawing's model space onto a QPainter for a view.
+//
+// What it shows: every entity kind of the database in its colour (ByLayer
+// and ByBlock resolved, true colours, colour 7 as the foreground of the
+// background) and linetype (the linetype's dashes scaled by LTSCALE and the
+// entity's own scale; patterns too fine to see are drawn solid), polyline
+// widths, texts and MTEXT in a CJK font (Noto Sans CJK SC) fitted to the
+// text box the database computes, solids and hatches (solid fill or their
+// pattern lines), raster images (JPG, TIFF, PNG, ... through Qt's image
+// readers) clipped to their boundary, wipeouts that cover what was drawn
+// before them, block references (with their attributes, arrays and the
+// layer "0" and ByBlock rules), dimensions through their blocks, points
+// by PDMODE/PDSIZE.  Layers that are off or frozen hide their entities.
+//
+// Draw order is the one the caller gives (the document's draw order, back
+// to front), else the order of model space.  Highlighted entities are drawn
+// dashed; gripped ones dashed with their grips (small blue squares).
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "cad/drawing.h"
+#include "cad/window/view_transform.h"
+
+namespace dravik::cad {
+
+struct RenderOptions {
+  QColor background{0, 0, 0};
+  std::unordered_set<Handle> highlighted;
+  std::unordered_set<Handle> gripped;
+  // Folder of the drawing file: image files are also looked for there.
+  std::string drawingFolder;
+  // Model space back to front; nullptr: the order of model space.
+  const std::vector<Entity*>* drawOrder = nullptr;
+  // Frames of wipeouts shown (the WIPEOUT command's Frames option) and of
+  // raster images (IMAGEFRAME 0 hides them).
+  bool wipeoutFrames = true;
+  int imageFrame = 1;
+};
+
+// Images read from disk, kept with copies reduced by powers of two so that a
+// large tile seen from afar is not scaled down from full size at each paint.
+class ImageCache {
+ public:
+  // The picture of a file (null image when it cannot be read), reduced so
+  // that about `screenPixelsPerPixel` screen pixels fall on a pixel.
+  // `scale` receives the reduction (1, 2, 4, ...).
+  const QImage& Get(const std::string& path, double screenPixelsPerPixel, int& scale);
+  void Clear() { entries_.clear(); }
+
+ private:
+  struct Entry {
+    bool tried = false;
+    std::map<int, QImage> levels;  // reduction -> picture
+  };
+  std::map<std::string, Entry> entries_;
+};
+
+class DrawingRenderer {
+ public:
+  // Paints the entities that meet the view (the background is the
+  // caller's).
+  void Render(QPainter& painter, const Drawing& d, const ViewTransform& view, const RenderOptions& options);
+
+  // The grip points of an entity in world coordinates.
+  static std::vector<Point3> GripPoints(const Entity& e);
+
+  // The file an image definition names, as found on this machine ("" when
+  // there is none).
+  static std::string ResolveImagePath(const std::string& fileName, const std::string& drawingFolder);
+
+  ImageCache& Images() { return images_; }
+
+ private:
+  ImageCache images_;
+};
+
+}  // namespace dravik::cad

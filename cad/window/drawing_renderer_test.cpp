@@ -1,0 +1,303 @@
+#include "cad/window/drawing_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QTemporaryDir>
+
+#include "cad/entities.h"
+#include "cad/window/aci_palette.h"
+#include "cad/window/sample_drawing.h"
+#include "cad/window/window_testutil.h"
+
+namespace dravik::cad {
+namespace {
+
+const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 255, 0), kCyan(0, 255, 255), kBlue(0, 0, 255),
+    kWhite(255, 255, 255);
+
+// A 400 x 400 pixel view of the square (0,0)-(100,100): 4 pixels a unit.
+class RenderFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureApplication(); }
+
+  QImage Render(const RenderOptions& options = {}) { return RenderDrawing(d, {50, 50}, 100, {400, 400}, options); }
+  static QPoint S(double x, double y) { return {static_cast<int>(std::lround(4 * x)), static_cast<int>(std::lround(400 - 4 * y))}; }
+  // The screen rectangle of a drawing rectangle.
+  static QRect R(double x0, double y0, double x1, double y1) { return QRect(S(x0, y1), S(x1, y0)); }
+  // A band of pixels along a horizontal drawing line from x0 to x1.
+  static QRect Row(double y, double x0, double x1) { return R(x0, y - 0.5, x1, y + 0.5); }
+
+  Line& AddLine(Point3 a, Point3 b, const char* layer = "0") {
+    auto l = std::make_unique<Line>(a, b);
+    l->layer = layer;
+    return d.add(std::move(l));
+  }
+
+  Drawing d;
+};
+
+TEST_F(RenderFixture, ColoursFollowLayerBlockAndTrueColour) {
+  d.addLayer("L1").color = 1;
+  d.addLayer("L2").color = 2;
+  d.addLayer("L3").color = 3;
+  AddLine({5, 10, 0}, {95, 10, 0}, "L1");
+  AddLine({5, 20, 0}, {95, 20, 0}, "L1").color = 5;
+  Line& orange = AddLine({5, 30, 0}, {95, 30, 0}, "L1");
+  orange.color = 30;
+  orange.trueColor = 0xFF8000;
+  BlockDef& b = d.addBlock("B", {0, 0, 0});
+  auto byBlock = std::make_unique<Line>(Point3{0, 0, 0}, Point3{20, 0, 0});
+  byBlock->color = kColorByBlock;
+  d.addToBlock(b, std::move(byBlock));
+  d.addToBlock(b, std::make_unique<Line>(Point3{0, 10, 0}, Point3{20, 10, 0}));  // layer 0, ByLayer
+  auto own = std::make_unique<Line>(Point3{0, 20, 0}, Point3{20, 20, 0});
+  own->layer = "L3";
+  d.addToBlock(b, std::move(own));
+  auto ins = std::make_unique<Insert>();
+  ins->blockName = "B";
+  ins->layer = "L2";
+  ins->color = 5;
+  ins->insertion = {10, 50, 0};
+  ins->xScale = ins->yScale = 2;  // the block's rows land at y 50, 70, 90
+  d.add(std::move(ins));
+
+  QImage img = Render();
+  KeepScreenshot(img, "colours");
+  struct Expect {
+    const char* what;
+    QRect row;
+    QColor color;
+  } expects[] = {
+      {"ByLayer", Row(10, 10, 90), kRed},
+      {"own colour", Row(20, 10, 90), kBlue},
+      {"true colour", Row(30, 10, 90), QColor(255, 128, 0)},
+      {"ByBlock takes the reference's colour", Row(50, 12, 48), kBlue},
+      {"layer 0 takes the reference's layer", Row(70, 12, 48), kYellow},
+      {"own layer inside a block", Row(90, 12, 48), kGreen},
+  };
+  for (const auto& e : expects) {
+    SCOPED_TRACE(e.what);
+    EXPECT_GT(CountPixels(img, e.row, Near(e.color)), 100);
+  }
+}
+
+TEST_F(RenderFixture, LayersOffOrFrozenHideTheirEntities) {
+  d.addLayer("Off").off = true;
+  d.addLayer("Frozen").setFrozen(true);
+  d.addLayer("L3").color = 3;
+  AddLine({5, 10, 0}, {95, 10, 0}, "Off");
+  AddLine({5, 20, 0}, {95, 20, 0}, "Frozen");
+  BlockDef& b = d.addBlock("B", {0, 0, 0});
+  d.addToBlock(b, std::make_unique<Line>(Point3{0, 0, 0}, Point3{40, 0, 0}));
+  auto own = std::make_unique<Line>(Point3{0, 5, 0}, Point3{40, 5, 0});
+  own->layer = "L3";
+  d.addToBlock(b, std::move(own));
+  for (auto [layer, y] : {std::pair{"Off", 40.0}, std::pair{"Frozen", 70.0}}) {
+    auto ins = std::make_unique<Insert>();
+    ins->blockName = "B";
+    ins->layer = layer;
+    ins->insertion = {10, y, 0};
+    d.add(std::move(ins));
+  }
+  QImage img = Render();
+  EXPECT_EQ(CountPixels(img, Row(10, 0, 100), NotBackground), 0);
+  EXPECT_EQ(CountPixels(img, Row(20, 0, 100), NotBackground), 0);
+  // A reference on a layer that is off hides what lies on layer 0 in its
+  // block, not what has a layer of its own; a frozen one hides everything.
+  EXPECT_EQ(CountPixels(img, Row(40, 12, 48), NotBackground), 0);
+  EXPECT_GT(CountPixels(img, Row(45, 12, 48), Near(kGreen)), 100);
+  EXPECT_EQ(CountPixels(img, R(0, 65, 100, 80), NotBackground), 0);
+}
+
+TEST_F(RenderFixture, LinetypeDashesScaleWithLtscale) {
+  Linetype& dashed = d.addLinetype("DASHED");
+  dashed.dashes = {5, -5};
+  dashed.patternLength = 10;
+  AddLine({0, 50, 0}, {100, 50, 0}).linetype = "DASHED";
+  auto runs = [&](const QImage& img) {
+    int changes = 0;
+    bool last = false;
+    for (int x = 0; x < 400; ++x) {
+      bool on = NotBackground(img.pixel(x, 200));
+      if (x > 0 && on != last) ++changes;
+      last = on;
+    }
+    return changes;
+  };
+  d.setVariable("LTSCALE", VarValue(1.0));
+  EXPECT_GE(runs(Render()), 18);  // ten dashes of 20 pixels
+  // Dashes closer than the eye can part are drawn solid.
+  d.setVariable("LTSCALE", VarValue(0.05));
+  EXPECT_EQ(runs(Render()), 0);
+  EXPECT_GT(CountPixels(Render(), Row(50, 1, 99), NotBackground), 380);
+}
+
+TEST_F(RenderFixture, HatchesFillOrDrawTheirPatternInsideTheBoundary) {
+  auto square = [](double x0, double y0, double x1, double y1) {
+    HatchPath p;
+    p.flags = 3;
+    p.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    return p;
+  };
+  auto solid = std::make_unique<Hatch>();
+  solid->color = 1;
+  solid->paths.push_back(square(10, 10, 40, 40));
+  d.add(std::move(solid));
+  auto lines = std::make_unique<Hatch>();
+  lines->color = 3;
+  lines->solidFill = false;
+  lines->patternName = "_USER";
+  lines->paths.push_back(square(60, 10, 90, 40));
+  HatchPatternLine pl;
+  pl.angle = 0;
+  pl.base = {0, 0};
+  pl.offset = {0, 5};
+  lines->patternLines.push_back(pl);
+  d.add(std::move(lines));
+
+  QImage img = Render();
+  KeepScreenshot(img, "hatches");
+  const QRect inside = R(12, 12, 38, 38);
+  EXPECT_EQ(CountPixels(img, inside, Near(kRed)), inside.width() * inside.height());
+  // Lines every 5 units (20 pixels) at y = 15, 20, ... 35, nothing between.
+  for (double y : {15.0, 20.0, 25.0, 30.0, 35.0}) EXPECT_GT(CountPixels(img, Row(y, 62, 88), Near(kGreen)), 90);
+  EXPECT_EQ(CountPixels(img, R(62, 16, 88, 19), NotBackground), 0);
+  EXPECT_EQ(CountPixels(img, R(92, 10, 100, 40), NotBackground), 0);
+}
+
+TEST_F(RenderFixture, WipeoutMasksWhatLiesBehindItInDrawOrder) {
+  Line& behind = AddLine({0, 50, 0}, {100, 50, 0});
+  behind.color = 1;
+  auto wipe = std::make_unique<Image>(true);
+  wipe->insertion = {40, 40, 0};
+  wipe->uVector = {20, 0, 0};
+  wipe->vVector = {0, 20, 0};
+  wipe->size = {1, 1};
+  Entity& w = d.add(std::move(wipe));
+  Line& front = AddLine({50, 0, 0}, {50, 100, 0});
+  front.color = 3;
+
+  RenderOptions noFrames;
+  noFrames.wipeoutFrames = false;
+  QImage img = Render(noFrames);
+  KeepScreenshot(img, "wipeout");
+  EXPECT_EQ(CountPixels(img, Row(50, 41, 49), Near(kRed)), 0);
+  EXPECT_GT(CountPixels(img, Row(50, 5, 35), Near(kRed)), 100);
+  EXPECT_GT(CountPixels(img, R(49.5, 42, 50.5, 58), Near(kGreen)), 50);
+
+  // Sent to the back, the wipeout hides nothing.
+  std::vector<Entity*> order{&w, &behind, &front};
+  noFrames.drawOrder = &order;
+  img = Render(noFrames);
+  EXPECT_GT(CountPixels(img, Row(50, 41, 49), Near(kRed)), 20);
+  // With frames shown its outline is drawn.
+  RenderOptions frames;
+  img = Render(frames);
+  EXPECT_GT(CountPixels(img, Row(40, 41, 59), NotBackground), 60);
+}
+
+TEST_F(RenderFixture, RasterImagesJpgAndTiffAreDrawnClippedOrFramed) {
+  QTemporaryDir dir;
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 0));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 20; x < 40; ++x) picture.setPixel(x, y, qRgb(0, 0, 255));
+  ASSERT_TRUE(picture.save(dir.filePath("tile.jpg"), "JPG", 100));
+  ASSERT_TRUE(picture.save(dir.filePath("tile.tif"), "TIFF"));
+
+  auto place = [&](const std::string& file, Point3 at, bool clipLeftHalf) {
+    ImageDef& def = d.addImageDef(file, file, {40, 20});
+    auto img = std::make_unique<Image>();
+    img->imageDef = def.handle;
+    img->insertion = at;
+    img->size = {40, 20};
+    if (clipLeftHalf) {
+      img->clipping = true;
+      img->clipVertices = {{-0.5, -0.5}, {19.5, 19.5}};
+    }
+    d.add(std::move(img));
+  };
+  place("tile.jpg", {10, 70, 0}, false);
+  place(dir.filePath("tile.tif").toStdString(), {10, 40, 0}, false);
+  place("tile.tif", {55, 40, 0}, true);
+  place("missing.jpg", {10, 5, 0}, false);
+
+  RenderOptions options;
+  options.drawingFolder = dir.path().toStdString();
+  options.imageFrame = 0;
+  QImage img = Render(options);
+  KeepScreenshot(img, "images");
+  // JPG beside the drawing (a name only), TIFF by its full path.
+  EXPECT_GT(CountPixels(img, R(12, 72, 28, 88), Near(kRed)), 3000);
+  EXPECT_GT(CountPixels(img, R(32, 72, 48, 88), Near(kBlue)), 3000);
+  EXPECT_GT(CountPixels(img, R(12, 42, 28, 58), Near(kRed)), 3000);
+  EXPECT_GT(CountPixels(img, R(32, 42, 48, 58), Near(kBlue)), 3000);
+  // Clipped to its left half: the right half is not drawn.
+  EXPECT_GT(CountPixels(img, R(57, 42, 73, 58), Near(kRed)), 3000);
+  EXPECT_EQ(CountPixels(img, R(77, 42, 93, 58), NotBackground), 0);
+  // A picture that cannot be read keeps its frame.
+  EXPECT_GT(CountPixels(img, Row(5, 12, 48), NotBackground), 100);
+  EXPECT_EQ(CountPixels(img, R(12, 7, 48, 23), NotBackground), 0);
+}
+
+TEST_F(RenderFixture, TextsShowInTheCjkFontWithinTheirBox) {
+  EXPECT_TRUE(QFontInfo(QFont("Noto Sans CJK SC")).family().contains("Noto Sans CJK"));
+  auto t = std::make_unique<Text>();
+  t->text = "测绘";
+  t->height = 10;
+  t->insertion = {20, 50, 0};
+  d.add(std::move(t));
+  auto r = std::make_unique<RawEntity>("MTEXT");
+  r->tags = {{10, "20"}, {20, "30"}, {30, "0"}, {40, "5"}, {71, "1"}, {1, "一行\\P{\\fSimSun;二行}"}};
+  d.add(std::move(r));
+
+  QImage img = Render();
+  KeepScreenshot(img, "texts");
+  // Two full-width characters: a box 20 by 10 units from (20, 50).
+  const QRect box = R(20, 50, 40, 60);
+  const int ink = CountPixels(img, box, NotBackground);
+  EXPECT_GT(ink, box.width() * box.height() / 10);
+  EXPECT_LT(ink, box.width() * box.height() * 2 / 3);
+  EXPECT_EQ(CountPixels(img, R(42, 45, 60, 65), NotBackground), 0);
+  // The MTEXT's two lines, the formatting codes dropped: the first below
+  // its top-left insertion point, the second a line spacing lower.
+  EXPECT_GT(CountPixels(img, R(20, 25, 30, 30), NotBackground), 40);
+  EXPECT_GT(CountPixels(img, R(20, 16.7, 30, 21.7), NotBackground), 40);
+  EXPECT_EQ(CountPixels(img, R(31, 14, 40, 31), NotBackground), 0);
+}
+
+TEST_F(RenderFixture, GrippedEntitiesShowTheirGrips) {
+  Line& l = AddLine({20, 50, 0}, {80, 50, 0});
+  RenderOptions options;
+  options.gripped.insert(l.handle);
+  QImage img = Render(options);
+  for (double x : {20.0, 50.0, 80.0}) EXPECT_GT(CountPixels(img, R(x - 1, 49, x + 1, 51), Near(kBlue)), 20);
+  EXPECT_EQ(CountPixels(Render(), R(19, 49, 21, 51), Near(kBlue)), 0);
+}
+
+// The sample sheet, whole: every kind of content is there in its colour.
+TEST(SampleSheet, RendersItsContent) {
+  EnsureApplication();
+  auto d = MakeSampleDrawing();
+  const Point2 centre{kSampleLeft + 125, kSampleBottom + 125};
+  const double k = 1000.0 / 280;  // pixels a metre
+  QImage img = RenderDrawing(*d, centre, 280, {1000, 1000});
+  KeepScreenshot(img, "sample_sheet");
+  auto rect = [&](double x0, double y0, double x1, double y1) {
+    return QRect(QPoint(int(500 + (x0 - 125) * k), int(500 - (y1 - 125) * k)),
+                 QPoint(int(500 + (x1 - 125) * k), int(500 - (y0 - 125) * k)));
+  };
+  EXPECT_GT(CountPixels(img, rect(18, 28, 47, 50), Near(AciColor(4))), 200) << "house outline";
+  EXPECT_GT(CountPixels(img, rect(0, 89, 250, 91), Near(AciColor(2))), 800) << "road edge";
+  EXPECT_GT(CountPixels(img, rect(130, 140, 210, 220), Near(AciColor(3))), 300) << "index contour";
+  EXPECT_GT(CountPixels(img, rect(100, 110, 240, 250), Near(AciColor(34))), 1000) << "contours";
+  EXPECT_GT(CountPixels(img, rect(190, 30, 225, 55), Near(AciColor(5))), 300) << "pond hatch";
+  auto reddish = [](QRgb p) { return qRed(p) > 100 && qGreen(p) < 60 && qBlue(p) < 60; };
+  EXPECT_GT(CountPixels(img, rect(28, 118, 36, 122), reddish), 5) << "elevation point";
+  auto greyish = [](QRgb p) { return qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p); };
+  EXPECT_GT(CountPixels(img, rect(40, 190, 80, 210), greyish), 500) << "village name";
+}
+
+}  // namespace
+}  // namespace dravik::cad

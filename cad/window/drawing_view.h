@@ -1,0 +1,107 @@
+// The drawing view: one document's model space, panned with the middle
+// mouse button (or with Shift and the left one), zoomed with the wheel about
+// the cursor, double-click of the middle button zooms to the extents.  The
+// view's centre and height are the document's (VIEWCTR, VIEWSIZE); its
+// pixel size is the session's SCREENSIZE.
+//
+// What a left click means depends on the prompt being answered (Mode):
+// a point, an entity, or an on-screen selection whose windows run from the
+// first corner to the second (left to right a window, right to left a
+// crossing), given by two clicks or by dragging.  A right click is Enter.
+// The view only reports what was picked; the prompt decides what to do.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "cad/host_session.h"
+#include "cad/object_snap.h"
+#include "cad/window/drawing_renderer.h"
+#include "cad/window/view_transform.h"
+
+namespace dravik::cad {
+
+class DrawingView : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Mode {
+    Idle,       // no prompt: clicks grip entities (the pickfirst selection)
+    Point,      // a point (with the running object snap marker)
+    Corner,     // the other corner of a box from the last point
+    Entity,     // one entity
+    Selection,  // entities by clicks and windows
+    Text,       // typed answers only; clicks are ignored
+  };
+
+  explicit DrawingView(QWidget* parent = nullptr);
+
+  void SetDocument(DocStatePtr doc);
+  const DocStatePtr& Document() const { return doc_; }
+  void SetMode(Mode mode);
+  Mode CurrentMode() const { return mode_; }
+  // Entities shown highlighted while a selection is being made.
+  void SetPending(std::vector<Handle> handles);
+  // The base of the rubber box of a corner prompt.
+  void SetCornerBase(std::optional<Point2> base);
+
+  // Zooms to the drawing's extents (the session's zoom).
+  void ZoomExtents();
+  // The drawing changed: paint it afresh.
+  void Refresh();
+  // The transform the view paints with now.
+  ViewTransform Transform() const;
+  // What the view shows, painted into an image of its size (for tests and
+  // the developer's screenshots).
+  QImage Snapshot();
+  // The running object snap under a screen position (Point and Corner
+  // prompts), as the prompt will apply it.
+  std::optional<SnapPoint> SnapAt(QPointF screen) const;
+  // The topmost entity under a screen position (nullptr when none).
+  cad::Entity* EntityAt(QPointF screen) const;
+
+  QSize sizeHint() const override { return {1000, 700}; }
+
+ signals:
+  void pointPicked(double x, double y);
+  void entityClicked(double x, double y, bool remove);
+  void windowPicked(double x1, double y1, double x2, double y2);
+  void enterRequested();
+  void cursorMoved(double x, double y);
+  void viewChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void RenderCache();
+  void PaintOverlay(QPainter& p);
+  void SetTransform(const ViewTransform& t);
+  void FinishWindow(QPointF second);
+  void UpdateSnap();
+
+  DocStatePtr doc_;
+  Mode mode_ = Mode::Idle;
+  DrawingRenderer renderer_;
+  QImage cache_;
+  bool dirty_ = true;
+  ViewTransform cachedTransform_;
+  std::vector<Handle> pending_;
+  std::optional<Point2> cornerBase_;
+  std::optional<QPointF> windowStart_;  // first corner of a selection window
+  std::optional<QPointF> panFrom_;
+  QPointF pressAt_;
+  std::optional<QPointF> cursor_;
+  std::optional<SnapPoint> snap_;
+};
+
+}  // namespace dravik::cad

@@ -1,0 +1,69 @@
+// Our CAD as a person runs it: the server registered under
+// "Autocad.application", the session it starts and the main window that
+// shows the session and answers its prompts.
+//
+// The program sets it up once (a QApplication and the platform services
+// must exist):
+//
+//   cad::InteractiveCad cad;
+//   host::SetApplicationServer(&cad);
+//   host::SetConnectUi({<message box>, [&cad](const std::string& title) {
+//                         return cad.ActivateWindow(title); }});
+//   cad.Start(argc > 1 ? argv[1] : "");   // the drawing, or a new one
+//
+// Commands then find the CAD through host::GetObject and talk to the user
+// in its window.  Closing the window closes the CAD (after offering to save
+// changed drawings): commands find no running CAD until one is started
+// again (host::CreateObject, or Start), which brings the window back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cad/host_session.h"
+#include "shell/host/connect.h"
+
+namespace dravik::cad {
+
+class CadMainWindow;
+
+class InteractiveCad : public host::ApplicationServer {
+ public:
+  InteractiveCad();
+  ~InteractiveCad() override;
+  InteractiveCad(const InteractiveCad&) = delete;
+  InteractiveCad& operator=(const InteractiveCad&) = delete;
+
+  // Starts the CAD if it does not run and shows its window with the
+  // drawing file (DXF; "" for a new drawing).  A file that cannot be read
+  // is reported in a box and a new drawing is opened in its place; the
+  // result is false then.
+  bool Start(const std::string& drawingPath = {});
+  // The running session (nullptr while the CAD is closed).
+  std::shared_ptr<CadSession> Session() const { return session_; }
+  CadMainWindow& Window() const { return *window_; }
+
+  // For the connect step: brings the CAD window to the front when its title
+  // is `title` or begins with it (the session's Caption); false otherwise.
+  bool ActivateWindow(const std::string& title);
+
+  // Runs for each session started, before its window shows (for example to
+  // give it the program's drive folders as its NativePath).
+  void SetSessionSetup(std::function<void(CadSession&)> setup) { setup_ = std::move(setup); }
+
+  // --- host::ApplicationServer ---
+  host::ApplicationPtr GetRunning() override;
+  host::ApplicationPtr Create() override;
+
+ private:
+  std::shared_ptr<CadSession> StartSession();
+  void Closed();
+
+  std::unique_ptr<CadMainWindow> window_;
+  std::unique_ptr<CadServer> server_;
+  std::shared_ptr<CadSession> session_;
+  std::function<void(CadSession&)> setup_;
+};
+
+}  // namespace dravik::cad

@@ -1,0 +1,97 @@
+// The person at the CAD window as the session's input source.
+//
+// A prompt shows on the command line and waits (a nested event loop, so the
+// window and the program's other windows keep painting and answering)
+// until the user answers it:
+//   point, corner, distance   a click in the drawing (the running object
+//                             snap is applied by the prompt itself), or
+//                             "x,y" / a number typed
+//   entity                    a click on the entity
+//   selection                 clicks on entities (Shift takes one out
+//                             again), windows from left to right and
+//                             crossings from right to left, ended with
+//                             Enter, the space bar or a right click; or
+//                             "P", "ALL", "L" typed
+//   text, numbers, keywords   typed, ended with Enter
+// Esc cancels the prompt and counts as a press of the Esc key for the
+// commands that poll it.
+//
+// Without a prompt, what is typed runs on the session's command line, and
+// clicks and windows in the drawing grip entities (the pickfirst selection
+// that commands find); Esc drops the grips.
+//
+// One command at a time: a prompt asked while another one waits is
+// answered with Esc at once.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cad/host_session.h"
+#include "cad/scripted_user.h"
+
+class QEventLoop;
+
+namespace dravik::cad {
+
+class CommandLineWidget;
+class DrawingView;
+
+class ScreenUser : public QObject, public InputSource {
+  Q_OBJECT
+
+ public:
+  ScreenUser(DrawingView& view, CommandLineWidget& commandLine, QObject* parent = nullptr);
+  ~ScreenUser() override;
+
+  Answer Ask(PromptKind kind, const std::string& prompt) override;
+  void Print(const std::string& text) override;
+
+  // The session whose command line runs what is typed without a prompt.
+  void SetSession(std::weak_ptr<CadSession> session) { session_ = std::move(session); }
+  bool Waiting() const { return loop_ != nullptr; }
+  bool Busy() const { return busy_; }
+  // Answers a waiting prompt with Esc (the window is going away).
+  void CancelPrompt();
+  // Runs before each prompt is shown (the window brings itself up to date
+  // and to the front).
+  void SetBeforePrompt(std::function<void()> f) { beforePrompt_ = std::move(f); }
+
+ signals:
+  // A prompt is shown and waits for its answer.
+  void promptShown(int kind, const QString& prompt);
+  // A prompt was answered, or a command typed on the command line ended:
+  // the drawing may have changed.
+  void drawingMayHaveChanged();
+
+ private:
+  void Submitted(const QString& text);
+  void Escape();
+  void PointPicked(double x, double y);
+  void EntityClicked(double x, double y, bool remove);
+  void WindowPicked(double x1, double y1, double x2, double y2);
+  void EnterRequested();
+  void Answered(Answer a, const std::string& echo = {});
+  void RunCommand(const std::string& text);
+  void AddToPending(const std::vector<Handle>& found, bool remove);
+  std::vector<Handle>& GripsOrPending();
+  DocStatePtr Doc() const;
+
+  DrawingView& view_;
+  CommandLineWidget& commandLine_;
+  std::weak_ptr<CadSession> session_;
+  std::function<void()> beforePrompt_;
+
+  QEventLoop* loop_ = nullptr;
+  PromptKind kind_ = PromptKind::String;
+  std::string prompt_;
+  std::optional<Answer> answer_;
+  std::vector<Handle> pending_;  // the selection being made at a prompt
+  std::optional<Point2> lastPoint_;
+  bool busy_ = false;  // a typed command runs
+};
+
+}  // namespace dravik::cad
