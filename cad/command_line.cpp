@@ -299,8 +299,13 @@ Reply CommandContext::Ask(const Request& r) {
       }
       case Answer::Kind::Point:
       case Answer::Kind::EntityAt:
+      case Answer::Kind::Entity: {
+        // A pick answers an entity prompt with what it hit and a point
+        // prompt with where it was made.
         if (r.entity) {
-          if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) {
+          Entity* e = a.kind == Answer::Kind::Entity ? db().entityByHandle(a.text)
+                                                     : selection::AtPoint(*doc_, {a.point.x, a.point.y});
+          if (e) {
             out.kind = Reply::Kind::Entity;
             out.entity = e->handle;
             out.point = ToDb(a.point);
@@ -316,24 +321,7 @@ Reply CommandContext::Ask(const Request& r) {
           return out;
         }
         break;
-      case Answer::Kind::Entity:
-        if (r.entity) {
-          if (Entity* e = db().entityByHandle(a.text)) {
-            out.kind = Reply::Kind::Entity;
-            out.entity = e->handle;
-            out.point = ToDb(a.point);
-            return out;
-          }
-          Print("未选择对象。");
-          continue;
-        }
-        if (r.point) {
-          out.kind = Reply::Kind::Point;
-          out.point = ToDb(a.point);
-          lastPoint_ = ToDb(a.point);
-          return out;
-        }
-        break;
+      }
       default: break;
     }
     Print(refusal);
