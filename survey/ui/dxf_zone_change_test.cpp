@@ -11,11 +11,20 @@ namespace {
 
 using testing::ReadBytes;
 using testing::RunZoneOracle;
-using testing::TempDir;
 using testing::WriteBytes;
 
 const ZoneChange k114To117{{Ellipsoid::Beijing1954, true}, 114, 117};
 const ZoneChange k117To114{{Ellipsoid::Beijing1954, true}, 117, 114};
+
+// A fresh folder for the files of a test, removed at its end (the scripted
+// platform's own).
+class Scratch {
+public:
+    std::filesystem::path operator/(const std::string& name) const { return platform_.paths.root() / name; }
+
+private:
+    platform::ScriptedPlatform platform_;
+};
 
 // DXF text from "code value" pairs, each line ended by CR LF.
 std::string Dxf(std::initializer_list<std::pair<const char*, const char*>> tags) {
@@ -47,7 +56,7 @@ std::string Rewrite(const std::string& dxf, DxfZoneChangeResult* result = nullpt
 // Against the oracle: a drawing written by ezdxf, changed 114 -> 117 -> 114.
 
 TEST(DxfZoneChange, EzdxfDrawingChangesZoneAndBack) {
-    TempDir dir;
+    Scratch dir;
     const auto original = dir / "original.dxf";
     const auto changed = dir / "changed.dxf";
     const auto back = dir / "back.dxf";
@@ -231,7 +240,7 @@ TEST(DxfZoneChange, MalformedAndBinaryFilesFailWithoutOutput) {
 }
 
 TEST(DxfZoneChange, FilesAreReplacedWholeOrNotAtAll) {
-    TempDir dir;
+    Scratch dir;
     const std::string in = EntitySection(Dxf({{"  0", "POINT"}, {" 10", "500100"}, {" 20", "2530000"}}));
     WriteBytes(dir / "a.dxf", in);
     WriteBytes(dir / "b.dxf", "old");

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "shell/host/connect.h"
@@ -17,17 +16,6 @@ void EnsureQtApp() {
     static char name[] = "survey_ui_tests";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-}
-
-TempDir::TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("survey_ui_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 std::string RunZoneOracle(const std::vector<std::string>& args, int* status) {

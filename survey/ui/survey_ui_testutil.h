@@ -20,20 +20,6 @@ namespace dravik::survey::testing {
 // The one QApplication of the test program.
 void EnsureQtApp();
 
-// A fresh folder, removed at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Runs testdata/zone_oracle.py with the arguments; its standard output, and
 // its exit status in *status.
 std::string RunZoneOracle(const std::vector<std::string>& args, int* status = nullptr);

@@ -1,0 +1,318 @@
+// The i-angle, stake-out and common calculations dialogs, driven through
+// their windows offscreen with the scripted platform and our CAD.
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "shell/commands.h"
+#include "survey/ui/iangle.h"
+#include "survey/ui/registration.h"
+#include "survey/ui/survey_ui_testutil.h"
+#include "survey/ui/tool.h"
+#include "survey/ui/zbfy.h"
+
+namespace dravik::survey {
+namespace {
+
+std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
+std::string Text(const QLabel* label) { return label->text().toStdString(); }
+
+// ---------------------------------------------------------------------------
+// I角计算
+
+class IangleTest : public testing::SurveyUiTest {
+protected:
+    void SetUp() override {
+        SurveyUiTest::SetUp();
+        w = std::make_unique<Iangle>();
+    }
+    std::unique_ptr<Iangle> w;
+};
+
+TEST_F(IangleTest, WorkedExamples) {
+    struct Case {
+        const char* a1second;  // Text1(1)
+        const char* means[4];
+        const char* h1;
+        const char* h2;
+        const char* delta;
+        const char* iAngle;
+    } cases[] = {
+        {"1492", {"1492.0", "1925.0", "1004.5", "1440.0"}, "-433.0", "-435.5",
+         "◇=[(a2-b2)-(a1-b1)]=(-435.5-{-433.0})/2=-1.25mm", "I角=-7.70-{0.76}=-8.46″"},
+        {"2492", {"1742.0", "1925.0", "1004.5", "1440.0"}, "-183.0", "-435.5",
+         "◇=[(a2-b2)-(a1-b1)]=(-435.5-{-183.0})/2=-126.25mm", "I角=-777.34-{0.76}=-778.1″"},
+    };
+    for (const Case& c : cases) {
+        w->Text1(1)->setText(c.a1second);
+        w->Command1_Click(1);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(Text(w->Text1(16 + k)), c.means[k]);
+        EXPECT_EQ(Text(w->Text1(20)), c.h1);
+        EXPECT_EQ(Text(w->Text1(21)), c.h2);
+        EXPECT_EQ(Text(w->Label1(15)), c.delta);
+        EXPECT_EQ(Text(w->Label1(14)), c.iAngle);
+    }
+    EXPECT_TRUE(ui.boxes.shown.empty());
+    EXPECT_EQ(w->windowTitle().toStdString(), "I角计算[I1-A-B-I2/A-I1-I2-B]");
+}
+
+TEST_F(IangleTest, FailuresKeepWhatWasWritten) {
+    // An empty reading of the third column: the first two means stay.
+    w->Text1(9)->setText("");
+    w->Command1_Click(1);
+    EXPECT_EQ(LastBoxText(), "输入有错误！请检查。");
+    EXPECT_EQ(ui.boxes.shown.back().title, "错误");
+    EXPECT_EQ(Text(w->Text1(16)), "1742.0");
+    EXPECT_EQ(Text(w->Text1(17)), "1925.0");
+    EXPECT_EQ(Text(w->Text1(18)), "");
+    // Equal distances: the Δ line is written, the i-angle is not.
+    w->Text1(9)->setText("1004");
+    w->Text2(1)->setText("6.8");
+    w->Command1_Click(1);
+    EXPECT_EQ(ui.boxes.shown.size(), 2u);
+    EXPECT_EQ(Text(w->Label1(15)).rfind("◇=[(a2-b2)-(a1-b1)]=", 0), 0u);
+    EXPECT_EQ(Text(w->Label1(14)), "I角=");
+}
+
+TEST_F(IangleTest, ClearKeepsTheDistancesAndExitUnloads) {
+    w->Command1_Click(1);
+    w->Command1_Click(0);
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(Text(w->Text1(i)), "") << i;
+    EXPECT_EQ(Text(w->Label1(14)), "");
+    EXPECT_EQ(Text(w->Text2(0)), "6.8");
+    EXPECT_EQ(Text(w->Text2(1)), "40.3");
+
+    QPointer<Iangle> closing(w.release());
+    closing->setAttribute(Qt::WA_DeleteOnClose);
+    closing->show();
+    closing->Command1_Click(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+}
+
+// ---------------------------------------------------------------------------
+// 放样数据计算
+
+class ZbfyTest : public testing::SurveyUiTest {
+protected:
+    void SetUp() override {
+        SurveyUiTest::SetUp();
+        w = std::make_unique<zbfy>();
+    }
+    std::string Result() {
+        ui.boxes.shown.clear();
+        w->Command13_Click();
+        return LastBoxText();
+    }
+    std::unique_ptr<zbfy> w;
+};
+
+TEST_F(ZbfyTest, ReadingAndDistance) {
+    EXPECT_EQ(Result(), "角度=30.0000(°′″) 距离=141.421米");
+    EXPECT_EQ(ui.boxes.shown.back().title, "计算结果");
+    EXPECT_EQ(ui.boxes.shown.back().icon, platform::Icon::Exclamation);
+    // The reading is brought below 360°.
+    w->Text22(7)->setText("350.0000");
+    EXPECT_EQ(Result(), "角度=20.0000(°′″) 距离=141.421米");
+    // A point in the orientation direction is turned to the orientation reading.
+    w->Text22(7)->setText("12.3456");
+    w->Text22(8)->setText("300");
+    w->Text22(9)->setText("300");
+    EXPECT_EQ(Result(), "角度=12.3456(°′″) 距离=282.843米");
+    // A reading that rounds up to the next minute carries.
+    w->Text22(7)->setText("10.59596");
+    EXPECT_EQ(Result(), "角度=11.0000(°′″) 距离=282.843米");
+    // The point to set out on the station.
+    w->Text22(7)->setText("0");
+    w->Text22(8)->setText("100");
+    w->Text22(9)->setText("100");
+    EXPECT_EQ(Result(), "角度=315.0000(°′″) 距离=0.000米");
+}
+
+TEST_F(ZbfyTest, InputThatIsNoNumber) {
+    w->Text22(3)->setText("1oo");
+    EXPECT_EQ(Result(), "输入有错误！请检查。");
+    w->Text22(3)->setText("100");
+    w->Text22(7)->setText("abc");  // the reading counts as 0 after its box
+    EXPECT_EQ(Result(), "角度=30.0000(°′″) 距离=141.421米");
+    ASSERT_EQ(ui.boxes.shown.size(), 2u);
+    EXPECT_EQ(ui.boxes.shown[0].text, "错误！！");
+}
+
+TEST_F(ZbfyTest, PickWritesNorthAndEastAndShowsTheWindowAgain) {
+    StartCad();
+    w->show();
+    user.Queue(cad::Answer::AtPoint({496573.073, 2532163.233, 0}));
+    w->Command22_Click(0);
+    EXPECT_EQ(Text(w->Text22(2)), "2532163.2330");
+    EXPECT_EQ(Text(w->Text22(3)), "496573.0730");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(user.TranscriptText().find("拾取测站点坐标:"), std::string::npos);
+
+    user.Queue(cad::Answer::EnterKey());
+    w->Command22_Click(2);
+    EXPECT_EQ(LastBoxText(), "没有获取坐标值。");
+    EXPECT_EQ(Text(w->Text22(8)), "136.6025");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(user.TranscriptText().find("拾取放样点数据:"), std::string::npos);
+}
+
+TEST_F(ZbfyTest, PickWithoutCad) {
+    w->show();
+    w->Command22_Click(1);
+    EXPECT_EQ(LastBoxText(), "AutoCAD 系统未启动或其它的错误！");
+    EXPECT_EQ(ui.boxes.shown.back().title, "提示");
+    EXPECT_TRUE(w->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// 常用工具
+
+class ToolTest : public testing::SurveyUiTest {
+protected:
+    void SetUp() override {
+        SurveyUiTest::SetUp();
+        w = std::make_unique<tool>();
+    }
+    void Height(const char* v, const char* d, const char* i, const char* t, bool slope) {
+        w->Text15(0)->setText(v);
+        w->Text15(1)->setText(d);
+        w->Text15(2)->setText(i);
+        w->Text15(3)->setText(t);
+        (slope ? w->Option3() : w->Option2())->setChecked(true);
+        w->Command16_Click();
+    }
+    std::unique_ptr<tool> w;
+};
+
+TEST_F(ToolTest, HeightDifference) {
+    struct Case {
+        const char* v;
+        const char* i;
+        const char* t;
+        bool slope;
+        const char* shown;
+    } cases[] = {
+        {"2.3000", "1.5", "1.2", false, "高差计算结果为:4.666米\r\n"},
+        {"2.3000", "1.5", "1.2", true, "高差计算结果为:4.662米\r\n平距为:99.905"},
+        {"-2.3000", "1.5", "1.2", false, "高差计算结果为:-4.066米\r\n"},
+        {"0", "1.5", "1.5", false, "高差计算结果为:0.000米\r\n"},
+    };
+    for (const Case& c : cases) {
+        Height(c.v, "100", c.i, c.t, c.slope);
+        EXPECT_EQ(LastBoxText(), c.shown);
+        EXPECT_EQ(ui.boxes.shown.back().title, "计算结果");
+    }
+    Height("abc", "100", "1.5", "1.2", false);  // the angle counts as 0 after its box
+    EXPECT_EQ(ui.boxes.shown[ui.boxes.shown.size() - 2].text, "错误！！");
+    EXPECT_EQ(LastBoxText(), "高差计算结果为:0.300米\r\n");
+}
+
+TEST_F(ToolTest, Azimuth) {
+    struct Case {
+        const char* x1;
+        const char* y1;
+        const char* x2;
+        const char* y2;
+        const char* shown;
+    } cases[] = {
+        {"1000", "1000", "1863.787", "1503.858", "结果：30度15分20.01秒"},
+        {"100", "100", "200", "200", "结果：45度0分0秒"},  // whole minutes
+        {"100", "100", "100", "0", "结果：270度0分0秒"},
+        {"100", "100", "100", "100", "结果：0度0分0秒"},   // no direction
+        {"100", "abc", "100", "200", "结果：0度0分0秒"},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i) w->Text9(i)->setText((&c.x1)[i]);
+        w->Command6_Click();
+        EXPECT_EQ(LastBoxText(), c.shown);
+        EXPECT_EQ(ui.boxes.shown.back().title, "反算结果");
+    }
+}
+
+TEST_F(ToolTest, AngleConversions) {
+    w->Command2_Click();
+    EXPECT_EQ(LastBoxText().rfind("结果:0.0529709", 0), 0u) << LastBoxText();
+    EXPECT_EQ(ui.boxes.shown.back().title, "");
+    w->Command3_Click();
+    EXPECT_EQ(LastBoxText(), "结果:0.0274571056064 (弧度)");
+    w->Text2()->setText("x");
+    w->Command3_Click();
+    EXPECT_EQ(LastBoxText(), "结果:0.0000000000000 (弧度)");
+    w->Text1()->setText("x");
+    w->Command2_Click();
+    EXPECT_EQ(LastBoxText(), "输入格式不对！");
+}
+
+TEST_F(ToolTest, PointIsPlottedWithItsName) {
+    StartCad();
+    Doc()->Blocks().Add({0, 0, 0}, "点位符号")->AddCircle({0, 0, 0}, 1);
+    w->Command1_Click();
+    auto ms = ModelSpace();
+    ASSERT_EQ(ms->Count(), 2);
+    EXPECT_EQ(ms->Item(0)->Name(), "点位符号");
+    EXPECT_EQ(ms->Item(0)->InsertionPoint(), (host::Point3{496573.073, 2532163.233, 0}));
+    EXPECT_EQ(ms->Item(1)->TextString(), "I1055");
+    EXPECT_EQ(ms->Item(1)->InsertionPoint(), (host::Point3{496576.073, 2532163.233, 0}));
+    EXPECT_EQ(ms->Item(1)->Height(), 10);
+    EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+TEST_F(ToolTest, WithoutTheBlockTheNameIsStillPlotted) {
+    StartCad();
+    w->Text10()->setText("  P7 100.5 200.25");
+    w->Command1_Click();
+    ASSERT_EQ(ModelSpace()->Count(), 1);
+    EXPECT_EQ(ModelSpace()->Item(0)->InsertionPoint(), (host::Point3{203.25, 100.5, 0}));
+    EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+TEST_F(ToolTest, KeysAndMouse) {
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->Text15(0)->setFocus();
+    QTest::keyClick(w->Text15(0), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->Text15(1));
+    w->Text15(3)->setFocus();
+    QTest::keyClick(w->Text15(3), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->Command16());
+
+    EXPECT_FALSE(w->Text1()->isVisible());
+    QTest::mouseClick(w.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(w->Text1()->isVisible());
+    QTest::mouseClick(w.get(), Qt::RightButton, {}, QPoint(12, 34));
+    EXPECT_TRUE(w->Text1()->isVisible());
+    EXPECT_EQ(w->Text1()->pos(), QPoint(12, 34));
+
+    w->Text15(2)->setText("1.5");
+    QTest::mouseDClick(w->Frame5(), Qt::LeftButton);
+    EXPECT_EQ(Text(w->Text15(2)), "");
+}
+
+// ---------------------------------------------------------------------------
+// Registration: the launchers find the dialogs, the controls run as commands.
+
+TEST_F(ZbfyTest, DialogsAndControlsAreRegistered) {
+    RegisterSurveyCommands();
+    RegisterSurveyCommands();  // a second time does nothing
+    auto& dialogs = shell::DialogRegistry::Instance();
+    for (const char* form : {"HDcal", "Iangle", "zbfy", "tool"}) EXPECT_TRUE(dialogs.Has(form)) << form;
+    auto& commands = shell::CommandRegistry::Instance();
+    ASSERT_TRUE(commands.Run("zbfy_Command13"));
+    EXPECT_EQ(LastBoxText(), "角度=30.0000(°′″) 距离=141.421米");
+    ASSERT_TRUE(commands.Run("Iangle_Command1", 1));
+    auto* iangle = qobject_cast<Iangle*>(dialogs.Loaded("Iangle"));
+    ASSERT_NE(iangle, nullptr);
+    EXPECT_EQ(Text(iangle->Label1(14)), "I角=-777.34-{0.76}=-778.1″");
+    for (const char* form : {"HDcal", "Iangle", "zbfy", "tool"})
+        if (QWidget* loaded = dialogs.Loaded(form)) delete loaded;
+}
+
+}  // namespace
+}  // namespace dravik::survey
