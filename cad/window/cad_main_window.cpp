@@ -73,13 +73,7 @@ CadMainWindow::CadMainWindow(QWidget* parent)
   connect(view_, &DrawingView::cursorMoved, this, &CadMainWindow::UpdateStatus);
   connect(view_, &DrawingView::viewChanged, this, &CadMainWindow::ViewChanged);
   connect(user_, &ScreenUser::drawingMayHaveChanged, this, &CadMainWindow::DrawingChanged);
-  user_->SetBeforePrompt([this] {
-    SyncFromSession();
-    // A prompt needs someone to answer it: the window comes up.
-    if (!isVisible() || isMinimized()) showNormal();
-    raise();
-    activateWindow();
-  });
+  user_->SetBeforePrompt([this] { ShowForPrompt(); });
   connect(poll_, &QTimer::timeout, this, &CadMainWindow::SyncFromSession);
   poll_->start(kPollMs);
   qApp->installEventFilter(this);
@@ -202,6 +196,19 @@ void CadMainWindow::SyncFromSession() {
     seen_ = now;
     view_->Refresh();
   }
+}
+
+void CadMainWindow::ShowForPrompt() {
+  SyncFromSession();
+  // A prompt needs someone to answer it: a hidden or minimised window comes
+  // up, and the application says so.
+  if (session_ && session_->Alive() && (!isVisible() || isMinimized())) {
+    session_->SetVisible(true);
+    if (session_->WindowState() == 2) session_->SetWindowState(1);
+    SyncFromSession();
+  }
+  raise();
+  activateWindow();
 }
 
 void CadMainWindow::DrawingChanged() {

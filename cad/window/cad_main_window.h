@@ -78,6 +78,7 @@ class CadMainWindow : public QMainWindow {
 
  private:
   void BuildMenus();
+  void ShowForPrompt();
   void TabChanged(int index);
   void TabCloseRequested(int index);
   void UpdateStatus(double x, double y);

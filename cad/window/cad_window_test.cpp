@@ -179,6 +179,20 @@ TEST_F(CadWindow, IdleClicksGripAndTypedTextRunsOnTheCommandLine) {
   EXPECT_NE(History().find("NOSUCHCOMMAND"), std::string::npos);
 }
 
+// A command typed on the command line asks here too: ERASE with a window.
+TEST_F(CadWindow, TypedCommandIsAnsweredWithTheMouse) {
+  const Handle gone = AddLine({20, 20, 0}, {30, 20, 0});
+  const Handle stays = AddLine({20, 60, 0}, {30, 60, 0});
+  ScriptedGestures user(window());
+  user.Answer({Drag({10, 10}, {40, 30}), Enter()});
+  user.TypeText("ERASE");
+  user.Key(Qt::Key_Return);
+  EXPECT_EQ(doc()->db().entityByHandle(gone), nullptr);
+  EXPECT_NE(doc()->db().entityByHandle(stays), nullptr);
+  EXPECT_EQ(user.Prompts().size(), 1u);
+  EXPECT_NE(History().find("找到 1 个"), std::string::npos);
+}
+
 TEST_F(CadWindow, PanAndZoomFeedTheDocumentsView) {
   DrawingView& view = window().View();
   const QPointF middle(view.width() / 2.0, view.height() / 2.0);
@@ -224,6 +238,22 @@ TEST_F(CadWindow, WindowFollowsTheApplicationObject) {
   window().showNormal();
   QTest::qWait(10);
   EXPECT_EQ(app->WindowState(), 1);
+}
+
+TEST_F(CadWindow, APromptBringsAHiddenWindowUp) {
+  cad->Session()->SetVisible(false);
+  window().SyncFromSession();
+  ASSERT_FALSE(window().isVisible());
+  ScriptedGestures user(window());
+  bool shown = false;
+  user.Answer({[&](ScriptedGestures&) { shown = window().isVisible(); }, Type("1,1")});
+  document()->Utility().GetPoint(std::nullopt, "\r\n图幅内点:");
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(cad->Session()->Visible());
+  // The prompt's leading line break only puts it on a line of its own.
+  const QStringList lines = window().CommandLine().History().split('\n');
+  EXPECT_TRUE(lines.contains(QStringLiteral("图幅内点:1,1")));
+  EXPECT_EQ(window().CommandLine().Prompt(), QStringLiteral("命令:"));
 }
 
 TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {

@@ -89,7 +89,16 @@ Answer ScreenUser::Ask(PromptKind kind, const std::string& prompt) {
   return a;
 }
 
-void ScreenUser::Print(const std::string& text) { commandLine_.AppendHistory(QString::fromStdString(text)); }
+void ScreenUser::Print(const std::string& text) {
+  // Prompts often begin with CR LF to stand on a line of their own: every
+  // history entry does.
+  std::string line;
+  for (char c : text)
+    if (c != '\r') line += c;
+  line.erase(0, line.find_first_not_of('\n'));
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty()) commandLine_.AppendHistory(QString::fromStdString(line));
+}
 
 void ScreenUser::CancelPrompt() {
   if (loop_ && !answer_) Answered(Answer::EscKey());
@@ -152,7 +161,9 @@ void ScreenUser::RunCommand(const std::string& text) {
   auto session = session_.lock();
   DocStatePtr doc = Doc();
   if (busy_ || !session || !doc) return;
-  if (!text.empty()) Print("命令: " + text);
+  // The command line echoes command names itself; a LISP expression is
+  // shown as typed.
+  if (!text.empty() && text[0] == '(') Print("命令: " + text);
   CommandLine* cl = session->GetCommandLine();
   if (!cl) {
     Print("命令行不可用");
