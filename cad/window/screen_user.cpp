@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <algorithm>
 
+#include "cad/command_line.h"
 #include "cad/command_line_selection.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
@@ -120,6 +121,9 @@ void ScreenUser::Submitted(const QString& qtext) {
     return;
   }
   if (kind_ != PromptKind::Selection) {
+    // A typed point is the base of a following corner's rubber box too.
+    if (Point3 p; (kind_ == PromptKind::Point || kind_ == PromptKind::Corner) && ParsePointText(text, p))
+      lastPoint_ = p.xy();
     Answered(text.empty() ? Answer::EnterKey() : Answer::Typed(text), text);
     return;
   }
