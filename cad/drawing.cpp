@@ -200,11 +200,12 @@ void Drawing::assignSubHandles(Entity& e) {
     } else if (e.type() == EntityType::Insert) {
         auto& ins = static_cast<Insert&>(e);
         for (auto& a : ins.attribs) {
-            if (a->handle == 0 || (byHandle_.count(a->handle) && byHandle_[a->handle] != a.get())) {
+            Entity* holder = byHandle_.get(a->handle);
+            if (a->handle == 0 || (holder && holder != a.get())) {
                 a->handle = newHandle();
             }
             a->owner = e.handle;
-            byHandle_[a->handle] = a.get();
+            byHandle_.set(a->handle, a.get());
         }
         if (!ins.attribs.empty() && ins.seqendHandle == 0) ins.seqendHandle = newHandle();
     } else if (e.type() == EntityType::Other) {
@@ -215,23 +216,21 @@ void Drawing::assignSubHandles(Entity& e) {
 }
 
 void Drawing::registerHandle(Entity& e) {
-    byHandle_[e.handle] = &e;
+    byHandle_.set(e.handle, &e);
     if (e.type() == EntityType::Insert)
-        for (auto& a : static_cast<Insert&>(e).attribs) byHandle_[a->handle] = a.get();
+        for (auto& a : static_cast<Insert&>(e).attribs) byHandle_.set(a->handle, a.get());
 }
 
 void Drawing::unregisterHandle(const Entity& e) {
-    auto it = byHandle_.find(e.handle);
-    if (it != byHandle_.end() && it->second == &e) byHandle_.erase(it);
+    if (byHandle_.get(e.handle) == &e) byHandle_.erase(e.handle);
     if (e.type() == EntityType::Insert)
         for (auto& a : static_cast<const Insert&>(e).attribs) {
-            auto ia = byHandle_.find(a->handle);
-            if (ia != byHandle_.end() && ia->second == a.get()) byHandle_.erase(ia);
+            if (byHandle_.get(a->handle) == a.get()) byHandle_.erase(a->handle);
         }
 }
 
 Entity& Drawing::add(std::unique_ptr<Entity> e) {
-    if (e->handle == 0 || byHandle_.count(e->handle)) e->handle = newHandle();
+    if (e->handle == 0 || byHandle_.contains(e->handle)) e->handle = newHandle();
     else reserveHandle(e->handle);
     assignSubHandles(*e);
     EntityList& list = e->paperSpace ? paper_ : model_;
@@ -287,9 +286,8 @@ void Drawing::touch(Entity& e) {
 }
 
 Entity* Drawing::entityByHandle(Handle h) const {
-    auto it = byHandle_.find(h);
-    if (it == byHandle_.end() || it->second->erased()) return nullptr;
-    return it->second;
+    Entity* e = byHandle_.get(h);
+    return e && !e->erased() ? e : nullptr;
 }
 
 bool Drawing::wasErased(Handle h) const {
@@ -366,7 +364,7 @@ BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {
 }
 
 Entity& Drawing::addToBlock(BlockDef& b, std::unique_ptr<Entity> e) {
-    if (e->handle == 0 || byHandle_.count(e->handle)) e->handle = newHandle();
+    if (e->handle == 0 || byHandle_.contains(e->handle)) e->handle = newHandle();
     assignSubHandles(*e);
     e->owner = b.recordHandle;
     Entity& ref = *e;
@@ -655,7 +653,7 @@ void Drawing::assignMissingHandles() {
         if (!b->blockHandle) b->blockHandle = newHandle();
         if (!b->endHandle) b->endHandle = newHandle();
         for (auto& e : b->entities) {
-            if (!e->handle || byHandle_.count(e->handle)) e->handle = newHandle();
+            if (!e->handle || byHandle_.contains(e->handle)) e->handle = newHandle();
             e->owner = b->recordHandle;
             assignSubHandles(*e);
             registerHandle(*e);
@@ -666,7 +664,8 @@ void Drawing::assignMissingHandles() {
     for (auto* l : {&model_, &paper_}) {
         for (std::size_t i = 0; i < l->items_.size(); ++i) {
             Entity& e = *l->items_[i];
-            if (!e.handle || (byHandle_.count(e.handle) && byHandle_[e.handle] != &e)) e.handle = newHandle();
+            Entity* holder = byHandle_.get(e.handle);
+            if (!e.handle || (holder && holder != &e)) e.handle = newHandle();
             e.owner = l == &model_ ? modelRecord : paperRecord;
             e.slot_ = static_cast<std::uint32_t>(i);
             assignSubHandles(e);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cad/entity.h"
+#include "cad/handle_map.h"
 #include "cad/header_vars.h"
 #include "cad/tables.h"
 #include "cad/types.h"
@@ -247,7 +248,7 @@ private:
     std::vector<DxfObject> objects_;
     std::vector<RawTags> classes_;
     std::vector<RawSection> rawSections_;
-    std::unordered_map<Handle, Entity*> byHandle_;
+    HandleMap byHandle_;
     Handle seed_ = 1;
     std::unique_ptr<SpatialIndex> index_;
     mutable bool indexReady_ = false;  // built on the first query after loading

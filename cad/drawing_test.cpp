@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <random>
 
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
 #include "cad/geometry.h"
+#include "cad/handle_map.h"
 
 namespace dravik::cad {
 namespace {
@@ -163,6 +165,37 @@ TEST(SystemVariables, TheSavedViewIsTheCurrentOne) {
     EXPECT_EQ(v[12], "38401000.0");
     EXPECT_EQ(v[22], "2541000.0");
     EXPECT_EQ(v[40], "250.0");
+}
+
+}  // namespace
+}  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+// The handle table against a standard map through inserts, overwrites and
+// erasures (tombstones must not hide entries behind them).
+TEST(HandleMapTest, AgreesWithAStandardMap) {
+    HandleMap m;
+    std::unordered_map<Handle, Entity*> ref;
+    std::mt19937 rng(11);
+    std::vector<Line> pool(64);
+    for (int i = 0; i < 200000; ++i) {
+        Handle h = 1 + rng() % 5000;
+        Entity* e = &pool[rng() % pool.size()];
+        switch (rng() % 3) {
+            case 0: m.set(h, e); ref[h] = e; break;
+            case 1: m.erase(h); ref.erase(h); break;
+            default: {
+                auto it = ref.find(h);
+                ASSERT_EQ(m.get(h), it == ref.end() ? nullptr : it->second);
+            }
+        }
+    }
+    for (Handle h = 1; h <= 5000; ++h) {
+        auto it = ref.find(h);
+        ASSERT_EQ(m.get(h), it == ref.end() ? nullptr : it->second);
+    }
 }
 
 }  // namespace
