@@ -1,6 +1,9 @@
 #include "app/registration.h"
 
+#include "mapcheck/poly_registration.h"
+#include "mapcheck/registration.h"
 #include "shell/fck.h"
+#include "survey/ui/registration.h"
 
 namespace dravik::app {
 
@@ -9,6 +12,9 @@ void RegisterAllCommands() {
   if (done) return;
   done = true;
   shell::RegisterShellCommands();
+  mapcheck::RegisterMapcheckCommands();
+  mapcheck::RegisterPolylineChecks();
+  survey::RegisterSurveyCommands();
 }
 
 }  // namespace dravik::app

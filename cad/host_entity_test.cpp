@@ -259,3 +259,34 @@ TEST_F(HostTest, RasterImageIsAsWideAsItsScaleFactor) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+TEST_F(HostTest, RegionsFromClosedCurvesAndTheirBooleans) {
+  auto a = ms->AddLightWeightPolyline({0, 0, 10, 0, 10, 10, 0, 10});
+  a->SetClosed(true);
+  auto b = ms->AddLightWeightPolyline({5, 5, 15, 5, 15, 15, 5, 15});
+  b->SetClosed(true);
+  auto circle = ms->AddCircle({100, 100, 0}, 1);
+  auto ra = ms->AddRegion({a}).at(0);
+  auto rb = ms->AddRegion({b}).at(0);
+  auto rc = ms->AddRegion({circle}).at(0);
+  EXPECT_EQ(ra->ObjectName(), "AcDbRegion");
+  EXPECT_NEAR(rc->Area(), kPi, kPi * 1e-6);
+
+  ra->Boolean(host::BooleanOp::Union, rb);
+  EXPECT_NEAR(ra->Area(), 175, 1e-9);
+  EXPECT_TRUE(rb->Erased());  // the other region is consumed
+  auto c = ra->Centroid();
+  EXPECT_NEAR(c.x, 7.5, 1e-9);
+  EXPECT_NEAR(c.y, 7.5, 1e-9);
+
+  auto cut = ms->AddRegion({ms->AddCircle({0, 0, 0}, 2)}).at(0);
+  ra->Boolean(host::BooleanOp::Subtraction, cut);
+  EXPECT_NEAR(ra->Area(), 175 - kPi, 1e-5);
+  EXPECT_EQ(CodeOf([&] { ms->AddRegion({ms->AddLine({0, 0, 0}, {1, 1, 0})}); }), host::kInvalidInput);
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -2,6 +2,7 @@
 
 #include "cad/entities.h"
 #include "cad/geometry.h"
+#include "cad/region_ops.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad::hostgeom {
@@ -9,8 +10,6 @@ namespace dravik::cad::hostgeom {
 using host::Raise;
 
 namespace {
-[[noreturn]] void NotYet(const char* what) { Raise(host::kNotSupported, std::string("尚不支持: ") + what); }
-
 void Apply(Entity& e, const Affine2& m) {
   if (!transform(e, m)) Raise(host::kInvalidInput, "不能变换该对象");
 }
@@ -24,8 +23,23 @@ void Rotate(Entity& e, Drawing&, Point3 base, double angleRad) { Apply(e, Affine
 void Scale(Entity& e, Drawing&, Point3 base, double factor) { Apply(e, Affine2::scalingAbout(base, factor)); }
 std::vector<std::unique_ptr<Entity>> Offset(const Entity& e, double distance) { return offset(e, distance); }
 std::vector<std::unique_ptr<Entity>> Explode(const Entity& e, const Drawing& db) { return explode(e, db); }
-Point3 RegionCentroid(const Entity&) { NotYet("Centroid"); }
-void RegionBoolean(Entity&, const Entity&, int) { NotYet("Boolean"); }
-std::vector<std::unique_ptr<Entity>> RegionsFromCurves(const std::vector<const Entity*>&) { NotYet("AddRegion"); }
+Point3 RegionCentroid(const Entity& region) {
+  const auto& r = static_cast<const Region&>(region);
+  Point2 c = regionCentroid(r);
+  return {c.x, c.y, r.elevation};
+}
+
+void RegionBoolean(Entity& region, const Entity& other, int op) {
+  if (!regionBoolean(static_cast<Region&>(region), static_cast<const Region&>(other), static_cast<BooleanOp>(op)))
+    Raise(host::kInvalidInput, "布尔运算失败");
+}
+
+std::vector<std::unique_ptr<Entity>> RegionsFromCurves(const std::vector<const Entity*>& curves) {
+  RegionResult made = makeRegions(curves);
+  if (made.regions.empty()) Raise(host::kInvalidInput, made.error.empty() ? "没有封闭的边界" : made.error);
+  std::vector<std::unique_ptr<Entity>> out;
+  for (auto& r : made.regions) out.push_back(std::move(r));
+  return out;
+}
 
 }  // namespace dravik::cad::hostgeom

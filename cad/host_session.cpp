@@ -9,6 +9,7 @@
 #include "cad/entities.h"
 #include "cad/geometry.h"
 #include "cad/host_internal.h"
+#include "cad/lisp_vl.h"
 
 namespace dravik::cad {
 
@@ -653,6 +654,13 @@ void CadSession::SetWindowState(int state) {
   if (state < 1 || state > 3) Raise(host::kInvalidArgument, "窗口状态无效");
   windowState_ = state;
 }
+std::shared_ptr<host::VlApplication> CadSession::GetInterfaceObject(const std::string& progId) {
+  CheckAlive();
+  auto vl = VlInterfaceObject(shared_from_this(), progId);
+  if (!vl) Raise(host::kNoApplication, "ActiveX 部件不能创建对象: " + progId);
+  return vl;
+}
+
 std::string CadSession::Version() const {
   CheckAlive();
   return version_;

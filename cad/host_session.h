@@ -112,6 +112,7 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   void ZoomAll() override;
   void ZoomCenter(const host::Point3& center, double magnify) override;
   void ZoomScaled(double scale, int scaleType) override;
+  std::shared_ptr<host::VlApplication> GetInterfaceObject(const std::string& progId) override;
   bool Alive() const override { return alive_; }
 
   // --- for the CAD itself (window, runner, tests) ---

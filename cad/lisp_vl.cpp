@@ -9,7 +9,7 @@ namespace dravik::cad {
 
 namespace {
 
-class ValueImpl : public shell::VlValue {
+class ValueImpl : public host::VlValue {
  public:
   explicit ValueImpl(lisp::ValuePtr v) : v_(std::move(v)) {}
   host::Variant AsVariant() const override {
@@ -25,18 +25,18 @@ class ValueImpl : public shell::VlValue {
 };
 
 // A function of one drawing's LISP environment, called by name.
-class FunctionImpl : public shell::VlFunction {
+class FunctionImpl : public host::VlFunction {
  public:
   FunctionImpl(std::weak_ptr<DocState> doc, std::string name) : doc_(std::move(doc)), name_(upperAscii(name)) {}
 
-  shell::VlValuePtr funcall(const std::vector<shell::VlArgument>& args) override {
+  host::VlValuePtr funcall(const std::vector<host::VlArgument>& args) override {
     DocStatePtr doc = doc_.lock();
     if (!doc || doc->closed) host::Raise(host::kObjectErased, "图形已关闭");
     if (!doc->lisp) doc->lisp = std::make_shared<lisp::Environment>();
     std::vector<lisp::ValuePtr> values;
     for (const auto& a : args) {
       if (auto* s = std::get_if<std::string>(&a)) values.push_back(lisp::MakeString(*s));
-      else if (auto* v = dynamic_cast<const ValueImpl*>(std::get<shell::VlValuePtr>(a).get())) values.push_back(v->value());
+      else if (auto* v = dynamic_cast<const ValueImpl*>(std::get<host::VlValuePtr>(a).get())) values.push_back(v->value());
       else host::Raise(host::kTypeMismatch, "类型不匹配");
     }
     lisp::Host host;
@@ -64,10 +64,10 @@ class FunctionImpl : public shell::VlFunction {
   std::string name_;
 };
 
-class FunctionsImpl : public shell::VlFunctions {
+class FunctionsImpl : public host::VlFunctions {
  public:
   explicit FunctionsImpl(std::weak_ptr<DocState> doc) : doc_(std::move(doc)) {}
-  std::shared_ptr<shell::VlFunction> Item(const std::string& name) override {
+  std::shared_ptr<host::VlFunction> Item(const std::string& name) override {
     return std::make_shared<FunctionImpl>(doc_, name);
   }
 
@@ -75,19 +75,19 @@ class FunctionsImpl : public shell::VlFunctions {
   std::weak_ptr<DocState> doc_;
 };
 
-class DocumentImpl : public shell::VlDocument {
+class DocumentImpl : public host::VlDocument {
  public:
   explicit DocumentImpl(std::weak_ptr<DocState> doc) : doc_(std::move(doc)) {}
-  std::shared_ptr<shell::VlFunctions> Functions() override { return std::make_shared<FunctionsImpl>(doc_); }
+  std::shared_ptr<host::VlFunctions> Functions() override { return std::make_shared<FunctionsImpl>(doc_); }
 
  private:
   std::weak_ptr<DocState> doc_;
 };
 
-class ApplicationImpl : public shell::VlApplication {
+class ApplicationImpl : public host::VlApplication {
  public:
   explicit ApplicationImpl(std::weak_ptr<CadSession> s) : s_(std::move(s)) {}
-  std::shared_ptr<shell::VlDocument> ActiveDocument() override {
+  std::shared_ptr<host::VlDocument> ActiveDocument() override {
     auto s = s_.lock();
     if (!s || !s->Alive()) host::Raise(host::kNoApplication, "AutoCAD 已关闭");
     DocStatePtr doc = s->ActiveState();
@@ -101,10 +101,10 @@ class ApplicationImpl : public shell::VlApplication {
 
 }  // namespace
 
-std::shared_ptr<shell::VlApplication> VlInterfaceObject(const host::ApplicationPtr& app, const std::string& progId) {
+std::shared_ptr<host::VlApplication> VlInterfaceObject(const host::ApplicationPtr& app, const std::string& progId) {
   auto session = std::dynamic_pointer_cast<CadSession>(app);
   if (!session || !session->Alive()) return nullptr;
-  const std::string wanted = shell::VlProgId(shell::MajorRelease(session->Version()));
+  const std::string wanted = host::VlProgId(host::MajorRelease(session->Version()));
   if (wanted.empty() || !equalsNoCase(wanted, progId)) return nullptr;
   return std::make_shared<ApplicationImpl>(session);
 }

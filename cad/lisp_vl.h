@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "shell/vlax.h"
+#include "shell/host/automation.h"
+#include "shell/host/visual_lisp.h"
 
 namespace dravik::cad {
 
 // GetInterfaceObject of a CadSession; nullptr for any other application,
-// a progId it does not offer, or a session that has ended.  Install it with
-// shell::SetInterfaceObjectSource.
-std::shared_ptr<shell::VlApplication> VlInterfaceObject(const host::ApplicationPtr& app, const std::string& progId);
+// a progId it does not offer, or a session that has ended.
+std::shared_ptr<host::VlApplication> VlInterfaceObject(const host::ApplicationPtr& app, const std::string& progId);
 
 }  // namespace dravik::cad

@@ -19,14 +19,12 @@ class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     host::SetApplicationServer(&server);
-    SetInterfaceObjectSource(cad::VlInterfaceObject);
     server.Start()->NewDrawing();
     host::ConnectProbe();
     doc = host::AcadApp()->ActiveDocument();
     state = server.Session()->ActiveState();
   }
   void TearDown() override {
-    SetInterfaceObjectSource(nullptr);
     host::SetApplicationServer(nullptr);
     host::ResetApplicationReferences();
   }

@@ -5,22 +5,6 @@
 
 namespace dravik::shell {
 
-namespace {
-InterfaceObjectSource& Source() {
-  static InterfaceObjectSource source;
-  return source;
-}
-}  // namespace
-
-void SetInterfaceObjectSource(InterfaceObjectSource source) { Source() = std::move(source); }
-
-std::shared_ptr<VlApplication> GetInterfaceObject(const host::ApplicationPtr& app, const std::string& progId) {
-  std::shared_ptr<VlApplication> vl;
-  if (Source() && app) vl = Source()(app, progId);
-  if (!vl) host::Raise(host::kNoApplication, "ActiveX 部件不能创建对象: " + progId);
-  return vl;
-}
-
 VLAX::VLAX() {
   if (!host::AcadApp()) host::Raise(host::kObjectRequired, "对象变量未设置");
   host::ApplicationPtr app = host::AcadApp()->ActiveDocument()->Application();
@@ -28,7 +12,7 @@ VLAX::VLAX() {
   // Below release 15 there is no interface object: the next step meets
   // nothing where the object should be.
   if (progId.empty()) host::Raise(host::kObjectRequired, "对象变量未设置");
-  app_ = GetInterfaceObject(app, progId);
+  app_ = app->GetInterfaceObject(progId);
   functions_ = app_->ActiveDocument()->Functions();
 }
 

@@ -27,6 +27,7 @@ class Entity;
 class Block;
 class SelectionSet;
 class Layer;
+class VlApplication;
 
 using ApplicationPtr = std::shared_ptr<Application>;
 using DocumentPtr = std::shared_ptr<Document>;
@@ -417,6 +418,9 @@ class Application {
   virtual void ZoomAll() = 0;
   virtual void ZoomCenter(const Point3& center, double magnify) = 0;
   virtual void ZoomScaled(double scale, int scaleType) = 0;
+  // The Visual LISP object ("VL.Application.16", or "VL.Application.1" on
+  // release 15); kNoApplication when the CAD does not offer that object.
+  virtual std::shared_ptr<VlApplication> GetInterfaceObject(const std::string& progId) = 0;
   // Whether this object still speaks for a running CAD session; calls on an
   // application object of a closed session fail.
   virtual bool Alive() const = 0;
