@@ -9,6 +9,7 @@
 #include "cad/entities.h"
 #include "cad/geometry.h"
 #include "cad/region_ops.h"
+#include "cad/region_sat.h"
 
 namespace dravik::cad {
 namespace {
@@ -160,6 +161,87 @@ TEST(Regions, OurRegionsSurviveSaveAndLoad) {
     EXPECT_TRUE(rr.geometryKnown);
     EXPECT_NEAR(area(rr), a, 1e-9);
     EXPECT_TRUE(rr.xdata.empty());  // our outline record is not the user's xdata
+}
+
+}  // namespace
+}  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+// A region as the CAD writes it: a 10 x 10 square at z = 3 with a hole of
+// radius 2, in ACIS 7.0 text, encoded line by line.
+const char* const kSquareWithHoleSat[] = {
+    "700 0 1 0",
+    "@8 Autodesk @12 ACIS 7.0 NT @24 Sat Dec 12 07:02:45 2020",
+    "1 9.9999999999999995e-007 1e-010",
+    "body $-1 -1 $-1 $1 $-1 $-1 #",
+    "lump $-1 -1 $-1 $-1 $2 $0 #",
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #",
+    "face $-1 -1 $-1 $-1 $4 $2 $-1 $5 forward double out #",
+    "loop $-1 -1 $-1 $6 $7 $3 #",
+    "plane-surface $-1 -1 $-1 0 0 3 0 0 1 1 0 0 forward_v I I I I #",
+    "loop $-1 -1 $-1 $-1 $8 $3 #",
+    "coedge $-1 -1 $-1 $9 $11 $-1 $12 forward $4 $-1 #",
+    "coedge $-1 -1 $-1 $8 $8 $-1 $13 forward $6 $-1 #",
+    "coedge $-1 -1 $-1 $10 $7 $-1 $14 forward $4 $-1 #",
+    "coedge $-1 -1 $-1 $11 $9 $-1 $15 forward $4 $-1 #",
+    "coedge $-1 -1 $-1 $7 $10 $-1 $16 forward $4 $-1 #",
+    "edge $-1 -1 $-1 $17 0 $18 10 $7 $21 forward @7 unknown #",
+    "edge $-1 -1 $-1 $19 0 $19 6.2831853071795862 $8 $22 reversed @7 unknown #",
+    "edge $-1 -1 $-1 $18 0 $20 10 $9 $23 forward @7 unknown #",
+    "edge $-1 -1 $-1 $20 0 $24 10 $10 $25 forward @7 unknown #",
+    "edge $-1 -1 $-1 $24 0 $17 10 $11 $26 forward @7 unknown #",
+    "vertex $-1 -1 $-1 $12 $27 #",
+    "vertex $-1 -1 $-1 $12 $28 #",
+    "vertex $-1 -1 $-1 $13 $29 #",
+    "vertex $-1 -1 $-1 $14 $30 #",
+    "straight-curve $-1 -1 $-1 0 0 3 1 0 0 I I #",
+    "ellipse-curve $-1 -1 $-1 5 5 3 0 0 1 2 0 0 1 I I #",
+    "straight-curve $-1 -1 $-1 10 0 3 0 1 0 I I #",
+    "vertex $-1 -1 $-1 $15 $31 #",
+    "straight-curve $-1 -1 $-1 10 10 3 -1 0 0 I I #",
+    "straight-curve $-1 -1 $-1 0 10 3 0 -1 0 I I #",
+    "point $-1 -1 $-1 0 0 3 #",
+    "point $-1 -1 $-1 10 0 3 #",
+    "point $-1 -1 $-1 7 5 3 #",
+    "point $-1 -1 $-1 10 10 3 #",
+    "point $-1 -1 $-1 0 10 3 #",
+    "End-of-ACIS-data",
+};
+
+std::string regionDxf(bool spline) {
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                       "0\nREGION\n5\n30\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbModelerGeometry\n70\n1\n";
+    for (const char* line : kSquareWithHoleSat) {
+        std::string l = line;
+        if (spline && l.rfind("straight-curve $-1 -1 $-1 0 0 3", 0) == 0) l = "intcurve-curve $-1 -1 $-1 forward #";
+        text += "1\n" + satCode(l) + "\n";
+    }
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(Regions, RegionsOfTheCadKeepTheirModellerDataAndGetTheirOutline) {
+    std::unique_ptr<Drawing> d = readDxfString(regionDxf(false));
+    auto& r = static_cast<Region&>(d->modelSpace()[0]);
+    ASSERT_TRUE(r.geometryKnown);
+    EXPECT_NEAR(area(r), 100 - 4 * kPi, 1e-9);
+    EXPECT_EQ(r.elevation, 3);
+    ASSERT_EQ(r.faces.size(), 1u);
+    ASSERT_EQ(r.faces[0].holes.size(), 1u);
+    Point2 c = regionCentroid(r);
+    EXPECT_NEAR(c.x, 5, 1e-9);
+    // saved unchanged: the modeller data is written back as read
+    std::string out = writeDxfString(*d);
+    EXPECT_NE(out.find(satCode("ellipse-curve $-1 -1 $-1 5 5 3 0 0 1 2 0 0 1 I I #")), std::string::npos);
+    EXPECT_EQ(out.find("DRAVIK_REGION"), std::string::npos);
+
+    // a curve the database does not read: the region is kept, its outline
+    // unknown, and Boolean refuses it
+    std::unique_ptr<Drawing> s = readDxfString(regionDxf(true));
+    auto& rs = static_cast<Region&>(s->modelSpace()[0]);
+    EXPECT_FALSE(rs.geometryKnown);
+    EXPECT_FALSE(regionBoolean(rs, r, BooleanOp::Union));
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 //
 // Only what planar regions of straight edges and circular arcs need is
 // understood: reading finds the loops of each face from its coedges,
-// edges, vertices, straight and ellipse curves; writing produces such a
-// model for our own faces (SAT version 7.0, ACIS 700).
+// edges, vertices, straight and circular ellipse curves.  No modeller data
+// is written for regions the database makes or changes: their outline is
+// kept in their DRAVIK_REGION extended data record instead (dxf_writer.cpp),
+// which this database reads back and other programs keep.
 #pragma once
 
 #include "cad/dxf_tags.h"
@@ -16,7 +18,8 @@ namespace dravik::cad {
 /// False when the data is absent, binary (R2013+ keeps it elsewhere) or
 /// not understood.
 bool facesFromSat(const RawTags& acis, std::vector<RegionFace>& faces, double& elevation);
-/// Writes 70 and the encoded SAT lines (1/3) for `faces` at `elevation`.
+/// Writes the modeller part of a region that has no modeller data (the
+/// version number 70 only).
 void writeSatForFaces(TagWriter& w, const std::vector<RegionFace>& faces, double elevation);
 
 /// SAT line encoding of DXF (an involution).
