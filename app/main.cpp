@@ -1,38 +1,74 @@
-// The dravik program: the toolbar for a person, or the headless runner.
+// The dravik program: the toolbar beside our CAD's drawing window for a
+// person, or the headless runner for tests and reviewers.
 #include <QApplication>
-#include <QLabel>
 #include <cstring>
 #include <iostream>
 
+#include "app/registration.h"
 #include "app/runner.h"
+#include "cad/window/interactive_cad.h"
+#include "cad/window/sample_drawing.h"
+#include "platform/services.h"
+#include "shell/host/connect.h"
+#include "shell/mai_frm.h"
 
 namespace {
 
 int Usage() {
   std::cerr << "用法: dravik [图形.dxf]\n"
-               "      dravik --run 会话文件 --drawing 图形.dxf [--save 结果.dxf]\n";
+               "      dravik --run 会话文件 [--drawing 图形.dxf] [--save 结果.dxf]\n"
+               "      dravik --sample 样例.dxf\n";
   return 2;
+}
+
+int RunHeadless(int argc, char** argv) {
+  dravik::app::RunOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return Usage();
+    if (a == "--run") options.session = argv[++i];
+    else if (a == "--drawing") options.drawing = argv[++i];
+    else if (a == "--save") options.save = argv[++i];
+    else return Usage();
+  }
+  if (options.session.empty()) return Usage();
+  return dravik::app::RunSession(options, std::cout, std::cerr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace dravik;
   if (argc > 1 && std::strcmp(argv[1], "--run") == 0) {
-    dravik::app::RunOptions options;
-    for (int i = 1; i < argc; ++i) {
-      std::string a = argv[i];
-      if (i + 1 >= argc) return Usage();
-      if (a == "--run") options.session = argv[++i];
-      else if (a == "--drawing") options.drawing = argv[++i];
-      else if (a == "--save") options.save = argv[++i];
-      else return Usage();
-    }
-    if (options.session.empty()) return Usage();
-    return dravik::app::RunSession(options, std::cout, std::cerr);
+    // Dialog commands need a Qt application even without a screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RunHeadless(argc, argv);
   }
+  if (argc > 1 && std::strcmp(argv[1], "--sample") == 0) {
+    if (argc != 3) return Usage();
+    try {
+      cad::WriteSampleDrawing(argv[2]);
+    } catch (const std::exception& e) {
+      std::cerr << "无法写出样例图形: " << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage();
+
   QApplication app(argc, argv);
-  QLabel label(QStringLiteral("Dravik"));
-  label.setWindowTitle(QStringLiteral("Dravik"));
-  label.show();
+  platform::Install(platform::Services::Real());
+  cad::InteractiveCad cad;
+  host::SetApplicationServer(&cad);
+  host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
+                        platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,
+                                         platform::Buttons::Ok, title);
+                      },
+                      [&cad](const std::string& title) { return cad.ActivateWindow(title); }});
+  app::RegisterAllCommands();
+  // Our CAD comes up first, so the toolbar's start-up probe finds it running.
+  cad.Start(argc == 2 ? argv[1] : "");
+  auto toolbar = shell::StartToolbar();
   return app.exec();
 }

@@ -622,6 +622,9 @@ CadSession::CadSession(InputSource& input)
 
 std::filesystem::path CadSession::NativePath(const std::string& path) const {
   if (nativePath) return nativePath(path);
+  // The program's drive map when platform services run ("d:\\TempDwg.dwg"
+  // lands in the D folder); otherwise the path as it is.
+  if (platform::HasCurrent()) return platform::NativePath(path);
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');
   return std::filesystem::path(p);
