@@ -35,7 +35,8 @@ void AddArcPoints(std::vector<Point2>& out, Point2 c, double r, double a0, doubl
   }
 }
 
-// Points of a polyline with bulges, arcs flattened.
+// Points of a polyline with bulges, arcs flattened to within a thousandth
+// of their chord.
 std::vector<Point2> BulgePath(const std::vector<Point2>& pts, const std::vector<double>& bulges, bool closed) {
   std::vector<Point2> out;
   const std::size_t n = pts.size();
@@ -45,25 +46,11 @@ std::vector<Point2> BulgePath(const std::vector<Point2>& pts, const std::vector<
   for (std::size_t i = 0; i < segs; ++i) {
     Point2 a = pts[i], b = pts[(i + 1) % n];
     double bulge = i < bulges.size() ? bulges[i] : 0;
-    if (bulge != 0) {
-      double theta = 4 * std::atan(bulge);
-      double chord = std::hypot(b.x - a.x, b.y - a.y);
-      if (chord > 0) {
-        double r = chord / (2 * std::sin(std::abs(theta) / 2));
-        Point2 mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-        double h = r * std::cos(theta / 2);  // centre distance from the chord midpoint
-        Point2 dir{(b.x - a.x) / chord, (b.y - a.y) / chord};
-        Point2 left{-dir.y, dir.x};
-        double sign = bulge > 0 ? 1 : -1;
-        Point2 c{mid.x + left.x * h * sign, mid.y + left.y * h * sign};
-        double a0 = std::atan2(a.y - c.y, a.x - c.x);
-        std::vector<Point2> arc;
-        AddArcPoints(arc, c, std::abs(r), a0, theta);
-        out.insert(out.end(), arc.begin() + 1, arc.end());
-        continue;
-      }
+    if (bulge == 0) {
+      out.push_back(b);
+      continue;
     }
-    out.push_back(b);
+    appendArcPoints(a, b, bulge, std::max(1e-4, std::hypot(b.x - a.x, b.y - a.y) * 1e-3), out);
   }
   return out;
 }
@@ -540,7 +527,9 @@ std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const 
 
 Entity* selection::AtPoint(const DocState& doc, Point2 p) {
   // The pick box: three pixels of the current view about the point.
-  double half = doc.viewHeight / 900 * 3;
+  auto session = doc.session.lock();
+  const double pixels = session && session->screenSize.y > 0 ? session->screenSize.y : 900;
+  double half = doc.viewHeight / pixels * 3;
   std::vector<Point2> box = {{p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half},
                              {p.x - half, p.y + half}};
   Entity* top = nullptr;

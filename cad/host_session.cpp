@@ -620,6 +620,8 @@ CadSession::CadSession(InputSource& input)
   commandLine_ = ownCommandLine_.get();
 }
 
+CadSession::~CadSession() = default;
+
 std::filesystem::path CadSession::NativePath(const std::string& path) const {
   if (nativePath) return nativePath(path);
   // The program's drive map when platform services run ("d:\\TempDwg.dwg"

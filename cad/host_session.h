@@ -97,6 +97,7 @@ class CommandLine {
 class CadSession : public host::Application, public std::enable_shared_from_this<CadSession> {
  public:
   explicit CadSession(InputSource& input);
+  ~CadSession() override;
 
   // --- host::Application ---
   bool Visible() const override;
