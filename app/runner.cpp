@@ -99,7 +99,9 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     QueueAnswers(c, user, platform);
     out << "== " << c.name << (c.index >= 0 ? " " + std::to_string(c.index) : "") << "\n";
     registry.Run(c.name, c.index);
+    // Answers a command did not take belong to it alone, not to the next one.
     if (user.Pending() > 0) out << "(剩余 " << user.Pending() << " 个未用的回答)\n";
+    user.DropPending();
   }
   out << "== 命令行\n" << user.TranscriptText();
   out << "== 对话框\n" << platform.transcript.Text();

@@ -62,6 +62,18 @@ TEST_F(RunnerTest, RunsTheCommandsWithTheirAnswersAndSaves) {
   EXPECT_EQ(text.insertion, (cad::Point3{500000, 2500000, 0}));
 }
 
+TEST_F(RunnerTest, AnswersACommandLeavesDoNotReachTheNext) {
+  const auto session = Write("s.txt",
+                             "command test_put_text\npoint 1 2\ntext 甲\ntext 多余\n"
+                             "command test_put_text\npoint 3 4\ntext 乙\n");
+  const auto result = (dir / "out.dxf").string();
+  ASSERT_EQ(Run({session, "", result}), 0) << err.str();
+  EXPECT_NE(out.str().find("(剩余 1 个未用的回答)"), std::string::npos) << out.str();
+  auto d = cad::readDxfFile(result);
+  ASSERT_EQ(d->modelSpace().size(), 2u);
+  EXPECT_EQ(static_cast<const cad::Text&>(d->modelSpace()[1]).text, "乙");
+}
+
 TEST_F(RunnerTest, BadInputIsReportedAndNothingRuns) {
   const auto result = (dir / "never.dxf").string();
   struct Case {

@@ -66,6 +66,8 @@ class ScriptedUser : public InputSource {
     for (auto& a : as) answers_.push_back(a);
   }
   std::size_t Pending() const { return answers_.size(); }
+  // Drops the answers no prompt took.
+  void DropPending() { answers_.clear(); }
 
   Answer Ask(PromptKind kind, const std::string& prompt) override;
   void Print(const std::string& text) override;
