@@ -70,9 +70,13 @@ TEST(HostOracle, ChangesMadeThroughTheApiAreAllTheOracleSeesChanged) {
     // Every line the oracle sees differently belongs to a change we made.
     const std::set<std::string> changed = {textHandle, circleHandle, added->Handle()};
     const std::string newLayer = "LAYER dlss|7|1|0|0|Continuous";
-    std::vector<std::string> onlyBefore, onlyAfter;
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(onlyBefore));
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(onlyAfter));
+    std::vector<std::string> sortedBefore = before, sortedAfter = after, onlyBefore, onlyAfter;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    std::set_difference(sortedBefore.begin(), sortedBefore.end(), sortedAfter.begin(), sortedAfter.end(),
+                        std::back_inserter(onlyBefore));
+    std::set_difference(sortedAfter.begin(), sortedAfter.end(), sortedBefore.begin(), sortedBefore.end(),
+                        std::back_inserter(onlyAfter));
     for (const auto& l : onlyBefore) EXPECT_TRUE(changed.count(HandleOf(l))) << version << " lost: " << l;
     for (const auto& l : onlyAfter)
       EXPECT_TRUE(l == newLayer || changed.count(HandleOf(l))) << version << " new: " << l;
