@@ -1,0 +1,107 @@
+#include "terrain/drawing_steps.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "shell/host/connect.h"
+#include "shell/host/error.h"
+#include "shell/mai_frm_shared.h"
+#include "shell/maimod_host.h"
+
+namespace dravik::terrain {
+
+host::DocumentPtr ActiveDocument() {
+  host::ResumeNext step;
+  auto doc = step.value([] {
+    if (!host::AcadApp()) host::Raise(host::kObjectRequired, "AcadApp");
+    return host::AcadApp()->ActiveDocument();
+  });
+  return doc ? *doc : nullptr;
+}
+
+host::Entities Items(const host::SelectionSetPtr& set) {
+  host::Entities out;
+  if (!set) return out;
+  host::ResumeNext step;
+  const int n = step.value([&] { return set->Count(); }).value_or(0);
+  out.reserve(n);
+  for (int i = 0; i < n; ++i)
+    if (auto e = step.value([&] { return set->Item(i); }); e && *e) out.push_back(*e);
+  return out;
+}
+
+host::SelectionFilter Filter(std::initializer_list<host::Variant> pairs) {
+  return shell::MaiMod::BuildFilter(std::vector<host::Variant>(pairs));
+}
+
+host::Entities SelectOnScreen(const std::string& setName, const host::SelectionFilter& filter) {
+  auto set = shell::MaiMod::NewSelectionSet(setName);
+  if (!set) return {};
+  host::ResumeNext step;
+  if (!step([&] { set->SelectOnScreen(filter); })) return {};
+  return Items(set);
+}
+
+host::Entities SelectAll(const std::string& setName, const host::SelectionFilter& filter) {
+  auto set = shell::MaiMod::NewSelectionSet(setName);
+  if (!set) return {};
+  host::ResumeNext step;
+  if (!step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, filter); })) return {};
+  return Items(set);
+}
+
+host::LayerPtr EnsureLayer(const host::DocumentPtr& doc, const std::string& name) {
+  if (!doc) return nullptr;
+  host::ResumeNext step;
+  return step.value([&] { return doc->Layers().Add(name); }).value_or(nullptr);
+}
+
+void Prompt(const host::DocumentPtr& doc, std::string_view text) {
+  if (!doc) return;
+  host::ResumeNext step;
+  step([&] { doc->Utility().Prompt(std::string(text)); });
+}
+
+std::optional<Box> BoundingBox(const host::EntityPtr& entity) {
+  if (!entity) return std::nullopt;
+  host::ResumeNext step;
+  Box b;
+  if (!step([&] { entity->GetBoundingBox(b.min, b.max); })) return std::nullopt;
+  return b;
+}
+
+void ZoomWindow(const host::Point3& lower, const host::Point3& upper) {
+  host::ResumeNext step;
+  step([&] { host::AutoAcadApp().ZoomWindow(lower, upper); });
+}
+
+void ZoomToBox(const Box& box, double margin) {
+  ZoomWindow({box.min.x - margin, box.min.y - margin, box.min.z},
+             {box.max.x + margin, box.max.y + margin, box.max.z});
+}
+
+host::EntityPtr AddFlagLine(const host::DocumentPtr& doc, double x, double y, const std::string& layer) {
+  if (!doc) return nullptr;
+  host::ResumeNext step;
+  auto flag = step.value([&] { return doc->ModelSpace()->AddPolyline({x, y, 0, x, 0, 0}); }).value_or(nullptr);
+  if (flag) step([&] { flag->SetLayer(layer); });
+  return flag;
+}
+
+void BringToolbarForward() {
+  const std::string caption = shell::MaiFrmShared().Caption();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || w->windowTitle().toStdString() != caption) continue;
+    w->raise();
+    w->activateWindow();
+    return;
+  }
+}
+
+std::string KindOf(const host::EntityPtr& entity) {
+  if (!entity) return {};
+  host::ResumeNext step;
+  return step.value([&] { return entity->ObjectName(); }).value_or("");
+}
+
+}  // namespace dravik::terrain

@@ -1,0 +1,98 @@
+#include "terrain/elevation.h"
+
+#include <cctype>
+
+#include "platform/basic_text.h"
+#include "platform/services.h"
+#include "shell/host/error.h"
+#include "shell/maimod_host.h"
+#include "terrain/drawing_steps.h"
+
+namespace dravik::terrain {
+
+host::XDataArrays CodeRecord(const std::string& app, const std::string& code) {
+  host::XDataArrays record;
+  record.push(1001, app);
+  record.push(1000, code);
+  return record;
+}
+
+double AnnotationValue(std::string_view text) { return platform::basic::Val(text); }
+
+bool BeginsWithNumber(std::string_view text) {
+  // The characters Val reads, its blanks dropped.
+  std::string s;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') s += c;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (i < s.size() && s[i] == '.') ++i;
+  return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
+}
+
+std::string AnnotationText(double height) { return platform::basic::Format(height, "0.00"); }
+
+void ExplodeFirstNotice() {
+  platform::MsgBox("使用前请将高程点打散！操作后高程注记放入GCD1图层中，注意修改回GCD图层。",
+                   platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
+}
+
+int AskProbeRadius(const host::DocumentPtr& doc) {
+  constexpr int kDefaultRadius = 3;
+  Prompt(doc, "预处理!");
+  host::ResumeNext step;
+  // Enter and Esc fail the prompt; both, like 0, keep the default.
+  int radius = step.value([&] { return doc->Utility().GetInteger("请输入搜索范围:<3>/:"); }).value_or(0);
+  if (radius == 0) radius = kDefaultRadius;
+  Prompt(doc, "正在处理第1步!");
+  return radius;
+}
+
+std::vector<double> ProbePolygon(host::Utility& util, const host::Point3& centre, double radius) {
+  std::vector<double> probe;
+  probe.reserve(36);
+  host::ResumeNext step;
+  for (int a = 0; a <= 330; a += 30) {
+    auto p = step.value([&] { return util.PolarPoint(centre, a * kProbeDegree, radius); });
+    if (!p) return {};
+    probe.insert(probe.end(), {p->x, p->y, 0.0});
+  }
+  return probe;
+}
+
+host::Point3 ProbeCentre(const host::Point3& insertion) { return {insertion.x + 1.5, insertion.y + 0.5, 0}; }
+
+host::SelectionSetPtr ProbeSearch(const host::DocumentPtr& doc, const host::EntityPtr& annotation, int radius,
+                                  const std::string& setName, const host::SelectionFilter& filter) {
+  auto set = shell::MaiMod::NewSelectionSet(setName);
+  if (!set || !doc) return set;
+  host::ResumeNext step;
+  const auto insertion = step.value([&] { return annotation->InsertionPoint(); });
+  if (!insertion) return set;
+  const std::vector<double> probe = ProbePolygon(doc->Utility(), ProbeCentre(*insertion), radius);
+  if (probe.empty()) return set;
+  step([&] { set->SelectByPolygon(host::SelectMode::CrossingPolygon, probe, filter); });
+  return set;
+}
+
+int CountOf(const host::SelectionSetPtr& set) {
+  if (!set) return 0;
+  host::ResumeNext step;
+  return step.value([&] { return set->Count(); }).value_or(0);
+}
+
+bool RestorePointHeight(const host::EntityPtr& annotation, const host::EntityPtr& point) {
+  host::ResumeNext step;
+  const double height = AnnotationValue(step.value([&] { return annotation->TextString(); }).value_or(""));
+  const bool written = step([&] {
+    const host::Point3 at = point->InsertionPoint();
+    point->SetInsertionPoint({at.x, at.y, height});
+  });
+  if (!written) return false;
+  step([&] { annotation->SetLayer("gcd1"); });
+  step([&] { point->SetLayer("gcd"); });
+  step([&] { annotation->SetColor(kDoneColor); });
+  return true;
+}
+
+}  // namespace dravik::terrain

@@ -1,0 +1,96 @@
+// The spot heights of a CASS drawing as the terrain commands read and
+// write them, and the annotation probe that pairs them.
+//
+// An elevation point is a block reference on layer "GCD" whose insertion
+// point carries the height in its z; nothing else holds the height.  Its
+// elevation annotation is a single-line text on "GCD" beside it that shows
+// the same height with two decimals.  A pair whose point has been given its
+// height goes to "GCD1" in colour 4 (cyan).
+//
+// The annotation probe finds the point of an annotation: a twelve-sided
+// polygon about a place just north-east of the annotation's insertion
+// point, used as a crossing polygon; the caller acts only when the probe
+// catches exactly one entity, so an annotation with two candidates is left
+// for manual work rather than guessed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/host/automation.h"
+
+namespace dravik::terrain {
+
+// Layers (the host compares layer names without regard to case, so "gcd"
+// and "GCD" are one layer).
+inline constexpr const char* kElevationLayer = "GCD";
+inline constexpr const char* kRestoredLayer = "GCD1";
+// Colours (AutoCAD colour index).
+inline constexpr int kDoneColor = 4;     // cyan: dealt with, or changed
+inline constexpr int kAskingColor = 5;   // blue: the annotation asked about now
+
+// Feature codes and the point block.
+inline constexpr const char* kElevationPointBlock = "gc200";
+inline constexpr const char* kElevationPointCode = "202101";
+inline constexpr const char* kElevationAnnotationCode = "202111";
+inline constexpr const char* kCassApp = "south";
+
+// The `CassCodeXData` record: 1001 app, 1000 code.
+host::XDataArrays CodeRecord(const std::string& app, const std::string& code);
+
+// AnnotationValue: the number the annotation's text begins with, blanks,
+// tabs and line feeds skipped wherever they stand, "." as the decimal
+// separator, an exponent written E or D; 0 when the text does not begin
+// with a number ("56.35m" gives 56.35, "5 6.3" gives 56.3).
+double AnnotationValue(std::string_view text);
+// Whether the text begins with a number at all (so that its value 0 is a
+// real 0 and not a text of letters).
+bool BeginsWithNumber(std::string_view text);
+// The height as an annotation shows it: two decimals ("0.00").
+std::string AnnotationText(double height);
+
+// ExplodeFirstNotice: the warning box the restoring commands show once,
+// right after connecting.
+void ExplodeFirstNotice();
+
+// AskProbeRadius: "预处理!" on the command line, the whole-number prompt
+// "请输入搜索范围:<3>/:", then "正在处理第1步!".  0, Enter and Esc give 3;
+// any other number, negative ones included, is used as given.
+int AskProbeRadius(const host::DocumentPtr& doc);
+
+// The factor by which the probe turns degrees into radians, as the
+// commands have always used it (not the exact pi/180: the vertex of 330
+// degrees lies about 0.0011 radians short).
+inline constexpr double kProbeDegree = 0.01745;
+
+// ProbePolygon: twelve vertices about `centre` at the distance `radius`,
+// at 30 k degrees (k = 0..11) through the host's PolarPoint, each with
+// z = 0, as 36 doubles.  Empty when the host cannot compute the points.
+std::vector<double> ProbePolygon(host::Utility& util, const host::Point3& centre, double radius);
+
+// The probe's centre for an annotation: its insertion point moved 1.5 east
+// and 0.5 north, at z = 0 whatever the annotation's own z.
+host::Point3 ProbeCentre(const host::Point3& insertion);
+
+// ProbeSearch: recreates the named set and selects into it, crossing the
+// annotation's probe polygon (mode 7), with the filter (none when empty).
+// Returns the set, or nullptr when it could not be made; a failed search
+// leaves it empty, so the caller sees no hit.
+host::SelectionSetPtr ProbeSearch(const host::DocumentPtr& doc, const host::EntityPtr& annotation, int radius,
+                                  const std::string& setName, const host::SelectionFilter& filter = {});
+
+// The number of entities a set holds (0 for no set or a failing count).
+int CountOf(const host::SelectionSetPtr& set);
+
+// RestorePointHeight: the point's insertion point takes the annotation's
+// value as its z (x and y stay), then the annotation goes to "gcd1", the
+// point to "gcd" and the annotation takes colour 4.  The pair is marked
+// only once the height is written: when the point's height cannot be
+// written (the entity has no insertion point, it lies on a locked layer),
+// nothing else changes and the annotation stays on "GCD" for manual work.
+// The three marking changes are each skipped when refused.  True when the
+// height was written.
+bool RestorePointHeight(const host::EntityPtr& annotation, const host::EntityPtr& point);
+
+}  // namespace dravik::terrain

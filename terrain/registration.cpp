@@ -1,0 +1,42 @@
+#include "terrain/registration.h"
+
+#include <string>
+
+#include "shell/commands.h"
+#include "terrain/declutter.h"
+#include "terrain/restore_heights.h"
+#include "terrain/single_annotations.h"
+
+namespace dravik::terrain {
+
+namespace {
+
+// The map checking dialog's controls run the commands registered under
+// "MAPcheck_" and the control name.
+std::string MapcheckControl(const char* control) { return std::string("MAPcheck_") + control; }
+
+}  // namespace
+
+void RegisterTerrainCommands() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& commands = shell::CommandRegistry::Instance();
+  auto add = [&](const std::string& control, void (*command)()) {
+    commands.Register(control, [command](int) { command(); });
+  };
+  // The menu host's "CASS" menu.
+  add("FCK_STSZ_恢复高程点位_自动", RestoreHeightsAutomatic);
+  add("FCK_STSZ_恢复高程点位_手工", RestoreHeightsManual);
+  add("FCK_STSZ_piliangyigaocheng", DeclutterElevationAnnotations);
+  add("FCK_STSZ_piliangyizhibeifuhao", DeclutterVegetationSymbols);
+
+  // The map checking dialog's menu "高程".
+  add(MapcheckControl("autocad_gcd_gcdcl"), SetApartLoneAnnotations);
+  commands.Register(MapcheckControl("autocad_gcd_mzgcyge"),
+                    [](int) { PointHeightsFromAnnotations(SettleRule::WriteHeight); });
+  commands.Register(MapcheckControl("autocad_gcd_mzgdgd"),
+                    [](int) { PointHeightsFromAnnotations(SettleRule::ConfirmHeight); });
+}
+
+}  // namespace dravik::terrain

@@ -1,0 +1,21 @@
+#include "terrain/registration.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/commands.h"
+
+namespace dravik::terrain {
+namespace {
+
+TEST(TerrainRegistration, EveryMenuItemFindsItsCommand) {
+  RegisterTerrainCommands();
+  RegisterTerrainCommands();  // a second call changes nothing
+  auto& commands = shell::CommandRegistry::Instance();
+  for (const char* name : {"FCK_STSZ_恢复高程点位_自动", "FCK_STSZ_恢复高程点位_手工", "FCK_STSZ_piliangyigaocheng",
+                           "FCK_STSZ_piliangyizhibeifuhao", "MAPcheck_autocad_gcd_gcdcl",
+                           "MAPcheck_autocad_gcd_mzgcyge", "MAPcheck_autocad_gcd_mzgdgd"})
+    EXPECT_TRUE(commands.Has(name)) << name;
+}
+
+}  // namespace
+}  // namespace dravik::terrain
