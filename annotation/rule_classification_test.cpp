@@ -1,0 +1,143 @@
+// Rule-file classification: the rule lines, the two passes, and what a
+// match writes on a text.
+#include "annotation/rule_classification.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "annotation/annotation_testutil.h"
+
+namespace dravik::annotation {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::AnnotationTest;
+
+std::vector<ClassRule> Rules(const std::vector<std::string>& lines) {
+  std::vector<ClassRule> rules;
+  for (const auto& l : lines) rules.push_back(ParseClassRule(l));
+  return rules;
+}
+
+TEST(ParseClassRule, FieldsTrimmedOfBlanksOnly) {
+  EXPECT_THAT(ParseClassRule(" 东江 , 20900100 ,sxss").fields, ElementsAre("东江", "20900100", "sxss"));
+  EXPECT_THAT(ParseClassRule("").fields, IsEmpty());
+  EXPECT_THAT(ParseClassRule("   ").fields, ElementsAre(""));
+  EXPECT_THAT(ParseClassRule(",80900100,zbtz").fields, ElementsAre("", "80900100", "zbtz"));
+  EXPECT_THAT(ParseClassRule("\t路,1,a,b").fields, ElementsAre("\t路", "1", "a", "b"));
+  EXPECT_EQ(ParseClassRule("路,40900103").layer(), nullptr);
+}
+
+TEST(FindClassRule, WholeStringBeforeEndingFirstLineWins) {
+  const auto rules = Rules({"东江,20900100,sxss", "路,40900103,dlss", "人民路,40900102,dlss", "路,1,x", "ROAD,2,y"});
+  struct Case {
+    const char* s;
+    std::optional<std::size_t> line;
+    RuleMatch match;
+  };
+  for (const Case& c : {Case{"东江", 0, RuleMatch::WholeString}, Case{"人民路", 2, RuleMatch::WholeString},
+                        Case{"中山路", 1, RuleMatch::Ending}, Case{"路", 1, RuleMatch::WholeString},
+                        Case{"东江桥", std::nullopt, {}}, Case{"road", std::nullopt, {}},
+                        Case{"江", std::nullopt, {}}}) {
+    const auto found = FindClassRule(rules, c.s);
+    ASSERT_EQ(found.has_value(), c.line.has_value()) << c.s;
+    if (!found) continue;
+    EXPECT_EQ(found->line, *c.line) << c.s;
+    EXPECT_EQ(found->match, c.match) << c.s;
+  }
+}
+
+TEST(FindClassRule, EmptyKeysAndEmptyLines) {
+  const auto rules = Rules({"", "路,40900103,dlss", "", ",80900100,zbtz"});
+  EXPECT_EQ(FindClassRule(rules, "果园")->line, 3u);
+  EXPECT_EQ(FindClassRule(rules, "果园")->match, RuleMatch::Ending);
+  EXPECT_EQ(FindClassRule(rules, "")->match, RuleMatch::WholeString);
+  EXPECT_EQ(FindClassRule(Rules({"", ""}), "x"), std::nullopt);
+}
+
+class RuleClassificationTest : public AnnotationTest {
+ protected:
+  void SetUp() override {
+    AnnotationTest::SetUp();
+    AddLayers({"sxss", "dlss", "zbtz"});
+  }
+  void RuleFile(const std::vector<std::string>& lines) { WriteFile(kClassRuleFile, lines); }
+};
+
+TEST_F(RuleClassificationTest, WholeStringRedEndingCyanNoMatchUnchanged) {
+  RuleFile({"东江,20900100,sxss", "路,40900103,dlss"});
+  auto river = Text("0", " 东江 ", 0, 0);
+  auto road = Text("0", "人民路", 10, 0);
+  auto bridge = Text("0", "东江桥", 20, 0);
+  WillSelect({river, road, bridge});
+  ClassifyByRuleFile();
+  EXPECT_THAT(Record(river, "GISID"), ElementsAre("20900100"));
+  EXPECT_EQ(river->Layer(), "sxss");
+  EXPECT_EQ(river->Color(), 1);
+  EXPECT_THAT(Record(road, "GISID"), ElementsAre("40900103"));
+  EXPECT_EQ(road->Layer(), "dlss");
+  EXPECT_EQ(road->Color(), 4);
+  EXPECT_TRUE(bridge->GetXData("").empty());
+  EXPECT_EQ(bridge->Layer(), "0");
+  EXPECT_EQ(bridge->Color(), host::kColorByLayer);
+  EXPECT_THAT(Printed(), IsEmpty());
+}
+
+TEST_F(RuleClassificationTest, LinesWithoutLayerOrCode) {
+  RuleFile({"人民路,40900102", "   ", ""});
+  auto road = Text("0", "人民路", 0, 0);
+  auto other = Text("zj", "果园", 10, 0);
+  Code(other, "GISID", "80900100");
+  WillSelect({road, other});
+  ClassifyByRuleFile();
+  EXPECT_THAT(Record(road, "GISID"), ElementsAre("40900102"));
+  EXPECT_EQ(road->Layer(), "0");
+  EXPECT_EQ(road->Color(), 1);
+  // The line of blanks is an empty key without code or layer: colour only.
+  EXPECT_THAT(Record(other, "GISID"), ElementsAre("80900100"));
+  EXPECT_EQ(other->Layer(), "zj");
+  EXPECT_EQ(other->Color(), 4);
+}
+
+TEST_F(RuleClassificationTest, MissingLayerIsSkippedTheRestWritten) {
+  RuleFile({"路,40900103,nolayer"});
+  auto road = Text("0", "中山路");
+  WillSelect({road});
+  ClassifyByRuleFile();
+  EXPECT_THAT(Record(road, "GISID"), ElementsAre("40900103"));
+  EXPECT_EQ(road->Layer(), "0");
+  EXPECT_EQ(road->Color(), 4);
+  EXPECT_FALSE(HasLayer("nolayer"));
+}
+
+// "路" in GBK is C2 B7, which is also valid UTF-8 ("·"): the file is read
+// as GBK unless it starts with a UTF-8 byte-order mark.
+TEST_F(RuleClassificationTest, GbkUnlessMarkedUtf8) {
+  auto road = Text("0", "中山路");
+  RuleFile({"路,40900103,dlss"});
+  WillSelect({road});
+  ClassifyByRuleFile();
+  EXPECT_EQ(road->Layer(), "dlss");
+
+  auto river = Text("0", "东江");
+  std::ofstream(ui.Native(kClassRuleFile), std::ios::binary) << "\xEF\xBB\xBF" << "东江,20900100,sxss\r\n";
+  WillSelect({river});
+  ClassifyByRuleFile();
+  EXPECT_EQ(river->Layer(), "sxss");
+  EXPECT_EQ(river->Color(), 1);
+}
+
+TEST_F(RuleClassificationTest, NoRuleFileChangesNothing) {
+  auto road = Text("0", "人民路");
+  WillSelect({road});
+  ClassifyByRuleFile();
+  EXPECT_TRUE(road->GetXData("").empty());
+  EXPECT_EQ(road->Color(), host::kColorByLayer);
+  EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace dravik::annotation
