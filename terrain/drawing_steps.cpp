@@ -42,12 +42,16 @@ host::Entities SelectOnScreen(const std::string& setName, const host::SelectionF
   return Items(set);
 }
 
-host::Entities SelectAll(const std::string& setName, const host::SelectionFilter& filter) {
+host::SelectionSetPtr SelectAllSet(const std::string& setName, const host::SelectionFilter& filter) {
   auto set = shell::MaiMod::NewSelectionSet(setName);
-  if (!set) return {};
+  if (!set) return nullptr;
   host::ResumeNext step;
-  if (!step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, filter); })) return {};
-  return Items(set);
+  step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, filter); });
+  return set;
+}
+
+host::Entities SelectAll(const std::string& setName, const host::SelectionFilter& filter) {
+  return Items(SelectAllSet(setName, filter));
 }
 
 host::LayerPtr EnsureLayer(const host::DocumentPtr& doc, const std::string& name) {

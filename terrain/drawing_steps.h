@@ -34,6 +34,8 @@ host::Entities SelectOnScreen(const std::string& setName, const host::SelectionF
 // Recreates the named set and fills it with every entity of the drawing
 // that passes the filter (selection mode "all").
 host::Entities SelectAll(const std::string& setName, const host::SelectionFilter& filter = {});
+// The same, giving the set itself (nullptr when it could not be made).
+host::SelectionSetPtr SelectAllSet(const std::string& setName, const host::SelectionFilter& filter = {});
 
 // The layer of that name, added when the drawing lacks it (the layer
 // table's Add returns the existing one); nullptr when it cannot be had.

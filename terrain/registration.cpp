@@ -6,6 +6,8 @@
 #include "terrain/declutter.h"
 #include "terrain/restore_heights.h"
 #include "terrain/single_annotations.h"
+#include "terrain/vegetation_coding.h"
+#include "terrain/vegetation_thinning.h"
 
 namespace dravik::terrain {
 
@@ -26,6 +28,7 @@ void RegisterTerrainCommands() {
     commands.Register(control, [command](int) { command(); });
   };
   // The menu host's "CASS" menu.
+  add("FCK_STSZ_植被抽稀", ThinVegetation);
   add("FCK_STSZ_恢复高程点位_自动", RestoreHeightsAutomatic);
   add("FCK_STSZ_恢复高程点位_手工", RestoreHeightsManual);
   add("FCK_STSZ_piliangyigaocheng", DeclutterElevationAnnotations);
@@ -37,6 +40,10 @@ void RegisterTerrainCommands() {
                     [](int) { PointHeightsFromAnnotations(SettleRule::WriteHeight); });
   commands.Register(MapcheckControl("autocad_gcd_mzgdgd"),
                     [](int) { PointHeightsFromAnnotations(SettleRule::ConfirmHeight); });
+
+  // Its menu "植被".
+  add(MapcheckControl("autocad_zbtz_gyfhcl"), RepairOrchardSymbols);
+  add(MapcheckControl("autocad_zbtz_zbcpgeongsx"), CodeVegetationBoundaries);
 }
 
 }  // namespace dravik::terrain
