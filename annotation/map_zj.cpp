@@ -78,7 +78,11 @@ void MapZJ::Layout() {
   frame2_ = new QGroupBox(Q("注记修改"), this);
   frame2_->setObjectName("Frame2");
   frame2_->setGeometry(TwipsRect(0, 300, 7815, 2055));
-  frame2_->setStyleSheet("QGroupBox::title { color: red; }");
+  // The caption in red; a style sheet on the title alone would drop the
+  // frame's border, so the frame is drawn by the sheet too.
+  frame2_->setStyleSheet(
+      "QGroupBox { border: 1px solid #a0a0a0; margin-top: 7px; }"
+      "QGroupBox::title { color: red; subcontrol-origin: margin; left: 6px; padding: 0 2px; }");
   options_ = new QButtonGroup(this);
   options_->setExclusive(true);
   for (int i = 0; i < kStyleClassCount; ++i) {
