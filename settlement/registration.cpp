@@ -1,0 +1,22 @@
+#include "settlement/registration.h"
+
+#include <string>
+
+#include "settlement/house_walk.h"
+#include "shell/commands.h"
+
+namespace dravik::settlement {
+
+void RegisterSettlementCommands() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& commands = shell::CommandRegistry::Instance();
+  auto add = [&](const char* control, void (*command)()) {
+    commands.Register(std::string("MAPcheck_") + control, [command](int) { command(); });
+  };
+  add("Command2", SettlementDataReview);
+  add("Autocad_jmd_zgcl", HouseByHouse);
+}
+
+}  // namespace dravik::settlement
