@@ -3,7 +3,9 @@
 #include <string>
 
 #include "shell/commands.h"
+#include "terrain/contour_interpolation.h"
 #include "terrain/declutter.h"
+#include "terrain/elevation_offset.h"
 #include "terrain/restore_heights.h"
 #include "terrain/single_annotations.h"
 #include "terrain/vegetation_coding.h"
@@ -29,12 +31,15 @@ void RegisterTerrainCommands() {
   };
   // The menu host's "CASS" menu.
   add("FCK_STSZ_植被抽稀", ThinVegetation);
+  add("FCK_STSZ_等高线内插高程", InterpolateBetweenContours);
+  add("FCK_STSZ_高程加一常数", OffsetElevations);
   add("FCK_STSZ_恢复高程点位_自动", RestoreHeightsAutomatic);
   add("FCK_STSZ_恢复高程点位_手工", RestoreHeightsManual);
   add("FCK_STSZ_piliangyigaocheng", DeclutterElevationAnnotations);
   add("FCK_STSZ_piliangyizhibeifuhao", DeclutterVegetationSymbols);
 
-  // The map checking dialog's menu "高程".
+  // The map checking dialog's menus "等高线" and "高程".
+  add(MapcheckControl("Autocad_dgx_dgxgccl"), ColourContoursInBand);
   add(MapcheckControl("autocad_gcd_gcdcl"), SetApartLoneAnnotations);
   commands.Register(MapcheckControl("autocad_gcd_mzgcyge"),
                     [](int) { PointHeightsFromAnnotations(SettleRule::WriteHeight); });
