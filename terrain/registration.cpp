@@ -4,6 +4,7 @@
 
 #include "shell/commands.h"
 #include "terrain/contour_interpolation.h"
+#include "terrain/control_points.h"
 #include "terrain/declutter.h"
 #include "terrain/elevation_offset.h"
 #include "terrain/restore_heights.h"
@@ -38,6 +39,9 @@ void RegisterTerrainCommands() {
   add("FCK_STSZ_piliangyigaocheng", DeclutterElevationAnnotations);
   add("FCK_STSZ_piliangyizhibeifuhao", DeclutterVegetationSymbols);
 
+  // "编辑" > "转换类" > "CASS控制点": one item array, the index is the point kind.
+  commands.Register("FCK_STSZ_转换类_CASS控制点_展点", [](int index) { WritePlottingScript(index); });
+
   // The map checking dialog's menus "等高线" and "高程".
   add(MapcheckControl("Autocad_dgx_dgxgccl"), ColourContoursInBand);
   add(MapcheckControl("autocad_gcd_gcdcl"), SetApartLoneAnnotations);
@@ -46,7 +50,9 @@ void RegisterTerrainCommands() {
   commands.Register(MapcheckControl("autocad_gcd_mzgdgd"),
                     [](int) { PointHeightsFromAnnotations(SettleRule::ConfirmHeight); });
 
-  // Its menu "植被".
+  // Its menus "控制点" and "植被".
+  add(MapcheckControl("autocad_kzd_ZDCL"), ListControlPointsAutomatically);
+  add(MapcheckControl("autocad_kzd_sgcl"), ListControlPointsByPicks);
   add(MapcheckControl("autocad_zbtz_gyfhcl"), RepairOrchardSymbols);
   add(MapcheckControl("autocad_zbtz_zbcpgeongsx"), CodeVegetationBoundaries);
 }
