@@ -25,11 +25,13 @@ int LinesThroughCorner(const host::Point3& corner) {
 }  // namespace house_corner
 
 void HouseCornerCheck() {
-  // Connect (which brings the CAD to the front for the selection); without
-  // a running CAD the connect box ends the command.
+  // Connect; without a running CAD the connect box ends the command.
   if (!host::ConnectPreamble()) return;
   host::DocumentPtr doc = poly::OpenDrawing();
   if (!doc) return;
+
+  // The CAD in front again for the user's selection of the symbols.
+  host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
   host::SelectionSetPtr set = poly::SelectOnScreen("text", 2, "gc013b,gc013c,gc013a");
 
   for (const auto& symbol : poly::Members(set)) {

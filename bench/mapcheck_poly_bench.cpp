@@ -1,0 +1,240 @@
+// The polyline checks of the map-checking dialog on a CASS-style sheet of
+// about 124,000 entities: houses as closed lightweight polylines (some left
+// open, some returning to their first vertex, some with a doubled vertex),
+// walls, two-vertex stubs, house-corner symbols at house corners, elevation
+// points with their texts, contours of 150 to 250 vertices, annotation and
+// roads.  The user selects everything ("ALL") where a check asks; the wall
+// check is run a second time on the walls alone.
+//
+// Goal: every check under 1 s of computation (the scripted answers take no
+// time).  Each iteration opens a fresh copy of the sheet outside the timing,
+// since the checks change it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cad/drawing.h"
+#include "cad/dxf_io.h"
+#include "cad/entities.h"
+#include "cad/host_session.h"
+#include "mapcheck/poly_closure.h"
+#include "mapcheck/poly_duplicates.h"
+#include "mapcheck/poly_end_repair.h"
+#include "mapcheck/poly_house_corner.h"
+#include "mapcheck/poly_redundant.h"
+#include "mapcheck/poly_wall.h"
+#include "platform/scripted.h"
+#include "shell/host/connect.h"
+
+using namespace dravik;
+using namespace dravik::cad;
+
+namespace {
+
+constexpr double kX0 = 500000, kY0 = 2500000;  // survey coordinates of the sheet corner
+constexpr double kSize = 4000;                 // 4 km square
+
+void addCode(Entity& e, const char* code) { e.xdata.set({XItem(1001, "SOUTH"), XItem(1000, code)}); }
+
+std::unique_ptr<LwPolyline> lw(const char* layer, const char* code) {
+  auto p = std::make_unique<LwPolyline>();
+  p->layer = layer;
+  addCode(*p, code);
+  return p;
+}
+
+std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::string>* walls) {
+  auto d = std::make_unique<Drawing>();
+  std::mt19937 rng(20240611);
+  std::uniform_real_distribution<double> ux(0, kSize);
+  for (const char* l : {"JMD", "GCD", "DGX", "DLSS", "ZJ", "GXYZ"}) d->addLayer(l);
+  d->registerApp("SOUTH");
+  d->registerApp("GISID");
+  BlockDef& corner = d->addBlock("gc013a");
+  d->addToBlock(corner, std::make_unique<Circle>(Point3{0, 0, 0}, 0.2));
+
+  // Houses; every 20th returns to its first vertex instead of being
+  // closed, every 50th has a doubled vertex, every 24th has a corner symbol.
+  *houseCorners = 0;
+  for (int i = 0; i < 36000; ++i) {
+    auto p = lw("JMD", (i % 3) ? "141101" : "141111");
+    double x = kX0 + ux(rng), y = kY0 + ux(rng), w = 6 + rng() % 12, h = 5 + rng() % 9;
+    double a = (rng() % 360) * kPi / 180, c = std::cos(a), s = std::sin(a);
+    int nv = 4 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < nv; ++k) {
+      double t = 2 * kPi * k / nv;
+      double lx = w / 2 * std::cos(t), ly = h / 2 * std::sin(t);
+      p->points.push_back({x + lx * c - ly * s, y + lx * s + ly * c});
+      if (i % 50 == 0 && k == 1) p->points.push_back(p->points.back());
+    }
+    if (i % 20 == 0) p->points.push_back(p->points.front());
+    else p->closed = true;
+    if (i % 24 == 0) {
+      auto sym = std::make_unique<Insert>();
+      sym->blockName = Name("gc013a");
+      sym->insertion = {p->points[0].x, p->points[0].y, 0};
+      sym->layer = Name("ZJ");
+      d->add(std::move(sym));
+      ++*houseCorners;
+    }
+    d->add(std::move(p));
+  }
+  // Walls, some of them ending on a house.
+  for (int i = 0; i < 3000; ++i) {
+    auto p = lw("JMD", "144301");
+    double x = kX0 + ux(rng), y = kY0 + ux(rng);
+    for (int k = 0; k < 3; ++k) p->points.push_back({x + 8.0 * k, y + (k % 2) * 3.0});
+    walls->push_back(handleToHex(d->add(std::move(p)).handle));
+  }
+  // Point-like stubs.
+  for (int i = 0; i < 800; ++i) {
+    auto p = lw("DLSS", "164100");
+    double x = kX0 + ux(rng), y = kY0 + ux(rng);
+    p->points = {{x, y}, {x + 0.001, y + 0.002}};
+    d->add(std::move(p));
+  }
+  // Elevation points and their texts.
+  for (int i = 0; i < 30000; ++i) {
+    double x = kX0 + ux(rng), y = kY0 + ux(rng), z = 20 + (rng() % 100000) / 1000.0;
+    auto pt = std::make_unique<PointEntity>(Point3{x, y, z});
+    pt->layer = "GCD";
+    addCode(*pt, "202101");
+    d->add(std::move(pt));
+    auto t = std::make_unique<Text>();
+    t->layer = "GCD";
+    t->insertion = {x + 0.5, y - 0.5, 0};
+    t->height = 2;
+    t->text = std::to_string(z).substr(0, 6);
+    addCode(*t, "202111");
+    d->add(std::move(t));
+  }
+  // Contours.
+  for (int i = 0; i < 1100; ++i) {
+    auto p = lw("DGX", (i % 5) ? "201101" : "201102");
+    double x = kX0 + ux(rng), y = kY0 + ux(rng), r = 30 + rng() % 300;
+    int nv = 150 + static_cast<int>(rng() % 100);
+    for (int k = 0; k < nv; ++k) {
+      double t = 2 * kPi * k / nv;
+      double rr = r * (1 + 0.2 * std::sin(5 * t));
+      p->points.push_back({x + rr * std::cos(t), y + rr * std::sin(t)});
+    }
+    p->closed = (i % 2) == 0;
+    p->elevation = 20 + i % 80;
+    d->add(std::move(p));
+  }
+  // Annotation and roads.
+  for (int i = 0; i < 16000; ++i) {
+    auto t = std::make_unique<Text>();
+    t->layer = "ZJ";
+    t->insertion = {kX0 + ux(rng), kY0 + ux(rng), 0};
+    t->height = 3;
+    t->text = "人民路";
+    t->xdata.set({XItem(1001, "GISID"), XItem(1000, "40900201")});
+    d->add(std::move(t));
+  }
+  for (int i = 0; i < 6000; ++i) {
+    double x = kX0 + ux(rng), y = kY0 + ux(rng);
+    auto l = std::make_unique<Line>(Point3{x, y, 0}, Point3{x + 20, y + 7, 0});
+    l->layer = "DLSS";
+    addCode(*l, "164100");
+    d->add(std::move(l));
+  }
+  return d;
+}
+
+struct Sheet {
+  std::string dir, path;
+  std::size_t entities = 0, houseCorners = 0;
+  std::vector<std::string> walls;  // handles of the walls
+  Sheet() {
+    dir = (std::filesystem::temp_directory_path() / ("dravik_mapcheck_bench_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    path = dir + "/sheet.dxf";
+    auto d = makeSheet(&houseCorners, &walls);
+    entities = d->modelSpace().size();
+    writeDxfFile(*d, path);
+  }
+  ~Sheet() { std::filesystem::remove_all(dir); }
+};
+
+Sheet& sheet() {
+  static Sheet s;
+  return s;
+}
+
+// One run of a check on a fresh sheet; `answers` queues what the user
+// answers, `check` runs the command.
+void RunCheck(benchmark::State& state, const std::function<void(ScriptedUser&)>& answers,
+              const std::function<void()>& check) {
+  Sheet& s = sheet();
+  platform::ScriptedPlatform ui;
+  ScriptedUser user;
+  CadServer server(user);
+  host::SetApplicationServer(&server);
+  host::SetConnectUi({[](char, const std::string&, const std::string&) {}, [](const std::string&) { return true; }});
+  auto session = server.Start();
+  double added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto drawing = readDxfFile(s.path);
+    auto doc = session->OpenDrawing(std::move(drawing), s.path);
+    const int before = doc->ModelSpace()->Count();
+    answers(user);
+    state.ResumeTiming();
+
+    check();
+
+    state.PauseTiming();
+    added = doc->ModelSpace()->Count() - before;
+    doc->Close();
+    state.ResumeTiming();
+  }
+  state.counters["entities"] = static_cast<double>(s.entities);
+  state.counters["net_added"] = added;
+  host::SetApplicationServer(nullptr);
+  host::SetConnectUi({});
+  host::ResetApplicationReferences();
+}
+
+void SelectAll(ScriptedUser& user) { user.Queue(Answer::Typed("ALL")); }
+
+void BM_ClosureCheck(benchmark::State& state) {
+  RunCheck(state, [](ScriptedUser& u) { SelectAll(u); u.Queue(Answer::Typed("0.5")); },
+           [] { mapcheck::PolylineClosureCheck(mapcheck::MarkWidth::Ask); });
+}
+void BM_DuplicatePointSearch(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::DuplicatePointSearch(); });
+}
+void BM_EndToEndRepair(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::EndToEndRepair(); });
+}
+void BM_WallConnectionCheck(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); });
+}
+// The wall check as it is meant to be used: the user selects the walls.
+void BM_WallConnectionCheckWallsOnly(benchmark::State& state) {
+  RunCheck(state, [](ScriptedUser& u) { u.Queue(Answer::HandleSel(sheet().walls)); },
+           [] { mapcheck::WallConnectionCheck(); });
+}
+void BM_RedundantPointDeletion(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::RedundantPointDeletion(); });
+}
+void BM_HouseCornerCheck(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::HouseCornerCheck(); });
+}
+
+BENCHMARK(BM_ClosureCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DuplicatePointSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EndToEndRepair)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WallConnectionCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WallConnectionCheckWallsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RedundantPointDeletion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HouseCornerCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
