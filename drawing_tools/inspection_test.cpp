@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cad/types.h"
 #include "drawing_tools/drawing_tools_testutil.h"
 
 namespace dravik::drawing_tools {
@@ -76,6 +77,15 @@ TEST_F(InspectionTest, SameCodeTypedOrPicked) {
   user.Queue(cad::Answer::Typed("141101x2"));
   SelectSameCode();
   EXPECT_EQ(Gripped(), 1u);
+}
+
+TEST_F(InspectionTest, SameCodeTypedWithABlankKeepsIt) {
+  auto a = Line("jmd"), b = Line("jmd", 20);
+  Code(a, "SOUTH", "141101 ");
+  Code(b, "SOUTH", "141101");
+  user.Queue(cad::Answer::Typed("141101 "));
+  SelectSameCode();
+  EXPECT_THAT(session->ActiveState()->pickfirst, ElementsAre(cad::handleFromHex(a->Handle())));
 }
 
 TEST_F(InspectionTest, SameCodeGripsUpToTheLimitAndHighlightsAbove) {

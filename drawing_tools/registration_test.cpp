@@ -26,3 +26,50 @@ TEST(Registration, EveryControlNameIsRegistered) {
 
 }  // namespace
 }  // namespace dravik::drawing_tools
+
+#include <gmock/gmock.h>
+
+#include "drawing_tools/drawing_tools_testutil.h"
+#include "drawing_tools/temp_blocks.h"
+#include "shell/mai_frm_shared.h"
+
+namespace dravik::drawing_tools {
+namespace {
+
+using ::testing::ElementsAre;
+
+class RegisteredTest : public testing::DrawingToolsTest {
+ protected:
+  void SetUp() override {
+    DrawingToolsTest::SetUp();
+    RegisterDrawingToolsCommands();
+  }
+};
+
+// The mouse-down handlers get the button as their index.
+TEST_F(RegisteredTest, MouseButtonsReachTheirCommands) {
+  auto& commands = shell::CommandRegistry::Instance();
+  EXPECT_TRUE(commands.Run("MaiFrm_Picture8_MouseDown", 4));
+  EXPECT_TRUE(commands.Run("MaiFrm_Picture7_MouseDown", 1));  // no temporary file: nothing
+  EXPECT_TRUE(commands.Run("MaiFrm_Picture6_MouseDown", 1));  // the press before a click: nothing
+  EXPECT_THAT(Sent(), ElementsAre("-layer\ron\r*\r\r"));
+}
+
+TEST_F(RegisteredTest, ClickOfPicture6SavesTheView) {
+  auto a = Line("jmd");
+  session->ZoomCenter({500, 300, 0}, 100);
+  session->screenSize = {800, 400};
+  user.Queue(cad::Answer::HandleSel({a->Handle()}));
+  EXPECT_TRUE(shell::CommandRegistry::Instance().Run("MaiFrm_Picture6"));
+  EXPECT_EQ(shell::MaiFrmShared().Tag(), "400,250,600,350");
+}
+
+TEST_F(RegisteredTest, DroppedFilesReachTheImageCommand) {
+  WriteImage("D:\\photos\\a.png");
+  EXPECT_TRUE(shell::CommandRegistry::Instance().RunFiles("MaiFrm_Form_OLEDragDrop",
+                                                          {ui.Native("D:\\photos\\a.png").string()}));
+  EXPECT_EQ(CountOf("AcDbRasterImage"), 1);
+}
+
+}  // namespace
+}  // namespace dravik::drawing_tools
