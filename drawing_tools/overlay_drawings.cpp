@@ -1,8 +1,5 @@
 #include "drawing_tools/overlay_drawings.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "drawing_tools/tool_steps.h"
 #include "platform/services.h"
 #include "shell/command_text.h"
@@ -44,26 +41,18 @@ void InsertOverlay(const host::DocumentPtr& doc, const char* fileName, bool shee
   Send(doc, *command);
 }
 
-std::optional<std::filesystem::file_time_type> WriteTime(const std::string& windowsPath) {
-  std::error_code ec;
-  const auto t = std::filesystem::last_write_time(platform::NativePath(windowsPath), ec);
-  if (ec) return std::nullopt;
-  return t;
-}
-
 void WriteLayerToBoundaryPointDrawing(const host::DocumentPtr& doc) {
   const auto layer = PickedLayer(doc, "选择图层:");
   if (!layer || CountOf(SelectLayer("text", *layer)) == 0) return;
   const std::string path = DataFolderPath(kBoundaryPointDwg);
-  const auto before = WriteTime(path);
+  const auto before = FileWriteTime(path);
   const auto command = OverlayWriteCommand(path, before.has_value());
   if (command) {
     FilediaGuard guard(doc);
     Send(doc, *command);
   }
   // Success only when the file was written now.
-  const auto after = WriteTime(path);
-  if (command && after && (!before || *after != *before)) {
+  if (command && WrittenSince(path, before)) {
     platform::MsgBox("创建文件：" + path + "成功！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
   } else {
     platform::MsgBox("创建文件：" + path + "失败！", platform::Icon::Critical, platform::Buttons::Ok, "错误");

@@ -82,11 +82,15 @@ bool InsertTempDwg(const host::DocumentPtr& doc) {
 }
 
 void CarryTempBlockIntoNewDrawing(const host::DocumentPtr& source) {
+  const auto before = FileWriteTime(kTempDwg);
   {
     FilediaGuard guard(source);
-    Send(source, CarryTempBlockCommand(PathExists(kTempDwg)));
+    Send(source, CarryTempBlockCommand(before.has_value()));
   }
   SaveViewInTag(ActiveDocument());
+  // Nothing written (no object selected, the write cancelled): a new
+  // drawing would only receive what an earlier transfer left in the file.
+  if (!WrittenSince(kTempDwg, before)) return;
   host::ResumeNext step;
   step([] { host::AcadApp()->Documents().Add(""); });
   auto target = ActiveDocument();

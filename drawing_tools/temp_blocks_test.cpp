@@ -153,6 +153,19 @@ TEST_F(TempBlockTest, CarryMakesANewDrawingWithTheEntitiesAndTheView) {
   EXPECT_EQ(Filedia(), 1);
 }
 
+TEST_F(TempBlockTest, CarryWithNothingWrittenMakesNoDrawing) {
+  auto a = Line("jmd");
+  user.Queue(cad::Answer::HandleSel({a->Handle()}));
+  CreateTempBlock();  // an earlier transfer left the file
+  auto b = Line("jmd", 20);
+  user.Queue(cad::Answer::EscKey());
+  InsertTempBlockMouseDown(2);
+  EXPECT_EQ(session->States().size(), 1u);
+  EXPECT_EQ(Sent().back(), "-wblock d:\\TempDwg.dwg\rY\r\r0,0\r");
+  EXPECT_NE(Fresh(b), nullptr);
+  EXPECT_EQ(Filedia(), 1);
+}
+
 TEST_F(TempBlockTest, SamePositionZoomsEveryDrawingToTheActiveView) {
   auto first = doc;
   auto second = session->NewDrawing();

@@ -7,6 +7,7 @@
 // cannot be done gives an empty result and shows nothing.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,13 @@ class FilediaGuard {
 
 // Whether a file or folder exists at a Windows path of the user's drives.
 bool PathExists(const std::string& windowsPath);
+
+// The last write time of a file at a Windows path; nothing when it does
+// not exist.  Commands compare it before and after a command string to
+// learn whether the CAD wrote the file.
+std::optional<std::filesystem::file_time_type> FileWriteTime(const std::string& windowsPath);
+// Whether the file exists now and was written since `before`.
+bool WrittenSince(const std::string& windowsPath, const std::optional<std::filesystem::file_time_type>& before);
 
 // An exploded insert of a drawing file as one answer: "*" and the path,
 // the whole answer put in double quotes when the path holds a blank (the
