@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settlement/house_walk.h"
+#include "settlement/structure_check.h"
 #include "shell/commands.h"
 
 namespace dravik::settlement {
@@ -16,6 +17,8 @@ void RegisterSettlementCommands() {
     commands.Register(std::string("MAPcheck_") + control, [command](int) { command(); });
   };
   add("Command2", SettlementDataReview);
+  add("Command3", HouseStructureCheck);
+  add("Autocad_jmd_fbxrzjmd", ClosedOutlinesToFinishedLayer);
   add("Autocad_jmd_zgcl", HouseByHouse);
 }
 
