@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settlement/house_walk.h"
+#include "settlement/pillar_symbols.h"
 #include "settlement/structure_check.h"
 #include "shell/commands.h"
 
@@ -20,6 +21,9 @@ void RegisterSettlementCommands() {
   add("Command3", HouseStructureCheck);
   add("Autocad_jmd_fbxrzjmd", ClosedOutlinesToFinishedLayer);
   add("Autocad_jmd_zgcl", HouseByHouse);
+  add("Autocad_jmd_mdzzcl", SolidsToPillars);
+  add("Autocad_jmd_xzzz", PolylinesToPillars);
+  add("Autocad_jmd_yzzz", CirclesToPillars);
 }
 
 }  // namespace dravik::settlement
