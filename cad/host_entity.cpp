@@ -167,10 +167,9 @@ class EntityImpl : public host::Entity {
       Raise(host::kInvalidInput, std::string("不能分解: ") + ex.what());
     }
     if (parts.empty()) Raise(host::kInvalidInput, "不能分解该对象");
-    // Exploding polylines and regions replaces them; a block reference stays.
-    auto out = addAll(s, e, std::move(parts), /*keepProperties=*/e.type() != EntityType::Insert);
-    if (e.type() != EntityType::Insert) s->db().erase(e);
-    return out;
+    // The parts are new entities; the exploded one stays in the drawing, as
+    // the automation interface's Explode leaves it (commands delete it).
+    return addAll(s, e, std::move(parts), /*keepProperties=*/e.type() != EntityType::Insert);
   }
   bool Erased() const override {
     auto s = s_.lock();

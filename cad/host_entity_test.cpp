@@ -290,3 +290,27 @@ TEST_F(HostTest, RegionsFromClosedCurvesAndTheirBooleans) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+TEST_F(HostTest, ExplodeLeavesTheOriginalAndSetsKeepErasedMembers) {
+  auto pl = ms->AddLightWeightPolyline({0, 0, 10, 0, 10, 10});
+  pl->SetBulge(1, 0.5);
+  auto parts = pl->Explode();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0]->ObjectName(), "AcDbLine");
+  EXPECT_EQ(parts[1]->ObjectName(), "AcDbArc");
+  EXPECT_FALSE(pl->Erased());
+
+  auto set = doc->SelectionSets().Add("text");
+  set->Select(host::SelectMode::All);
+  ASSERT_EQ(set->Count(), 3);
+  parts[0]->Delete();
+  EXPECT_EQ(set->Count(), 3);  // still a member, as the CAD keeps it
+  EXPECT_EQ(CodeOf([&] { set->Item(1); }), host::kObjectErased);
+  EXPECT_EQ(set->Item(2)->Handle(), parts[1]->Handle());
+}
+
+}  // namespace
+}  // namespace dravik::cad

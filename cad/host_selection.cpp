@@ -12,6 +12,7 @@
 //   fence: an outline segment meeting the fence line.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "cad/command_line_selection.h"
 #include "cad/entities.h"
@@ -149,19 +150,37 @@ std::vector<Point2> Ring(std::vector<Point2> pts) {
 }
 
 // touching: end points and collinear overlaps count too.
+// The XY box of a boundary or fence, to pass over what cannot meet it.
+struct Bounds {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  explicit Bounds(const std::vector<Point2>& pts) {
+    for (const auto& p : pts) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+  }
+  bool Holds(Point2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+  bool Meets(Point2 a, Point2 b) const {
+    return std::max(a.x, b.x) >= x0 && std::min(a.x, b.x) <= x1 && std::max(a.y, b.y) >= y0 &&
+           std::min(a.y, b.y) <= y1;
+  }
+};
+
 bool AnyCrossing(const Outline& o, const std::vector<Point2>& line, bool touching) {
+  const Bounds lb(line);
   for (const auto& path : o) {
     if (path.size() == 1) {
-      if (!touching) continue;
+      if (!touching || !lb.Holds(path[0])) continue;
       for (std::size_t k = 0; k + 1 < line.size(); ++k)
         if (Cross(line[k], line[k + 1], path[0]) == 0 && OnSegment(path[0], line[k], line[k + 1])) return true;
       continue;
     }
-    for (std::size_t i = 0; i + 1 < path.size(); ++i)
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+      if (!lb.Meets(path[i], path[i + 1])) continue;
       for (std::size_t k = 0; k + 1 < line.size(); ++k)
         if (touching ? SegmentsMeet(path[i], path[i + 1], line[k], line[k + 1])
                      : SegmentsCross(path[i], path[i + 1], line[k], line[k + 1]))
           return true;
+    }
   }
   return false;
 }
@@ -172,15 +191,17 @@ bool ShapeHits(const Outline& o, Shape shape, const std::vector<Point2>& poly) {
   if (o.empty()) return false;
   if (shape == Shape::Fence) return AnyCrossing(o, poly, true);
   const std::vector<Point2> ring = Ring(poly);
-  bool allInside = true, anyInside = false;
+  const Bounds rb(ring);
+  if (shape == Shape::Window) {
+    for (const auto& path : o)
+      for (const auto& p : path)
+        if (!rb.Holds(p) || !InsidePolygon(p, ring)) return false;
+    return !AnyCrossing(o, ring, false);
+  }
   for (const auto& path : o)
-    for (const auto& p : path) {
-      bool in = InsidePolygon(p, ring);
-      allInside = allInside && in;
-      anyInside = anyInside || in;
-    }
-  if (shape == Shape::Window) return allInside && !AnyCrossing(o, ring, false);
-  return anyInside || AnyCrossing(o, ring, true);
+    for (const auto& p : path)
+      if (rb.Holds(p) && InsidePolygon(p, ring)) return true;
+  return AnyCrossing(o, ring, true);
 }
 
 // --- filters ---------------------------------------------------------------
@@ -297,16 +318,19 @@ class SelectionSetImpl : public host::SelectionSet {
   SelectionSetImpl(const DocStatePtr& s, std::shared_ptr<DocState::SetData> d) : s_(s), d_(std::move(d)) {}
 
   std::string Name() const override { return data().name; }
+  // An entity erased after it was selected stays a member, as in the CAD
+  // this stands in for; Item fails on it, so that loops skip it.  Neither
+  // call walks the set: loops over large sets stay linear.
   int Count() const override {
-    auto s = Lock(s_);
-    prune(*s);
-    return static_cast<int>(d_->items.size());
+    Lock(s_);
+    return static_cast<int>(data().items.size());
   }
   host::EntityPtr Item(int i) const override {
     auto s = Lock(s_);
-    prune(*s);
-    if (i < 0 || i >= static_cast<int>(d_->items.size())) Raise(host::kInvalidArgument, "索引越界");
-    return MakeEntity(s, *s->db().entityByHandle(d_->items[i]));
+    if (i < 0 || i >= static_cast<int>(data().items.size())) Raise(host::kInvalidArgument, "索引越界");
+    Entity* e = s->db().entityByHandle(d_->items[i]);
+    if (!e) Raise(host::kObjectErased, "对象已删除");
+    return MakeEntity(s, *e);
   }
   void AddItems(const host::Entities& items) override {
     auto s = Lock(s_);
@@ -318,8 +342,7 @@ class SelectionSetImpl : public host::SelectionSet {
       if (!e || os != s) Raise(host::kInvalidArgument, "对象无效");
       add.push_back(e->handle);
     }
-    for (Handle h : add)
-      if (std::find(d_->items.begin(), d_->items.end(), h) == d_->items.end()) d_->items.push_back(h);
+    Append(add);
     RememberSelection(*s, d_->items);
   }
   void RemoveItems(const host::Entities& items) override {
@@ -369,16 +392,18 @@ class SelectionSetImpl : public host::SelectionSet {
     if (d_->deleted) Raise(host::kObjectErased, "选择集已删除");
     return *d_;
   }
-  void prune(DocState& s) const {
-    data();
-    std::erase_if(d_->items, [&](Handle h) { return s.db().entityByHandle(h) == nullptr; });
+  // Adds handles not yet in the set, in order.
+  void Append(const std::vector<Handle>& handles) {
+    std::unordered_set<Handle> have(d_->items.begin(), d_->items.end());
+    for (Handle h : handles)
+      if (have.insert(h).second) d_->items.push_back(h);
   }
   // Adds the entities that pass the filter to the set, in drawing order.
   void take(DocState& s, const std::vector<Entity*>& found, const host::SelectionFilter& f) {
-    for (Entity* e : found) {
-      if (!Selectable(*e, s) || !Passes(*e, f)) continue;
-      if (std::find(d_->items.begin(), d_->items.end(), e->handle) == d_->items.end()) d_->items.push_back(e->handle);
-    }
+    std::vector<Handle> passing;
+    for (Entity* e : found)
+      if (Selectable(*e, s) && Passes(*e, f)) passing.push_back(e->handle);
+    Append(passing);
     RememberSelection(s, d_->items);
   }
   static std::vector<Entity*> byShape(DocState& s, Shape shape, const std::vector<Point2>& poly) {
