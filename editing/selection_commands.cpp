@@ -1,0 +1,146 @@
+#include "editing/selection_commands.h"
+
+#include "editing/editing_steps.h"
+#include "platform/basic_text.h"
+#include "shell/command_text.h"
+#include "shell/host/error.h"
+#include "shell/maimod_host.h"
+#include "shell/maimod_pickfirst.h"
+
+namespace dravik::editing {
+
+namespace basic = platform::basic;
+
+namespace {
+
+constexpr const char* kDone = "已完成选择!";
+
+// On-screen selection of one entity type into "text", then the closing
+// prompt: the selection stays in the set, ungripped.
+void SelectTypeIntoText(const char* types) {
+  auto doc = ConnectedDocument(kNoVisibleConnect);
+  if (!doc) return;
+  SelectOnScreen("text", Filter(0, std::string(types)));
+  Prompt(doc, kDone);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 编  码
+// ---------------------------------------------------------------------------
+
+std::optional<std::string> MssxCommand(std::string_view code) {
+  if (basic::Trim(code).empty()) return std::nullopt;
+  const auto answer = shell::CommandText(code);
+  if (!answer) return std::nullopt;
+  return "MSSX\r10\r" + *answer + "\r\n";
+}
+
+void SelectByCode() {
+  auto doc = ConnectedDocument(kFullConnect);
+  if (!doc) return;
+  host::ResumeNext step;
+  // Typed as it stands, blanks kept; only the emptiness test trims.
+  std::string code =
+      step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
+  if (basic::Trim(code).empty()) {
+    host::Point3 at;
+    auto picked = step.value([&] { return doc->Utility().GetEntity(at, "选择实体"); });
+    if (picked && *picked) {
+      const host::XDataArrays data = AllXData(*picked);
+      if (data.size() >= 2) code = host::VarToString(data.values[1]);
+    }
+  }
+  if (const auto command = MssxCommand(code)) Send(doc, *command);
+}
+
+// ---------------------------------------------------------------------------
+// 多段线, 直  线, 图  块, 单  点
+// ---------------------------------------------------------------------------
+
+void SelectPolylines() { SelectTypeIntoText("polyline,lwpolyline"); }
+void SelectLines() { SelectTypeIntoText("line"); }
+void SelectBlocks() { SelectTypeIntoText("insert"); }
+void SelectPoints() { SelectTypeIntoText("point"); }
+
+// ---------------------------------------------------------------------------
+// 文  字, 填  充
+// ---------------------------------------------------------------------------
+
+void SelectTexts() {
+  auto doc = ConnectedDocument(kNoVisibleConnect);
+  if (!doc) return;
+  auto set = SelectOnScreen("text", Filter(0, std::string("text")));
+  shell::MaiMod::PickfirstHandoff(doc, set);
+  Prompt(doc, kDone);
+}
+
+void SelectHatches() {
+  auto doc = ConnectedDocument(kQuietConnect);
+  if (!doc) return;
+  auto set = SelectOnScreen("text", Filter(0, std::string("hatch")));
+  shell::MaiMod::PickfirstHandoff(doc, set);
+}
+
+// ---------------------------------------------------------------------------
+// 颜  色
+// ---------------------------------------------------------------------------
+
+void SelectByColor() {
+  auto doc = ConnectedDocument(kQuietConnect);
+  if (!doc) return;
+  host::ResumeNext step;
+  host::Point3 at;
+  auto picked = step.value([&] { return doc->Utility().GetEntity(at, "选择实体颜色后选择实体:"); });
+  if (!picked || !*picked) return;  // a missed pick ends the command
+  const auto color = step.value([&] { return (*picked)->Color(); });
+  if (!color) return;
+  // The colour number as text: 256 ByLayer, 0 ByBlock.
+  auto set = SelectOnScreen("text", Filter(62, basic::CStr(*color)));
+  shell::MaiMod::PickfirstHandoff(doc, set);
+}
+
+// ---------------------------------------------------------------------------
+// 图  层
+// ---------------------------------------------------------------------------
+
+std::string LayerReport(std::string_view layer, int count) {
+  return "[" + std::string(layer) + "]选择指定图层中的实体已完成！" + std::to_string(count) + "个";
+}
+
+void SelectByLayer() {
+  auto doc = ConnectedDocument(kFullConnect);
+  if (!doc) return;
+  host::ResumeNext step;
+  host::Point3 at;
+  std::string layer;
+  if (auto picked = step.value([&] { return doc->Utility().GetEntity(at, "选择图层:"); }); picked && *picked)
+    layer = step.value([&] { return (*picked)->Layer(); }).value_or("");
+  // The layer name matches only itself: characters such as "." or "#" in a
+  // name are no wildcards here.
+  auto set = SelectAll("text", Filter(8, shell::FilterLiteral(layer)));
+  shell::MaiMod::PickfirstHandoff(doc, set);
+  const int n = set ? step.value([&] { return set->Count(); }).value_or(0) : 0;
+  Prompt(doc, LayerReport(layer, n));
+}
+
+// ---------------------------------------------------------------------------
+// 按字符串
+// ---------------------------------------------------------------------------
+
+void SelectParcelsByString() {
+  auto doc = ConnectedDocument(kNoVisibleConnect);
+  if (!doc) return;
+  host::ResumeNext step;
+  const std::string s = step.value([&] { return doc->Utility().GetString(true, "包含字符串:"); }).value_or("");
+  if (basic::Trim(s).empty()) return;
+  // The typed text keeps its wildcard meaning: "*" in it matches anything.
+  const host::SelectionFilter filter = shell::MaiMod::BuildFilter(
+      {std::int32_t{0}, std::string("LWPOLYLINE"), std::int32_t{8}, std::string("独有宗地*,共有宗地*"),
+       std::int32_t{1000}, "*" + s + "*"});
+  auto set = SelectOnScreen("SS1", filter);
+  for (const auto& e : Items(set)) step([&] { e->SetColor(1); });
+}
+
+}  // namespace dravik::editing

@@ -1,0 +1,42 @@
+// The items of "编辑" > "选择类": select entities of the active drawing by
+// one property (feature code, entity type, colour, layer, or a text held in
+// a parcel's extended data).  The selection is left in the set "text" (or
+// "SS1"); some items hand it to the CAD as its gripped selection so that
+// the user's next command acts on it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dravik::editing {
+
+// "编  码": a typed feature code, or the code of a picked entity, handed to
+// the add-on's MSSX.
+void SelectByCode();
+// "多段线", "直  线", "图  块", "单  点": on-screen selection of one entity type
+// into "text", then "已完成选择!".
+void SelectPolylines();
+void SelectLines();
+void SelectBlocks();
+void SelectPoints();
+// "文  字": texts, gripped.
+void SelectTexts();
+// "填  充": hatches, gripped.
+void SelectHatches();
+// "颜  色": the entities of a picked entity's colour, gripped.
+void SelectByColor();
+// "图  层": every entity on a picked entity's layer, gripped, with the count.
+void SelectByLayer();
+// "按字符串": parcels (lightweight polylines on the parcel layers) whose
+// extended data holds a typed text are coloured red.
+void SelectParcelsByString();
+
+// The string that hands a code to MSSX: "MSSX", CR, "10", CR, the code, CR
+// LF.  nullopt for a blank code (MSSX would be left asking) and for a code
+// that cannot stay one answer.
+std::optional<std::string> MssxCommand(std::string_view code);
+// "[JMD]选择指定图层中的实体已完成！57个"
+std::string LayerReport(std::string_view layer, int count);
+
+}  // namespace dravik::editing
