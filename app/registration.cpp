@@ -1,9 +1,13 @@
 #include "app/registration.h"
 
+#include "annotation/registration.h"
+#include "drawing_tools/registration.h"
 #include "mapcheck/poly_registration.h"
 #include "mapcheck/registration.h"
+#include "settlement/registration.h"
 #include "shell/fck.h"
 #include "survey/ui/registration.h"
+#include "terrain/registration.h"
 
 namespace dravik::app {
 
@@ -15,6 +19,10 @@ void RegisterAllCommands() {
   mapcheck::RegisterMapcheckCommands();
   mapcheck::RegisterPolylineChecks();
   survey::RegisterSurveyCommands();
+  annotation::RegisterAnnotationCommands();
+  settlement::RegisterSettlementCommands();
+  terrain::RegisterTerrainCommands();
+  drawing_tools::RegisterDrawingToolsCommands();
 }
 
 }  // namespace dravik::app
