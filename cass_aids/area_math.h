@@ -1,0 +1,51 @@
+// Areas of closed lines from their vertex coordinates, in square metres
+// (drawing units are metres), and the centroid about which a closed line
+// is enlarged to a given area.
+//
+// Vertices are the flat x, y list of a lightweight polyline.  The closing
+// segment from the last vertex back to the first is implied; a last vertex
+// that repeats the first adds nothing.  Segments are straight chords: arc
+// segments (bulges) are not read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dravik::cass_aids {
+
+// Square metres to mu (亩).
+inline constexpr double kMuPerSquareMetre = 0.0015;
+
+// The surveyor's coordinate formula: with x_0 = x_n and x_(n+1) = x_1,
+// S = Σ_(i=1..n) y_i · (x_(i+1) − x_(i−1)), area = |S| / 2 (in survey axes,
+// Σ X_i (Y_(i+1) − Y_(i−1)) / 2).  Independent of the line's direction;
+// 0 for fewer than three vertices.
+double CoordinateArea(const std::vector<double>& xy);
+
+// Signed area and centroid of the closed vertex list, by the shoelace sums
+// with c_i = y_i · x_(i+1) − y_(i+1) · x_i (i = 0..n−1, vertex n = vertex 0):
+//   A  = Σ c_i / 2
+//   Cx = Σ (x_i + x_(i+1)) · c_i / 6 / A,  Cy = Σ (y_i + y_(i+1)) · c_i / 6 / A.
+// A is positive for a clockwise line (the sums run y·x − y·x); the centroid
+// does not depend on the direction.  Both are computed about the first
+// vertex, which changes neither.  For A = 0 the centroid is NaN.
+struct AreaCentroid {
+  double area = 0;
+  double cx = 0;
+  double cy = 0;
+};
+AreaCentroid SignedAreaCentroid(const std::vector<double>& xy);
+
+// The scale factors tried when a closed line is enlarged: 1, 1.0005,
+// 1.001, ... built by repeated addition of 0.0005 while not above 5: 8000
+// factors, the last about 4.9995.
+std::vector<double> EnlargementFactors();
+
+// One line of the formula listing: k with a leading blank, then
+// `separator` (":" in the box, "." in the report), "面积:", the area with
+// "0.00", "平方米(合", the mu with "0.00", "亩)".
+std::string FormulaAreaLine(int k, const std::string& separator, double area);
+// " 总面积:", the total with "0.00", "平方米(合", the mu with "0.00", "亩)".
+std::string FormulaTotalLine(double total);
+
+}  // namespace dravik::cass_aids

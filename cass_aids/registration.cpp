@@ -1,0 +1,39 @@
+#include "cass_aids/registration.h"
+
+#include "cass_aids/area_commands.h"
+#include "cass_aids/cassdm.h"
+#include "cass_aids/coordinate_notes.h"
+#include "cass_aids/frame_commands.h"
+#include "cass_aids/symbol_commands.h"
+#include "shell/commands.h"
+
+namespace dravik::cass_aids {
+
+void RegisterCassAidsCommands() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& commands = shell::CommandRegistry::Instance();
+  auto add = [&](const char* control, void (*command)()) { commands.Register(control, [command](int) { command(); }); };
+  // The menu "CASS".
+  add("FCK_CASS编图_注记水面高程", NoteWaterSurfaceElevation);
+  add("FCK_CASS编图_鱼字加括号", BracketFishTexts);
+  add("FCK_CASS编图_添加围墙门", AddWallGates);
+  add("FCK_CASS_编图_地物反向", CircleToOutline);
+  add("FCK_CASS编图_坐标注记纵横式", CrossCoordinateNotes);
+  add("FCK_CASS编图_坐标注记引线式", LeaderCoordinateNotes);
+  add("FCK_CASS编图_面积统计_系统", AreaStatisticsSystem);
+  add("FCK_CASS编图_面积统计_公式", AreaStatisticsFormula);
+  add("FCK_CASS编图_面积核对", AreaCheck);
+  add("FCK_CASS编图_suofangdaozhiding", ScaleToGivenArea);
+  // The menu "编辑".
+  add("FCK_CASS编图_注记图号", LabelSheetNumbers);
+  add("FCK_CASS编图_注记序号", LabelSerialNumbers);
+  add("FCK_CASS编图_加入图幅外框", AddSheetFrames);
+  add("FCK_CASS编图_生成打印图框", MakePrintFrames);
+  add("FCK_shujuchuli_duobianxing", DrawRectangle);
+
+  shell::DialogRegistry::Instance().Register(kCassdmForm, [] { return new CASSDM; });
+}
+
+}  // namespace dravik::cass_aids
