@@ -314,3 +314,27 @@ TEST_F(HostTest, ExplodeLeavesTheOriginalAndSetsKeepErasedMembers) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+TEST_F(HostTest, RegionCommandsOnTheCommandLine) {
+  auto square = [&](double x, double y) {
+    auto pl = ms->AddLightWeightPolyline({x, y, x + 10, y, x + 10, y + 10, x, y + 10});
+    pl->SetClosed(true);
+    return ms->AddRegion({pl}).at(0);
+  };
+  auto a = square(0, 0), b = square(5, 5);
+  auto h = [](const host::EntityPtr& e) { return "(handent \"" + e->Handle() + "\")"; };
+  doc->SendCommand("UNION\r" + h(a) + "\r" + h(b) + "\r\r");
+  EXPECT_NEAR(a->Area(), 175, 1e-9);
+  EXPECT_TRUE(b->Erased());
+
+  auto cut = square(0, 0);
+  doc->SendCommand("subtract\r" + h(a) + "\r\r" + h(cut) + "\r\r");
+  EXPECT_NEAR(a->Area(), 75, 1e-9);
+  EXPECT_TRUE(cut->Erased());
+}
+
+}  // namespace
+}  // namespace dravik::cad
