@@ -197,14 +197,14 @@ host::EntityPtr AddOutline(host::Document& doc, const CircleLook& look) {
   const auto outline = doc.ModelSpace()->AddLightWeightPolyline(CircleOutline(look.centre, look.radius));
   try {
     outline->SetClosed(true);
-    // Linetype generation across the vertices, through the polyline editor's
-    // option: the automation interface offers no property for it.
-    doc.SendCommand("_PEDIT\r" + shell::MaiMod::HandentExpr(outline) + "\rl\ron\r\r");
     outline->SetColor(look.color);
     outline->SetLinetype(look.linetype);
     outline->SetLayer(look.layer);
     // A circle without extended data has none to pass on.
     if (!look.xdata.empty()) outline->SetXData(look.xdata);
+    // Linetype generation across the vertices, through the polyline editor's
+    // option: the automation interface offers no property for it.
+    doc.SendCommand("_PEDIT\r" + shell::MaiMod::HandentExpr(outline) + "\rl\ron\r\r");
   } catch (const host::HostError&) {
     host::ResumeNext undo;
     undo([&] { outline->Delete(); });

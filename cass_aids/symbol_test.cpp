@@ -211,6 +211,18 @@ TEST_F(CircleTest, CircleWithoutExtendedDataIsFittedToo) {
   EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(CircleTest, CircleOnALockedLayerStaysAndNoOutlineIsLeft) {
+  doc->Layers().Add("SXSS");
+  auto circle = ms->AddCircle(At(0, 0), 5);
+  circle->SetLayer("SXSS");
+  doc->Layers().Item("SXSS")->SetLock(true);
+  user.Queue(cad::Answer::Pick(circle->Handle()));
+  Run("FCK_CASS_编图_地物反向");
+  EXPECT_NE(Fresh(circle), nullptr);
+  EXPECT_EQ(Count(), 1);
+  EXPECT_THAT(Sent(), IsEmpty());
+}
+
 TEST_F(CircleTest, OtherPicksChangeNothing) {
   auto segment = ms->AddLine(At(0, 0), At(10, 0));
   user.Queue({cad::Answer::Pick(segment->Handle()), cad::Answer::EscKey()});
