@@ -1,6 +1,7 @@
 #include "app/registration.h"
 
 #include "annotation/registration.h"
+#include "cass_aids/registration.h"
 #include "drawing_tools/registration.h"
 #include "mapcheck/poly_registration.h"
 #include "mapcheck/registration.h"
@@ -23,6 +24,7 @@ void RegisterAllCommands() {
   settlement::RegisterSettlementCommands();
   terrain::RegisterTerrainCommands();
   drawing_tools::RegisterDrawingToolsCommands();
+  cass_aids::RegisterCassAidsCommands();
 }
 
 }  // namespace dravik::app
