@@ -171,3 +171,43 @@ TEST_F(ArcChordTest, EscBetweenEntitiesKeepsTheDoneOnes) {
 
 }  // namespace
 }  // namespace dravik::editing
+
+namespace dravik::editing {
+namespace {
+
+TEST_F(ArcChordTest, PolylineOfLongArcsOnlyIsJoinedAgain) {
+  // two half circles of radius 5: every part becomes a chord polyline
+  const auto a = At(0, 0), b = At(10, 0);
+  auto pl = ms->AddLightWeightPolyline({a.x, a.y, b.x, b.y});
+  pl->SetBulge(0, 1.0);
+  pl->SetBulge(1, 1.0);
+  pl->SetClosed(true);
+  Run();
+  EXPECT_TRUE(Gone(pl));
+  const auto joined = All("AcDbPolyline");
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_GT(joined[0]->Coordinates().size(), 2u * 50);
+  EXPECT_EQ(CountOf("AcDbArc"), 0);
+}
+
+}  // namespace
+}  // namespace dravik::editing
+
+namespace dravik::editing {
+namespace {
+
+TEST_F(ArcChordTest, PolylineOnALockedLayerStaysAsItIs) {
+  const auto a = At(0, 0), b = At(10, 0);
+  auto pl = ms->AddLightWeightPolyline({a.x, a.y, b.x, b.y, b.x, b.y + 10});
+  pl->SetBulge(0, 1.0);
+  pl->SetLayer(doc->Layers().Add("locked")->Name());
+  doc->Layers().Item("locked")->SetLock(true);
+  const int before = ms->Count();
+  Run();
+  EXPECT_FALSE(Gone(pl));
+  EXPECT_EQ(Fresh(pl)->GetBulge(0), 1.0);
+  EXPECT_EQ(ms->Count(), before) << "no pieces or chords left over";
+}
+
+}  // namespace
+}  // namespace dravik::editing
