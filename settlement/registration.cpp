@@ -5,6 +5,7 @@
 #include "settlement/house_walk.h"
 #include "settlement/pillar_symbols.h"
 #include "settlement/structure_check.h"
+#include "settlement/structure_texts.h"
 #include "shell/commands.h"
 
 namespace dravik::settlement {
@@ -21,6 +22,8 @@ void RegisterSettlementCommands() {
   add("Command3", HouseStructureCheck);
   add("Autocad_jmd_fbxrzjmd", ClosedOutlinesToFinishedLayer);
   add("Autocad_jmd_zgcl", HouseByHouse);
+  add("Autocad_jmd_jgzzjmd", ConfirmStructureTexts);
+  add("Autocad_jmd_cjz", FindBuildingCharacter);
   add("Autocad_jmd_mdzzcl", SolidsToPillars);
   add("Autocad_jmd_xzzz", PolylinesToPillars);
   add("Autocad_jmd_yzzz", CirclesToPillars);
