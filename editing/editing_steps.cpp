@@ -67,6 +67,21 @@ bool Send(const host::DocumentPtr& doc, const std::string& text) {
   return step([&] { doc->SendCommand(text); });
 }
 
+std::optional<host::EntityPtr> PickEntity(const host::DocumentPtr& doc, const std::string& prompt) {
+  host::ResumeNext step;
+  host::Point3 at;
+  auto picked = step.value([&] { return doc->Utility().GetEntity(at, prompt); });
+  if (!picked || !*picked) return std::nullopt;
+  return *picked;
+}
+
+std::string PickedLayer(const host::DocumentPtr& doc, const std::string& prompt) {
+  const auto picked = PickEntity(doc, prompt);
+  if (!picked) return {};
+  host::ResumeNext step;
+  return step.value([&] { return (*picked)->Layer(); }).value_or("");
+}
+
 host::XDataArrays AllXData(const host::EntityPtr& entity) {
   if (!entity) return {};
   host::ResumeNext step;

@@ -56,6 +56,12 @@ void Prompt(const host::DocumentPtr& doc, std::string_view text);
 // Types a string on the CAD's command line; false when it failed.
 bool Send(const host::DocumentPtr& doc, const std::string& text);
 
+// An entity the user picks at the prompt; nullopt for Esc, Enter or a
+// pick that hits nothing.
+std::optional<host::EntityPtr> PickEntity(const host::DocumentPtr& doc, const std::string& prompt);
+// The layer of an entity the user picks, "" when the pick misses.
+std::string PickedLayer(const host::DocumentPtr& doc, const std::string& prompt);
+
 // The entity's extended data of all applications (empty when it has none
 // or cannot be read).
 host::XDataArrays AllXData(const host::EntityPtr& entity);

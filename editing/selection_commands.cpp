@@ -45,9 +45,7 @@ void SelectByCode() {
   std::string code =
       step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
   if (basic::Trim(code).empty()) {
-    host::Point3 at;
-    auto picked = step.value([&] { return doc->Utility().GetEntity(at, "选择实体"); });
-    if (picked && *picked) {
+    if (const auto picked = PickEntity(doc, "选择实体")) {
       const host::XDataArrays data = AllXData(*picked);
       if (data.size() >= 2) code = host::VarToString(data.values[1]);
     }
@@ -90,10 +88,9 @@ void SelectHatches() {
 void SelectByColor() {
   auto doc = ConnectedDocument(kQuietConnect);
   if (!doc) return;
+  const auto picked = PickEntity(doc, "选择实体颜色后选择实体:");
+  if (!picked) return;  // a missed pick ends the command
   host::ResumeNext step;
-  host::Point3 at;
-  auto picked = step.value([&] { return doc->Utility().GetEntity(at, "选择实体颜色后选择实体:"); });
-  if (!picked || !*picked) return;  // a missed pick ends the command
   const auto color = step.value([&] { return (*picked)->Color(); });
   if (!color) return;
   // The colour number as text: 256 ByLayer, 0 ByBlock.
@@ -113,10 +110,7 @@ void SelectByLayer() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
-  host::Point3 at;
-  std::string layer;
-  if (auto picked = step.value([&] { return doc->Utility().GetEntity(at, "选择图层:"); }); picked && *picked)
-    layer = step.value([&] { return (*picked)->Layer(); }).value_or("");
+  const std::string layer = PickedLayer(doc, "选择图层:");
   // The layer name matches only itself: characters such as "." or "#" in a
   // name are no wildcards here.
   auto set = SelectAll("text", Filter(8, shell::FilterLiteral(layer)));

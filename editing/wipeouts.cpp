@@ -137,10 +137,7 @@ void MoveCrowdedNotes() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
-  host::Point3 at;
-  std::string layer;
-  if (auto picked = step.value([&] { return doc->Utility().GetEntity(at, "请选择注记所在图层:"); }); picked && *picked)
-    layer = basic::Trim(step.value([&] { return (*picked)->Layer(); }).value_or(""));
+  const std::string layer = basic::Trim(PickedLayer(doc, "请选择注记所在图层:"));
   // The layer name matches only itself in the filter.
   auto texts = SelectOnScreen("text", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("TEXT"),
                                                                   std::int32_t{8}, shell::FilterLiteral(layer)}));

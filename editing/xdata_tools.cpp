@@ -24,13 +24,6 @@ std::vector<std::string> AppNames(const host::XDataArrays& data) {
   return names;
 }
 
-std::optional<host::EntityPtr> Pick(const host::DocumentPtr& doc, const char* prompt) {
-  host::ResumeNext step;
-  host::Point3 at;
-  auto picked = step.value([&] { return doc->Utility().GetEntity(at, prompt); });
-  if (!picked || !*picked) return std::nullopt;
-  return *picked;
-}
 
 }  // namespace
 
@@ -60,7 +53,7 @@ void ShowExtendedData() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   // A missed pick reads no data.
-  const auto picked = Pick(doc, "选择实体");
+  const auto picked = PickEntity(doc, "选择实体");
   const host::XDataArrays data = picked ? AllXData(*picked) : host::XDataArrays{};
   Prompt(doc, "\r\n");
   if (data.empty()) {
@@ -138,7 +131,7 @@ void AssignAttributes() {
     fresh.push(1000, code);
   } else {
     // Without a template there is nothing to give: the entities keep theirs.
-    const auto tmpl = Pick(doc, "选择实体:");
+    const auto tmpl = PickEntity(doc, "选择实体:");
     if (!tmpl) return;
     fresh = AllXData(*tmpl);
     color = step.value([&] { return (*tmpl)->Color(); });
@@ -163,8 +156,8 @@ void BrushAttributes() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
-  const auto source = Pick(doc, "选择源实体:");
-  const auto target = Pick(doc, "选择更改的实体:");
+  const auto source = PickEntity(doc, "选择源实体:");
+  const auto target = PickEntity(doc, "选择更改的实体:");
   if (!source || !target) return;
   // Added to what the target holds: its other applications stay.
   const host::XDataArrays data = AllXData(*source);
