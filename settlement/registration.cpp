@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "settlement/balcony_notes.h"
 #include "settlement/house_walk.h"
 #include "settlement/pillar_symbols.h"
 #include "settlement/structure_check.h"
@@ -24,6 +25,7 @@ void RegisterSettlementCommands() {
   add("Autocad_jmd_zgcl", HouseByHouse);
   add("Autocad_jmd_jgzzjmd", ConfirmStructureTexts);
   add("Autocad_jmd_cjz", FindBuildingCharacter);
+  add("Autocad_jmd_ytzjcl", SortBalconyNumbers);
   add("Autocad_jmd_mdzzcl", SolidsToPillars);
   add("Autocad_jmd_xzzz", PolylinesToPillars);
   add("Autocad_jmd_yzzz", CirclesToPillars);

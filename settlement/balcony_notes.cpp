@@ -1,0 +1,94 @@
+#include "settlement/balcony_notes.h"
+
+#include <string>
+
+#include "platform/basic_text.h"
+#include "settlement/house_steps.h"
+#include "shell/host/error.h"
+#include "shell/maimod_host.h"
+#include "shell/maimod_keys.h"
+
+namespace dravik::settlement {
+
+namespace basic = platform::basic;
+
+namespace balcony {
+
+bool IsNumberText(std::string_view text) {
+  const std::string s = basic::Trim(text);
+  for (int n = 1; n <= 11; ++n)
+    if (s == std::to_string(n)) return true;
+  return false;
+}
+
+bool IsStructureText(std::string_view text) {
+  const std::string s = basic::Trim(text);
+  return s == "砼" || s == "混" || s == "砖";
+}
+
+std::vector<double> SearchRectangle(const host::Point3& p) {
+  return {p.x - 2.5, p.y - 0.5, 0, p.x - 2.5, p.y + 2, 0, p.x + 1, p.y + 2, 0, p.x + 1, p.y - 0.5, 0};
+}
+
+}  // namespace balcony
+
+namespace {
+
+// The texts crossing the number's rectangle, in the fresh set "text1"
+// (the number itself is normally one of them).
+host::Entities TextsAtLowerLeft(const host::Point3& lowerLeft) {
+  auto set = shell::MaiMod::NewSelectionSet("text1");
+  if (!set) return {};
+  host::ResumeNext step;
+  if (!step([&] {
+        set->SelectByPolygon(host::SelectMode::CrossingPolygon, balcony::SearchRectangle(lowerLeft),
+                             Filter({{0, "TEXT"}}));
+      }))
+    return {};
+  return Items(set);
+}
+
+bool HoldsStructureText(const host::Entities& texts) {
+  host::ResumeNext step;
+  for (const auto& t : texts)
+    if (balcony::IsStructureText(step.value([&] { return t->TextString(); }).value_or(""))) return true;
+  return false;
+}
+
+void SortOne(host::Document& doc, const host::EntityPtr& text) {
+  host::ResumeNext step;
+  const auto s = step.value([&] { return text->TextString(); });
+  if (!s || !balcony::IsNumberText(*s)) return;
+  // The zoom comes first: the CAD's polygon selections see what is on screen.
+  const auto box = ZoomToEntity(*text, 20);
+  if (!box) return;
+  const host::Entities found = TextsAtLowerLeft(box->min);
+  if (found.empty()) return;
+  if (found.size() >= 2 && HoldsStructureText(found)) {
+    AddFlagLine(doc, box->min.x, box->min.y);
+    step([&] { text->SetLayer("z_jmd"); });
+  } else {
+    step([&] { text->SetLayer("LAY"); });
+  }
+}
+
+}  // namespace
+
+void SortBalconyNumbers() {
+  auto doc = ConnectedDocument();
+  if (!doc) return;
+  const host::Entities numbers = SelectOnScreen("text", Filter({{0, "TEXT"}, {8, "jmd"}}));
+  {
+    host::ResumeNext step;
+    step([&] { doc->Layers().Add("LAY"); });
+  }
+
+  for (const auto& text : numbers) {
+    if (shell::MaiMod::EscAbort()) return;
+    SortOne(*doc, text);
+  }
+
+  Prompt(*doc, "程序已完成！");
+}
+
+}  // namespace dravik::settlement
