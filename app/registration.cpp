@@ -3,6 +3,7 @@
 #include "annotation/registration.h"
 #include "cass_aids/registration.h"
 #include "drawing_tools/registration.h"
+#include "editing/registration.h"
 #include "mapcheck/poly_registration.h"
 #include "mapcheck/registration.h"
 #include "settlement/registration.h"
@@ -25,6 +26,7 @@ void RegisterAllCommands() {
   terrain::RegisterTerrainCommands();
   drawing_tools::RegisterDrawingToolsCommands();
   cass_aids::RegisterCassAidsCommands();
+  editing::RegisterEditingCommands();
 }
 
 }  // namespace dravik::app
