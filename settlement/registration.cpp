@@ -3,6 +3,7 @@
 #include <string>
 
 #include "settlement/balcony_notes.h"
+#include "settlement/house_tools.h"
 #include "settlement/house_walk.h"
 #include "settlement/pillar_symbols.h"
 #include "settlement/structure_check.h"
@@ -21,6 +22,8 @@ void RegisterSettlementCommands() {
   };
   add("Command2", SettlementDataReview);
   add("Command3", HouseStructureCheck);
+  add("Command5", CodeDivisionLines);
+  add("Command6", CheckShortHouseLines);
   add("Autocad_jmd_fbxrzjmd", ClosedOutlinesToFinishedLayer);
   add("Autocad_jmd_zgcl", HouseByHouse);
   add("Autocad_jmd_jgzzjmd", ConfirmStructureTexts);
@@ -29,6 +32,8 @@ void RegisterSettlementCommands() {
   add("Autocad_jmd_mdzzcl", SolidsToPillars);
   add("Autocad_jmd_xzzz", PolylinesToPillars);
   add("Autocad_jmd_yzzz", CirclesToPillars);
+  add("Autocad_jmd_scjmdzj", MarkSettlementTexts);
+  add("Autocad_jmd_pjjpbs", HouseTypeLabels);
 }
 
 }  // namespace dravik::settlement
