@@ -1,0 +1,127 @@
+#include "inspection/elevation_auto.h"
+
+#include <cmath>
+
+#include "inspection/inspection_steps.h"
+#include "platform/basic_text.h"
+#include "platform/services.h"
+#include "platform/text_file.h"
+#include "shell/host/connect.h"
+#include "shell/host/error.h"
+#include "shell/maimod_host.h"
+#include "shell/maimod_keys.h"
+
+namespace dravik::inspection {
+
+namespace basic = platform::basic;
+
+std::optional<ElevationMatch> BestMatch(double checkValue, const std::vector<MapElevation>& candidates) {
+  std::optional<ElevationMatch> best;
+  double bestDifference = kNoMatchDifference;
+  for (const MapElevation& m : candidates) {
+    const double e = std::fabs(basic::Val(m.text) - checkValue);
+    if (e < bestDifference) {
+      bestDifference = e;
+      best = ElevationMatch{m, e};
+    }
+  }
+  return best;
+}
+
+std::string ElevationReportLine(int n, double checkValue, const ElevationMatch& match) {
+  const bool marked = match.difference > kElevationMarkLimit;
+  std::string line = std::to_string(n) + (marked ? "*" : " ") + "原测," + match.map.text + ",检测," +
+                     basic::CStr(checkValue) + ",差," + basic::Format(match.difference * 100, "0");
+  if (marked)
+    line += ",位置," + basic::Format(match.map.position.x, "0.0") + "," + basic::Format(match.map.position.y, "0.0");
+  return line;
+}
+
+namespace {
+
+// The notice before the selection; false when the user cancels it.
+bool ConfirmLayers() {
+  return platform::MsgBox("注意：\r1.检测的高程点图层应为Gcd1\r2.检测、原测高程点必须打散且不编组。",
+                          platform::Icon::Exclamation, platform::Buttons::OkCancel, "提示") == platform::Answer::Ok;
+}
+
+// The search half-width, whole metres; Enter (or any failed answer) keeps 10.
+float AskSearchRange(const host::DocumentPtr& doc) {
+  host::ResumeNext step;
+  const auto r = step.value([&] { return doc->Utility().GetInteger("搜索范围(米)/<10>:"); });
+  return r ? static_cast<float>(*r) : 10.0f;
+}
+
+// The map texts caught by the search square about (x, y), selected into
+// the set "FW" by crossing polygon.
+std::vector<MapElevation> MapTextsAround(const host::SelectionSetPtr& fw, double x, double y, double r) {
+  std::vector<MapElevation> found;
+  if (!fw) return found;
+  host::ResumeNext step;
+  step([&] { fw->Clear(); });
+  const std::vector<double> square = {x - r, y - r, 0, x + r, y - r, 0, x + r, y + r, 0, x - r, y + r, 0};
+  if (!step([&] { fw->SelectByPolygon(host::SelectMode::CrossingPolygon, square, TextsOnLayer("gcd")); }))
+    return found;
+  for (const auto& e : Items(fw)) {
+    auto text = step.value([&] { return e->TextString(); });
+    auto at = step.value([&] { return e->InsertionPoint(); });
+    if (text && at) found.push_back({*text, *at});
+  }
+  return found;
+}
+
+}  // namespace
+
+void AutomaticElevationStatistics() {
+  if (!host::ConnectPreamble(LookupForm())) return;
+  if (!ConfirmLayers()) return;
+  host::ShowCadWindow(FrontForm());
+  auto doc = ActiveDocument();
+  host::ResumeNext step;
+
+  // --- the check texts ---
+  const host::Entities checks = SelectTextsOnScreen("text", "gcd1");
+  if (checks.empty()) {
+    Prompt(doc, "错误!,GCD1图层中无实体或其它错误.");
+    return;
+  }
+  const float r = AskSearchRange(doc);
+  auto fw = shell::MaiMod::NewSelectionSet("FW");
+
+  // --- one line for every check text compared ---
+  std::vector<std::string> report;
+  bool escaped = false;
+  int n = 1;
+  for (const auto& check : checks) {
+    if (shell::MaiMod::EscAbort()) {
+      escaped = true;
+      break;
+    }
+    const auto at = step.value([&] { return check->InsertionPoint(); });
+    const auto text = step.value([&] { return check->TextString(); });
+    if (!at || !text) continue;
+    const double v = basic::Val(*text);
+    // A fixed 40 m view about the check text, whatever the search range.
+    step([&] { host::AutoAcadApp().ZoomWindow({at->x - 20, at->y - 20, 0}, {at->x + 20, at->y + 20, 0}); });
+    const auto candidates = MapTextsAround(fw, at->x, at->y, r);
+    // The comparison needs at least two map texts in the square.
+    if (candidates.size() < 2) continue;
+    // No map text closer than 1000 m: nothing sound to report, no number.
+    const auto match = BestMatch(v, candidates);
+    if (!match) continue;
+    if (match->difference > kElevationMarkLimit) DrawFlagLine(doc, match->map.position.x, match->map.position.y);
+    report.push_back(ElevationReportLine(n, v, *match));
+    ++n;
+  }
+  if (!WriteReport(report) || escaped) return;
+
+  // --- the spreadsheet rows, the report shown ---
+  std::vector<std::vector<std::string>> rows;
+  if (const auto lines = platform::ReadTextLines(platform::NativePath(kReportFile)))
+    for (const auto& line : *lines)
+      if (const auto f = CommaFields(line, 4)) rows.push_back({(*f)[1], (*f)[3]});
+  CopyRowsToSpreadsheet(rows);
+  ShowReport();
+}
+
+}  // namespace dravik::inspection

@@ -1,0 +1,238 @@
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+#include "inspection/elevation_auto.h"
+#include "inspection/elevation_manual.h"
+#include "inspection/inspection_steps.h"
+#include "inspection/inspection_testutil.h"
+#include "platform/basic_text.h"
+
+namespace dravik::inspection {
+namespace {
+
+using cad::Answer;
+using ::testing::ElementsAre;
+using testing::At;
+using testing::GbkLines;
+
+// ---------------------------------------------------------------------------
+// Automatic
+// ---------------------------------------------------------------------------
+
+TEST(ElevationMatchTest, ClosestFirstAndStrictMark) {
+  const std::vector<MapElevation> maps = {{"13.00", {1, 2, 0}}, {"12.35", {3, 4, 0}}, {"12.25", {5, 6, 0}}};
+  const auto m = BestMatch(12.3, maps);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->map.text, "12.35");  // 12.25 is as close, but comes later
+  EXPECT_EQ(ElevationReportLine(1, 12.3, *m), "1 原测,12.35,检测,12.3,差,5");
+
+  EXPECT_FALSE(BestMatch(0, {{"1000", {}}, {"2000", {}}}));
+
+  // 0.31 itself is not marked; anything above it is.
+  const ElevationMatch exact{{"0.31", {512.74, 254.36, 0}}, 0.31};
+  EXPECT_EQ(ElevationReportLine(2, 0, exact), "2 原测,0.31,检测,0,差,31");
+  const ElevationMatch above{{"15.62", {512.74, 254.36, 0}}, std::nextafter(0.31, 1.0)};
+  EXPECT_EQ(ElevationReportLine(2, 15.2, above), "2*原测,15.62,检测,15.2,差,31,位置,512.7,254.4");
+}
+
+class ElevationTest : public testing::InspectionTest {
+ protected:
+  void Select(const host::Entities& texts) {
+    std::vector<std::string> handles;
+    for (const auto& t : texts) handles.push_back(t->Handle());
+    user.Queue(Answer::HandleSel(handles));
+  }
+};
+
+TEST_F(ElevationTest, AutomaticMatchesNearestValuesAndNumbersComparedTextsOnly) {
+  auto c1 = Text("gcd1", "12.30", 0, 0);
+  Text("gcd", "13.00", -3, 2);
+  Text("gcd", "12.35", 3, 0);
+  auto c2 = Text("gcd1", "15.2", 100, 0);
+  Text("gcd", "16.5", 98, 0);
+  Text("gcd", "15.62", 102, 1);
+  auto c3 = Text("gcd1", "20", 200, 0);  // one map text only: skipped
+  Text("gcd", "20.1", 201, 0);
+  auto c4 = Text("gcd1", "高程", 300, 0);  // reads 0
+  Text("gcd", "0.5", 301, 0);
+  Text("gcd", "3", 299, 0);
+  Text("gcd", "9", 330, 0);  // outside the 10 m square
+
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({c1, c2, c3, c4});
+  user.Queue(Answer::EnterKey());
+  ui.spreadsheet.activeRow = 2;
+  AutomaticElevationStatistics();
+
+  EXPECT_EQ(ui.boxes.shown.at(0).text, "注意：\r1.检测的高程点图层应为Gcd1\r2.检测、原测高程点必须打散且不编组。");
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"1 原测,12.35,检测,12.3,差,5", "2*原测,15.62,检测,15.2,差,42,位置,500102.0,2500001.0",
+                                          "3*原测,0.5,检测,0,差,50,位置,500301.0,2500000.0"}));
+  const auto flags = All("AcDb2dPolyline");
+  ASSERT_EQ(flags.size(), 2u);
+  EXPECT_THAT(flags[0]->Coordinates(), ElementsAre(At(102, 0).x, 0, 0, At(102, 0).x, At(0, 1).y, 0));
+  const platform::Cells expected = {{{2, 1}, std::string("12.35")}, {{2, 2}, std::string("12.3")},
+                                    {{3, 1}, std::string("15.62")}, {{3, 2}, std::string("15.2")},
+                                    {{4, 1}, std::string("0.5")},   {{4, 2}, std::string("0")}};
+  EXPECT_EQ(ui.spreadsheet.cells, expected);
+  EXPECT_EQ(ui.launcher.texts.size(), 1u);
+}
+
+// openpyxl reads the workbook the spreadsheet stand-in wrote: one line per
+// cell, coordinate, type and value.
+std::string ReadWorkbook(const std::filesystem::path& file) {
+  const std::string command = std::string(DRAVIK_ORACLE_PYTHON) +
+                              " -c 'import sys, openpyxl\n"
+                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                              "for row in ws.iter_rows():\n"
+                              "    for c in row:\n"
+                              "        if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)' '" +
+                              file.string() + "'";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
+
+TEST_F(ElevationTest, AutomaticRowsAreTextInTheWorkbook) {
+  auto c = Text("gcd1", "7.00", 0, 0);
+  Text("gcd", "7.05", 1, 0);
+  Text("gcd", "8", 2, 0);
+  ui.spreadsheet.workbookFile = ui.Native("D:\book.xlsx");
+  ui.spreadsheet.activeRow = 4;
+  ui.spreadsheet.activeColumn = 3;
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({c});
+  user.Queue(Answer::EnterKey());
+  AutomaticElevationStatistics();
+  EXPECT_EQ(ReadWorkbook(ui.spreadsheet.workbookFile), "C4 str 7.05\nD4 str 7\n");
+}
+
+TEST_F(ElevationTest, AutomaticWiderRangeReachesFartherTexts) {
+  auto c = Text("gcd1", "9", 320, 0);
+  Text("gcd", "8", 300, 0);
+  Text("gcd", "9.1", 335, 0);
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({c});
+  user.Queue(Answer::Typed("25"));
+  AutomaticElevationStatistics();
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"1 原测,9.1,检测,9,差,10"}));
+}
+
+TEST_F(ElevationTest, AutomaticEndsEarly) {
+  // Cancel at the notice: nothing asked, nothing written.
+  ui.boxes.Queue(platform::Answer::Cancel);
+  AutomaticElevationStatistics();
+  EXPECT_TRUE(Prompts().empty());
+
+  // No check text: the command-line message, no report.
+  ui.boxes.Queue(platform::Answer::Ok);
+  user.Queue(Answer::EscKey());
+  AutomaticElevationStatistics();
+  EXPECT_THAT(Printed(), ::testing::Contains("错误!,GCD1图层中无实体或其它错误."));
+  EXPECT_FALSE(Exists(kReportFile));
+
+  // Esc during the comparison: the lines so far, no spreadsheet, no Notepad.
+  auto c1 = Text("gcd1", "1", 0, 0);
+  Text("gcd", "1.1", 1, 0);
+  Text("gcd", "1.2", 2, 0);
+  auto c2 = Text("gcd1", "1", 50, 0);
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({c1, c2});
+  user.Queue(Answer::EnterKey());
+  ui.keys.PressEscAtPoll(2);
+  AutomaticElevationStatistics();
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"1 原测,1.1,检测,1,差,10"}));
+  EXPECT_TRUE(ui.launcher.texts.empty());
+  EXPECT_TRUE(ui.spreadsheet.cells.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Manual
+// ---------------------------------------------------------------------------
+
+TEST(ElevationLineTest, HillyAndFlatGroundForms) {
+  EXPECT_EQ(HillyGroundLine("45.2", 45.316), "山地->检测高程：45.2 图面高程：45.32 差值：12.0");
+  EXPECT_EQ(FlatGroundLine("12.3", "12.5"), " 平地高程->原图 12.5 实测 12.3 差值:20.0");
+  EXPECT_FALSE(FlatGroundLine("12.3", "0.00"));
+  EXPECT_FALSE(FlatGroundLine("12.3", "高程"));
+  EXPECT_FALSE(FlatGroundLine("约12", "12.5"));
+}
+
+TEST_F(ElevationTest, ManualFlatGroundReusesThePreviousNoteOnAMissedPick) {
+  auto c1 = Text("gcd1", "12.3", 0, 0);
+  auto c2 = Text("gcd1", "12.6", 30, 0);
+  auto c3 = Text("gcd1", "7", 60, 0);
+  c1->SetColor(5);
+  auto note = Text("gcd", "12.5", 1, 1);
+  auto zero = Text("gcd", "0.00", 61, 1);
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({c1, c2, c3});
+  user.Queue({Answer::Pick(note->Handle()), Answer::EnterKey(), Answer::Pick(zero->Handle())});
+  ManualElevationStatistics();
+
+  EXPECT_EQ(ui.boxes.shown.at(0).text, "检测的高程点图层应为Gcd1，是否确定？");
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({" 平地高程->原图 12.5 实测 12.3 差值:20.0",
+                                          " 平地高程->原图 12.5 实测 12.6 差值:10.0"}));
+  EXPECT_THAT(Printed(), ::testing::Contains(" 平地高程->原图 12.5 实测 12.3 差值:20.0"));
+  EXPECT_EQ(Fresh(c1)->Color(), 5);  // colours given back
+  EXPECT_EQ(Fresh(c3)->Color(), 256);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("OSMODE")), 512);
+  EXPECT_EQ(ui.launcher.texts.size(), 1u);
+}
+
+TEST_F(ElevationTest, ManualHillyGroundInterpolatesBetweenContours) {
+  auto low = Polyline({{-10, 0}, {10, 0}});
+  low->SetElevation(45);
+  auto high = Polyline({{-10, 10}, {10, 10}});
+  high->SetElevation(46);
+  auto check = Text("gcd1", "45.2", 0, 5);
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({check});
+  user.Queue({Answer::Pick(low->Handle()), Answer::AtPoint(At(0, 0)), Answer::AtPoint(At(0, 10)),
+              Answer::AtPoint(At(0, 3.16)), Answer::EnterKey()});
+  ManualElevationStatistics();
+
+  EXPECT_THAT(Prompts(), ElementsAre("选择对象:", "高程注记:", "选择等高线:", "选择相邻等高线:", "在线段间点一下:", "  暂停！右键继续"));
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"山地->检测高程：45.2 图面高程：45.32 差值：12.0"}));
+  EXPECT_THAT(Printed(), ::testing::Contains("\r\n山地->检测高程：45.2 图面高程：45.32 差值：12.0"));
+  EXPECT_TRUE(All("AcDbLine").empty());  // the temporary line is gone
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("OSMODE")), 0);
+}
+
+TEST_F(ElevationTest, ManualMissedContourPointWritesNoLine) {
+  auto check = Text("gcd1", "45.2", 0, 5);
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({check});
+  // A miss on the very first text leads to the contour prompts.
+  user.Queue({Answer::EnterKey(), Answer::EnterKey(), Answer::EnterKey(), Answer::EnterKey(), Answer::EnterKey()});
+  ManualElevationStatistics();
+  EXPECT_THAT(Prompts(), ElementsAre("选择对象:", "高程注记:", "选择等高线:", "选择相邻等高线:", "在线段间点一下:", "  暂停！右键继续"));
+  EXPECT_EQ(Bytes(kReportFile), "");
+  EXPECT_EQ(ui.launcher.texts.size(), 1u);
+}
+
+TEST_F(ElevationTest, ManualCancelAndEsc) {
+  ui.boxes.Queue(platform::Answer::Cancel);
+  ManualElevationStatistics();
+  EXPECT_TRUE(Prompts().empty());
+  EXPECT_FALSE(Exists(kReportFile));
+
+  auto c1 = Text("gcd1", "12.3", 0, 0);
+  auto c2 = Text("gcd1", "12.6", 30, 0);
+  auto note = Text("gcd", "12.5", 1, 1);
+  ui.boxes.Queue(platform::Answer::Ok);
+  Select({c1, c2});
+  user.Queue({Answer::Pick(note->Handle())});
+  ui.keys.PressEscAtPoll(2);
+  ManualElevationStatistics();
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({" 平地高程->原图 12.5 实测 12.3 差值:20.0"}));
+  EXPECT_TRUE(ui.launcher.texts.empty());
+  EXPECT_EQ(Fresh(c2)->Color(), 256);
+}
+
+}  // namespace
+}  // namespace dravik::inspection

@@ -1,0 +1,208 @@
+#include "inspection/recorder.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include "inspection/inspection_steps.h"
+#include "platform/basic_text.h"
+#include "platform/paths.h"
+#include "platform/services.h"
+#include "platform/text_file.h"
+#include "shell/host/connect.h"
+#include "shell/host/error.h"
+#include "shell/maimod_files.h"
+#include "shell/maimod_text.h"
+
+namespace dravik::inspection {
+
+namespace basic = platform::basic;
+
+std::string PointLabel(const host::Point3& p) { return basic::Format(p.x, "0.00") + "/" + basic::Format(p.y, "0.00"); }
+
+std::optional<std::string> MakeRecord(const std::string& pointLabel, const std::string& remark,
+                                      const std::string& checker, const std::string& date) {
+  auto refuse = [](const char* text) {
+    platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "提示");
+    return std::nullopt;
+  };
+  if (pointLabel.empty()) return refuse("请选择点位");
+  if (basic::Trim(remark).empty()) return refuse("检查内容为空！");
+  if (basic::Trim(checker).empty()) return refuse("检查者没填写！");
+  return remark + "/" + pointLabel + "/" + date + "/" + checker;
+}
+
+namespace {
+
+std::optional<std::string> Field(const std::string& record, int n) {
+  try {
+    return shell::MaiMod::GetSlashField(record, n);
+  } catch (const host::HostError&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<double> NumberField(const std::string& record, int n) {
+  const auto f = Field(record, n);
+  if (!f) return std::nullopt;
+  return basic::ParseNumber(*f);
+}
+
+// The connect step of this window: looked up, brought to the front and
+// maximised, never made visible.
+bool Connect() { return host::ConnectPreamble(FrontForm()); }
+
+}  // namespace
+
+std::string RemarkOf(const std::string& record) { return Field(record, 1).value_or(""); }
+std::optional<double> RecordX(const std::string& record) { return NumberField(record, 2); }
+std::optional<double> RecordY(const std::string& record) { return NumberField(record, 3); }
+
+std::string TodayShort() {
+  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+}
+
+PointPick PickRecordPoint() {
+  PointPick pick;
+  if (!Connect()) return pick;
+  pick.connected = true;
+  auto doc = ActiveDocument();
+  if (!doc) return pick;
+  host::ResumeNext step;
+  if (auto p = step.value([&] { return doc->Utility().GetPoint(std::nullopt, "\r\n图幅内点:"); }))
+    pick.label = PointLabel(*p);
+  return pick;
+}
+
+namespace {
+
+constexpr const char* kFailed = "未知原因导致操作失败!";
+
+std::vector<platform::FileFilter> TextFileTypes() {
+  return {{"文本文件 (*.TXT)", "*.TXT"}, {"所有文件 (*.*)", "*.*"}};
+}
+
+bool CaptionNamesFile(const std::string& caption) {
+  if (caption.empty() || caption == kRecorderCaption) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(platform::NativePath(caption), ec);
+}
+
+}  // namespace
+
+SaveOutcome SaveRemarks(const std::vector<std::string>& records, const std::string& caption) {
+  SaveOutcome out{caption, false};
+  if (records.empty()) {
+    platform::MsgBox("无数据，不能保存。", platform::Icon::Critical, platform::Buttons::Ok, "提示");
+    return out;
+  }
+  if (!CaptionNamesFile(caption)) {
+    platform::SaveRequest request;
+    request.title = "保存文件的路径及文件名...";
+    request.filters = TextFileTypes();
+    request.startFolder = platform::ProgramFolder().string();
+    // The remark file may be new: any name in an existing folder will do.
+    request.fileMustExist = false;
+    const auto chosen = platform::Current().files->SaveFile(request);
+    if (!chosen || chosen->empty()) return out;
+    out.caption = *chosen;
+  }
+  if (!platform::WriteTextLines(platform::NativePathForWriting(out.caption), records)) {
+    platform::MsgBox(kFailed);
+    return out;
+  }
+  out.saved = true;
+  return out;
+}
+
+OpenOutcome OpenRemarks() {
+  OpenOutcome out;
+  platform::OpenRequest request;
+  request.title = "打开文件";
+  request.filters = {{"所有文件", "*"}};
+  request.startFolder = platform::ProgramFolder().string();
+  const auto chosen = platform::Current().files->OpenFiles(request);
+  if (chosen.empty()) return out;
+  const auto lines = platform::ReadTextLines(platform::NativePath(chosen.front()));
+  if (!lines) {
+    out.failed = true;
+    return out;
+  }
+  out.file = RemarkFile{chosen.front(), *lines};
+  return out;
+}
+
+std::optional<std::string> LocateRecord(const std::string& record) {
+  if (!Connect()) return std::nullopt;
+  auto doc = ActiveDocument();
+  if (!doc) return std::nullopt;
+  host::ResumeNext step;
+  step([&] { doc->Layers().Add(kMarkLayer); });
+  const host::Point3 at{RecordX(record).value_or(0), RecordY(record).value_or(0), 0};
+  step([&] { doc->Application()->ZoomCenter(at, 120); });
+  auto circle = step.value([&] { return doc->ModelSpace()->AddCircle(at, 1.0); });
+  if (!circle || !*circle) return std::nullopt;
+  step([&] { (*circle)->SetLayer(kMarkLayer); });
+  step([&] { (*circle)->SetColor(2); });
+  step([&] { (*circle)->Update(); });
+  return step.value([&] { return (*circle)->Handle(); });
+}
+
+void BlinkStep(const std::string& handle, int colour) {
+  host::ResumeNext step;
+  auto app = step.value([] { return host::GetObject(host::kCadProgId); });
+  if (!app || !*app) return;
+  host::AcadApp() = *app;
+  auto entity = step.value([&] { return (*app)->ActiveDocument()->HandleToObject(handle); });
+  if (!entity || !*entity) return;
+  step([&] { (*entity)->SetColor(colour); });
+  step([&] { (*entity)->Update(); });
+}
+
+namespace {
+
+void PlotRecord(const host::DocumentPtr& doc, const std::string& record, host::Point3& at) {
+  host::ResumeNext step;
+  // A coordinate that cannot be read keeps the line before's.
+  if (auto x = RecordX(record)) at.x = *x;
+  if (auto y = RecordY(record)) at.y = *y;
+  if (auto circle = step.value([&] { return doc->ModelSpace()->AddCircle(at, 0.5); }); circle && *circle) {
+    step([&] { (*circle)->SetLayer(kMarkLayer); });
+    step([&] { (*circle)->SetColor(1); });
+    step([&] { (*circle)->Update(); });
+  }
+  DrawFlagLine(doc, at.x, at.y);
+  const std::string remark = RemarkOf(record);
+  if (remark.empty()) return;  // an empty line has no remark to write
+  if (auto text = step.value([&] { return doc->ModelSpace()->AddText(remark, at, 0.5); }); text && *text) {
+    step([&] { (*text)->SetColor(2); });
+    step([&] { (*text)->SetLayer(kMarkLayer); });
+    step([&] { (*text)->Update(); });
+  }
+}
+
+}  // namespace
+
+std::optional<RemarkFile> PlotRemarkFile() {
+  if (!host::ConnectPreamble(LookupForm())) return std::nullopt;
+  const std::string chosen = shell::MaiMod::ShowSaveTxtDialog();
+  if (basic::Trim(chosen).empty()) {
+    platform::MsgBox("任务取消！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
+    return std::nullopt;
+  }
+  const auto lines = platform::ReadTextLines(platform::NativePath(chosen));
+  if (!lines) {
+    platform::MsgBox("无法读取文件:" + chosen, platform::Icon::Critical, platform::Buttons::Ok, "提示");
+    return std::nullopt;
+  }
+  host::ShowCadWindow(FrontForm());
+  auto doc = ActiveDocument();
+  if (doc) {
+    host::ResumeNext step;
+    step([&] { doc->Layers().Add(kMarkLayer); });
+    host::Point3 at{0, 0, 0};
+    for (const auto& record : *lines) PlotRecord(doc, record, at);
+  }
+  return RemarkFile{chosen, *lines};
+}
+
+}  // namespace dravik::inspection

@@ -1,0 +1,42 @@
+#include "inspection/registration.h"
+
+#include "inspection/elevation_auto.h"
+#include "inspection/elevation_manual.h"
+#include "inspection/plane_check.h"
+#include "inspection/zljc.h"
+#include "shell/commands.h"
+
+namespace dravik::inspection {
+
+void RegisterInspectionCommands() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& commands = shell::CommandRegistry::Instance();
+  auto add = [&](const char* control, void (*command)()) {
+    commands.Register(control, [command](int) { command(); });
+  };
+  add("FCK_STSZ_chulipingmin", ProcessPlaneData);
+  add("FCK_STSZ_tongjipinmian", PlaneStatistics);
+  add("FCK_STSZ_shujufenfu", SheetDataStatistics);
+  add("FCK_STSZ_gaochengtongjirengong", ManualElevationStatistics);
+  add("FCK_STSZ_gaochengtongjizhidong", AutomaticElevationStatistics);
+  shell::DialogRegistry::Instance().Register(kZljcForm, [] { return new ZLJC; });
+
+  // The recorder's buttons act on its window, loaded first when needed
+  // (what naming the form does), so that a session can plot, open and save
+  // remark files.
+  using Handler = void (ZLJC::*)();
+  struct Button {
+    const char* control;
+    Handler handler;
+  };
+  for (const Button& b : {Button{"ZLJC_Command1", &ZLJC::Command1_Click}, Button{"ZLJC_Command2", &ZLJC::Command2_Click},
+                          Button{"ZLJC_Command3", &ZLJC::Command3_Click}, Button{"ZLJC_Command4", &ZLJC::Command4_Click},
+                          Button{"ZLJC_Command5", &ZLJC::Command5_Click}, Button{"ZLJC_Command6", &ZLJC::Command6_Click}})
+    commands.Register(b.control, [handler = b.handler](int) {
+      if (auto* w = qobject_cast<ZLJC*>(shell::DialogRegistry::Instance().Form(kZljcForm))) (w->*handler)();
+    });
+}
+
+}  // namespace dravik::inspection
