@@ -139,14 +139,31 @@ void ManualMode(host::Document& doc) {
   }
 }
 
+namespace {
+
+// The answers both walks share: C closes, D hides and asks, M goes manual.
+// False for any other answer.
+bool ApplySharedAnswer(host::Document& doc, const host::EntityPtr& outline, const std::string& answer) {
+  host::ResumeNext step;
+  if (answer == "C") {
+    Close(*outline);
+  } else if (answer == "D") {
+    step([&] { outline->SetVisible(false); });
+    AskDeletion(doc, outline);
+  } else if (answer == "M") {
+    ManualMode(doc);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ApplyHouseAnswer(host::Document& doc, const host::EntityPtr& outline, const std::string& answer,
                       const Saved& saved, const std::optional<host::Point3>& firstVertex, bool marking) {
   host::ResumeNext step;
-  if (answer == "C") return Close(*outline);
-  if (answer == "D") {
-    step([&] { outline->SetVisible(false); });
-    return AskDeletion(doc, outline);
-  }
+  if (ApplySharedAnswer(doc, outline, answer)) return;
   if (answer == "N") {
     if (saved.color) step([&] { outline->SetColor(*saved.color); });
     RestoreLinetype(*outline, saved);
@@ -161,7 +178,6 @@ void ApplyHouseAnswer(host::Document& doc, const host::EntityPtr& outline, const
     step([&] { outline->SetColor(host::kColorByLayer); });
     return;
   }
-  if (answer == "M") return ManualMode(doc);
   if (answer.size() != 1) return;
   for (const CodedAnswer& c : kCodedAnswers) {
     if (answer[0] != c.answer) continue;
@@ -175,12 +191,7 @@ void ApplyHouseAnswer(host::Document& doc, const host::EntityPtr& outline, const
 
 void ApplyReviewAnswer(host::Document& doc, const host::EntityPtr& outline, const std::string& answer,
                        const Saved& saved, const std::optional<host::Point3>& firstVertex) {
-  host::ResumeNext step;
-  if (answer == "C") return Close(*outline);
-  if (answer == "D") {
-    step([&] { outline->SetVisible(false); });
-    return AskDeletion(doc, outline);
-  }
+  if (ApplySharedAnswer(doc, outline, answer)) return;
   if (answer == "N") {
     FlagAt(doc, firstVertex);
     return RestoreLinetype(*outline, saved);
@@ -188,7 +199,6 @@ void ApplyReviewAnswer(host::Document& doc, const host::EntityPtr& outline, cons
   if (answer == "F") return MoveToLap(*outline);
   if (answer == "P") return Code(*outline, "141200-1", kContinuous);
   if (answer == "Y") return Code(*outline, "140001", kHighlightLinetype);
-  if (answer == "M") return ManualMode(doc);
 }
 
 }  // namespace walk
