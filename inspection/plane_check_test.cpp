@@ -115,6 +115,16 @@ TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
   EXPECT_THAT(Printed(), ::testing::Contains("输出格式：\r\n序号，原测x，原测y，检测x，检测y，差值\r\n"));
 }
 
+TEST_F(PlaneCheckTest, StepOneReplacesASavedViewWindowInTheTag) {
+  auto line = Polyline({{0, 0}, {5, 5}});
+  shell::MaiFrmShared().SetTag("499990,2499990,500010,2500010");
+  user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0, 0.5))), Answer::EnterKey(), Answer::EnterKey(),
+              Answer::EnterKey()});
+  ProcessPlaneData();
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"1,2500000.500,500000.000,2500000.000,500000.000,50.0*"}));
+  EXPECT_EQ(shell::MaiFrmShared().Tag(), "");
+}
+
 TEST_F(PlaneCheckTest, StepOneEscLeavesThePairsMadeAndTheMarker) {
   auto line = Polyline({{0, 0}, {50, 30}, {80, 10}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(1, 1))), Answer::EscKey()});
