@@ -18,8 +18,10 @@ namespace basic = platform::basic;
 namespace {
 
 void CloseEveryWindow() {
-  if (!QCoreApplication::instance()) return;
-  QApplication::closeAllWindows();
+  auto* app = QCoreApplication::instance();
+  if (!app) return;
+  // Closing the toolbar ends the program; the other windows close with it.
+  if (qobject_cast<QApplication*>(app)) QApplication::closeAllWindows();
   QCoreApplication::quit();
 }
 
