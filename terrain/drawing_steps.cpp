@@ -84,6 +84,10 @@ void ZoomToBox(const Box& box, double margin) {
              {box.max.x + margin, box.max.y + margin, box.max.z});
 }
 
+void ZoomToEntity(const host::EntityPtr& entity, double margin) {
+  if (auto box = BoundingBox(entity)) ZoomToBox(*box, margin);
+}
+
 host::EntityPtr AddFlagLine(const host::DocumentPtr& doc, double x, double y, const std::string& layer) {
   if (!doc) return nullptr;
   host::ResumeNext step;

@@ -56,6 +56,8 @@ void ZoomWindow(const host::Point3& lower, const host::Point3& upper);
 // ZoomToEntity: the window from the box's minimum less the margin in x and
 // y (its z kept) to its maximum plus the margin.
 void ZoomToBox(const Box& box, double margin);
+// The same about an entity's bounding box; nothing when it has none.
+void ZoomToEntity(const host::EntityPtr& entity, double margin);
 
 // FlagLine, downward form: an old-style polyline from (x, y, 0) straight
 // down to (x, 0, 0) in model space, put on the layer (its colour not set).

@@ -62,17 +62,25 @@ std::vector<double> ProbePolygon(host::Utility& util, const host::Point3& centre
 
 host::Point3 ProbeCentre(const host::Point3& insertion) { return {insertion.x + 1.5, insertion.y + 0.5, 0}; }
 
-host::SelectionSetPtr ProbeSearch(const host::DocumentPtr& doc, const host::EntityPtr& annotation, int radius,
-                                  const std::string& setName, const host::SelectionFilter& filter) {
+host::SelectionSetPtr ProbeAbout(const host::DocumentPtr& doc, const host::Point3& centre, double radius,
+                                 const std::string& setName, const host::SelectionFilter& filter) {
   auto set = shell::MaiMod::NewSelectionSet(setName);
   if (!set || !doc) return set;
-  host::ResumeNext step;
-  const auto insertion = step.value([&] { return annotation->InsertionPoint(); });
-  if (!insertion) return set;
-  const std::vector<double> probe = ProbePolygon(doc->Utility(), ProbeCentre(*insertion), radius);
+  const std::vector<double> probe = ProbePolygon(doc->Utility(), centre, radius);
   if (probe.empty()) return set;
+  host::ResumeNext step;
   step([&] { set->SelectByPolygon(host::SelectMode::CrossingPolygon, probe, filter); });
   return set;
+}
+
+host::SelectionSetPtr ProbeSearch(const host::DocumentPtr& doc, const host::EntityPtr& annotation, int radius,
+                                  const std::string& setName, const host::SelectionFilter& filter) {
+  host::ResumeNext step;
+  const auto insertion = step.value([&] { return annotation->InsertionPoint(); });
+  // Without its place the annotation catches nothing: the set is still
+  // recreated, so no hit of an earlier search is left in it.
+  if (!insertion) return shell::MaiMod::NewSelectionSet(setName);
+  return ProbeAbout(doc, ProbeCentre(*insertion), radius, setName, filter);
 }
 
 int CountOf(const host::SelectionSetPtr& set) {
@@ -83,7 +91,10 @@ int CountOf(const host::SelectionSetPtr& set) {
 
 bool RestorePointHeight(const host::EntityPtr& annotation, const host::EntityPtr& point) {
   host::ResumeNext step;
-  const double height = AnnotationValue(step.value([&] { return annotation->TextString(); }).value_or(""));
+  // An annotation whose text cannot be read says no height, not 0.
+  const auto text = step.value([&] { return annotation->TextString(); });
+  if (!text) return false;
+  const double height = AnnotationValue(*text);
   const bool written = step([&] {
     const host::Point3 at = point->InsertionPoint();
     point->SetInsertionPoint({at.x, at.y, height});

@@ -73,6 +73,13 @@ std::vector<double> ProbePolygon(host::Utility& util, const host::Point3& centre
 // and 0.5 north, at z = 0 whatever the annotation's own z.
 host::Point3 ProbeCentre(const host::Point3& insertion);
 
+// Recreates the named set and selects into it whatever crosses the probe
+// polygon about the centre (mode 7), with the filter (none when empty).
+// Returns the set, or nullptr when it could not be made; a failed search
+// leaves it empty.
+host::SelectionSetPtr ProbeAbout(const host::DocumentPtr& doc, const host::Point3& centre, double radius,
+                                 const std::string& setName, const host::SelectionFilter& filter = {});
+
 // ProbeSearch: recreates the named set and selects into it, crossing the
 // annotation's probe polygon (mode 7), with the filter (none when empty).
 // Returns the set, or nullptr when it could not be made; a failed search

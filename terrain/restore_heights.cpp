@@ -3,7 +3,6 @@
 #include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/maimod_host.h"
 #include "shell/maimod_keys.h"
 #include "terrain/drawing_steps.h"
 #include "terrain/elevation.h"
@@ -40,17 +39,6 @@ void SendPreparation(const host::DocumentPtr& doc) {
 
 host::SelectionFilter AnnotationFilter() { return Filter({0, "text", 8, "GCD"}); }
 
-// The texts on "GCD" when the run starts, in the order of "SS1": taken
-// before any of them changes layer.  The set is returned for the manual
-// command's on-screen selection, which adds to it.
-host::SelectionSetPtr GatherAnnotations() {
-  auto set = shell::MaiMod::NewSelectionSet("SS1");
-  if (!set) return nullptr;
-  host::ResumeNext step;
-  step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, AnnotationFilter()); });
-  return set;
-}
-
 // The common start: connect, notice, layer "GCD1", the CASS preparation,
 // the annotations.  nullptr ends the command.
 host::DocumentPtr CommonStart(host::SelectionSetPtr& annotations) {
@@ -58,12 +46,11 @@ host::DocumentPtr CommonStart(host::SelectionSetPtr& annotations) {
   if (!doc) return nullptr;
   EnsureLayer(doc, kRestoredLayer);
   SendPreparation(doc);
-  annotations = GatherAnnotations();
+  // The texts on "GCD" when the run starts, in the order of "SS1": taken
+  // before any of them changes layer.  The manual command's on-screen
+  // selection adds to this set.
+  annotations = SelectAllSet("SS1", AnnotationFilter());
   return doc;
-}
-
-void ZoomAround(const host::EntityPtr& annotation, double margin) {
-  if (auto box = BoundingBox(annotation)) ZoomToBox(*box, margin);
 }
 
 // --- the manual command's question ----------------------------------------
@@ -88,7 +75,7 @@ void RestoreHeightsAutomatic() {
   const int radius = AskProbeRadius(doc);
   for (const host::EntityPtr& annotation : Items(annotations)) {
     if (shell::MaiMod::EscAbort()) return;  // no closing box
-    ZoomAround(annotation, 20);
+    ZoomToEntity(annotation, 20);
     auto found = ProbeSearch(doc, annotation, radius, "SS2", Filter({0, "insert", 8, "GCD"}));
     // Exactly one point: no tie-break, two candidates are left for manual work.
     if (CountOf(found) != 1) continue;
@@ -109,7 +96,7 @@ void RestoreHeightsManual() {
   if (annotations) step([&] { annotations->SelectOnScreen(AnnotationFilter()); });
   for (const host::EntityPtr& annotation : Items(annotations)) {
     if (shell::MaiMod::EscAbort()) return;
-    ZoomAround(annotation, 5);
+    ZoomToEntity(annotation, 5);
     const auto colour = step.value([&] { return annotation->Color(); });
     step([&] { annotation->SetColor(kAskingColor); });
     step([&] { annotation->Highlight(true); });

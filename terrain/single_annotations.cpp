@@ -31,7 +31,7 @@ void RunProbe(const host::DocumentPtr& doc, const host::Entities& annotations, i
   host::ResumeNext step;
   for (const host::EntityPtr& annotation : annotations) {
     if (shell::MaiMod::EscAbort()) return;
-    if (auto box = BoundingBox(annotation)) ZoomToBox(*box, run.margin);
+    ZoomToEntity(annotation, run.margin);
     auto found = ProbeSearch(doc, annotation, radius, "Blockent", run.filter);
     if (CountOf(found) != 1) continue;
     if (auto entity = step.value([&] { return found->Item(0); })) run.act(annotation, *entity);
@@ -76,7 +76,9 @@ bool SettlePoint(const host::EntityPtr& annotation, const host::EntityPtr& point
   host::ResumeNext step;
   const auto coords = step.value([&] { return point->Coordinates(); });
   if (!coords || coords->size() < 3) return false;
-  const double value = AnnotationValue(step.value([&] { return annotation->TextString(); }).value_or(""));
+  const auto text = step.value([&] { return annotation->TextString(); });
+  if (!text) return false;
+  const double value = AnnotationValue(*text);
   if (rule == SettleRule::ConfirmHeight && !(std::abs((*coords)[2] - value) < kConfirmTolerance)) return false;
   if (!step([&] { point->SetCoordinates({(*coords)[0], (*coords)[1], value}); })) return false;
   step([&] { point->SetLayer("gcd1"); });

@@ -4,7 +4,6 @@
 
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/maimod_host.h"
 #include "shell/maimod_keys.h"
 #include "terrain/drawing_steps.h"
 #include "terrain/elevation.h"
@@ -67,13 +66,9 @@ bool PlacedAt(const std::vector<host::Point3>& placed, const host::Point3& p) {
 // The one circle crossing the probe about the stem's start; nullptr when
 // there is none or more than one.
 host::EntityPtr OrchardHead(const host::DocumentPtr& doc, const host::Point3& start) {
-  auto set = shell::MaiMod::NewSelectionSet("Blockent");
-  if (!set) return nullptr;
-  const std::vector<double> probe = ProbePolygon(doc->Utility(), start, kOrchardProbeRadius);
-  if (probe.empty()) return nullptr;
-  host::ResumeNext step;
-  step([&] { set->SelectByPolygon(host::SelectMode::CrossingPolygon, probe, Filter({0, "circle"})); });
+  auto set = ProbeAbout(doc, start, kOrchardProbeRadius, "Blockent", Filter({0, "circle"}));
   if (CountOf(set) != 1) return nullptr;
+  host::ResumeNext step;
   return step.value([&] { return set->Item(0); }).value_or(nullptr);
 }
 
@@ -139,7 +134,7 @@ void CodeVegetationBoundaries() {
     if (shell::MaiMod::EscAbort()) return;
     const auto colour = step.value([&] { return boundary->Color(); });
     step([&] { boundary->SetColor(1); });
-    if (auto box = BoundingBox(boundary)) ZoomToBox(*box, 20);
+    ZoomToEntity(boundary, 20);
     Prompt(doc, VegetationClassMenu());
     std::string code;
     const ClassAnswer answer = AskClass(doc, code);
