@@ -4,6 +4,7 @@
 #include "cass_aids/registration.h"
 #include "drawing_tools/registration.h"
 #include "editing/registration.h"
+#include "inspection/registration.h"
 #include "mapcheck/poly_registration.h"
 #include "mapcheck/registration.h"
 #include "settlement/registration.h"
@@ -27,6 +28,7 @@ void RegisterAllCommands() {
   drawing_tools::RegisterDrawingToolsCommands();
   cass_aids::RegisterCassAidsCommands();
   editing::RegisterEditingCommands();
+  inspection::RegisterInspectionCommands();
 }
 
 }  // namespace dravik::app

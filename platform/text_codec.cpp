@@ -223,9 +223,26 @@ std::optional<std::uint16_t> GbkCode(char32_t c) {
                                     static_cast<unsigned char>(bytes[1]));
 }
 
+namespace {
+
+// Whether the bytes hold a character of three or more UTF-8 bytes (Chinese
+// text in UTF-8 always does).  Short GBK text can be valid UTF-8 by chance
+// ("路" is C2 B7, "·" in UTF-8), but then only as two-byte sequences.
+bool HasLongUtf8Sequence(std::string_view bytes) {
+  for (unsigned char c : bytes)
+    if (c >= 0xE0) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string DecodeTextBytes(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-  if (IsValidUtf8(bytes)) return std::string(bytes);
+  if (IsValidUtf8(bytes)) {
+    std::string gbk;
+    if (HasLongUtf8Sequence(bytes) || !FromCp936().ConvertWhole(bytes, gbk)) return std::string(bytes);
+    return gbk;
+  }
   return DecodeGbk(bytes);
 }
 

@@ -37,8 +37,10 @@ std::string DecodeGbk(std::string_view bytes);
 // double-byte set.
 std::optional<std::uint16_t> GbkCode(char32_t c);
 
-// The text of a file's bytes: UTF-8 when they are valid UTF-8 (a byte-order
-// mark is dropped), otherwise GBK.
+// The text of a file's bytes: UTF-8 after a byte-order mark, or when they
+// are valid UTF-8 with a character of three bytes or more (as Chinese text
+// in UTF-8 has) or are not GBK; otherwise GBK.  Short GBK text can pass for
+// UTF-8 made of two-byte characters only ("路" reads as "·").
 std::string DecodeTextBytes(std::string_view bytes);
 
 }  // namespace dravik::platform

@@ -73,6 +73,13 @@ TEST(TextFiles, ReadsUtf8WithOrWithoutMarkAndOtherwiseGbk) {
     ASSERT_TRUE(WriteFileAtomically(dir / f.name, f.bytes));
     EXPECT_EQ(ReadTextLines(dir / f.name), (Lines{"居民地,141101", "道路"})) << f.name;
   }
+  // Short GBK text that is also valid UTF-8 of two-byte characters is GBK:
+  // "路" is C2 B7, which UTF-8 reads as "·".
+  ASSERT_TRUE(WriteFileAtomically(dir / "short.txt", EncodeGbk("路,40900103")));
+  EXPECT_EQ(ReadTextLines(dir / "short.txt"), (Lines{"路,40900103"}));
+  // UTF-8 with a Chinese character keeps its two-byte characters too.
+  ASSERT_TRUE(WriteFileAtomically(dir / "deg.txt", std::string("坡度25°")));
+  EXPECT_EQ(ReadTextLines(dir / "deg.txt"), (Lines{"坡度25°"}));
   std::string error;
   EXPECT_FALSE(ReadTextLines(dir / "missing.txt", &error));
   EXPECT_NE(error.find("missing.txt"), std::string::npos);
