@@ -598,7 +598,17 @@ class EntityImpl : public host::Entity {
   }
 
   // --- block references, regions ---
-  std::string Name() const override { return insert("Name").blockName.str(); }
+  // A block reference's block; a raster image's image definition.
+  std::string Name() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::Image) {
+      auto s = Lock(s_);
+      const ImageDef* def = s->db().imageDef(static_cast<const Image&>(e).imageDef);
+      if (!def) Raise(host::kObjectErased, "图像定义不存在");
+      return def->name.str();
+    }
+    return insert("Name").blockName.str();
+  }
   void SetName(const std::string& n) override {
     auto [s, e] = writable();
     auto& ins = insertOf(e, "Name");

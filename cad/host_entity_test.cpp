@@ -248,6 +248,7 @@ TEST_F(HostTest, RasterImageIsAsWideAsItsScaleFactor) {
 
   auto img = ms->AddRaster(file, {500000, 2500000, 0}, 1000, 0);
   EXPECT_EQ(img->ObjectName(), "AcDbRasterImage");
+  EXPECT_EQ(img->Name(), "2500-500");
   Point3 mn, mx;
   img->GetBoundingBox(mn, mx);
   EXPECT_NEAR(mn.x, 500000, 1e-6);
