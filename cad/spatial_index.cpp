@@ -9,7 +9,61 @@ namespace dravik::cad {
 
 namespace {
 constexpr std::size_t kFanout = 16;
+constexpr double kMaxCellsPerEntry = 16;     // larger boxes go to the wide list
+constexpr double kMaxCellsPerQuery = 4096;   // larger queries scan the overlay
+
+std::uint64_t CellKey(std::int64_t x, std::int64_t y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+           static_cast<std::uint32_t>(y);
+}
 }  // namespace
+
+SpatialIndex::CellRange SpatialIndex::cellsOf(const Box& b) const {
+    if (cell_ == 0) {
+        // A cell of about a 512th of the packed extents; 50 units before any.
+        Box ext;
+        if (!levels_.empty())
+            for (const Node& n : levels_.back()) ext.extend(Box::of2d(n.x0, n.y0, n.x1, n.y1));
+        const double span = ext.empty() ? 0 : std::max(ext.max.x - ext.min.x, ext.max.y - ext.min.y);
+        cell_ = span > 0 ? std::max(span / 512, 1e-3) : 50;
+    }
+    auto at = [this](double v) {
+        const double c = std::floor(v / cell_);
+        return static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
+    };
+    return {at(b.min.x), at(b.min.y), at(b.max.x), at(b.max.y)};
+}
+
+void SpatialIndex::gridInsert(const Entity* e, const Box& b) const {
+    const CellRange r = cellsOf(b);
+    if (r.count() > kMaxCellsPerEntry || r.count() <= 0) {
+        wide_.push_back(e);
+        return;
+    }
+    for (std::int64_t x = r.x0; x <= r.x1; ++x)
+        for (std::int64_t y = r.y0; y <= r.y1; ++y) cells_[CellKey(x, y)].push_back(e);
+}
+
+void SpatialIndex::gridErase(const Entity* e, const Box& b) const {
+    const CellRange r = cellsOf(b);
+    if (r.count() > kMaxCellsPerEntry || r.count() <= 0) {
+        std::erase(wide_, e);
+        return;
+    }
+    for (std::int64_t x = r.x0; x <= r.x1; ++x)
+        for (std::int64_t y = r.y0; y <= r.y1; ++y) {
+            auto it = cells_.find(CellKey(x, y));
+            if (it == cells_.end()) continue;
+            std::erase(it->second, e);
+            if (it->second.empty()) cells_.erase(it);
+        }
+}
+
+void SpatialIndex::gridClear() const {
+    cells_.clear();
+    wide_.clear();
+    cell_ = 0;
+}
 
 void SpatialIndex::clear() {
     for (const Item& it : items_) it.e->treeSlot_ = ~0u;
@@ -18,6 +72,7 @@ void SpatialIndex::clear() {
     masked_.clear();
     maskedCount_ = 0;
     overlay_.clear();
+    gridClear();
     live_ = 0;
 }
 
@@ -38,10 +93,16 @@ void SpatialIndex::set(const Entity* e, const Box& b) {
     auto ov = overlay_.find(e);
     if (ov != overlay_.end()) {
         had = true;
-        if (b.empty()) overlay_.erase(ov);
-        else ov->second = b;
+        gridErase(e, ov->second);
+        if (b.empty()) {
+            overlay_.erase(ov);
+        } else {
+            ov->second = b;
+            gridInsert(e, b);
+        }
     } else if (!b.empty()) {
         overlay_.emplace(e, b);
+        gridInsert(e, b);
     }
     if (had && b.empty()) --live_;
     if (!had && !b.empty()) ++live_;
@@ -71,6 +132,7 @@ void SpatialIndex::rebuild() const {
     }
     for (const auto& [e, b] : overlay_) items_.push_back({b.min.x, b.min.y, b.max.x, b.max.y, e});
     overlay_.clear();
+    gridClear();
 
     // Sort-tile-recursive packing: slices by x centre, each slice sorted
     // by y centre, runs of kFanout items make the leaves.
@@ -133,8 +195,28 @@ void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
             }
         }
     }
-    for (const auto& [e, b] : overlay_)
-        if (b.intersects2d(q)) out.push_back(e);
+    if (overlay_.empty()) return;
+    const CellRange r = cellsOf(q);
+    if (overlay_.size() < 64 || r.count() > kMaxCellsPerQuery || r.count() <= 0) {
+        for (const auto& [e, b] : overlay_)
+            if (b.intersects2d(q)) out.push_back(e);
+        return;
+    }
+    // An entry in several cells is reported from the first cell it shares
+    // with the query only.
+    for (std::int64_t x = r.x0; x <= r.x1; ++x)
+        for (std::int64_t y = r.y0; y <= r.y1; ++y) {
+            auto it = cells_.find(CellKey(x, y));
+            if (it == cells_.end()) continue;
+            for (const Entity* e : it->second) {
+                const Box& b = overlay_.find(e)->second;
+                if (!b.intersects2d(q)) continue;
+                const CellRange er = cellsOf(b);
+                if (x == std::max(er.x0, r.x0) && y == std::max(er.y0, r.y0)) out.push_back(e);
+            }
+        }
+    for (const Entity* e : wide_)
+        if (overlay_.find(e)->second.intersects2d(q)) out.push_back(e);
 }
 
 Box SpatialIndex::extents() const {

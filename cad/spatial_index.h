@@ -59,6 +59,20 @@ private:
     mutable std::vector<bool> masked_;              // per item
     mutable std::size_t maskedCount_ = 0;
     mutable std::unordered_map<const Entity*, Box> overlay_;
+    // Entities added or changed since the last packing, also bucketed in a
+    // uniform grid so that a query does not scan all of them; boxes larger
+    // than a few cells stay in `wide_`.
+    struct CellRange {
+        std::int64_t x0, y0, x1, y1;
+        double count() const { return (double(x1) - double(x0) + 1) * (double(y1) - double(y0) + 1); }
+    };
+    CellRange cellsOf(const Box& b) const;
+    void gridInsert(const Entity* e, const Box& b) const;
+    void gridErase(const Entity* e, const Box& b) const;
+    void gridClear() const;
+    mutable double cell_ = 0;
+    mutable std::unordered_map<std::uint64_t, std::vector<const Entity*>> cells_;
+    mutable std::vector<const Entity*> wide_;
     std::size_t live_ = 0;
 };
 
