@@ -204,6 +204,33 @@ bool ShapeHits(const Outline& o, Shape shape, const std::vector<Point2>& poly) {
   return AnyCrossing(o, ring, true);
 }
 
+// A crossing test of a straight-sided lightweight polyline on its own
+// vertices, without building its outline: long contours meet many probes.
+bool StraightPolylineCrosses(const LwPolyline& pl, const std::vector<Point2>& poly) {
+  const std::vector<Point2> ring = Ring(poly);
+  const Bounds rb(ring);
+  const auto& pts = pl.points;
+  for (const auto& p : pts)
+    if (rb.Holds(p) && InsidePolygon(p, ring)) return true;
+  const std::size_t n = pts.size();
+  const std::size_t segs = pl.closed ? n : n - 1;
+  for (std::size_t i = 0; i < segs; ++i) {
+    const Point2 a = pts[i], b = pts[(i + 1) % n];
+    if (!rb.Meets(a, b)) continue;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k)
+      if (SegmentsMeet(a, b, ring[k], ring[k + 1])) return true;
+  }
+  return n == 1 && AnyCrossing({{pts[0]}}, ring, true);
+}
+
+bool Hits(const Entity& e, const Drawing& db, Shape shape, const std::vector<Point2>& poly) {
+  if (shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
+    const auto& pl = static_cast<const LwPolyline&>(e);
+    if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, poly);
+  }
+  return ShapeHits(OutlineOf(e, db), shape, poly);
+}
+
 // --- filters ---------------------------------------------------------------
 
 bool TextMatches(const std::string& value, const host::Variant& pattern) {
@@ -546,7 +573,7 @@ std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const 
   std::vector<Entity*> out;
   if (b.empty()) return out;
   for (Entity* e : doc.db().query(b))
-    if (Selectable(*e, doc) && ShapeHits(OutlineOf(*e, doc.db()), shape, poly)) out.push_back(e);
+    if (Selectable(*e, doc) && Hits(*e, doc.db(), shape, poly)) out.push_back(e);
   return out;
 }
 
