@@ -101,7 +101,19 @@ std::string PathMap::ToWindows(const fs::path& native) const {
   return native.string();
 }
 
+namespace {
+fs::path& ProgramFolderOverride() {
+  static fs::path folder;
+  return folder;
+}
+}  // namespace
+
+void SetProgramFolder(const fs::path& folder) { ProgramFolderOverride() = folder; }
+
+fs::path ProgramFolderSet() { return ProgramFolderOverride(); }
+
 fs::path ProgramFolder() {
+  if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::current_path(ec) : exe.parent_path();

@@ -57,6 +57,12 @@ class PathMap {
 // The folder of the running program (where the program keeps its own
 // files, and where the text-file dialog starts).
 std::filesystem::path ProgramFolder();
+// Puts the program's folder elsewhere (empty: the executable's folder
+// again).  Each scripted platform of the tests has its own, so that files
+// commands write there ("zd.scr") never meet across tests run in parallel.
+void SetProgramFolder(const std::filesystem::path& folder);
+// The folder set by SetProgramFolder (empty when none is).
+std::filesystem::path ProgramFolderSet();
 
 // Joins a folder and a name the way the commands do, with the separator of
 // the folder's own form and without doubling one already there.

@@ -298,9 +298,14 @@ ScriptedPlatform::ScriptedPlatform() : ScriptedPlatform(MakeTempRoot(), true) {}
 
 ScriptedPlatform::ScriptedPlatform(fs::path drivesRoot, bool ownsRoot) : paths(std::move(drivesRoot)), ownsRoot_(ownsRoot) {
   previous_ = Install(services());
+  std::error_code ec;
+  fs::create_directories(paths.root() / "program", ec);
+  previousProgramFolder_ = ProgramFolderSet();
+  SetProgramFolder(paths.root() / "program");
 }
 
 ScriptedPlatform::~ScriptedPlatform() {
+  SetProgramFolder(previousProgramFolder_);
   Install(std::move(previous_));
   if (ownsRoot_) {
     std::error_code ec;

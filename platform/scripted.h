@@ -218,6 +218,7 @@ class ScriptedPlatform {
   ScriptedPlatform(std::filesystem::path drivesRoot, bool ownsRoot);
   bool ownsRoot_ = false;
   Services previous_;
+  std::filesystem::path previousProgramFolder_;
 };
 
 }  // namespace dravik::platform
