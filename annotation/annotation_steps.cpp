@@ -5,15 +5,6 @@
 
 namespace dravik::annotation {
 
-host::DocumentPtr ActiveDocument() {
-  host::ResumeNext step;
-  auto doc = step.value([] {
-    if (!host::AcadApp()) host::Raise(host::kObjectRequired, "AcadApp");
-    return host::AcadApp()->ActiveDocument();
-  });
-  return doc ? *doc : nullptr;
-}
-
 host::DocumentPtr ConnectedDocument(const host::ConnectForm& form) {
   if (!host::ConnectPreamble(form)) return nullptr;
   return ActiveDocument();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/command_steps.h"
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 
@@ -22,7 +23,7 @@ inline constexpr const char* kTextSet = "text";
 
 // The active drawing of AcadApp; nullptr when no CAD is connected or no
 // drawing is open.
-host::DocumentPtr ActiveDocument();
+using shell::ActiveDocument;
 
 // The connect step at the head of a command, then the active drawing.
 // nullptr ends the command: no CAD runs (the connect step has shown its

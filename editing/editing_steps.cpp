@@ -7,29 +7,9 @@
 
 namespace dravik::editing {
 
-host::DocumentPtr ActiveDocument() {
-  host::ResumeNext step;
-  auto doc = step.value([] {
-    if (!host::AcadApp()) host::Raise(host::kObjectRequired, "AcadApp");
-    return host::AcadApp()->ActiveDocument();
-  });
-  return doc ? *doc : nullptr;
-}
-
 host::DocumentPtr ConnectedDocument(const host::ConnectForm& form) {
   if (!host::ConnectPreamble(form)) return nullptr;
   return ActiveDocument();
-}
-
-host::Entities Items(const host::SelectionSetPtr& set) {
-  host::Entities out;
-  if (!set) return out;
-  host::ResumeNext step;
-  const int n = step.value([&] { return set->Count(); }).value_or(0);
-  out.reserve(n);
-  for (int i = 0; i < n; ++i)
-    if (auto e = step.value([&] { return set->Item(i); }); e && *e) out.push_back(*e);
-  return out;
 }
 
 host::SelectionSetPtr SelectOnScreen(const std::string& setName, const host::SelectionFilter& filter) {

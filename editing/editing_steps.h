@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/command_steps.h"
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 
@@ -23,7 +24,7 @@ inline constexpr const char* kReportFile = "d:\\watch.txt";
 
 // The active drawing of AcadApp; nullptr when no CAD is connected or no
 // drawing is open.
-host::DocumentPtr ActiveDocument();
+using shell::ActiveDocument;
 
 // The connect step at the head of a command in the given form, then the
 // active drawing.  nullptr ends the command: no CAD runs (a form with the
@@ -38,7 +39,7 @@ inline constexpr host::ConnectForm kNoVisibleConnect{true, false, true, true};
 inline constexpr host::ConnectForm kQuietConnect{false, true, true, false};
 
 // The entities of a set in its order; an item that cannot be read is left out.
-host::Entities Items(const host::SelectionSetPtr& set);
+using shell::Items;
 
 // Recreates the named set (an old set of the name is deleted) and lets the
 // user select on screen with the filter.  The set stays in the drawing;

@@ -27,15 +27,6 @@ host::ConnectForm FrontForm() {
   return form;
 }
 
-host::DocumentPtr ActiveDocument() {
-  host::ResumeNext step;
-  auto doc = step.value([] {
-    if (!host::AcadApp()) host::Raise(host::kObjectRequired, "AcadApp");
-    return host::AcadApp()->ActiveDocument();
-  });
-  return doc ? *doc : nullptr;
-}
-
 void Prompt(const host::DocumentPtr& doc, std::string_view text) {
   if (!doc) return;
   host::ResumeNext step;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/command_steps.h"
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 
@@ -24,7 +25,7 @@ host::ConnectForm FrontForm();
 
 // The active drawing of AcadApp; nullptr when no CAD is connected or no
 // drawing is open.  Never fails.
-host::DocumentPtr ActiveDocument();
+using shell::ActiveDocument;
 
 // Writes to the CAD's command line; skipped when it fails.
 void Prompt(const host::DocumentPtr& doc, std::string_view text);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/command_steps.h"
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 
@@ -17,7 +18,7 @@ namespace dravik::mapcheck {
 
 // The active drawing of AcadApp; nullptr when no CAD is connected or no
 // drawing is open.
-host::DocumentPtr ActiveDocument();
+using shell::ActiveDocument;
 
 // The connect step at the head of a command, then the active drawing.
 // nullptr ends the command: no CAD runs (the connect step has shown its
@@ -26,7 +27,7 @@ host::DocumentPtr ConnectedDocument(const host::ConnectForm& form = {});
 
 // The entities of a set in its order; an item that cannot be read is left
 // out.
-host::Entities Items(const host::SelectionSetPtr& set);
+using shell::Items;
 
 // Recreates the named set and fills it with every entity of the drawing
 // that passes the filter (selection mode "all").  The set stays in the

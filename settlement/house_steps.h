@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/command_steps.h"
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 
@@ -28,11 +29,11 @@ inline constexpr const char* kRadoz = "Radoz";
 host::DocumentPtr ConnectedDocument(const host::ConnectForm& form = {});
 
 // The active drawing of AcadApp, or nullptr; shows nothing.
-host::DocumentPtr ActiveDocument();
+using shell::ActiveDocument;
 
 // The entities of a set in its order; an item that cannot be read is left
 // out.
-host::Entities Items(const host::SelectionSetPtr& set);
+using shell::Items;
 
 // Recreates the named set (RecreateSelectionSet) and lets the user select
 // on screen with the filter; Esc or a failing step leaves it empty.

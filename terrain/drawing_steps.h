@@ -11,17 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "shell/command_steps.h"
 #include "shell/host/automation.h"
 
 namespace dravik::terrain {
 
 // The active drawing of AcadApp; nullptr when no CAD is connected or no
 // drawing is open.
-host::DocumentPtr ActiveDocument();
+using shell::ActiveDocument;
 
 // The entities of a set in its order; an item that cannot be read is left
 // out.  No set, no entities.
-host::Entities Items(const host::SelectionSetPtr& set);
+using shell::Items;
 
 // A selection filter from group code, value, code, value ... (the fixed
 // filters of the commands; see MaiMod::BuildFilter).
