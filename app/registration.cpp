@@ -7,6 +7,8 @@
 #include "inspection/registration.h"
 #include "mapcheck/poly_registration.h"
 #include "mapcheck/registration.h"
+#include "parcel_data/registration.h"
+#include "parcel_geometry/registration.h"
 #include "settlement/registration.h"
 #include "shell/fck.h"
 #include "survey/ui/registration.h"
@@ -22,6 +24,8 @@ void RegisterAllCommands() {
   mapcheck::RegisterMapcheckCommands();
   mapcheck::RegisterPolylineChecks();
   survey::RegisterSurveyCommands();
+  parcel_data::RegisterParcelDataCommands();
+  parcel_geometry::RegisterParcelGeometryCommands();
   annotation::RegisterAnnotationCommands();
   settlement::RegisterSettlementCommands();
   terrain::RegisterTerrainCommands();
