@@ -58,15 +58,24 @@ std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes) 
         case ProjectionMode::Inverse:
             break;
     }
-    const GeodeticDms g = ZuoBiaoFanSuan(*known1, *known2, *before, settings);
-    if (!Finite(g.B, g.L)) return std::nullopt;
-    return ProjectionResult{basic::Format(g.B, "0.0000000"), basic::Format(g.L, "0.0000000")};
+    // B and L are shown rounded as angles, so that 22°59′59.99999″ reads
+    // 23.0000000 and not 22.5960000.
+    double B = 0, L = 0;
+    GaussKruger(settings.ellipsoid, settings.falseEasting500km)
+        .Reverse(AngleChangeToRadian(*before), *known1, *known2, B, L);
+    if (!Finite(B, L)) return std::nullopt;
+    return ProjectionResult{FormatDms(B * 180 / kPi, 7), FormatDms(L * 180 / kPi, 7)};
 }
 
 std::optional<ProjectionResult> Calculate(const ProjectionBoxes& boxes) {
-    auto result = ComputeProjection(boxes);
-    if (!result) MsgBox("错误的选项或输入！", Icon::Critical, Buttons::Ok, "提示");
-    return result;
+    try {
+        auto result = ComputeProjection(boxes);
+        if (!result) MsgBox("错误的选项或输入！", Icon::Critical, Buttons::Ok, "提示");
+        return result;
+    } catch (const SurveyError& e) {
+        MsgBox(std::string("坐标超出投影范围！\r\n") + e.what(), Icon::Critical, Buttons::Ok, "提示");
+        return std::nullopt;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -124,13 +133,20 @@ SheetPointCheck CheckSheetPoint(std::string_view latitude, std::string_view long
     if (b > 90 || b < 0) return SheetPointCheck::Latitude;
     const double l = basic::Val(longitude);
     if (l > 180 || l < 0) return SheetPointCheck::Longitude;
+    // The pole and the 180° meridian lie on the north and east edges of the
+    // last sheets; the sheet north or east of them does not exist.  A value
+    // such as 89.60 is 90° too.
+    if (DmsToDegree(b) >= 90) return SheetPointCheck::Pole;
+    if (DmsToDegree(l) >= 180) return SheetPointCheck::DateLine;
     return SheetPointCheck::Ok;
 }
 
 void ShowSheetPointCheck(SheetPointCheck check) {
-    const char* text = check == SheetPointCheck::Empty      ? "数据不能为空！"
-                       : check == SheetPointCheck::Latitude ? "纬度在0-90度之间"
+    const char* text = check == SheetPointCheck::Empty       ? "数据不能为空！"
+                       : check == SheetPointCheck::Latitude  ? "纬度在0-90度之间"
                        : check == SheetPointCheck::Longitude ? "经度在0-180度之间"
+                       : check == SheetPointCheck::Pole      ? "纬度90度处没有图幅，纬度须小于90度"
+                       : check == SheetPointCheck::DateLine  ? "经度180度处没有图幅，经度须小于180度"
                                                              : nullptr;
     if (text) MsgBox(text, Icon::Critical, Buttons::Ok, "错误");
 }
@@ -205,6 +221,7 @@ std::optional<SheetFrame> ComputeSheetFrame(std::string_view caption, std::strin
     }};
     for (std::size_t k = 0; k < 4; ++k) {
         // The meridian is read afresh for every corner, as the dialog does.
+        // A corner the projection does not hold throws SurveyError.
         const auto l0 = Number(meridian);
         if (!l0) return std::nullopt;
         frame.corners[k] =
@@ -251,7 +268,14 @@ bool ListSheetFrame(const SheetFrame& frame) {
 }
 
 void SheetFrameOfLabel(std::string_view caption, const ProjectionBoxes& boxes) {
-    const auto frame = ComputeSheetFrame(caption, boxes.text7, boxes.Settings());
+    std::optional<SheetFrame> frame;
+    try {
+        frame = ComputeSheetFrame(caption, boxes.text7, boxes.Settings());
+    } catch (const SurveyError& e) {
+        MsgBox(std::string("图幅超出投影范围，请检查“转换前”子午线！\r\n") + e.what(), Icon::Critical, Buttons::Ok,
+               "提示");
+        return;
+    }
     const bool done = frame && (boxes.drawFrame ? (DrawSheetFrame(*frame), true) : ListSheetFrame(*frame));
     if (!done) MsgBox("数据不完整！", Icon::Critical, Buttons::Ok, "提示");
 }
