@@ -373,6 +373,26 @@ TEST_F(ToolTest, WithoutTheBlockTheNameIsStillPlotted) {
     EXPECT_TRUE(ui.boxes.shown.empty());
 }
 
+// A point line without a readable X or Y is refused before the drawing is
+// touched (it used to plot the point at 0).
+TEST_F(ToolTest, PointLineWithoutCoordinatesPlotsNothing) {
+    StartCad();
+    const struct {
+        const char* line;
+        const char* why;
+    } cases[] = {
+        {"I1055 2532163.2x3 496573.073", "“X坐标”不是数字：2532163.2x3"},
+        {"I1055 2532163.233", "“Y坐标”是空的"},
+        {"I1055", "“X坐标”是空的"},
+    };
+    for (const auto& c : cases) {
+        w->Text10()->setText(c.line);
+        w->Command1_Click();
+        EXPECT_EQ(LastBoxText(), std::string("输入格式不对！\r\n展点数据应为“点号 X Y [高程]”，") + c.why);
+        EXPECT_EQ(ModelSpace()->Count(), 0) << c.line;
+    }
+}
+
 TEST_F(ToolTest, KeysAndMouse) {
     w->show();
     QApplication::setActiveWindow(w.get());

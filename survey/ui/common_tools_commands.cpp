@@ -113,11 +113,19 @@ void CalculateAzimuth(std::string_view X, std::string_view Y, std::string_view X
 // Point plot
 
 void PlotSurveyPoint(std::string_view line) {
-    host::ConnectPreamble({.showBox = false});
+    // The line is read whole before the drawing is touched; a coordinate
+    // that is missing or no number used to plot the point at 0.
     const std::string text = basic::Trim(line);
     const std::string name = shell::MaiMod::GetSpaceField(text, 1);
-    const double x = basic::Val(shell::MaiMod::GetSpaceField(text, 2));
-    const double y = basic::Val(shell::MaiMod::GetSpaceField(text, 3));
+    std::string why;
+    const auto xRead = BoxNumber("X坐标", shell::MaiMod::GetSpaceField(text, 2), why);
+    const auto yRead = xRead ? BoxNumber("Y坐标", shell::MaiMod::GetSpaceField(text, 3), why) : std::nullopt;
+    if (!yRead) {
+        FormatError("展点数据应为“点号 X Y [高程]”，" + why);
+        return;
+    }
+    const double x = *xRead, y = *yRead;
+    host::ConnectPreamble({.showBox = false});
     host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
     host::ResumeNext step;
     host::BlockPtr modelSpace;

@@ -41,7 +41,9 @@ void CalculateAzimuth(std::string_view X, std::string_view Y, std::string_view X
 
 /// 展点: plots the point of a line "name X Y [height]" (blanks between) as
 /// the block "点位符号" at (Y, X) with its name 3 units east of it, height 10,
-/// and zooms to the name.  Every step that fails is skipped silently.
+/// and zooms to the name.  Every step that fails is skipped silently.  A
+/// line whose X or Y is missing or not a number shows "输入格式不对！" and
+/// the reason, and nothing is plotted.
 void PlotSurveyPoint(std::string_view line);
 
 /// 弧度->角度: "结果:0.05297090 (度分秒)", read and computed in double

@@ -374,6 +374,25 @@ TEST_F(HDcalTest, ZoneChangePointIsPlottedWithItsLabels) {
     EXPECT_EQ(ms->Item(2)->Height(), 200);
 }
 
+// 展点 with a result box empty or mistyped draws nothing (it used to draw
+// the line to the drawing's origin) and names the box.
+TEST_F(HDcalTest, ZoneChangePointNeedsBothPoints) {
+    StartCad();
+    w->Option2_Click(2);
+    Type(2, "2530000.5");
+    Type(3, "500123.4");
+    const struct {
+        const char *x, *y, *why;
+    } cases[] = {{"", "", "“计算结果X(m)”是空的"}, {"2530010.1", "5OO100", "“计算结果Y(m)”不是数字：5OO100"}};
+    for (const auto& c : cases) {
+        Type(5, c.x);
+        Type(6, c.y);
+        w->Command4_Click();
+        EXPECT_EQ(LastBoxText(), std::string("展点需要两点的坐标！\r\n") + c.why);
+        EXPECT_EQ(ModelSpace()->Count(), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // DXF文件换带
 

@@ -284,9 +284,20 @@ void SheetFrameOfLabel(std::string_view caption, const ProjectionBoxes& boxes) {
 // 展点
 
 void PlotZoneChangePoints(const ProjectionBoxes& boxes) {
+    // Both points must be typed or computed: an empty or mistyped box used
+    // to put its end of the line on the drawing's origin.
+    std::string why;
+    const auto n1 = BoxNumber("已知数据X(m)", boxes.text2, why);
+    const auto e1 = n1 ? BoxNumber("已知数据Y(m)", boxes.text3, why) : std::nullopt;
+    const auto n2 = e1 ? BoxNumber("计算结果X(m)", boxes.text5, why) : std::nullopt;
+    const auto e2 = n2 ? BoxNumber("计算结果Y(m)", boxes.text6, why) : std::nullopt;
+    if (!e2) {
+        MsgBox("展点需要两点的坐标！\r\n" + why, Icon::Critical, Buttons::Ok, "提示");
+        return;
+    }
     if (!host::ConnectPreamble()) return;
-    const host::Point3 first{basic::Val(boxes.text3), basic::Val(boxes.text2), 0};
-    const host::Point3 second{basic::Val(boxes.text6), basic::Val(boxes.text5), 0};
+    const host::Point3 first{*e1, *n1, 0};
+    const host::Point3 second{*e2, *n2, 0};
     host::ResumeNext step;
     host::BlockPtr modelSpace;
     step([&] { modelSpace = Need(Need(host::AcadApp()).ActiveDocument()).ModelSpace(); });

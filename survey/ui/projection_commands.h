@@ -150,7 +150,9 @@ void SheetFrameOfLabel(std::string_view caption, const ProjectionBoxes& boxes);
 // 展点: the zone-change point
 
 /// A line from the point of the known-data boxes to the point of the result
-/// boxes, each end labelled with the system and its meridian.
+/// boxes, each end labelled with the system and its meridian.  A box that
+/// is empty or not a number is named ("展点需要两点的坐标！", critical,
+/// "提示") and nothing is drawn.
 void PlotZoneChangePoints(const ProjectionBoxes& boxes);
 
 // ---------------------------------------------------------------------------
