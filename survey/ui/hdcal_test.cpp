@@ -161,7 +161,11 @@ TEST_F(HDcalTest, InputThatIsNoNumberShowsTheBoxAndKeepsTheResults) {
         int mode;
         int box;
         const char* text;
-    } cases[] = {{0, 7, ""}, {0, 2, "23a"}, {2, 8, ""}, {1, 3, "abc"}};
+        const char* why;
+    } cases[] = {{0, 7, "", "“转换前”是空的"},
+                 {0, 2, "23a", "“B(dd.mmss)”不是数字：23a"},
+                 {2, 8, "", "“转换后”是空的"},
+                 {1, 3, "abc", "“Y(m)”不是数字：abc"}};
     for (const Case& c : cases) {
         w->Option2_Click(c.mode);
         Type(2, "2544670.3282");
@@ -174,7 +178,7 @@ TEST_F(HDcalTest, InputThatIsNoNumberShowsTheBoxAndKeepsTheResults) {
         ui.boxes.shown.clear();
         w->Command1_Click();
         ASSERT_EQ(ui.boxes.shown.size(), 1u);
-        EXPECT_EQ(ui.boxes.shown[0].text, "错误的选项或输入！");
+        EXPECT_EQ(ui.boxes.shown[0].text, std::string("错误的选项或输入！\r\n") + c.why);
         EXPECT_EQ(ui.boxes.shown[0].title, "提示");
         EXPECT_EQ(ui.boxes.shown[0].icon, platform::Icon::Critical);
         EXPECT_EQ(TextOf(5), "old5");

@@ -30,29 +30,35 @@ constexpr const char* kReportFile = "d:\\watch.txt";
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
+std::nullopt_t NotComputed(std::string& why) {
+    why = "坐标不能计算";
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // 计算
 
-std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes) {
-    const auto known1 = Number(boxes.text2);
-    const auto known2 = Number(boxes.text3);
-    const auto before = Number(boxes.text7);
-    if (!known1 || !known2 || !before) return std::nullopt;
+std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes, std::string& why) {
+    const bool geodetic = boxes.mode == ProjectionMode::Forward;
+    const auto known1 = BoxNumber(geodetic ? "B(dd.mmss)" : "X(m)", boxes.text2, why);
+    const auto known2 = known1 ? BoxNumber(geodetic ? "L(dd.mmss)" : "Y(m)", boxes.text3, why) : std::nullopt;
+    const auto before = known2 ? BoxNumber("转换前", boxes.text7, why) : std::nullopt;
+    if (!before) return std::nullopt;
     const ProjectionSettings settings = boxes.Settings();
     switch (boxes.mode) {
         case ProjectionMode::ZoneChange: {
-            const auto after = Number(boxes.text8);
+            const auto after = BoxNumber("转换后", boxes.text8, why);
             if (!after) return std::nullopt;
             const GeodeticDms g = ZuoBiaoFanSuan(*known1, *known2, *before, settings);
             const GaussPoint p = ZuoBiaoZhengSuan(g.B, g.L, *after, settings);
-            if (!Finite(p.x, p.y)) return std::nullopt;
+            if (!Finite(p.x, p.y)) return NotComputed(why);
             return ProjectionResult{basic::CStr(p.x), basic::CStr(p.y)};
         }
         case ProjectionMode::Forward: {
             const GaussPoint p = ZuoBiaoZhengSuan(*known1, *known2, *before, settings);
-            if (!Finite(p.x, p.y)) return std::nullopt;
+            if (!Finite(p.x, p.y)) return NotComputed(why);
             return ProjectionResult{basic::CStr(p.x), basic::CStr(p.y)};
         }
         case ProjectionMode::Inverse:
@@ -63,14 +69,15 @@ std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes) 
     double B = 0, L = 0;
     GaussKruger(settings.ellipsoid, settings.falseEasting500km)
         .Reverse(AngleChangeToRadian(*before), *known1, *known2, B, L);
-    if (!Finite(B, L)) return std::nullopt;
+    if (!Finite(B, L)) return NotComputed(why);
     return ProjectionResult{FormatDms(B * 180 / kPi, 7), FormatDms(L * 180 / kPi, 7)};
 }
 
 std::optional<ProjectionResult> Calculate(const ProjectionBoxes& boxes) {
     try {
-        auto result = ComputeProjection(boxes);
-        if (!result) MsgBox("错误的选项或输入！", Icon::Critical, Buttons::Ok, "提示");
+        std::string why;
+        auto result = ComputeProjection(boxes, why);
+        if (!result) MsgBox("错误的选项或输入！\r\n" + why, Icon::Critical, Buttons::Ok, "提示");
         return result;
     } catch (const SurveyError& e) {
         MsgBox(std::string("坐标超出投影范围！\r\n") + e.what(), Icon::Critical, Buttons::Ok, "提示");

@@ -53,14 +53,16 @@ struct ProjectionResult {
 /// Computes in the boxes' mode: zone change (inverse on text7, forward on
 /// text8: X and Y in their general text form), forward (X, Y) or inverse
 /// (B, L as dd.mmss with seven decimals, rounded as angles: FormatDms).
-/// Nothing when a box it reads is not a number as a whole or the result is
-/// not finite.  Throws SurveyError (naming the value and the range) for a
+/// Nothing, with `why` naming the box by its label ("“转换后”是空的"), when
+/// a box it reads is not a number as a whole, or when the result is not
+/// finite.  Throws SurveyError (naming the value and the range) for a
 /// point outside the projection's domain, such as an easting with its zone
 /// number in front.
-std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes);
+std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes, std::string& why);
 
 /// 计算 as the button runs it: ComputeProjection, or a critical box titled
-/// "提示" and nothing: "错误的选项或输入！" for a box that is no number,
+/// "提示" and nothing: "错误的选项或输入！" and the box for a box that is no
+/// number,
 /// "坐标超出投影范围！" and the reason for a point outside the domain.
 std::optional<ProjectionResult> Calculate(const ProjectionBoxes& boxes);
 
