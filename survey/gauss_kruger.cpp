@@ -5,8 +5,10 @@
 // conformal latitude eqs. (7)–(9), spherical transverse Mercator eqs. (10)
 // and (11), and Krüger's series with the coefficients of eqs. (35) and (36)
 // to n⁶.  Those coefficients were derived by computer algebra (Karney's
-// Maxima script tmseries.mac); they are transcribed here as exact
-// fractions.
+// Maxima script tmseries.mac, kept with GeographicLib); they are
+// transcribed here as exact fractions, and gauss_kruger_oracle_test checks
+// the transcription against the exact projection by elliptic functions
+// (GeographicLib's TransverseMercatorExact) to 0.1 µm.
 //
 // Deliberate deviations and choices:
 //   - The program used to evaluate a short series in cos²B with decimal
@@ -199,9 +201,6 @@ GaussKruger::GaussKruger(Ellipsoid ellipsoid, bool falseEasting500km)
         throw SurveyError("未知的坐标系 " + std::to_string(static_cast<int>(ellipsoid)) +
                           "（只有北京54坐标系和国家80坐标系）");
 }
-
-double GaussKruger::SemiMajorAxis(Ellipsoid ellipsoid) { return SeriesOf(ellipsoid).a; }
-double GaussKruger::Flattening(Ellipsoid ellipsoid) { return SeriesOf(ellipsoid).f; }
 
 void GaussKruger::Forward(double lon0, double lat, double lon, double& x, double& y) const {
     const Series& s = SeriesOf(ellipsoid_);

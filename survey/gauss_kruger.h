@@ -70,10 +70,6 @@ public:
     /// Throws SurveyError for an ellipsoid value outside the enumeration.
     GaussKruger(Ellipsoid ellipsoid, bool falseEasting500km);
 
-    /// The semi-major axis (metres) and flattening of an ellipsoid.
-    static double SemiMajorAxis(Ellipsoid ellipsoid);
-    static double Flattening(Ellipsoid ellipsoid);
-
     /// Forward: geodetic → plane.
     ///   in  lon0  central meridian L0, radians
     ///   in  lat   latitude B, radians
