@@ -40,9 +40,10 @@ std::optional<std::string> HeightDifferenceText(const HeightInput& in, std::stri
     const auto t = BoxNumber("镜高", in.targetHeight, why);
     if (!t) return std::nullopt;
     // A vertical angle lies within ±90°; at ±90° the sight is vertical and a
-    // horizontal distance gives no height (tan 90° is no number: with the
-    // program's π it came out as 1.6e14 and showed as a height).  The slack
-    // covers the 1e-10 guard of the conversion.
+    // horizontal distance gives no height.  tan 90° is no number, but in
+    // floating point it is merely huge (with the conversion's guard about
+    // −2e11), so it showed as a height of −20633419743048.100米; the angle is
+    // therefore tested, not the result.  The slack covers the 1e-10 guard.
     const double degrees = DmsToDegree(*vDms);
     constexpr double kSlack = 1e-9;
     if (std::fabs(degrees) > 90 + kSlack) {

@@ -1,6 +1,6 @@
-// How the survey dialogs read the numbers the user typed: the angle and
-// azimuth procedures of the shared module take "a number or text holding a
-// number", and report a text that is no number in their own way.
+// How the survey dialogs read the numbers the user typed.  A box is read
+// as a whole: letters or blanks are never taken as 0, and a box that is not
+// a number is named in the message, so no result is ever computed from it.
 #pragma once
 
 #include <optional>
