@@ -255,6 +255,17 @@ TEST_P(GaussKrugerOracle, ForwardAndInverseWithinOneMillimetre) {
     RecordProperty("max_inverse_m", std::to_string(worstInverse));
 }
 
+// The coefficient tables are what the generator derives, in exact
+// rational arithmetic, from the three latitudes.
+TEST(GaussKrugerCoefficients, TablesAreTheGeneratorsOutput) {
+    const std::string command = std::string(DRAVIK_ORACLE_PYTHON) + " " + DRAVIK_SOURCE_DIR +
+                                "/survey/krueger_series.py --check " + DRAVIK_SOURCE_DIR +
+                                "/survey/gauss_kruger.cpp";
+    const std::vector<std::string> out = RunFilter(command, "");
+    ASSERT_FALSE(out.empty()) << command;
+    EXPECT_EQ(out.back(), "tables agree");
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, GaussKrugerOracle, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 0 ? std::string("GeographicLib")
