@@ -42,7 +42,7 @@ bool StartsWithDigit(const std::string& text) {
 
 void ExportAnnotationStrings() {
   if (!ConnectedDocument()) return;
-  const host::Entities texts = Items(SelectOnScreen(kTextSet, Filter(0, std::string("text"))));
+  const host::Entities texts = Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("text"))));
 
   // --- the tally, every selected text read ---
   TextTally tally;
@@ -67,7 +67,7 @@ void ExportAnnotationStrings() {
 void NumericLayering() {
   auto doc = ConnectedDocument();
   if (!doc) return;
-  const host::Entities texts = Items(SelectOnScreen(kTextSet, Filter(0, std::string("TEXT"))));
+  const host::Entities texts = Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("TEXT"))));
 
   host::ResumeNext step;
   step([&] { doc->Layers().Add("LAY"); });

@@ -73,7 +73,7 @@ void ReviewSettlementAnnotation() {
 
   // --- the user picks texts on "jmd" and "yzh" ---
   const host::Entities texts =
-      Items(SelectOnScreen(kTextSet, Filter(0, std::string("Text"), 8, std::string("jmd,yzh"))));
+      Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("Text"), 8, std::string("jmd,yzh"))));
 
   // --- the two annotation layers exist from here on ---
   host::ResumeNext step;

@@ -94,7 +94,7 @@ void AreaStatisticsFormula() {
   for (std::size_t k = 0; k < areas.size(); ++k) lines.push_back(FormulaAreaLine(int(k + 1), ".", areas[k]));
   lines.push_back("");
   lines.push_back(FormulaTotalLine(total));
-  ShowReport(lines);
+  shell::NotepadReport(lines);
 }
 
 // ---------------------------------------------------------------------------
