@@ -85,7 +85,7 @@ double NoteScale(double userr1) {
 void WipeoutBehindTexts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
+  auto set = SelectOnScreenSet("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
   Send(doc, "wipeout\rf\roff\r");
   host::ResumeNext step;
   auto ms = step.value([&] { return doc->ModelSpace(); });
@@ -113,7 +113,7 @@ void ErasePickedWipeouts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   Send(doc, "wipeout\rf\ron\r");
-  auto set = SelectOnScreen("SS1");
+  auto set = SelectOnScreenSet("SS1");
   host::ResumeNext step;
   if (set) step([&] { set->Erase(); });
   Send(doc, "wipeout\rf\roff\r");
@@ -123,7 +123,7 @@ void ErasePickedWipeouts() {
 void EraseAllWipeouts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectAll("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("WIPEOUT")}));
+  auto set = SelectAllSet("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("WIPEOUT")}));
   host::ResumeNext step;
   if (set) step([&] { set->Erase(); });
   Prompt(doc, "删除所有消隐成功！");
@@ -137,9 +137,9 @@ void MoveCrowdedNotes() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
-  const std::string layer = basic::Trim(PickedLayer(doc, "请选择注记所在图层:"));
+  const std::string layer = basic::Trim(PickedLayer(doc, "请选择注记所在图层:").value_or(""));
   // The layer name matches only itself in the filter.
-  auto texts = SelectOnScreen("text", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("TEXT"),
+  auto texts = SelectOnScreenSet("text", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("TEXT"),
                                                                   std::int32_t{8}, shell::FilterLiteral(layer)}));
   auto around = shell::MaiMod::NewSelectionSet("text1");
   const double k =

@@ -82,7 +82,7 @@ std::string ExtendedDataReportLine(const std::string& handle, const host::XDataA
 void ExportExtendedData() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("text");
+  auto set = SelectOnScreenSet("text");
   host::ResumeNext step;
   std::vector<std::string> lines;
   for (const auto& e : Items(set)) {
@@ -134,11 +134,11 @@ void AssignAttributes() {
     const auto tmpl = PickEntity(doc, "选择实体:");
     if (!tmpl) return;
     fresh = AllXData(*tmpl);
-    color = step.value([&] { return (*tmpl)->Color(); });
-    layer = step.value([&] { return (*tmpl)->Layer(); });
+    color = step.value([&] { return tmpl->Color(); });
+    layer = step.value([&] { return tmpl->Layer(); });
   }
 
-  auto set = SelectOnScreen("text");
+  auto set = SelectOnScreenSet("text");
   for (const auto& e : Items(set)) {
     const host::XDataArrays record = ReplacementRecord(AllXData(e), fresh);
     if (!record.empty()) step([&] { e->SetXData(record); });
@@ -161,9 +161,9 @@ void BrushAttributes() {
   if (!source || !target) return;
   // Added to what the target holds: its other applications stay.
   const host::XDataArrays data = AllXData(*source);
-  if (!data.empty()) step([&] { (*target)->SetXData(data); });
-  if (const auto color = step.value([&] { return (*source)->Color(); })) step([&] { (*target)->SetColor(*color); });
-  step([&] { (*target)->Update(); });
+  if (!data.empty()) step([&] { target->SetXData(data); });
+  if (const auto color = step.value([&] { return source->Color(); })) step([&] { target->SetColor(*color); });
+  step([&] { target->Update(); });
 }
 
 }  // namespace dravik::editing

@@ -72,14 +72,14 @@ void Report(const host::DocumentPtr& doc, std::vector<std::string>& report, cons
 }  // namespace
 
 void ManualElevationStatistics() {
-  if (!host::ConnectPreamble(LookupForm())) return;
+  if (!host::ConnectPreamble(shell::kLookupConnect)) return;
   if (!ConfirmLayer()) return;
-  host::ShowCadWindow(FrontForm());
+  host::ShowCadWindow(shell::kNoVisibleConnect);
   auto doc = ActiveDocument();
   if (!doc) return;
   host::ResumeNext step;
 
-  const host::Entities checks = SelectTextsOnScreen("text", "gcd1");
+  const host::Entities checks = SelectOnScreen("text", TextsOnLayer("gcd1"));
   std::vector<std::string> report;
   // A missed pick keeps the map entity of the check text before.
   host::EntityPtr mapEntity;
