@@ -46,7 +46,7 @@ void SelectByCode() {
       step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
   if (basic::Trim(code).empty()) {
     if (const auto picked = PickEntity(doc, "选择实体")) {
-      const host::XDataArrays data = AllXData(*picked);
+      const host::XDataArrays data = AllXData(picked);
       if (data.size() >= 2) code = host::VarToString(data.values[1]);
     }
   }
