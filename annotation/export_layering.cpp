@@ -51,13 +51,7 @@ void ExportAnnotationStrings() {
     if (auto s = step.value([&] { return text->TextString(); })) tally.Add(*s);
 
   // --- the report, then Notepad on it ---
-  std::string error;
-  if (!platform::WriteTextLines(platform::NativePathForWriting(kReportFile), tally.ReportLines(), &error)) {
-    platform::MsgBox(std::string("无法写入报告文件:") + kReportFile + "\r\n" + error, platform::Icon::Critical,
-                     platform::Buttons::Ok, "错误");
-    return;
-  }
-  platform::Shell(std::string("notepad.exe ") + kReportFile);
+  shell::NotepadReport(tally.ReportLines());
 }
 
 // ---------------------------------------------------------------------------

@@ -123,9 +123,8 @@ void MarkSettlementTexts() {
   }
 
   // The report is replaced in one step; a report that cannot be written
-  // (no drive D) leaves the old one, and Notepad is started all the same.
-  platform::WriteTextLines(platform::NativePathForWriting("d:\\watch.txt"), lines);
-  platform::Shell("notepad.exe d:\\watch.txt");
+  // (no drive D) is said so, and the old one is not shown as if it were new.
+  shell::NotepadReport(lines);
 }
 
 // ---------------------------------------------------------------------------
