@@ -48,10 +48,7 @@ host::EntityPtr ShowText(const host::DocumentPtr& doc, const host::EntityPtr& te
   host::Point3 lower, upper;
   if (step([&] { text->GetBoundingBox(lower, upper); })) corner = {lower.x, lower.y, 0};
   step([&] { text->SetColor(kReviewColor); });
-  step([&] {
-    host::AutoAcadApp().ZoomWindow({corner.x - kReviewZoomHalf, corner.y - kReviewZoomHalf, 0},
-                                   {corner.x + kReviewZoomHalf, corner.y + kReviewZoomHalf, 0});
-  });
+  shell::ZoomAbout(corner, kReviewZoomHalf);
   auto marker = step.value([&] { return doc->ModelSpace()->AddCircle(corner, kMarkerRadius); });
   if (!marker || !*marker) return nullptr;
   step([&] { (*marker)->SetColor(kMarkerColor); });

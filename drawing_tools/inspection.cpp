@@ -104,11 +104,6 @@ void ShowExtendedData() {
   }
 }
 
-void AddFlagLine(const host::DocumentPtr& doc, double x, double y) {
-  host::ResumeNext step;
-  step([&] { doc->ModelSpace()->AddPolyline({x, 0, 0, x, y, 0}); });
-}
-
 std::optional<host::Point3> ReferencePoint(const host::EntityPtr& entity) {
   host::ResumeNext step;
   const auto kind = step.value([&] { return entity->ObjectName(); });

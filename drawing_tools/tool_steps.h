@@ -19,6 +19,7 @@ inline constexpr host::ConnectForm kConnect = shell::kFullConnect;
 inline constexpr host::ConnectForm kConnectNotVisible = shell::kNoVisibleConnect;
 
 using shell::ActiveDocument;
+using shell::AddFlagLine;
 using shell::BringToolbarForward;
 using shell::ConnectedDocument;
 using shell::CountOf;

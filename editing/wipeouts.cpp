@@ -24,19 +24,6 @@ std::optional<Box> BoundingBox(const host::EntityPtr& e) {
   return b;
 }
 
-// Zooms (through the second application reference) to a square of the
-// given half-side about a point; skipped when it fails.
-void ZoomAround(const host::Point3& p, double halfSide) {
-  host::ResumeNext step;
-  try {
-    step([&] {
-      host::AutoAcadApp().ZoomWindow({p.x - halfSide, p.y - halfSide, 0}, {p.x + halfSide, p.y + halfSide, 0});
-    });
-  } catch (const std::exception&) {
-    // No second reference could be made: the view stays.
-  }
-}
-
 std::vector<double> Corners(const Box& b) {
   return {b.lower.x, b.lower.y, 0, b.upper.x, b.lower.y, 0, b.upper.x, b.upper.y, 0, b.lower.x, b.upper.y, 0};
 }
@@ -93,7 +80,7 @@ void WipeoutBehindTexts() {
     for (const auto& text : Items(set)) {
       const auto box = BoundingBox(text);
       if (!box) continue;
-      ZoomAround(box->lower, 10);
+      shell::ZoomAbout(box->lower, 10);
       const Box wipe = WipeoutBox(*ms, *box);
       Send(doc, WipeoutCommand(wipe.lower, wipe.upper));
     }
@@ -149,7 +136,7 @@ void MoveCrowdedNotes() {
     if (around) step([&] { around->Clear(); });
     const auto box = BoundingBox(text);
     if (!box || !around) continue;
-    ZoomAround(box->lower, 20 * k);
+    shell::ZoomAbout(box->lower, 20 * k);
     // Everything of any kind and layer in or across the box, the text itself included.
     step([&] { around->SelectByPolygon(host::SelectMode::CrossingPolygon, Corners(*box)); });
     if (step.value([&] { return around->Count(); }).value_or(0) < 2) continue;

@@ -102,7 +102,7 @@ void AutomaticElevationStatistics() {
     if (!at || !text) continue;
     const double v = basic::Val(*text);
     // A fixed 40 m view about the check text, whatever the search range.
-    step([&] { host::AutoAcadApp().ZoomWindow({at->x - 20, at->y - 20, 0}, {at->x + 20, at->y + 20, 0}); });
+    shell::ZoomAbout(*at, 20);
     const auto candidates = MapTextsAround(fw, at->x, at->y, r);
     // The comparison needs at least two map texts in the square.
     if (candidates.size() < 2) continue;

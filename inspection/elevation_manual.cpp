@@ -92,7 +92,7 @@ void ManualElevationStatistics() {
     const int colour = step.value([&] { return check->Color(); }).value_or(host::kColorByLayer);
     step([&] { check->SetColor(3); });
     const auto at = step.value([&] { return check->InsertionPoint(); });
-    if (at) step([&] { host::AutoAcadApp().ZoomWindow({at->x - 20, at->y - 20, 0}, {at->x + 20, at->y + 20, 0}); });
+    if (at) shell::ZoomAbout(*at, 20);
     SetOsmode(doc, 512);
     host::Point3 picked;
     if (auto e = step.value([&] { return doc->Utility().GetEntity(picked, "高程注记:"); }); e && *e) mapEntity = *e;

@@ -133,7 +133,7 @@ enum class PairOutcome { Paired, Escaped };
 PairOutcome PairVertex(const host::DocumentPtr& doc, const host::EntityPtr& line, int k, double x, double y) {
   host::ResumeNext step;
   // 2 m × 2 m about the vertex, and a yellow marker on it.
-  step([&] { host::AutoAcadApp().ZoomWindow({x - 1, y - 1, 0}, {x + 1, y + 1, 0}); });
+  shell::ZoomAbout({x, y, 0}, 1);
   auto marker = step.value([&] { return doc->ModelSpace()->AddCircle({x, y, 0}, 0.1); });
   if (marker) step([&] { (*marker)->SetColor(2); });
 
