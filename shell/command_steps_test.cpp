@@ -10,6 +10,7 @@
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
+#include "shell/host/error.h"
 
 namespace dravik::shell {
 namespace {
@@ -173,6 +174,34 @@ TEST_F(CommandStepsTest, ZoomToEntityGivesTheBoxAndNothingForAnEntityWithout) {
   EXPECT_EQ(box->min.x, 10);
   EXPECT_EQ(box->max.y, 1);
   EXPECT_FALSE(ZoomToEntity(host::EntityPtr{}, 20).has_value());
+}
+
+TEST_F(CommandStepsTest, VariablesSetThroughTheGuardComeBackOnEveryPathOut) {
+  auto doc = OpenDrawing();
+  ASSERT_NE(doc, nullptr);
+  doc->SetVariable("OSMODE", std::int32_t{37});
+  doc->SetVariable("CLAYER", std::string("0"));
+  doc->Layers().Add("tk");
+  const auto osmode = [&] { return static_cast<int>(host::VarToDouble(doc->GetVariable("OSMODE"))); };
+  {
+    VariableGuard guard(doc);
+    guard.Set("osmode", std::int32_t{512});
+    guard.Set("OSMODE", std::int32_t{8});  // set twice: the first value is the one kept
+    guard.Set("CLAYER", std::string("tk"));
+    EXPECT_EQ(osmode(), 8);
+    EXPECT_EQ(host::VarToString(doc->GetVariable("CLAYER")), "tk");
+  }
+  EXPECT_EQ(osmode(), 37);
+  EXPECT_EQ(host::VarToString(doc->GetVariable("CLAYER")), "0");
+  try {  // a failure leaving the command
+    VariableGuard guard(doc);
+    guard.Set("OSMODE", std::int32_t{0});
+    throw host::HostError(host::kUserCancelled, "Esc");
+  } catch (const host::HostError&) {
+  }
+  EXPECT_EQ(osmode(), 37);
+  VariableGuard none(nullptr);
+  none.Set("OSMODE", std::int32_t{1});  // no drawing: nothing happens
 }
 
 TEST_F(CommandStepsTest, NotepadReportWritesTheFileAndShowsIt) {
