@@ -301,6 +301,21 @@ TEST_F(CommandLineTest, LispAtTheCommandPromptAndAtPrompts) {
   EXPECT_TRUE(Printed("; 错误: 没有函数定义: NOSUCH"));
 }
 
+// A double-quoted answer is plain text, also when it begins with "(": a
+// layer "(拟建)房屋" is made and a code "(setq zz 1)" is never evaluated.
+TEST_F(CommandLineTest, ADoubleQuotedAnswerIsTextEvenWithALeadingParenthesis) {
+  Send("-layer\rm\r\"(拟建)房屋\"\r\n");
+  EXPECT_NE(db().layers().find("(拟建)房屋"), nullptr);
+  EXPECT_EQ(db().header().getString("$CLAYER"), "(拟建)房屋");
+  Send("-layer\rm\r\"(setq zz 1)\"\r\n");
+  EXPECT_NE(db().layers().find("(setq zz 1)"), nullptr);
+  Send("(list zz 3)\r");
+  EXPECT_TRUE(Printed("(nil 3)")) << ::testing::PrintToString(cl().Output());
+  // Unquoted, it is LISP as before.
+  Send("(setq zz 2)\r");
+  EXPECT_TRUE(Printed("2"));
+}
+
 TEST_F(CommandLineTest, DrawOrderOfThePreviousSelection) {
   Entity& a = AddLine({0, 0, 0}, {1, 0, 0});
   Entity& img = db().add(std::make_unique<Image>());
