@@ -11,6 +11,7 @@
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
 #include "cad/geometry.h"
+#include "platform/text_codec.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad {
@@ -274,6 +275,26 @@ TEST_F(CommandLineTest, ScriptFeedsItsLinesAndEachLineIsOneEnter) {
   ASSERT_EQ(db().modelSpace().size(), 1u);
   EXPECT_EQ(static_cast<Line&>(Newest()).end, (Point3{2, 2, 0}));
   EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+// Scripts are read as GBK unless they start with a UTF-8 byte-order mark,
+// even when their GBK bytes happen to be valid UTF-8 ("图一" is).
+TEST_F(CommandLineTest, ScriptsAreGbkUnlessMarkedUtf8) {
+  struct Case {
+    std::string bytes;
+    std::string layer;
+  };
+  const Case cases[] = {
+      {platform::EncodeGbk("-layer\r\nm\r\n图一\r\n\r\n"), "图一"},
+      {platform::EncodeGbk("-layer\r\nm\r\n拟建房屋层\r\n\r\n"), "拟建房屋层"},
+      {"\xEF\xBB\xBF-layer\r\nm\r\n图二\r\n\r\n", "图二"},
+  };
+  for (const auto& c : cases) {
+    testutil::writeFile(dir + "/d/m.scr", c.bytes);
+    Send("script d:\\m.scr\r\n");
+    EXPECT_NE(db().layers().find(c.layer), nullptr) << c.layer;
+  }
+  ASSERT_TRUE(platform::IsValidUtf8(platform::EncodeGbk("图一")));  // the case that fooled the guess
 }
 
 TEST_F(CommandLineTest, EnterRepeatsOnlyWhenItOpensTheString) {
