@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/command_text.h"
@@ -199,9 +200,10 @@ VariableGuard::~VariableGuard() {
 void VariableGuard::Set(const std::string& name, const host::Variant& value) {
   if (!doc_) return;
   host::ResumeNext step;
-  const bool known = std::any_of(saved_.begin(), saved_.end(), [&](const auto& entry) {
-    return QString::fromStdString(entry.first).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
-  });
+  // The CAD knows its variables without regard to case: "osmode" and
+  // "OSMODE" are one variable, taken once.
+  const bool known = std::any_of(saved_.begin(), saved_.end(),
+                                 [&](const auto& entry) { return platform::basic::EqualsNoCase(entry.first, name); });
   if (!known) {
     if (auto before = step.value([&] { return doc_->GetVariable(name); })) saved_.emplace_back(name, *before);
   }

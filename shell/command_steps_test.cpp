@@ -204,6 +204,35 @@ TEST_F(CommandStepsTest, VariablesSetThroughTheGuardComeBackOnEveryPathOut) {
   none.Set("OSMODE", std::int32_t{1});  // no drawing: nothing happens
 }
 
+TEST_F(CommandStepsTest, AWriteBlockKeepsWhatItWroteAndUndoesNothingElse) {
+  auto doc = OpenDrawing();
+  ASSERT_NE(doc, nullptr);
+  const std::string a = Line(doc, 0)->Handle();
+  auto b = Line(doc, 10);
+  const std::string hb = b->Handle();
+  b->Delete();  // the user's own erase, just before
+  const auto holds = [&](const std::string& h) {
+    try {
+      auto e = doc->HandleToObject(h);
+      return e && !e->Erased();
+    } catch (const host::HostError&) {
+      return false;
+    }
+  };
+  const std::string write = "-wblock d:\\kept.dwg\r\r0,0,0\r";
+  // Nothing selected: nothing written, nothing undone.
+  user.Queue(cad::Answer::EscKey());
+  EXPECT_TRUE(SendWriteBlock(doc, write));
+  EXPECT_FALSE(holds(hb));
+  // The write takes the line into the file and the drawing keeps it.
+  user.Queue(cad::Answer::HandleSel({a}));
+  EXPECT_TRUE(SendWriteBlock(doc, write));
+  EXPECT_TRUE(std::filesystem::exists(platform::NativePath("d:\\kept.dwg")));
+  EXPECT_TRUE(holds(a));
+  EXPECT_FALSE(holds(hb));
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("filedia")), 1);
+}
+
 TEST_F(CommandStepsTest, NotepadReportWritesTheFileAndShowsIt) {
   EXPECT_TRUE(NotepadReport({"第一行", "2"}));
   EXPECT_EQ(platform::ReadTextLines(os.Native(kReportFile)), (std::vector<std::string>{"第一行", "2"}));
