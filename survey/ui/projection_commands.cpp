@@ -411,7 +411,7 @@ bool ExportCurrentDrawing(const std::filesystem::path& exportBase) {
 // A new drawing holding the converted file whole (opened, not imported:
 // an import brings model space alone); nullptr (after its box) when it
 // could not be made, so that nothing lands in the old drawing.
-host::DocumentPtr ImportIntoNewDrawing(const std::filesystem::path& converted) {
+host::DocumentPtr OpenConvertedDrawing(const std::filesystem::path& converted) {
     try {
         host::DocumentPtr doc = Need(host::AcadApp()).Documents().Open(PathText(converted));
         if (!doc) host::Raise(host::kFileError, "not opened");
@@ -434,7 +434,7 @@ void ChangeZoneOfCurrentDrawing(const ProjectionBoxes& boxes, const std::filesys
     DxfZoneChangeResult result;
     if (!Rewrite(exported, files.converted, boxes, result)) return;
     DoneBox("DXF文件已完成换带。正准备读入转换后的文件！", result);
-    host::DocumentPtr doc = ImportIntoNewDrawing(files.converted);
+    host::DocumentPtr doc = OpenConvertedDrawing(files.converted);
     if (!doc) return;
     host::ResumeNext step;
     step([&] {
