@@ -197,9 +197,13 @@ void ParcelLabels() {
       if (number) {
         try {
           auto bar = space->AddPolyline({p.x - w, p.y, 0, p.x + w, p.y, 0});
-          bar->SetConstantWidth(0.07 * h);
           bar->SetLayer(kNumberLabelLayer);
           bar->SetColor(7);
+          try {
+            bar->SetConstantWidth(0.07 * h);
+          } catch (const host::HostError&) {
+            bar->SetWidth(0, 0.07 * h, 0.07 * h);  // the bar's one segment: the same width
+          }
         } catch (const host::HostError&) {
         }
         numbers.push_back(*number);
