@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parcel_geometry/owner_text.h"
 #include "parcel_geometry/parcel_xdata.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
@@ -13,12 +14,6 @@ namespace dravik::parcel_geometry {
 namespace basic = platform::basic;
 
 namespace {
-
-std::string WithoutCooperative(std::string text) {
-  const std::string what = "经济合作社";
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
-  return text;
-}
 
 void Notice(const std::string& text) {
   platform::Current().boxes->Show({text, "提示", platform::Icon::Exclamation});
@@ -38,7 +33,7 @@ AreaTotals TotalAreas(const std::vector<ParcelArea>& parcels) {
     const auto at = std::find(keys.begin(), keys.end(), key);
     if (at == keys.end()) {
       keys.push_back(key);
-      totals.owners.push_back({WithoutCooperative(*p.owner), ha});
+      totals.owners.push_back({ReplaceAll(*p.owner, kCooperativeWord), ha});
     } else {
       totals.owners[at - keys.begin()].hectares += ha;
     }

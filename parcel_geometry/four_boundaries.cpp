@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "parcel_geometry/owner_text.h"
 #include "parcel_geometry/parcel_xdata.h"
 #include "platform/basic_text.h"
 #include "shell/command_steps.h"
@@ -18,14 +19,6 @@ namespace basic = platform::basic;
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr const char* kCooperative = "经济合作社";
-
-std::string RemoveAll(std::string_view text, std::string_view what) {
-  std::string out(text);
-  if (what.empty()) return out;
-  for (std::size_t at = out.find(what); at != std::string::npos; at = out.find(what, at)) out.erase(at, what.size());
-  return out;
-}
 
 // The text from its start up to and including the first of the marks.
 std::string PrefixThrough(std::string_view text, std::initializer_list<std::string_view> marks) {
@@ -379,18 +372,22 @@ std::string NeighbourWording(const std::vector<std::string>& names, const OwnerP
   std::string out;
   for (std::size_t i = 0; i < shown; ++i) {
     if (i) out += "、";
-    out += RemoveAll(RemoveAll(names[i], prefixes.village), prefixes.town);
+    out += ReplaceAll(ReplaceAll(names[i], prefixes.village), prefixes.town);
   }
   if (m >= 9) out += "等" + std::to_string(m) + "个经济组织";
   return out;
 }
 
 std::string AppendFenceEntry(std::string_view item, std::string_view ownerText) {
-  const std::string entry = RemoveAll(basic::Trim(ownerText), kCooperative);
+  const std::string entry = ReplaceAll(basic::Trim(ownerText), kCooperativeWord);
   if (entry.empty()) return std::string(item);
   for (const std::string& listed : basic::Split(item, "；"))
     if (listed == entry) return std::string(item);
-  return std::string(item) + entry + "；";
+  // Text that does not end in an entry (the other command's wording) keeps
+  // its own place, so that its last name and the new one stay apart.
+  std::string out(item);
+  if (!out.empty() && !out.ends_with("；")) out += "；";
+  return out + entry + "；";
 }
 
 void FourBoundaries() {

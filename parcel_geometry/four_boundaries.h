@@ -89,7 +89,8 @@ std::string NeighbourWording(const std::vector<std::string>& names, const OwnerP
 
 // The item text with one more entry: the owner text without "经济合作社",
 // followed by "；".  The item comes back unchanged when the entry is empty
-// or the item lists that entry already.
+// or the item lists that entry already; text that does not end in "；"
+// (the other command's wording) is closed with one first.
 std::string AppendFenceEntry(std::string_view item, std::string_view ownerText);
 
 // ---- the commands -----------------------------------------------------------

@@ -96,6 +96,11 @@ TEST(FourBoundaryWording, FenceEntriesAreAppendedOnce) {
   EXPECT_EQ(AppendFenceEntry(item, "甲经济合作社"), "甲；乙；");  // a second run adds nothing
   EXPECT_EQ(AppendFenceEntry(item, "甲/丙"), "甲；乙；甲/丙；");  // several owners are one entry
   EXPECT_EQ(AppendFenceEntry(item, "  "), item);
+  // After the other command's wording the entry stands apart, and is then
+  // recognised on the next run.
+  const std::string after = AppendFenceEntry("东组、北组", "甲经济合作社");
+  EXPECT_EQ(after, "东组、北组；甲；");
+  EXPECT_EQ(AppendFenceEntry(after, "甲"), after);
 }
 
 TEST(FourBoundaryGeometry, SharedBorderMiddleAndCentroid) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "parcel_geometry/four_boundaries.h"
+#include "parcel_geometry/owner_text.h"
 #include "parcel_geometry/parcel_xdata.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr const char* kListLayer = "TK";
 constexpr const char* kLabelStyle = "宋体";
-
-std::string Replace(std::string text, std::string_view what, std::string_view with) {
-  if (what.empty()) return text;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
 
 // Gives the drawing back its current layer and text style, whichever way
 // the command ends.
@@ -101,9 +95,9 @@ void OfferToErasePoints() {
 
 std::string LabelOwnerWording(std::string_view ownerText, std::string_view prefixToRemove) {
   std::string t(ownerText);
-  if (!prefixToRemove.empty()) t = Replace(std::move(t), prefixToRemove, "");
-  if (basic::Right(t, 5) == "经济联合社") return Replace(std::move(t), "/", "、") + "农民集体";
-  return Replace(Replace(std::move(t), "经济合作社", ""), "/", "、") + "经济合作社农民集体";
+  t = ReplaceAll(std::move(t), prefixToRemove);
+  if (basic::Right(t, 5) == "经济联合社") return ReplaceAll(std::move(t), "/", "、") + "农民集体";
+  return ReplaceAll(ReplaceAll(std::move(t), kCooperativeWord), "/", "、") + "经济合作社农民集体";
 }
 
 double MapScale(const host::Variant& userr1) {
