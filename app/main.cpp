@@ -16,7 +16,8 @@ namespace {
 
 int Usage() {
   std::cerr << "用法: dravik [图形.dxf]\n"
-               "      dravik --run 会话文件 [--drawing 图形.dxf] [--save 结果.dxf]\n"
+               "      dravik --run 会话文件 [--drawing 图形.dxf] [--save 结果.dxf] [--save-all 文件夹]\n"
+               "                 [--drives 文件夹] [--settings 设置文件] [--workbook 表格.xlsx]\n"
                "      dravik --sample 样例.dxf\n";
   return 2;
 }
@@ -29,6 +30,10 @@ int RunHeadless(int argc, char** argv) {
     if (a == "--run") options.session = argv[++i];
     else if (a == "--drawing") options.drawing = argv[++i];
     else if (a == "--save") options.save = argv[++i];
+    else if (a == "--save-all") options.saveAll = argv[++i];
+    else if (a == "--drives") options.drives = argv[++i];
+    else if (a == "--settings") options.settings = argv[++i];
+    else if (a == "--workbook") options.workbook = argv[++i];
     else return Usage();
   }
   if (options.session.empty()) return Usage();

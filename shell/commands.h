@@ -89,6 +89,10 @@ class CommandRegistry {
 // (closing deletes it), and made afresh by the next launch.
 enum class ShowMode { Modeless, Modal };
 using DialogFactory = std::function<QWidget*()>;
+// What a modal show does instead of waiting for the user: the headless
+// runner drives the dialog from its session and returns; the dialog is
+// closed then if it is still open.
+using ModalDriver = std::function<void(const std::string& formName, QWidget* dialog)>;
 
 class DialogRegistry {
  public:
@@ -112,9 +116,16 @@ class DialogRegistry {
   // the dialog is closed or hidden.  False when no such dialog is registered.
   bool Show(const std::string& formName, ShowMode mode);
 
+  // Every registered window name.
+  std::vector<std::string> Names() const;
+  // Replaces waiting in modal shows (empty: wait again); returns the
+  // previous driver.
+  ModalDriver SetModalDriver(ModalDriver driver);
+
  private:
   std::map<std::string, DialogFactory> factories_;
   std::map<std::string, QPointer<QWidget>> loaded_;
+  ModalDriver modalDriver_;
 };
 
 }  // namespace dravik::shell
