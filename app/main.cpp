@@ -22,6 +22,13 @@ int Usage() {
   return 2;
 }
 
+// The window system's notes about what an offscreen screen cannot do would
+// only hide the runner's own messages on standard error.
+void QuietWindowSystem(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::cerr << message.toStdString() << "\n";
+}
+
 int RunHeadless(int argc, char** argv) {
   dravik::app::RunOptions options;
   for (int i = 1; i < argc; ++i) {
@@ -47,6 +54,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--run") == 0) {
     // Dialog commands need a Qt application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietWindowSystem);
     QApplication app(argc, argv);
     return RunHeadless(argc, argv);
   }

@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,12 @@ using Kind = SessionStep::Kind;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 std::string Quoted(const QString& s) { return "\"" + platform::TranscriptText(S(s)) + "\""; }
+// A value as a session line would write it: quoted when blanks at its ends
+// or emptiness would otherwise not show.
+std::string AsWritten(const std::string& v) {
+  const bool quote = v.empty() || v.front() == ' ' || v.back() == ' ' || v.front() == '"';
+  return quote ? Quoted(Q(v)) : platform::TranscriptText(v);
+}
 
 platform::Answer BoxAnswer(const std::string& a) {
   if (a == "cancel") return platform::Answer::Cancel;
@@ -123,7 +130,9 @@ class Runner {
     const std::string what = Describe(s);
     try {
       switch (s.kind) {
-        case Kind::Command: shell::CommandRegistry::Instance().Run(s.name, s.index); break;
+        case Kind::Command:
+          if (!shell::CommandRegistry::Instance().Run(s.name, s.index)) ClickButton(s);
+          break;
         case Kind::Drop: shell::CommandRegistry::Instance().RunFiles(kDropHandler, s.files); break;
         case Kind::Set: SetControl(s); break;
         case Kind::Show: ShowControl(s); break;
@@ -159,9 +168,9 @@ class Runner {
         out_ << "\n";
         break;
       }
-      case Kind::Set: out_ << "== set " << s.Target() << " " << s.value << "\n"; break;
+      case Kind::Set: out_ << "== set " << s.Target() << " " << AsWritten(s.value) << "\n"; break;
       case Kind::Show: out_ << "== show " << s.Target() << "\n"; break;
-      case Kind::Setting: out_ << "== setting " << s.name << " " << s.value << "\n"; break;
+      case Kind::Setting: out_ << "== setting " << s.name << " " << AsWritten(s.value) << "\n"; break;
     }
   }
 
@@ -250,15 +259,44 @@ class Runner {
 
   // ---- controls --------------------------------------------------------------
 
-  // The control a Set or Show step names: item i of an array is the object
-  // "CONTROL_i" of the form (the naming every window follows).
-  QWidget* FindControl(const SessionStep& s) {
+  // A command line naming a button (or menu item) of a dialog that has no
+  // command of its own registered: the button is clicked, as the user would.
+  void ClickButton(const SessionStep& s) {
+    const auto button = ButtonOf(s.name);
+    if (!button) throw std::runtime_error("未知命令 " + s.name);
+    SessionStep target = s;
+    target.name = button->first;
+    target.control = button->second;
+    QObject* c = FindControl(target);
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+      if (!b->isEnabled()) Refuse(target, "不可用");
+      ui_.transcript.Add("[Click] " + target.Target());
+      b->click();
+    } else if (auto* a = qobject_cast<QAction*>(c)) {
+      if (!a->isEnabled()) Refuse(target, "不可用");
+      ui_.transcript.Add("[Click] " + target.Target());
+      a->trigger();
+    } else {
+      throw std::runtime_error(target.Target() + " 不是按钮");
+    }
+  }
+
+  // The control a step names: item i of an array is the object "CONTROL_i"
+  // of the form (the naming every window follows).
+  QObject* FindControl(const SessionStep& s) {
     QWidget* form = shell::DialogRegistry::Instance().Form(s.name);
     if (!form) throw std::runtime_error("窗体 " + s.name + " 无法载入");
     const QString name = Q(s.control + (s.index >= 0 ? "_" + std::to_string(s.index) : ""));
-    QWidget* c = form->objectName() == name ? form : form->findChild<QWidget*>(name);
-    if (!c) throw std::runtime_error("窗体 " + s.name + " 没有控件 " + S(name));
-    return c;
+    if (form->objectName() == name) return form;
+    if (QWidget* c = form->findChild<QWidget*>(name)) return c;
+    if (QAction* a = form->findChild<QAction*>(name)) return a;
+    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + S(name));
+  }
+
+  QWidget* FindWidget(const SessionStep& s) {
+    auto* w = qobject_cast<QWidget*>(FindControl(s));
+    if (!w) throw std::runtime_error(s.Target() + " 是菜单项: 用 command " + s.name + "_" + s.control + " 运行");
+    return w;
   }
 
   void Refuse(const SessionStep& s, const std::string& why) {
@@ -267,7 +305,7 @@ class Runner {
   }
 
   void SetControl(const SessionStep& s) {
-    QWidget* c = FindControl(s);
+    QWidget* c = FindWidget(s);
     if (!c->isEnabled()) Refuse(s, "不可用");
     const QString value = Q(s.value);
     auto row = [&](int count) {
@@ -303,11 +341,11 @@ class Runner {
     } else {
       Refuse(s, "不能设定");
     }
-    ui_.transcript.Add("[Set] " + s.Target() + " = " + platform::TranscriptText(s.value));
+    ui_.transcript.Add("[Set] " + s.Target() + " = " + AsWritten(s.value));
   }
 
   void ShowControl(const SessionStep& s) {
-    QWidget* c = FindControl(s);
+    QWidget* c = FindWidget(s);
     std::string line = "[Show] " + s.Target();
     std::vector<QString> rows;
     auto editable = [&](bool readOnly) { line += readOnly ? " | 只读" : " | 可写"; };
@@ -354,6 +392,19 @@ class Runner {
   bool failed_ = false;
 };
 
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName) {
+  std::optional<std::pair<std::string, std::string>> best;
+  for (const auto& form : shell::DialogRegistry::Instance().Names())
+    if (commandName.size() > form.size() + 1 && commandName.rfind(form + "_", 0) == 0 &&
+        (!best || form.size() > best->first.size()))
+      best = std::make_pair(form, commandName.substr(form.size() + 1));
+  return best;
+}
+
+namespace {
+
 // Names a session uses that the program does not know: the first one, with
 // its line, or "".
 std::string UnknownName(const std::vector<SessionStep>& steps) {
@@ -361,7 +412,7 @@ std::string UnknownName(const std::vector<SessionStep>& steps) {
   const auto& dialogs = shell::DialogRegistry::Instance();
   for (const auto& s : steps) {
     const std::string at = "第 " + std::to_string(s.line) + " 行: ";
-    if (s.kind == Kind::Command && !commands.Has(s.name)) return at + "未知命令 " + s.name;
+    if (s.kind == Kind::Command && !commands.Has(s.name) && !ButtonOf(s.name)) return at + "未知命令 " + s.name;
     if (s.kind == Kind::Drop && !commands.HasFiles(kDropHandler)) return at + "没有处理拖放文件的命令";
     if ((s.kind == Kind::Set || s.kind == Kind::Show) && !dialogs.Has(s.name)) return at + "未知窗体 " + s.name;
   }

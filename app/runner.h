@@ -7,8 +7,10 @@
 // See docs/headless-runner.md.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace dravik::app {
 
@@ -24,6 +26,11 @@ struct RunOptions {
 
 // The file-drop handler a `drop` line runs (the toolbar's).
 inline constexpr const char* kDropHandler = "MaiFrm_Form_OLEDragDrop";
+
+// A command name "FORM_CONTROL" of a registered dialog whose control has no
+// command of its own: (form, control), the longest form name that fits.
+// The runner clicks such a button.
+std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName);
 
 // Returns the process exit status: 0 when every step ran and the results
 // were saved; 1 when the session, settings file or drawing could not be

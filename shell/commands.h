@@ -3,14 +3,29 @@
 // the headless runner never need editing when a subsystem adds commands.
 // Each subsystem registers its own commands from its registration function.
 //
-// Names:
+// Names (one convention for every window, so that the menus, the toolbar
+// and the headless runner reach every procedure):
 //   - an item of the menu host is registered under its control name as it
 //     stands ("FCK_STSZ_bianmia", "fck_DWG合并_直接选择"); the items of a
 //     control array share one name and get the item's index;
-//   - a control of any other window under "<window>_<control>"
-//     ("MaiFrm_Picture2", "MAPcheck_Command3"); a mouse-down handler under
-//     "<window>_<control>_MouseDown" and gets the mouse button (1 left,
-//     2 right, 4 middle) as its index ("MaiFrm_Picture5_MouseDown").
+//   - the click of a control of any other window under "<window>_<control>"
+//     ("MaiFrm_Picture2", "MAPcheck_Command3"); the items of a control
+//     array again share the name and get the index ("HDcal_Option2");
+//   - any other event under "<window>_<control>_<event>", getting the
+//     event's own value as its index: the mouse button of a MouseDown (1
+//     left, 2 right, 4 middle; "MaiFrm_Picture5_MouseDown"), the character
+//     code of a KeyPress (13 for Enter; "ZLJC_Text1_KeyPress"), nothing (-1)
+//     for a DblClick ("CASSDM_Combo1_DblClick"); an event of the window
+//     itself under "<window>_Form_<event>" ("tool_Form_MouseDown");
+//   - an event of an item of a control array that has a value of its own
+//     under the item's object name "<control>_<item>" ("tool_Text15_1_KeyPress");
+//   - a procedure that no shown control runs (a hidden button, a handler of
+//     a control the window never shows) under the name its control would
+//     have, so that it can still be run by name.
+// Every window names its controls (QObject::objectName) by their control
+// names, item i of a control array "<control>_<i>" ("Option2_2"), so that
+// the runner's `set`/`show` lines and tests find them; a button of a
+// registered dialog whose click is not registered is clicked by the runner.
 //
 // Dialogs are found the same way, by their window name ("HDcal", "MAPcheck"):
 // a subsystem registers how its dialog is made, and the launchers of the
