@@ -75,6 +75,11 @@ int main(int argc, char** argv) {
   platform::InstallChineseTranslations();
   platform::Install(platform::Services::Real());
   cad::InteractiveCad cad;
+  // Drawing files the commands name by Windows paths ("d:\\TempDwg.dwg")
+  // live in this machine's drive folders, as every other file does.
+  cad.SetSessionSetup([](cad::CadSession& session) {
+    session.nativePath = [](const std::string& path) { return platform::NativePathForWriting(path); };
+  });
   host::SetApplicationServer(&cad);
   host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
                         platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,

@@ -512,7 +512,9 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
   user.onLine = [&out](const std::string& line) { out << line << "\n"; };
   cad::CadServer server(user);
   auto session = server.Start();
-  session->nativePath = [&ui](const std::string& p) { return ui.Native(p); };
+  // Drawing files named by Windows paths lie in the drive folders; a drive's
+  // folder is made when a drawing is saved there first.
+  session->nativePath = [&ui](const std::string& p) { return ui.paths.ForWriting(p); };
   host::SetApplicationServer(&server);
   host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
                         platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,

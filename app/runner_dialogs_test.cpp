@@ -113,6 +113,7 @@ TEST_F(RunnerDialogsTest, ModalDialogsAreDrivenByTheSessionAndClosed) {
       "show Seting.Text4\n"
       "set Seting.Text5 \" 114 \"\n"
       "command Seting_Command3\n"
+      "box yes\n"  // saved although the support folder is empty
       "command FCK_nongcunqqyjseting\n"
       "show Seting.Text5\n"
       // 坐标放样计算: the point to set out typed in, then computed.
