@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "app/runner.h"
@@ -39,6 +41,17 @@ class RunnerCommandsTest : public RunnerTest {
       platform::MsgBox("继续吗？", platform::Icon::Question, platform::Buttons::YesNo, "提问");
       platform::MsgBox("保存吗？", platform::Icon::Question, platform::Buttons::YesNoCancel, "提问");
       platform::InputBox("请输入比例尺:", "比例尺", "500");
+    });
+    // Reads a setting into a box; polls Esc and says at which poll it came.
+    registry.Register("test_setting", [](int) {
+      platform::MsgBox("[" + platform::Current().settings->Read("casspath=") + "]");
+    });
+    registry.Register("test_poll_esc", [](int) {
+      for (int poll = 1; poll <= 10; ++poll)
+        if (platform::Current().keys->IsDown(platform::kVkEscape)) {
+          platform::MsgBox("Esc " + std::to_string(poll));
+          return;
+        }
     });
     registry.Register("test_sheet", [](int) {
       if (auto sheet = platform::Current().spreadsheet->ActiveSheet(false)) {
@@ -110,6 +123,26 @@ TEST_F(RunnerCommandsTest, SpreadsheetNoneReachesOnlyTheNextRequest) {
   ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n"), 0) << Err();
   EXPECT_TRUE(Said("[Spreadsheet] not running")) << Out();
   EXPECT_TRUE(Said("[Spreadsheet] 1 cells written")) << Out();
+}
+
+TEST_F(RunnerCommandsTest, SettingsStartFromTheFileAndAreNeverWrittenBack) {
+  const std::string text = "[参数设定]\ncasspath%3D=D:\\CASS70\n";
+  const std::string file = Write("Ruzedore.ini", text);
+  ASSERT_EQ(Run("command test_setting\nsetting casspath= \" E:\\CASS 2008\"\ncommand test_setting\n",
+                {.settings = file}),
+            0)
+      << Err();
+  EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [D:\\CASS70] -> OK")) << Out();
+  EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [ E:\\CASS 2008] -> OK")) << Out();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+}
+
+TEST_F(RunnerCommandsTest, EscAtPollCountsFromTheStartOfItsStep) {
+  ASSERT_EQ(Run("command test_poll_esc\nesc-at-poll 3\ncommand test_poll_esc\nesc-at-poll 3\n"), 0) << Err();
+  std::size_t seen = 0;
+  for (std::size_t at = 0; (at = Out().find("Esc 3 -> OK", at)) != std::string::npos; ++at) ++seen;
+  EXPECT_EQ(seen, 2u) << Out();
 }
 
 TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
