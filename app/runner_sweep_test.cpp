@@ -1,6 +1,6 @@
-// Every registered command, run by the program itself with an empty
-// session on the sample sheet: none may abort, hang or let an exception
-// out.  Each runs in a child process with a time limit, so that a hang
+// Every registered command (and every dialog button the runner clicks by
+// name), run by the program itself with an empty session on the sample
+// sheet: none may abort, hang or let an exception out.  Each runs in a child process with a time limit, so that a hang
 // fails this test instead of blocking it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -9,13 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include <QAbstractButton>
+#include <QWidget>
+#include <set>
+
 #include "app/registration.h"
+#include "platform/scripted.h"
 #include "app/runner_testutil.h"
 #include "shell/commands.h"
 
@@ -43,11 +49,43 @@ std::string Slurp(const fs::path& file) {
   return s.str();
 }
 
+// The buttons of every registered dialog that have no command of their own
+// (the runner clicks them by name): "FORM_CONTROL [i]".
+std::vector<std::string> UnregisteredButtons() {
+  platform::ScriptedPlatform ui;  // dialogs may read settings or write files as they load
+  ui.CancelUnanswered();
+  auto& dialogs = shell::DialogRegistry::Instance();
+  const auto& commands = shell::CommandRegistry::Instance();
+  std::set<std::string> lines;
+  for (const auto& form : dialogs.Names()) {
+    const bool wasLoaded = dialogs.Loaded(form) != nullptr;
+    QWidget* w = dialogs.Form(form);
+    if (!w) continue;
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+      std::string name = b->objectName().toStdString(), item;
+      if (name.empty() || name.rfind("qt_", 0) == 0) continue;  // the toolkit's own parts
+      const auto us = name.rfind('_');
+      if (us != std::string::npos && us + 1 < name.size() &&
+          name.find_first_not_of("0123456789", us + 1) == std::string::npos) {
+        item = " " + name.substr(us + 1);
+        name.erase(us);
+      }
+      if (!commands.Has(form + "_" + name)) lines.insert("command " + form + "_" + name + item);
+    }
+    if (!wasLoaded) {
+      w->close();
+      delete w;
+    }
+  }
+  return {lines.begin(), lines.end()};
+}
+
 TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) {
   RegisterAllCommands();
   const std::string sample = testing::WriteSample(dir);
-  // The command lines: every command; mouse-down handlers with each button.
-  std::vector<std::string> lines;
+  // The command lines: every command; mouse-down handlers with each button;
+  // the buttons of the dialogs the runner clicks.
+  std::vector<std::string> lines = UnregisteredButtons();
   for (const auto& name : shell::CommandRegistry::Instance().Names()) {
     if (name.rfind("test_", 0) == 0) continue;  // commands other tests of this program register
     const bool mouseDown = name.size() > 10 && name.compare(name.size() - 10, 10, "_MouseDown") == 0;
@@ -56,6 +94,7 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
       for (int button : {1, 2, 4}) lines.push_back("command " + name + " " + std::to_string(button));
   }
   ASSERT_GT(lines.size(), 200u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "command Seting_Command3"), lines.end());
 
   constexpr auto kLimit = std::chrono::seconds(30);
   constexpr std::size_t kAtOnce = 4;

@@ -19,9 +19,11 @@
 //     itself under "<window>_Form_<event>" ("tool_Form_MouseDown");
 //   - an event of an item of a control array that has a value of its own
 //     under the item's object name "<control>_<item>" ("tool_Text15_1_KeyPress");
-//   - a procedure that no shown control runs (a hidden button, a handler of
-//     a control the window never shows) under the name its control would
-//     have, so that it can still be run by name.
+//   - a procedure that no shown control runs: a button the window places
+//     out of sight under the name its control has ("MaiFrm_Command29"); a
+//     procedure no control runs at all (a public method of the menu host or
+//     of the toolbar) under "<window>_<procedure>"
+//     ("FCK_JingJiSheMianJiTongJi"), so that it can still be run by name.
 // Every window names its controls (QObject::objectName) by their control
 // names, item i of a control array "<control>_<i>" ("Option2_2"), so that
 // the runner's `set`/`show` lines and tests find them; a button of a
