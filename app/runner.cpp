@@ -100,9 +100,9 @@ class WindowCloser : public QObject {
 
 class Runner {
  public:
-  Runner(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, cad::ScriptedUser& user, std::ostream& out,
-         std::ostream& err)
-      : steps_(std::move(steps)), ui_(ui), user_(user), out_(out), err_(err) {}
+  Runner(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, cad::ScriptedUser& user, bool drivesKept,
+         std::ostream& out, std::ostream& err)
+      : steps_(std::move(steps)), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out), err_(err) {}
 
   // Runs every step in file order; false when one of them failed.
   bool RunAll() {
@@ -217,7 +217,8 @@ class Runner {
   void NoteReports() {
     for (; reportsSeen_ < ui_.launcher.texts.size(); ++reportsSeen_) {
       const auto& shown = ui_.launcher.texts[reportsSeen_];
-      out_ << "(报告 " << ui_.paths.ToWindows(shown.file) << ": " << shown.file.string() << ")\n";
+      out_ << "(报告 " << ui_.paths.ToWindows(shown.file) << ": " << shown.file.string()
+           << (drivesKept_ ? "" : "，运行结束时删除；用 --drives 保留") << ")\n";
     }
   }
 
@@ -385,6 +386,7 @@ class Runner {
   std::vector<SessionStep> steps_;
   platform::ScriptedPlatform& ui_;
   cad::ScriptedUser& user_;
+  bool drivesKept_;
   std::ostream& out_;
   std::ostream& err_;
   std::size_t next_ = 0;
@@ -504,7 +506,10 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
   platform::ScriptedPlatform& ui = *holder;
   ui.CancelUnanswered();
   ui.settings = startSettings;
-  if (!options.workbook.empty()) ui.spreadsheet.workbookFile = fs::absolute(options.workbook);
+  // The workbook goes where the program with a window would put it, unless
+  // the run names its own.
+  ui.spreadsheet.workbookFile = options.workbook.empty() ? ui.paths.ForWriting(platform::PlatformConfig{}.workbook)
+                                                         : fs::absolute(options.workbook);
   ui.transcript.onLine = [&out](const std::string& line) { out << line << "\n"; };
   WindowCloser closer(ui.transcript);
 
@@ -537,7 +542,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     return 1;
   }
 
-  Runner runner(std::move(steps), ui, user, out, err);
+  Runner runner(std::move(steps), ui, user, !options.drives.empty(), out, err);
   bool ok = runner.RunAll();
 
   if (!options.save.empty()) {

@@ -120,9 +120,13 @@ TEST_F(RunnerCommandsTest, AnExceptionLeavingACommandIsReportedAndTheRunGoesOnTo
 }
 
 TEST_F(RunnerCommandsTest, SpreadsheetNoneReachesOnlyTheNextRequest) {
-  ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n"), 0) << Err();
+  const fs::path drives = dir / "drives";
+  ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n", {.drives = drives.string()}), 0)
+      << Err();
   EXPECT_TRUE(Said("[Spreadsheet] not running")) << Out();
   EXPECT_TRUE(Said("[Spreadsheet] 1 cells written")) << Out();
+  // Without --workbook the workbook lands where the program with a window puts it.
+  EXPECT_TRUE(fs::exists(drives / "D" / "Dravik表格.xlsx"));
 }
 
 TEST_F(RunnerCommandsTest, SettingsStartFromTheFileAndAreNeverWrittenBack) {
