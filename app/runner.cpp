@@ -70,7 +70,7 @@ std::optional<int> RowIndex(const std::string& value) {
 // they show, and the transcript says so.
 class WindowCloser : public QObject {
  public:
-  WindowCloser(platform::Transcript& transcript) : transcript_(transcript) {
+  explicit WindowCloser(platform::Transcript& transcript) : transcript_(transcript) {
     if (qApp) qApp->installEventFilter(this);
   }
   ~WindowCloser() override {
