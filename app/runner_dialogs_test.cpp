@@ -173,6 +173,29 @@ TEST_F(RunnerDialogsTest, ShowPrintsAListRowByRowAndSetChoosesARow) {
   EXPECT_TRUE(Has(Err(), "第 8 行: set HDcal.Combo1 异常结束: HDcal.Combo1 没有第 2 行")) << Err();
 }
 
+// The check recorder through events other than a click: Enter in the
+// remark box adds and saves the record, the list's left button shows it.
+TEST_F(RunnerDialogsTest, TheCheckRecorderIsDrivenByItsKeyAndMouseEvents) {
+  const std::string sample = testing::WriteSample(dir);
+  const fs::path drives = dir / "drives";
+  const std::string session =
+      "command FCK_STSZ_jianchajilvqi\n"
+      "command ZLJC_Command1\n"
+      "point 500050 2500050\n"
+      "set ZLJC.Text2 张三\n"
+      "set ZLJC.Text1 房屋缺注记\n"
+      "command ZLJC_Text1_KeyPress 13\n"
+      "save D:\\检查 记录.txt\n"
+      "show ZLJC.List1\n"
+      "set ZLJC.List1 0\n"
+      "command ZLJC_List1_MouseDown 1\n"
+      "show ZLJC.Text3\n";
+  ASSERT_EQ(Run(session, {.drawing = sample, .drives = drives.string()}), 0) << Err() << Out();
+  EXPECT_TRUE(Has(Out(), "[Show] ZLJC.List1 | 当前行 -1 | 可用 | 1 行\n  0: 房屋缺注记/500050.00/2500050.00/")) << Out();
+  EXPECT_TRUE(Said("[Show] ZLJC.Text3 | 文字 \"房屋缺注记\" | 可写 | 可用")) << Out();
+  EXPECT_TRUE(fs::exists(drives / "D" / "检查 记录.txt"));
+}
+
 TEST_F(RunnerDialogsTest, ControlsThatCannotBeSetAreRefusedAndFailTheRun) {
   struct Case {
     const char* session;
