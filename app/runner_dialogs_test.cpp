@@ -4,9 +4,19 @@
 
 #include <filesystem>
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "app/registration.h"
 #include "app/runner.h"
 #include "app/runner_testutil.h"
 #include "cad/dxf_io.h"
+#include "platform/scripted.h"
+#include "shell/commands.h"
 
 namespace dravik::app {
 namespace {
@@ -210,6 +220,31 @@ TEST_F(RunnerDialogsTest, ControlsThatCannotBeSetAreRefusedAndFailTheRun) {
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.session), 1) << c.session;
     EXPECT_TRUE(Has(Err(), c.error)) << c.session << Err();
+  }
+}
+
+// `set`, `show` and clicks find controls by their names: every control a
+// user can type into, choose in or press carries one, in every dialog.
+TEST_F(RunnerDialogsTest, EveryDialogNamesTheControlsAUserWorks) {
+  RegisterAllCommands();
+  platform::ScriptedPlatform ui;  // dialogs may read settings or write files as they load
+  ui.CancelUnanswered();
+  auto& dialogs = shell::DialogRegistry::Instance();
+  for (const auto& form : dialogs.Names()) {
+    QWidget* w = dialogs.Form(form);
+    ASSERT_NE(w, nullptr) << form;
+    EXPECT_EQ(w->objectName().toStdString(), form);
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      const bool works = qobject_cast<QLineEdit*>(c) || qobject_cast<QTextEdit*>(c) ||
+                         qobject_cast<QPlainTextEdit*>(c) || qobject_cast<QComboBox*>(c) ||
+                         qobject_cast<QListWidget*>(c) || qobject_cast<QAbstractButton*>(c);
+      // The parts a widget is built of are named by the toolkit or not at all.
+      const bool part = qobject_cast<QComboBox*>(c->parentWidget()) || c->objectName().startsWith("qt_");
+      if (works && !part)
+        EXPECT_FALSE(c->objectName().isEmpty()) << form << ": a " << c->metaObject()->className() << " without a name";
+    }
+    w->close();
+    delete w;
   }
 }
 
