@@ -1,6 +1,8 @@
 #include "cad/audit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "cad/entities.h"
@@ -19,6 +21,7 @@ public:
         for (const auto& b : d_.blocks())
             for (const auto& e : b->entities) entity(*e);
         groups();
+        blockCycles();
     }
 
 private:
@@ -120,6 +123,49 @@ private:
                 .push_back({115, "GROUP " + g->name.str() + ": " + std::to_string(before - kept.size()) +
                                      " member(s) that are no entities"});
             if (fix_) g->entities = std::move(kept);
+        }
+    }
+
+    // A block that references itself, directly or through other blocks, has
+    // no finite picture: such references are drawn as nothing.  Each block
+    // of a cycle is reported once.
+    void blockCycles() {
+        enum State : std::uint8_t { kNew, kOpen, kDone };
+        std::unordered_map<const BlockDef*, State> state;
+        std::vector<const BlockDef*> reported;
+        auto refs = [this](const BlockDef& b) {
+            std::vector<const BlockDef*> out;
+            for (const auto& e : b.entities)
+                if (e->type() == EntityType::Insert)
+                    if (const BlockDef* t = d_.blocks().find(static_cast<const Insert&>(*e).blockName)) out.push_back(t);
+            return out;
+        };
+        for (const auto& root : d_.blocks()) {
+            if (state[root.get()] != kNew) continue;
+            // depth-first without recursion: a chain of nested blocks may be long
+            std::vector<std::pair<const BlockDef*, std::vector<const BlockDef*>>> stack;
+            stack.push_back({root.get(), refs(*root)});
+            state[root.get()] = kOpen;
+            while (!stack.empty()) {
+                auto& [b, next] = stack.back();
+                if (next.empty()) {
+                    state[b] = kDone;
+                    stack.pop_back();
+                    continue;
+                }
+                const BlockDef* t = next.back();
+                next.pop_back();
+                State& st = state[t];
+                if (st == kOpen) {
+                    if (std::find(reported.begin(), reported.end(), t) == reported.end()) {
+                        reported.push_back(t);
+                        r_.unfixed.push_back({116, "块“" + t->name.str() + "”引用了自身，其引用显示为空"});
+                    }
+                } else if (st == kNew) {
+                    st = kOpen;
+                    stack.push_back({t, refs(*t)});
+                }
+            }
         }
     }
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "cad/drawing.h"
 #include "cad/dxf_tags.h"
@@ -314,7 +316,15 @@ double signedArea(const std::vector<Point2>& pts, const std::vector<double>& bul
 
 namespace {
 
-Box insertBox(const Insert& ins, const Drawing* d, int depth);
+// One computation of a box walks nested blocks once each: the extents of a
+// block, once known, serve every further reference to it, and a block that
+// references itself (directly or through others) contributes nothing.
+struct BlockWalk {
+    std::unordered_map<const BlockDef*, Box> known;
+    std::vector<const BlockDef*> open;  // blocks being measured
+};
+
+Box insertBox(const Insert& ins, const Drawing* d, BlockWalk& walk);
 
 // Point codes that are positions (not vectors) in kinds kept as raw tags.
 bool rawPositionCode(std::string_view type, int code) {
@@ -464,7 +474,7 @@ Box hatchBox(const Hatch& h) {
     return box;
 }
 
-Box entityBox(const Entity& e, const Drawing* d, int depth) {
+Box entityBox(const Entity& e, const Drawing* d, BlockWalk& walk) {
     Box box;
     switch (e.type()) {
         case EntityType::Line: {
@@ -522,7 +532,7 @@ Box entityBox(const Entity& e, const Drawing* d, int depth) {
             box.extend(static_cast<const PointEntity&>(e).location);
             break;
         case EntityType::Insert:
-            box = insertBox(static_cast<const Insert&>(e), d, depth);
+            box = insertBox(static_cast<const Insert&>(e), d, walk);
             break;
         case EntityType::Solid: {
             auto& s = static_cast<const Solid&>(e);
@@ -565,40 +575,58 @@ InsertMap insertMap(const Insert& ins, const BlockDef& b) {
     return {b.base, ins.insertion, ins.extrusion, ins.xScale, ins.yScale, ins.zScale, std::cos(r), std::sin(r)};
 }
 
-Box insertBox(const Insert& ins, const Drawing* d, int depth) {
+// Extents of a block's entities in block coordinates (empty for a block
+// that is part of a cycle of references, or has nothing to show).
+Box blockExtents(const BlockDef& b, const Drawing* d, BlockWalk& walk) {
+    if (auto it = walk.known.find(&b); it != walk.known.end()) return it->second;
+    if (std::find(walk.open.begin(), walk.open.end(), &b) != walk.open.end()) return {};
+    walk.open.push_back(&b);
+    Box inner;
+    for (const auto& e : b.entities) {
+        if (e->type() == EntityType::Attrib) continue;  // ATTDEFs are not shown in references
+        inner.extend(entityBox(*e, d, walk));
+    }
+    walk.open.pop_back();
+    walk.known.emplace(&b, inner);
+    return inner;
+}
+
+Box insertBox(const Insert& ins, const Drawing* d, BlockWalk& walk) {
     Box box;
     const BlockDef* b = d ? d->blocks().find(ins.blockName) : nullptr;
-    if (b && depth < 16) {
+    if (b) {
         InsertMap m = insertMap(ins, *b);
-        Box inner;
-        for (const auto& e : b->entities) {
-            if (e->type() == EntityType::Attrib) continue;  // ATTDEFs are not shown in references
-            inner.extend(entityBox(*e, d, depth + 1));
-        }
+        const Box inner = blockExtents(*b, d, walk);
         if (!inner.empty()) {
+            // A grid of references (MINSERT) spans its first and last
+            // columns and rows; the corners of those are enough.
+            const int cols = std::clamp<int>(ins.columnCount, 1, 1 << 20);
+            const int rows = std::clamp<int>(ins.rowCount, 1, 1 << 20);
             for (int k = 0; k < 8; ++k) {
                 Point3 p{(k & 1) ? inner.max.x : inner.min.x, (k & 2) ? inner.max.y : inner.min.y,
                          (k & 4) ? inner.max.z : inner.min.z};
-                for (int col = 0; col < std::max<int>(1, ins.columnCount); ++col)
-                    for (int row = 0; row < std::max<int>(1, ins.rowCount); row += std::max(1, ins.rowCount - 1)) {
+                for (int col : {0, cols - 1})
+                    for (int row : {0, rows - 1}) {
                         InsertMap mm = m;
                         mm.insertion.x += col * ins.columnSpacing * m.c - row * ins.rowSpacing * m.s;
                         mm.insertion.y += col * ins.columnSpacing * m.s + row * ins.rowSpacing * m.c;
                         box.extend(mm.apply(p));
-                        if (ins.rowCount <= 1) break;
                     }
             }
         }
     }
     if (box.empty()) box.extend(ocsToWcs(ins.insertion, ins.extrusion));
     for (const auto& a : ins.attribs)
-        if (!(a->attFlags & 1)) box.extend(entityBox(*a, d, depth + 1));
+        if (!(a->attFlags & 1)) box.extend(entityBox(*a, d, walk));
     return box;
 }
 
 }  // namespace
 
-Box boundingBox(const Entity& e, const Drawing* d) { return entityBox(e, d, 0); }
+Box boundingBox(const Entity& e, const Drawing* d) {
+    BlockWalk walk;
+    return entityBox(e, d, walk);
+}
 
 // --- area and length ----------------------------------------------------------------
 

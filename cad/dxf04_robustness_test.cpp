@@ -1,0 +1,69 @@
+// Bad and heavy input: drawings that must open in bounded time and memory,
+// and must save into files that open again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "cad/drawing.h"
+#include "cad/dxf_io.h"
+#include "cad/entities.h"
+#include "cad/geometry.h"
+
+namespace dravik::cad {
+namespace {
+
+// BLOCKS and ENTITIES of a small R12 file.
+std::string r12(const std::string& blocks, const std::string& entities) {
+    return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n" + blocks +
+           "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+std::string block(const std::string& name, const std::string& body) {
+    return "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0\n20\n0\n30\n0\n" + body + "0\nENDBLK\n8\n0\n";
+}
+std::string insert(const std::string& name, double x) {
+    return "0\nINSERT\n8\n0\n2\n" + name + "\n10\n" + std::to_string(x) + "\n20\n0\n30\n0\n";
+}
+
+// A block inserting itself (or a cycle through another block) is reported
+// and contributes nothing; the drawing opens and its extents are finite.
+TEST(BlockNesting, CyclesAreReportedAndDrawnAsNothing) {
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+    const std::string text =
+        r12(block("A", line + insert("A", 5) + insert("A", 7) + insert("B", 9)) + block("B", insert("A", 2)),
+            insert("A", 100));
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfString(text, {}, &report);
+    int cycles = 0;
+    for (const AuditIssue& i : report.unfixed) cycles += i.code == 116;
+    EXPECT_GE(cycles, 1);
+    const Box b = d->extents();
+    ASSERT_FALSE(b.empty());
+    EXPECT_TRUE(std::isfinite(b.max.x));
+    EXPECT_NEAR(b.min.x, 100, 1e-9);
+    // the block's own line, and the cyclic references at their insertion
+    // points only (the farthest through B at 9 + 2)
+    EXPECT_NEAR(b.max.x, 111, 1e-9);
+    // and the drawing saves into a file that opens again
+    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(*d));
+    EXPECT_EQ(back->modelSpace().size(), 1u);
+}
+
+// A legal chain of 20 blocks, each inserting the next three times, has
+// 3^20 leaves; its extents come from each block measured once.
+TEST(BlockNesting, DeepChainsAreMeasuredOnce) {
+    std::string blocks;
+    for (int i = 0; i < 20; ++i) {
+        const std::string next = "B" + std::to_string(i + 1);
+        std::string body = i == 19 ? "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+                                   : insert(next, 0) + insert(next, 1) + insert(next, 2);
+        blocks += block("B" + std::to_string(i), body);
+    }
+    std::unique_ptr<Drawing> d = readDxfString(r12(blocks, insert("B0", 0)));
+    const Box b = d->extents();
+    EXPECT_NEAR(b.min.x, 0, 1e-9);
+    EXPECT_NEAR(b.max.x, 19 * 2 + 1, 1e-9);
+}
+
+}  // namespace
+}  // namespace dravik::cad
