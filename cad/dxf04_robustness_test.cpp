@@ -9,6 +9,7 @@
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
 #include "cad/geometry.h"
+#include "cad/host_session.h"
 
 namespace dravik::cad {
 namespace {
@@ -63,6 +64,30 @@ TEST(BlockNesting, DeepChainsAreMeasuredOnce) {
     const Box b = d->extents();
     EXPECT_NEAR(b.min.x, 0, 1e-9);
     EXPECT_NEAR(b.max.x, 19 * 2 + 1, 1e-9);
+}
+
+// A polyline whose bulge makes an arc of a radius of 10^13 costs a window
+// selection a bounded number of points, and the selection still finds it.
+TEST(BoundedGeometry, HugeBulgesFlattenIntoFewPoints) {
+    ScriptedUser user;
+    CadServer server(user);
+    auto session = server.Start();
+    auto d = std::make_unique<Drawing>();
+    auto pl = std::make_unique<LwPolyline>();
+    pl->points = {{0, 0}, {1, 0}};
+    pl->setBulge(0, 1e13);
+    d->add(std::move(pl));
+    host::DocumentPtr doc = session->OpenDrawing(std::move(d), "");
+    auto set = doc->SelectionSets().Add("S");
+    set->Select(host::SelectMode::Crossing, host::Point3{-1e13, -1e13, 0}, host::Point3{1e13, 1e13, 0});
+    EXPECT_EQ(set->Count(), 1);
+    set->Clear();
+    set->Select(host::SelectMode::Window, host::Point3{-1, -1, 0}, host::Point3{2, 2, 0});
+    EXPECT_EQ(set->Count(), 0);
+    std::vector<Point2> pts;
+    appendArcPoints({0, 0}, {1, 0}, 1e13, 1e-4, pts);
+    EXPECT_LE(pts.size(), kMaxArcSegments + 1);
+    EXPECT_EQ(pts.back(), (Point2{1, 0}));
 }
 
 }  // namespace

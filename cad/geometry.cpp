@@ -272,9 +272,18 @@ void appendArcPoints(Point2 a, Point2 b, double bulge, double tol, std::vector<P
     BulgeArc arc = bulgeToArc(a, b, bulge);
     double theta = 4 * std::atan(bulge);
     double r = arc.radius;
-    // chord error of a step of angle phi: r (1 - cos(phi/2)) <= tol
+    if (!std::isfinite(r) || !std::isfinite(theta) || !std::isfinite(arc.center.x) || !std::isfinite(arc.center.y)) {
+        out.push_back(b);
+        return;
+    }
+    // Chord error of a step of angle phi: r (1 - cos(phi/2)) <= tol.  The
+    // tolerance is at least a millionth of the radius and a full circle at
+    // most kMaxArcSegments steps, so that no arc, however large its bulge,
+    // costs more than a bounded number of points.
+    tol = std::max(tol, r * 1e-6);
     double phi = tol > 0 && tol < r ? 2 * std::acos(1 - tol / r) : kPi / 4;
-    int n = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / phi)));
+    const double steps = std::min(std::ceil(std::fabs(theta) / phi), kMaxArcSegments * std::fabs(theta) / kTwoPi);
+    int n = std::max(1, static_cast<int>(std::ceil(steps)));
     for (int k = 1; k < n; ++k) {
         double ang = arc.startAngle + theta * k / n;
         out.push_back({arc.center.x + r * std::cos(ang), arc.center.y + r * std::sin(ang)});
@@ -647,6 +656,7 @@ double hatchPathArea(const HatchPath& p) {
                 double major = e.kind == HatchEdge::ArcEdge ? e.radius : std::hypot(e.majorAxis.x, e.majorAxis.y);
                 double minor = e.kind == HatchEdge::ArcEdge ? e.radius : major * e.ratio;
                 double rot = e.kind == HatchEdge::ArcEdge ? 0 : std::atan2(e.majorAxis.y, e.majorAxis.x);
+                if (!std::isfinite(sweep) || !std::isfinite(major) || !std::isfinite(minor)) break;
                 int n = std::max(8, static_cast<int>(sweep / kTwoPi * 720));
                 for (int k = 0; k < n; ++k) {
                     double t = e.ccw ? a0 + sweep * k / n : -(a0 + sweep * k / n);

@@ -29,7 +29,8 @@ namespace {
 using Outline = std::vector<std::vector<Point2>>;
 
 void AddArcPoints(std::vector<Point2>& out, Point2 c, double r, double a0, double sweep) {
-  int n = std::max(8, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 64))));
+  if (!std::isfinite(sweep) || !std::isfinite(a0)) sweep = 2 * kPi, a0 = 0;
+  int n = std::max(8, static_cast<int>(std::ceil(std::min(std::abs(sweep), 2 * kPi) / (kPi / 64))));
   for (int i = 0; i <= n; ++i) {
     double a = a0 + sweep * i / n;
     out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
