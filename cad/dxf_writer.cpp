@@ -619,7 +619,7 @@ void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions&
     fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw DxfFileError("cannot write " + path + ": " + std::strerror(errno));
+    if (!f) throw DxfFileError("无法写入 " + path + ": " + std::strerror(errno));
     bool ok = true;
     try {
         DrawingWriter writer(d, opt);
@@ -637,12 +637,12 @@ void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions&
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         std::remove(tmp.c_str());
-        throw DxfFileError("cannot write " + path + ": " + std::strerror(err));
+        throw DxfFileError("无法写入 " + path + ": " + std::strerror(err));
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         err = errno;
         std::remove(tmp.c_str());
-        throw DxfFileError("cannot replace " + path + ": " + std::strerror(err));
+        throw DxfFileError("无法替换 " + path + ": " + std::strerror(err));
     }
 }
 

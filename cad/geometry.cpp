@@ -395,7 +395,7 @@ Box rawBox(const RawEntity& r) {
                 case 11: dirx = rawReal(t); hasDir = true; break;
                 case 21: diry = rawReal(t); hasDir = true; break;
                 case 50: rot = degToRad(rawReal(t)); break;
-                case 71: attach = static_cast<int>(rawReal(t)); break;
+                case 71: attach = clampToInt(rawReal(t)); break;
                 case 1: case 3: text += t.value; break;
                 default: break;
             }

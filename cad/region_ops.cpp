@@ -105,7 +105,7 @@ std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) 
         if (bulge == 0 || a == b || !std::isfinite(bulge)) continue;
         BulgeArc arc = bulgeToArc(a, b, bulge);
         double theta = 4 * std::atan(bulge);
-        int steps = std::max(1, static_cast<int>(std::ceil(std::min(std::fabs(theta) / maxAngle, kMaxArcSegments))));
+        int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / maxAngle)));
         int id = -1;
         if (table) id = table->arcFor(arc.center, arc.radius, 2 * arc.radius * std::sin(std::fabs(theta) / steps / 2));
         if (table) {
