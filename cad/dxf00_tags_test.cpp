@@ -122,6 +122,12 @@ TEST(TextCodec, DecodesGbkAndUnicodeEscapes) {
     EXPECT_EQ(latin.decode("\\M+5B2E2"), "测");  // multibyte escape of old releases
     TextCodec utf8("ANSI_936", true);
     EXPECT_EQ(utf8.decode("测试\\U+0041"), "测试A");
+    // characters no line of the file can hold stay escapes, so a save
+    // writes no NUL byte or line break into a text
+    for (const char* esc : {"\\U+0000", "\\U+000A", "\\U+000D"}) {
+        EXPECT_EQ(utf8.decode(std::string("a") + esc + "b"), std::string("a") + esc + "b");
+        EXPECT_EQ(gbk.decode(std::string("a") + esc + "b"), std::string("a") + esc + "b");
+    }
 }
 
 TEST(TextCodec, EncodesWithEscapesForWhatTheCodePageLacks) {

@@ -2,9 +2,13 @@
 // and must save into files that open again.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 
+#include "cad/cad_testutil.h"
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
@@ -88,6 +92,72 @@ TEST(BoundedGeometry, HugeBulgesFlattenIntoFewPoints) {
     appendArcPoints({0, 0}, {1, 0}, 1e13, 1e-4, pts);
     EXPECT_LE(pts.size(), kMaxArcSegments + 1);
     EXPECT_EQ(pts.back(), (Point2{1, 0}));
+}
+
+// Whatever loads must save into a file that loads again: a nameless block
+// record, and texts with escapes of characters no line can hold.
+TEST(Saving, WhatLoadsSavesIntoAFileThatReopens) {
+    const std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n70\n1\n"
+        "0\nBLOCK_RECORD\n5\n60\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n0\nTEXT\n5\n61\n8\n0\n10\n0\n20\n0\n40\n2\n1\nA\\U+0000B\n0\nENDSEC\n0\nEOF\n";
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfString(text, {}, &report);
+    bool told = false;
+    for (const AuditIssue& i : report.fixed) told = told || i.code == 102;
+    EXPECT_TRUE(told) << "the dropped record is reported";
+    const std::string saved = writeDxfString(*d);
+    EXPECT_EQ(saved.find('\0'), std::string::npos);
+    std::unique_ptr<Drawing> back = readDxfString(saved);
+    ASSERT_EQ(back->modelSpace().size(), 1u);
+    EXPECT_EQ(static_cast<const Text&>(back->modelSpace()[0]).text, "A\\U+0000B");
+}
+
+// Saving over a file keeps what the file was: its permissions, a link
+// that points to it; a read-only file is refused; no temporary file is left
+// behind, and those of a save killed half-way are cleared.
+TEST(Saving, KeepsPermissionsAndLinksAndRefusesReadOnlyTargets) {
+    namespace fs = std::filesystem;
+    const std::string dir = testutil::makeTempDir("saving");
+    Drawing d;
+    d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0}));
+
+    const std::string priv = dir + "/private.dxf";
+    writeDxfFile(Drawing(), priv);
+    ::chmod(priv.c_str(), 0600);
+    writeDxfFile(d, priv);
+    struct stat st {};
+    ASSERT_EQ(::stat(priv.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readDxfFile(priv)->modelSpace().size(), 1u);
+
+    fs::create_directory(dir + "/real");
+    writeDxfFile(Drawing(), dir + "/real/sheet.dxf");
+    fs::create_symlink("real/sheet.dxf", dir + "/link.dxf");
+    writeDxfFile(d, dir + "/link.dxf");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir + "/link.dxf")));
+    EXPECT_EQ(readDxfFile(dir + "/real/sheet.dxf")->modelSpace().size(), 1u);
+
+    const std::string locked = dir + "/locked.dxf";
+    writeDxfFile(Drawing(), locked);
+    const std::string before = testutil::readFile(locked);
+    ::chmod(locked.c_str(), 0444);
+    try {
+        writeDxfFile(d, locked);
+        FAIL() << "a read-only file was replaced";
+    } catch (const DxfFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("只读"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(testutil::readFile(locked), before);
+
+    // a temporary file of a save whose process is gone
+    const std::string stale = dir + "/.private.dxf.tmp999999999";
+    testutil::writeFile(stale, "half a drawing");
+    writeDxfFile(d, priv);
+    EXPECT_FALSE(fs::exists(stale));
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

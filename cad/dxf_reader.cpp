@@ -430,7 +430,12 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
                 parseXData(chunk_, xfrom, b->recordXData);
                 b->recordHandle = tmp.handle;
                 b->recordAppData = std::move(tmp.appData);
-                if (!d.blocks_.find(b->name)) d.blocks_.add(std::move(b));
+                // A record without a name can be referenced by nothing and
+                // would make a file no reader opens: it is left out.
+                if (b->name.empty())
+                    ctx_.issue(102, DxfError::atLine(recLine) + "BLOCK_RECORD 没有块名，已舍弃", true);
+                else if (!d.blocks_.find(b->name))
+                    d.blocks_.add(std::move(b));
             } else {
                 bool dim = name == "DIMSTYLE";
                 auto rec = std::make_unique<TableRecord>();
