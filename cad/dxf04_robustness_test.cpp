@@ -14,6 +14,7 @@
 #include "cad/entities.h"
 #include "cad/geometry.h"
 #include "cad/host_session.h"
+#include "shell/host/error.h"
 
 namespace dravik::cad {
 namespace {
@@ -112,6 +113,46 @@ TEST(Saving, WhatLoadsSavesIntoAFileThatReopens) {
     std::unique_ptr<Drawing> back = readDxfString(saved);
     ASSERT_EQ(back->modelSpace().size(), 1u);
     EXPECT_EQ(static_cast<const Text&>(back->modelSpace()[0]).text, "A\\U+0000B");
+}
+
+// Damaged drawings open the way the CAD's recover opens them, and the user
+// is told what was repaired; a file that is no drawing still fails.
+TEST(Recovering, DamagedDrawingsOpenWithAReport) {
+    const std::string dir = testutil::makeTempDir("recover");
+    const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* told;
+    } cases[] = {
+        {"no EOF", "0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n", "缺少 EOF"},
+        {"stray VERTEX", "0\nSECTION\n2\nENTITIES\n0\nVERTEX\n8\n0\n10\n1\n20\n1\n" + line + "0\nENDSEC\n0\nEOF\n",
+         "VERTEX"},
+        {"extended data without application",
+         "0\nSECTION\n2\nENTITIES\n" + line + "1000\nnote\n0\nENDSEC\n0\nEOF\n", "应用名"},
+    };
+    ScriptedUser user;
+    CadServer server(user);
+    auto session = server.Start();
+    int k = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir + "/d" + std::to_string(++k) + ".dxf";
+        testutil::writeFile(path, c.text);
+        EXPECT_THROW(readDxfFile(path), DxfError) << c.what << ": the strict reader refuses it";
+        host::DocumentPtr doc = session->Documents().Open(path);
+        EXPECT_EQ(doc->ModelSpace()->Count(), 1) << c.what;
+        const std::string said = user.TranscriptText();
+        EXPECT_NE(said.find("已按修复方式打开"), std::string::npos) << c.what << said;
+        EXPECT_NE(said.find(c.told), std::string::npos) << c.what << said;
+        EXPECT_NE(said.find("第 "), std::string::npos) << c.what << ": the line is named";
+    }
+    testutil::writeFile(dir + "/empty.dxf", "\n\n");
+    try {
+        session->Documents().Open(dir + "/empty.dxf");
+        FAIL() << "an empty file opened";
+    } catch (const host::HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("文件是空的"), std::string::npos) << e.what();
+    }
 }
 
 // Saving over a file keeps what the file was: its permissions, a link

@@ -1067,4 +1067,37 @@ std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions&
     return d;
 }
 
+std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired) {
+    if (repaired) *repaired = false;
+    try {
+        return readDxfFile(path, {}, &report);
+    } catch (const DxfFileError&) {
+        throw;
+    } catch (const DxfVersionError&) {
+        throw;
+    } catch (const DxfError& strict) {
+        // The strict reader's finding comes first; the lenient reading
+        // then lists every repair it made.
+        LoadReport lenient;
+        std::unique_ptr<Drawing> d = readDxfFile(path, {true}, &lenient);
+        report = {};
+        report.fixed.push_back({0, strict.what()});
+        for (AuditIssue& i : lenient.fixed) report.fixed.push_back(std::move(i));
+        report.unfixed = std::move(lenient.unfixed);
+        if (repaired) *repaired = true;
+        return d;
+    }
+}
+
+std::string recoveryMessage(const std::string& fileName, const LoadReport& report) {
+    std::string text = "图形文件“" + fileName + "”已损坏，已按修复方式打开。修复了 " +
+                       std::to_string(report.fixed.size()) + " 处:";
+    for (const AuditIssue& i : report.fixed) text += "\n  " + i.message;
+    if (!report.unfixed.empty()) {
+        text += "\n未能修复 " + std::to_string(report.unfixed.size()) + " 处:";
+        for (const AuditIssue& i : report.unfixed) text += "\n  " + i.message;
+    }
+    return text;
+}
+
 }  // namespace dravik::cad
