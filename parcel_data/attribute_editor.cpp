@@ -109,13 +109,12 @@ bool AgreeToDrop(const std::vector<int>& dropped) {
 // command made exactly one new entity and it is a hatch.
 void Crosshatch(const host::EntityPtr& parcel, const char* saveLayer) {
   host::ResumeNext step;
-  auto doc = step.value([] { return host::AutoAcadApp().ActiveDocument(); });
-  if (!doc || !*doc) return;
-  auto modelSpace = step.value([&] { return (*doc)->ModelSpace(); });
+  const host::DocumentPtr doc = step.value([] { return host::AutoAcadApp().ActiveDocument(); }).value_or(nullptr);
+  auto modelSpace = doc ? step.value([&] { return doc->ModelSpace(); }) : std::nullopt;
   if (!modelSpace) return;
   const int before = step.value([&] { return (*modelSpace)->Count(); }).value_or(-1);
   const auto command = step.value([&] { return kHatchCommand + shell::MaiMod::HandentExpr(parcel) + "\r\r"; });
-  if (before < 0 || !command || !step([&] { (*doc)->SendCommand(*command); })) {
+  if (before < 0 || !command || !shell::Send(doc, *command)) {
     Notice(kNoHatchText, Icon::Exclamation);
     return;
   }
@@ -166,17 +165,13 @@ void ChooseGroup(AttributeForm& form, ParcelLayerGroup group) {
 
 void LoadParcel(AttributeForm& form) {
   // Connect; from here on a failing step is skipped.
-  if (!host::ConnectPreamble()) return;
+  const host::DocumentPtr doc = shell::ConnectedDocument();
+  if (!doc) return;
   host::ResumeNext step;
-  const host::DocumentPtr doc = shell::ActiveDocument();
 
   // Pick the parcel.  A failed or cancelled pick forgets the parcel loaded
   // before, so that no save can write into it by mistake.
-  host::Point3 at;
-  const host::EntityPtr entity = step.value([&] {
-                                       if (!doc) host::Raise(host::kNoActiveDocument, "no drawing");
-                                       return doc->Utility().GetEntity(at, kPickParcelPrompt);
-                                     }).value_or(nullptr);
+  const host::EntityPtr entity = shell::PickEntity(doc, kPickParcelPrompt);
   std::optional<double> width;
   if (IsLoaded(form, doc, entity)) {
     width = form.loaded->width;  // picked again: it is marked already
@@ -202,19 +197,19 @@ void LoadParcel(AttributeForm& form) {
   if (!entity) return;
 
   // The record, into the boxes by item number.
-  const auto record = step.value([&] { return parcel_geometry::ParcelXData::Read(entity).Arrays(); });
+  const host::XDataArrays record = parcel_geometry::ParcelXData::Read(entity).Arrays();
   const auto handle = step.value([&] { return entity->Handle(); });
   if (!handle) return;
   form.label2[1] = *handle;
-  if (record) form.boxes = BoxesFromRecord(*record);
+  form.boxes = BoxesFromRecord(record);
   form.loaded = LoadedParcel{entity, step.value([&] { return doc->Name(); }).value_or(""),
                              step.value([&] { return doc->FullName(); }).value_or(""), *handle, width};
 }
 
 void SaveParcel(AttributeForm& form) {
-  if (!host::ConnectPreamble()) return;
+  const host::DocumentPtr doc = shell::ConnectedDocument();
+  if (!doc) return;
   host::ResumeNext step;
-  const host::DocumentPtr doc = shell::ActiveDocument();
 
   // The parcel: the one the latest load picked, in the drawing it was
   // picked in.
@@ -237,12 +232,11 @@ void SaveParcel(AttributeForm& form) {
   const char* saveLayer = SaveLayer(*form.group);
 
   // The record: items 0 and 1 as the parcel has them, then the boxes.
-  const host::XDataArrays existing =
-      step.value([&] { return parcel_geometry::ParcelXData::Read(parcel).Arrays(); }).value_or(host::XDataArrays{});
+  const host::XDataArrays existing = parcel_geometry::ParcelXData::Read(parcel).Arrays();
   if (!AgreeToDrop(ItemsDroppedBySize(existing, *recordSize))) return;
   step([&] { doc->Layers().Add(saveLayer); });
-  if (!step([&] { parcel->SetXData(RecordToWrite(existing, *recordSize, form.boxes)); })) {
-    Notice("界线属性没有写入：" + step.Description());
+  if (!shell::WriteFeatureRecord(parcel, RecordToWrite(existing, *recordSize, form.boxes))) {
+    Notice(kNotWrittenText);
     return;
   }
 

@@ -35,6 +35,7 @@ inline constexpr const char* kNoEntityText = "没有可操作的实体。";
 inline constexpr const char* kNoGroupLayerText = "选择到了不是规定的数据图层。\r请选择界线类型，以便录入相关的数据。";
 inline constexpr const char* kChooseGroupText = "没有选择界线类型，请先选择界线类型再确定修改。";
 inline constexpr const char* kBadRecordSizeText = "属性项数不正确，请重新选择界线类型再确定修改。";
+inline constexpr const char* kNotWrittenText = "界线属性没有写入，请检查界线所在图层是否锁定。";
 inline constexpr const char* kNoHatchText = "界线属性已保存，但没有生成填充，请检查界线是否闭合。";
 // Hatch of a saved parcel: user-defined crossing lines at 45 degrees, 4 apart.
 inline constexpr const char* kHatchCommand = "hatch\ru\r45\r4\rY\r";

@@ -100,7 +100,7 @@ TEST_F(AttributeEditorTest, AParcelWithoutExtendedDataGetsANewRecordOfTheChosenG
 
   const auto items = AllItems(parcel);
   ASSERT_EQ(items.size(), 19u);
-  EXPECT_EQ(items[0], "Radoz");
+  EXPECT_EQ(items[0], "SOUTH");
   EXPECT_EQ(items[1], "888888");
   EXPECT_EQ(items[11], "t11");
   EXPECT_EQ(items[12], "记事");

@@ -7,7 +7,6 @@
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/maimod_host.h"
 #include "survey/azimuth.h"
 
 namespace dravik::parcel_data {
@@ -18,23 +17,10 @@ using parcel_geometry::kCentroidLabelLayer;
 using parcel_geometry::kPickedLabelLayer;
 
 // The parcels the user picks: lightweight polylines on any layer.
-host::Entities PickParcels(const host::DocumentPtr& doc) {
-  host::ResumeNext step;
-  host::SelectionSetPtr set = shell::MaiMod::NewSelectionSet("text");
+host::Entities PickParcels() {
+  host::SelectionSetPtr set = shell::RecreateSelectionSet("text");
   host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
-  if (!set) return {};
-  step([&] { set->SelectOnScreen(shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("LWPOLYLINE")})); });
-  return shell::Items(set);
-}
-
-// Zooms to the parcel's extents, without margin.
-void ZoomToParcel(const host::EntityPtr& parcel) {
-  host::ResumeNext step;
-  step([&] {
-    host::Point3 lo, hi;
-    parcel->GetBoundingBox(lo, hi);
-    host::AutoAcadApp().ZoomWindow({lo.x, lo.y, 0}, {hi.x, hi.y, 0});
-  });
+  return shell::SelectOnScreen(set, shell::Filter(0, std::string("LWPOLYLINE")));
 }
 
 // A label of `text` middle-centred at p, on `layer` when the drawing has it
@@ -54,9 +40,8 @@ void LabelParcel(const host::DocumentPtr& doc, const host::EntityPtr& parcel, in
   host::ResumeNext step;
   const auto color = step.value([&] { return parcel->Color(); });
   const auto width = step.value([&] { return parcel->ConstantWidth(); });
-  ZoomToParcel(parcel);
-  const auto record = step.value([&] { return parcel_geometry::ParcelXData::Read(parcel); });
-  const auto text = record ? record->Item(k) : std::nullopt;
+  shell::ZoomToEntity(parcel, 0);
+  const auto text = parcel_geometry::ParcelXData::Read(parcel).Item(k);
   if (!text) return;
   const std::vector<double> xy = step.value([&] { return parcel->Coordinates(); }).value_or(std::vector<double>{});
 
@@ -69,7 +54,7 @@ void LabelParcel(const host::DocumentPtr& doc, const host::EntityPtr& parcel, in
   // Otherwise where the user says, the parcel shown meanwhile; Esc skips it.
   step([&] { parcel->SetColor(kAskingColor); });
   step([&] { parcel->SetConstantWidth(kAskingWidth); });
-  const auto at = step.value([&] { return doc->Utility().GetPoint(std::nullopt, kLabelPointPrompt); });
+  const auto at = shell::PickPoint(doc, kLabelPointPrompt);
   if (at) AddLabel(doc, *text, {at->x, at->y, 0}, kPickedLabelLayer);
   step([&] { parcel->SetConstantWidth(width.value_or(0)); });
   if (color) step([&] { parcel->SetColor(*color); });
@@ -108,11 +93,10 @@ bool InsideParcel(const std::vector<double>& xy, const host::Point3& p) {
 }
 
 void LabelParcelsByField() {
-  if (!host::ConnectPreamble()) return;
-  host::ResumeNext step;
-  const host::DocumentPtr doc = shell::ActiveDocument();
+  const host::DocumentPtr doc = shell::ConnectedDocument();
   if (!doc) return;
-  const host::Entities parcels = PickParcels(doc);
+  host::ResumeNext step;
+  const host::Entities parcels = PickParcels();
   step([&] { doc->Layers().Add(kPickedLabelLayer); });
 
   // The item number; Esc or Enter ends the command.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/basic_text.h"
+#include "shell/command_steps.h"
 
 namespace dravik::parcel_data {
 
@@ -27,7 +28,7 @@ RecordBoxes BoxesFromRecord(const host::XDataArrays& record) {
 host::XDataArrays RecordToWrite(const host::XDataArrays& existing, int recordSize, const RecordBoxes& boxes) {
   host::XDataArrays out;
   if (existing.empty()) {
-    out.push(1001, std::string(kNewRecordApplication));
+    out.push(1001, std::string(shell::kFeatureApp));
   } else {
     out.push(existing.types[0], existing.values[0]);
   }

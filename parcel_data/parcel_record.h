@@ -2,8 +2,8 @@
 // feature-code application's record in the parcel's extended data, laid out
 // for a layer group of record size S and n table rows:
 //
-//   item 0            1001  application name ("Radoz" when the editor
-//                           creates the record)
+//   item 0            1001  application name (the feature-code
+//                           application's, shell/command_steps.h)
 //   item 1            1000  feature code ("888888" when the editor creates it)
 //   items 2..n+1      1000  the field values: item i is box i of the editor
 //   items n+2..S-7    1000  spare items (征地, 留用地, 五边地): the texts of
@@ -18,7 +18,7 @@
 // group chosen: exactly S + 1 items, items 0 and 1 as the parcel had them.
 //
 // Other applications' records on the parcel are not part of it: they are
-// neither shown nor written.
+// neither shown nor written (shell::ReadFeatureRecord, WriteFeatureRecord).
 #pragma once
 
 #include <array>
@@ -31,7 +31,6 @@
 
 namespace dravik::parcel_data {
 
-inline constexpr const char* kNewRecordApplication = "Radoz";
 inline constexpr const char* kNewRecordCode = "888888";
 inline constexpr const char* kBackupItem = "BAK";
 inline constexpr int kBackupItems = 6;
@@ -49,7 +48,8 @@ using RecordBoxes = std::array<std::string, kNotesBox + 1>;
 RecordBoxes BoxesFromRecord(const host::XDataArrays& record);
 
 // The record to write for record size S (at least kMinRecordSize): items 0
-// and 1 from `existing` (a new "Radoz" / "888888" pair when it is empty),
+// and 1 from `existing` (the feature-code application and "888888" when it
+// is empty),
 // then boxes 2 .. S-7, the notes box, and six "BAK" items.
 host::XDataArrays RecordToWrite(const host::XDataArrays& existing, int recordSize, const RecordBoxes& boxes);
 

@@ -29,7 +29,7 @@ TEST(ParcelRecord, ANewRecordOfEachSizeHasItsFieldsNotesAndSixBackupItems) {
   const auto acquisition = Written(26, "记事");
   ASSERT_EQ(acquisition.size(), 27u);
   const auto t = Texts(acquisition);
-  EXPECT_EQ(t[0], "Radoz");
+  EXPECT_EQ(t[0], "SOUTH");
   EXPECT_EQ(acquisition.types[0], 1001);
   EXPECT_EQ(t[1], "888888");
   EXPECT_EQ(t[2], "f2");
