@@ -123,18 +123,18 @@ TEST_F(HydjTest, EnterRunsThroughTheLandSupplyBoxesAndOffersThePrefixes) {
   editor->Option1(3)->click();  // 供地
   Box(13)->setFocus();
   PressEnter(Box(13));
-  EXPECT_TRUE(Box(14)->hasFocus());
+  EXPECT_EQ(editor->focusWidget(), Box(14));
   PressEnter(Box(14));
-  EXPECT_TRUE(Box(16)->hasFocus());  // box 15 is skipped
+  EXPECT_EQ(editor->focusWidget(), Box(16));  // box 15 is skipped
   QString popped;
   CloseNextPopup(&popped);
   PressEnter(Box(16));
-  EXPECT_TRUE(Box(17)->hasFocus());
+  EXPECT_EQ(editor->focusWidget(), Box(17));
   EXPECT_EQ(popped, QStringLiteral("FCK_dov资"));
   PressEnter(Box(17));
-  EXPECT_TRUE(Box(kNotesBox)->hasFocus());
+  EXPECT_EQ(editor->focusWidget(), Box(kNotesBox));
   PressEnter(Box(15));  // nothing
-  EXPECT_TRUE(Box(kNotesBox)->hasFocus());
+  EXPECT_EQ(editor->focusWidget(), Box(kNotesBox));
 }
 
 TEST_F(HydjTest, OnlyTheDocumentNumberCaptionPopsThePrefixesUp) {
