@@ -6,10 +6,7 @@
 namespace dravik::parcel_geometry {
 
 host::SelectionFilter ParcelFilter(const char* layers) {
-  host::SelectionFilter filter;
-  filter.codes = {0, 8};
-  filter.values = {std::string("LWPOLYLINE"), std::string(layers)};
-  return filter;
+  return shell::Filter(0, std::string("LWPOLYLINE"), 8, std::string(layers));
 }
 
 ParcelXData ParcelXData::Read(const host::EntityPtr& entity) { return ParcelXData(shell::ReadFeatureRecord(entity)); }
