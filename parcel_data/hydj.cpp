@@ -97,14 +97,16 @@ void HYDJ::Layout() {
 
   label3_ = new QLabel(Q(kUpdateLayerLegend), frame1_);
   label3_->setObjectName("Label3");
-  label3_->setGeometry(TwipsRect(2280, 720, 2340, 195));
-  label3_->setStyleSheet("color: red;");
+  // The legend runs under the record size on the right: small print keeps
+  // both readable.
+  label3_->setGeometry(TwipsRect(2280, 735, 2400, 225));
+  label3_->setStyleSheet("color: red; font-size: 10px;");
   const int label2Tops[] = {180, 420, 660};
   for (int i = 0; i < 3; ++i) {
     label2_[i] = new QLabel(frame1_);
     label2_[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
-    label2_[i]->setGeometry(TwipsRect(3720, label2Tops[i], 900, 195));
-    if (i > 0) label2_[i]->setStyleSheet("color: red;");
+    label2_[i]->setGeometry(TwipsRect(3720, label2Tops[i], 900, 180));
+    label2_[i]->setStyleSheet(i > 0 ? "color: red; font-size: 11px;" : "font-size: 11px;");
   }
 
   for (int box = kFirstFieldBox; box <= kLastFieldBox; ++box) {
