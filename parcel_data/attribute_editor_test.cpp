@@ -262,6 +262,20 @@ TEST_F(AttributeEditorTest, SavingIntoASmallerGroupAsksBeforeDroppingItemsThatHo
   EXPECT_EQ(parcel->Layer(), "1统征_1");
 }
 
+TEST_F(AttributeEditorTest, ARecordTheDrawingRefusesIsSaidAndNothingElseChanges) {
+  auto parcel = Rectangle("1批次");
+  SetRecord(parcel, "SOUTH", {"141101"});
+  AttributeForm form = Loaded(parcel);
+  doc->Layers().Item("1批次")->SetLock(true);
+  form.boxes[4] = "批次号";
+  SaveParcel(form);
+  EXPECT_EQ(BoxTexts().back(), kNotWrittenText);
+  EXPECT_EQ(AllItems(parcel), (std::vector<std::string>{"SOUTH", "141101"}));
+  EXPECT_EQ(parcel->Layer(), "1批次");
+  EXPECT_TRUE(All("AcDbHatch").empty());
+  EXPECT_EQ(form.boxes[4], "批次号");
+}
+
 TEST_F(AttributeEditorTest, AParcelThatCannotBeHatchedIsSavedAndSaysSoWithoutRecolouringAnything) {
   auto open = Parcel("1供地", {0, 0, 10, 0, 10, 4}, false);
   auto newest = ms->AddText("最新", {50, 50, 0}, 2);
