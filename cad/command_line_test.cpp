@@ -380,6 +380,26 @@ TEST_F(CommandLineTest, BmtobmAndTktotkMoveAndCodeBlocks) {
   EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
 }
 
+// The add-on reads and writes the feature-code record ("SOUTH", else the
+// older "Radoz"), whatever other application's record comes first.
+TEST_F(CommandLineTest, TheFeatureCodeIsTheFeatureRecordsWhateverComesFirst) {
+  Entity& classed = AddLine({0, 0, 0}, {1, 0, 0});
+  db().setXData(classed, {XItem(1001, "GISID"), XItem(1000, "40900201")});
+  db().setXData(classed, {XItem(1001, "SOUTH"), XItem(1000, "140001")});
+  Entity& old = AddLine({0, 1, 0}, {1, 1, 0});
+  db().setXData(old, {XItem(1001, "Radoz"), XItem(1000, "140001")});
+  Send("bmtobm 3 140001 lay ");
+  EXPECT_EQ(classed.layer.str(), "lay");
+  EXPECT_EQ(old.layer.str(), "lay");
+  auto& pt = static_cast<Insert&>(db().add(std::make_unique<Insert>()));
+  pt.blockName = db().addBlock("gc200").name;
+  db().setXData(pt, {XItem(1001, "Radoz"), XItem(1000, "1")});
+  Send("TKtoTK\r5 gc200 202101 ");
+  EXPECT_EQ(pt.xdata.find("SOUTH"), nullptr);
+  ASSERT_NE(pt.xdata.find("Radoz"), nullptr);
+  EXPECT_EQ(pt.xdata.find("Radoz")->at(1).text(), "202101");
+}
+
 TEST_F(CommandLineTest, CasshuanjingMakesTheTextStyles) {
   Send("casshuanjing\r\n");
   for (const char* name : {"等线体", "仿宋体", "宋体", "HZ"}) EXPECT_NE(db().textStyles().find(name), nullptr) << name;
