@@ -200,9 +200,6 @@ TEST(PointInPolygon, AgreesWithRayCasting) {
     EXPECT_GT(outside, 5000);
 }
 
-}  // namespace
-}  // namespace dravik::survey
-
 TEST(PointAzimuthRadSigned, NorthWestIsNegativeElseAsPointAzimuthRad) {
     struct Case { double dx, dy, expected; };
     const double q = kPi / 4;
@@ -215,3 +212,6 @@ TEST(PointAzimuthRadSigned, NorthWestIsNegativeElseAsPointAzimuthRad) {
                     std::fmod(PointAzimuthRad(10, 20, 10 + c.dx, 20 + c.dy), twoPi), 1e-9);
     }
 }
+
+}  // namespace
+}  // namespace dravik::survey
