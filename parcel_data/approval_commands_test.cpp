@@ -62,7 +62,7 @@ TEST_F(LandApprovalTest, BoundaryInsideAPickedOneIsItsIslandNotAParcel) {
 // The file's area agrees with GDAL's area of the parcel with its hole.
 TEST_F(LandApprovalTest, AreaAgreesWithGdal) {
   auto a = Lw({500000, 2500000, 500130.5, 2500000, 500120, 2500090.25, 500000, 2500080}, true);
-  auto hole = Lw({500010, 2500010, 500040, 2500012, 500020, 2500041}, true);
+  Lw({500010, 2500010, 500040, 2500012, 500020, 2500041}, true);
   WillSelect({a});
   WriteLandApprovalFile(Defaults());
   const std::string header = Blocks()[0];
@@ -80,7 +80,6 @@ TEST_F(LandApprovalTest, AreaAgreesWithGdal) {
   ASSERT_TRUE(fgets(buf, sizeof buf, pipe));
   pclose(pipe);
   EXPECT_DOUBLE_EQ(written, std::stod(buf));
-  (void)hole;
 }
 
 // Nothing is written and nothing changes colour when the boxes are refused,

@@ -62,14 +62,13 @@ void StartNumberBox() {
 // ---- coordinate output ----------------------------------------------------------
 
 // Erases every single-line text of the drawing (the user's explicit choice).
-void EraseAllTexts(const host::DocumentPtr& doc) {
+void EraseAllTexts() {
   auto set = shell::MaiMod::NewSelectionSet("text");
   if (!set) return;
   host::ResumeNext step;
   step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, shell::MaiMod::BuildFilter({0, "text"})); });
   for (const auto& e : Items(set)) step([&] { e->Delete(); });
   step([&] { set->Delete(); });
-  (void)doc;
 }
 
 // The first polyline of the user's selection into "Text"; nothing when the
@@ -174,7 +173,7 @@ void OutputCoordinates(const BoundaryPointSettings& s, SideLists& lists) {
   const host::DocumentPtr doc = ActiveDocument();
   if (!doc) return;
   shell::MaiMod::NewSelectionSet("text");
-  if (s.eraseTexts) EraseAllTexts(doc);
+  if (s.eraseTexts) EraseAllTexts();
 
   const host::EntityPtr boundary = SelectBoundary(doc);
   // Without a polyline there is nothing to list, and labelling would only

@@ -47,7 +47,6 @@ TEST_F(CoordinateOutputTest, ListVertexFileLabelsAndPrompt) {
   }
   EXPECT_EQ(pl->Color(), 3);
   EXPECT_EQ(Shown(), std::vector<std::string>{"D:\\watch.txt"});
-  const std::string printed = platform::basic::Trim(Printed().back());
   EXPECT_NE(Printed().back().find("已完成工作！界址点的坐标记录在Watch.txt文件中。"), std::string::npos);
 }
 
