@@ -9,12 +9,15 @@
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 
 #include "platform/text_file.h"
 
@@ -270,6 +273,19 @@ void ShowTextViewer(const std::filesystem::path& file) {
   view->show();
   view->raise();
   view->activateWindow();
+}
+
+bool InstallChineseTranslations() {
+  auto* app = QCoreApplication::instance();
+  if (!app) return false;
+  static QTranslator* installed = nullptr;
+  if (installed) return true;
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto translator = std::make_unique<QTranslator>(app);
+  if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) return false;
+  installed = translator.release();
+  QCoreApplication::installTranslator(installed);
+  return true;
 }
 
 }  // namespace dravik::platform

@@ -29,6 +29,13 @@ class QtFileDialogs : public FileDialogs {
   std::optional<std::string> BrowseFolder(const std::string& prompt) override;
 };
 
+// Loads Qt's own Simplified Chinese texts (Debian's qt6-translations-l10n),
+// so that Qt's standard windows speak the users' language: file and folder
+// dialogs, the Undo/Cut/Copy/Paste menu of every text box, standard
+// buttons.  False when the translations are not installed; the program
+// then goes on with Qt's English texts.
+bool InstallChineseTranslations();
+
 // The Qt name filter of a file dialog for our filters: each pattern also in
 // upper and lower case, so that "*.DWG" finds x.dwg on a case-sensitive
 // file system ("All Surported Files (*.DWG *.dwg)").

@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <utility>
+#include <vector>
 #include <QWidget>
 #include <functional>
 
@@ -83,6 +85,18 @@ TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
   });
   EXPECT_EQ(QtMessageBoxes().Show({"程序已完成！", "", Icon::None, Buttons::Ok}), Answer::Ok);
   EXPECT_EQ(title, QStringLiteral("Dravik"));
+}
+
+// Qt's own windows: the file dialog and a text box's context menu.
+TEST(QtTranslations, QtsOwnTextsAreChinese) {
+  App();
+  ASSERT_TRUE(InstallChineseTranslations());
+  for (const auto& [context, english] : std::vector<std::pair<const char*, const char*>>{
+           {"QFileDialog", "Look in:"}, {"QFileDialog", "File &name:"}, {"QLineEdit", "&Undo"},
+           {"QLineEdit", "&Paste"}, {"QPlatformTheme", "Cancel"}}) {
+    const QString text = QCoreApplication::translate(context, english);
+    EXPECT_NE(text, QString::fromUtf8(english)) << context << " " << english;
+  }
 }
 
 TEST(QtInputBoxes, TheTypedTextOrNothingOnCancel) {
