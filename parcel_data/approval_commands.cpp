@@ -7,10 +7,12 @@
 
 #include "parcel_data/steps_awaiting_shell.h"
 #include "platform/basic_text.h"
+#include "platform/launcher.h"
 #include "platform/services.h"
+#include "platform/text_file.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/maimod_host.h"
 
 namespace dravik::parcel_data {
 
@@ -57,14 +59,14 @@ Boundary RingOf(const host::EntityPtr& e) {
 // The lightweight polylines lying wholly inside the boundary's vertex
 // polygon, in the set's order (the boundary itself is not among them).
 host::Entities PolylinesInside(const ApprovalRing& ring) {
-  auto set = shell::MaiMod::NewSelectionSet("text1");
+  auto set = shell::RecreateSelectionSet("text1");
   if (!set || ring.xy.size() < 6) return {};
   std::vector<double> xyz;
   for (std::size_t i = 0; i + 1 < ring.xy.size(); i += 2) xyz.insert(xyz.end(), {ring.xy[i], ring.xy[i + 1], 0});
   host::ResumeNext step;
   step([&] { set->SelectByPolygon(host::SelectMode::WindowPolygon, xyz); });
   host::Entities inside;
-  for (const auto& e : Items(set))
+  for (const auto& e : shell::Items(set))
     if (KindOf(e) == "AcDbPolyline") inside.push_back(e);
   return inside;
 }
@@ -92,18 +94,17 @@ std::vector<Boundary> IslandsOf(const Boundary& outer) {
 
 void WriteLandApprovalFile(const ProjectBoxes& boxes) {
   if (!BoxesFit(boxes)) return;
-  host::ConnectPreamble({.showBox = false, .makeVisible = true, .activate = true, .maximise = false});
-  const host::DocumentPtr doc = ActiveDocument();
+  const host::DocumentPtr doc = shell::ConnectedDocument(shell::kQuietConnect);
   if (!doc) return;
   EnsureLayer(doc, kOuterBoundaryLayer);
   EnsureLayer(doc, kDeductedBoundaryLayer);
 
   // The user's boundaries; one lying wholly inside another is no parcel.
-  auto picks = shell::MaiMod::NewSelectionSet("text");
+  auto picks = shell::RecreateSelectionSet("text");
   if (!picks) return;
   host::ResumeNext step;
-  step([&] { picks->SelectOnScreen(shell::MaiMod::BuildFilter({0, "LWPOLYLINE"})); });
-  host::Entities boundaries = Items(picks);
+  step([&] { picks->SelectOnScreen(shell::Filter(0, "LWPOLYLINE")); });
+  host::Entities boundaries = shell::Items(picks);
   for (const auto& p : host::Entities(boundaries)) {
     const host::Entities inside = PolylinesInside(RingOf(p).ring);
     std::erase_if(boundaries, [&](const host::EntityPtr& b) {
@@ -113,7 +114,7 @@ void WriteLandApprovalFile(const ProjectBoxes& boxes) {
     });
   }
   if (boundaries.empty()) {
-    Prompt(doc, "\r\n没有选择界线，未输出文件。\r\n");
+    shell::Prompt(doc, "\r\n没有选择界线，未输出文件。\r\n");
     return;
   }
 
@@ -142,13 +143,14 @@ void WriteLandApprovalFile(const ProjectBoxes& boxes) {
   }
 
   const std::string file = "d:\\" + boxes[kProjectNameBox] + ".txt";
-  if (!WriteLines(file, lines)) {
-    platform::MsgBox("无法写入文件" + file + "！", platform::Icon::Critical, platform::Buttons::Ok, "错误");
+  std::string error;
+  if (!platform::WriteTextLines(platform::NativePathForWriting(file), lines, &error)) {
+    platform::MsgBox("无法写入文件" + file + "：" + error, platform::Icon::Critical, platform::Buttons::Ok, "错误");
     return;
   }
   for (const Parcel& p : parcels)
     for (const Boundary& i : p.islands) step([&] { i.entity->SetColor(kGreen); });
-  ShowInNotepad(file);
+  platform::Shell("notepad.exe " + file);
 }
 
 }  // namespace dravik::parcel_data

@@ -13,9 +13,9 @@
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/maimod_host.h"
 #include "shell/maimod_keys.h"
 #include "shell/maimod_text.h"
 #include "shell/settings.h"
@@ -63,31 +63,27 @@ void StartNumberBox() {
 
 // Erases every single-line text of the drawing (the user's explicit choice).
 void EraseAllTexts() {
-  auto set = shell::MaiMod::NewSelectionSet("text");
+  auto set = shell::SelectAllSet("text", shell::Filter(0, "text"));
   if (!set) return;
   host::ResumeNext step;
-  step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, shell::MaiMod::BuildFilter({0, "text"})); });
-  for (const auto& e : Items(set)) step([&] { e->Delete(); });
+  for (const auto& e : shell::Items(set)) step([&] { e->Delete(); });
   step([&] { set->Delete(); });
 }
 
 // The first polyline of the user's selection into "Text"; nothing when the
 // selection is empty or holds none.
 host::EntityPtr SelectBoundary(const host::DocumentPtr& doc) {
-  host::ResumeNext step;
-  auto set = step.value([&] { return doc->SelectionSets().Add("Text"); }).value_or(nullptr);
-  if (!set) set = shell::MaiMod::NewSelectionSet("Text");
-  if (!set) return nullptr;
   host::ShowCadWindow({.makeVisible = false, .activate = true, .maximise = false});
-  Prompt(doc, "请选择一根据多义线：");
-  step([&] { set->SelectOnScreen(); });
+  shell::Prompt(doc, "请选择一根据多义线：");
+  auto set = shell::SelectOnScreenSet("Text");
   host::EntityPtr boundary;
-  for (const auto& e : Items(set))
+  for (const auto& e : shell::Items(set))
     if (IsPolyline(KindOf(e))) {
       boundary = e;
       break;
     }
-  step([&] { set->Delete(); });
+  host::ResumeNext step;
+  if (set) step([&] { set->Delete(); });
   return boundary;
 }
 
@@ -113,7 +109,7 @@ bool ListVertices(const host::EntityPtr& boundary, const BoundaryPointSettings& 
   host::ResumeNext step;
   step([&] { boundary->SetColor(kGreen); });
   platform::TextFileWriter scratch(platform::NativePathForWriting(kVertexScratchFile));
-  platform::TextFileWriter report(platform::NativePathForWriting(kReportFile));
+  platform::TextFileWriter report(platform::NativePathForWriting(shell::kReportFile));
   const double longSide = basic::Val(s.longSide);
   const double shortSide = basic::Val(s.shortSide);
   const std::vector<double> xy = VertexPairs(boundary);
@@ -169,27 +165,25 @@ bool LabelVertices(const host::DocumentPtr& doc, const BoundaryPointSettings& s,
 
 void OutputCoordinates(const BoundaryPointSettings& s, SideLists& lists) {
   lists = {};
-  host::ConnectPreamble({.showBox = false, .makeVisible = false, .activate = false, .maximise = false});
-  const host::DocumentPtr doc = ActiveDocument();
+  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = false, .makeVisible = false, .activate = false, .maximise = false});
   if (!doc) return;
-  shell::MaiMod::NewSelectionSet("text");
   if (s.eraseTexts) EraseAllTexts();
 
   const host::EntityPtr boundary = SelectBoundary(doc);
   // Without a polyline there is nothing to list, and labelling would only
   // repeat an earlier run's vertex file.
   if (!boundary) {
-    Prompt(doc, "\r\n未选择多段线，命令结束。\r\n");
+    shell::Prompt(doc, "\r\n未选择多段线，命令结束。\r\n");
     return;
   }
-  Prompt(doc, "\r\n请稍候！");
+  shell::Prompt(doc, "\r\n请稍候！");
 
   const Numbering numbering = OutputNumbering(s);
   if (!ListVertices(boundary, s, numbering, lists)) return;
   if (!LabelVertices(doc, s, numbering)) return;
 
-  Prompt(doc, "\r\n\r\n已完成工作！界址点的坐标记录在Watch.txt文件中。边长为*的行是有重点(除第一行外)。\r\n");
-  ShowInNotepad(kReportFile);
+  shell::Prompt(doc, "\r\n\r\n已完成工作！界址点的坐标记录在Watch.txt文件中。边长为*的行是有重点(除第一行外)。\r\n");
+  shell::ShowReport();
 }
 
 // ---- boundary-point drawing -------------------------------------------------------
@@ -201,17 +195,17 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
     StartNumberBox();
     return;
   }
-  if (!host::ConnectPreamble({.showBox = true, .makeVisible = false, .activate = true, .maximise = true})) return;
-  const host::DocumentPtr doc = ActiveDocument();
+  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = true, .makeVisible = false, .activate = true, .maximise = true});
+  if (!doc) return;
 
-  const auto picked = PickEntity(doc, "请选择范围线：");
-  const std::string kind = picked ? basic::UCase(KindOf(picked->entity)) : "";
+  const host::EntityPtr picked = shell::PickEntity(doc, "请选择范围线：");
+  const std::string kind = picked ? basic::UCase(KindOf(picked)) : "";
   if (kind != "ACDB2DPOLYLINE" && kind != "ACDBPOLYLINE") {
-    Prompt(doc, "选择错误!\r\n");
+    shell::Prompt(doc, "选择错误!\r\n");
     return;
   }
   std::vector<double> xs, ys;
-  const std::vector<double> xy = VertexPairs(picked->entity);
+  const std::vector<double> xy = VertexPairs(picked);
   for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
     xs.push_back(xy[i]);
     ys.push_back(xy[i + 1]);
@@ -233,7 +227,7 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
 
   host::ResumeNext step;
   auto space = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
-  platform::TextFileWriter report(platform::NativePathForWriting(kReportFile));
+  platform::TextFileWriter report(platform::NativePathForWriting(shell::kReportFile));
   for (std::size_t i = 0; i < xs.size(); ++i) {
     if (shell::MaiMod::EscAbort()) {
       report.Close();
@@ -250,7 +244,7 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
     report.Line(label + "," + DrawingCoordinate(ys[i]) + "," + DrawingCoordinate(xs[i]));
   }
   report.Close();
-  ShowInNotepad(kReportFile);
+  shell::ShowReport();
 }
 
 // ---- approval parcel output -------------------------------------------------------
@@ -280,14 +274,14 @@ void OutputApprovalParcel(const BoundaryPointSettings& s) {
     StartNumberBox();
     return;
   }
-  host::ConnectPreamble({.showBox = false, .makeVisible = true, .activate = true, .maximise = false});
-  const host::DocumentPtr doc = ActiveDocument();
-  const auto picked = PickEntity(doc, "选择线:");
-  if (!picked || KindOf(picked->entity) != "AcDbPolyline") return;
+  const host::DocumentPtr doc = shell::ConnectedDocument(shell::kQuietConnect);
+  if (!doc) return;
+  const host::EntityPtr picked = shell::PickEntity(doc, "选择线:");
+  if (!picked || KindOf(picked) != "AcDbPolyline") return;
 
   host::ResumeNext step;
-  const std::vector<double> xy = WithoutRepeatedClosingVertex(VertexPairs(picked->entity));
-  const double area = step.value([&] { return picked->entity->Area(); }).value_or(0.0);
+  const std::vector<double> xy = WithoutRepeatedClosingVertex(VertexPairs(picked));
+  const double area = step.value([&] { return picked->Area(); }).value_or(0.0);
   const std::string id = ParcelId25(s.prefix);
   const std::string prefix = basic::UCase(basic::Trim(s.prefix));
   const std::string pattern = LabelPattern(basic::Val(s.digitCount));
@@ -297,21 +291,16 @@ void OutputApprovalParcel(const BoundaryPointSettings& s) {
 
   std::vector<std::string> lines = ApprovalHead25(shell::MaiMod::load_ini("zbxt="), Today(), ZoneOfEastings(xy));
   for (std::string& line : ApprovalParcel25(id, xy, area, labels)) lines.push_back(std::move(line));
-  if (!WriteLines(kReportFile, lines)) {
-    platform::MsgBox(std::string("无法写入文件") + kReportFile + "！", platform::Icon::Critical, platform::Buttons::Ok, "错误");
-    return;
-  }
-  ShowInNotepad(kReportFile);
+  shell::NotepadReport(lines);
 }
 
 // ---- dialog events ----------------------------------------------------------------
 
 std::optional<std::string> PickBlockName() {
-  host::ConnectPreamble({.showBox = false, .makeVisible = true, .activate = true, .maximise = false});
-  const auto picked = PickEntity(ActiveDocument(), "提示");
-  if (!picked || KindOf(picked->entity) != "AcDbBlockReference") return std::nullopt;
+  const host::EntityPtr picked = shell::PickEntity(shell::ConnectedDocument(shell::kQuietConnect), "提示");
+  if (!picked || KindOf(picked) != "AcDbBlockReference") return std::nullopt;
   host::ResumeNext step;
-  return step.value([&] { return picked->entity->Name(); });
+  return step.value([&] { return picked->Name(); });
 }
 
 void ZoomToListRow(const std::string& row) {
@@ -321,7 +310,7 @@ void ZoomToListRow(const std::string& row) {
   const auto east = step.value([&] { return shell::MaiMod::GetCommaField2(row, 3); });
   if (!north || !east) return;
   const double y = basic::Val(*north), x = basic::Val(*east);
-  ZoomWindow({x - kZoomHalfSide, y - kZoomHalfSide, 0}, {x + kZoomHalfSide, y + kZoomHalfSide, 0});
+  shell::ZoomAbout({x, y, 0}, kZoomHalfSide);
 }
 
 }  // namespace dravik::parcel_data

@@ -25,8 +25,7 @@ struct BoundaryPointSettings {
   std::string blockName;        // the chosen symbol block, "" for none
 };
 
-// The report and scratch files of the dialog's commands.
-inline constexpr const char* kReportFile = "d:\\watch.txt";
+// The vertex file that hands the vertices from listing to labelling.
 inline constexpr const char* kVertexScratchFile = "d:\\bak1.txt";
 
 // The rows of List1 (long sides) and List2 (short sides).

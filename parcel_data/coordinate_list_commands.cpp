@@ -6,10 +6,10 @@
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_files.h"
-#include "shell/maimod_host.h"
 #include "shell/maimod_keys.h"
 
 namespace dravik::parcel_data {
@@ -26,14 +26,14 @@ constexpr double kDefaultNameHeight = 4.0;
 // The name of the one text the square about (x, y) touches; "无法确认" for
 // none or several.  The text found turns cyan.
 std::string NameNear(double x, double y, float r) {
-  auto set = shell::MaiMod::NewSelectionSet("text1");
+  auto set = shell::RecreateSelectionSet("text1");
   if (!set) return kUnknownName;
   host::ResumeNext step;
   step([&] {
     set->SelectByPolygon(host::SelectMode::CrossingPolygon, SearchSquare(x, y, r),
-                         shell::MaiMod::BuildFilter({0, "text"}));
+                         shell::Filter(0, "text"));
   });
-  const host::Entities found = Items(set);
+  const host::Entities found = shell::Items(set);
   if (found.size() != 1) return kUnknownName;
   auto name = step.value([&] { return found[0]->TextString(); });
   if (!name) return kUnknownName;
@@ -51,14 +51,14 @@ bool AnswersYes(const host::DocumentPtr& doc, const std::string& question) {
 }  // namespace
 
 void AnnotationToCoordinates() {
-  if (!host::ConnectPreamble({.showBox = true, .makeVisible = false, .activate = false, .maximise = false})) return;
+  const host::DocumentPtr doc = shell::ConnectedDocument(shell::kLookupConnect);
+  if (!doc) return;
   platform::MsgBox("AutoCAD图面中只显示界址线及点号，其余的图层关闭。", platform::Icon::Exclamation, platform::Buttons::Ok,
                    "提示");
   host::ShowCadWindow({.makeVisible = false, .activate = true, .maximise = true});
-  const host::DocumentPtr doc = ActiveDocument();
 
-  const auto picked = PickEntity(doc, "请选择边界线:");
-  if (!picked || (picked->at.x == 0 && picked->at.y == 0)) return;
+  const host::EntityPtr picked = shell::PickEntity(doc, "请选择边界线:");
+  if (!picked) return;
 
   host::ResumeNext step;
   float r = kDefaultSearchHalfSize;
@@ -67,8 +67,8 @@ void AnnotationToCoordinates() {
 
   std::vector<std::string> report;
   auto space = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
-  const std::vector<double> xy = KindOf(picked->entity) == "AcDbPolyline"
-                                     ? step.value([&] { return picked->entity->Coordinates(); }).value_or(std::vector<double>{})
+  const std::vector<double> xy = KindOf(picked) == "AcDbPolyline"
+                                     ? step.value([&] { return picked->Coordinates(); }).value_or(std::vector<double>{})
                                      : std::vector<double>{};
   for (std::size_t i = 0; 2 * i + 1 < xy.size(); ++i) {
     const double x = xy[2 * i], y = xy[2 * i + 1];
@@ -76,8 +76,7 @@ void AnnotationToCoordinates() {
     if (name == kUnknownName && space) step([&] { space->AddPolyline(SearchSquare(x, y, r)); });
     report.push_back(AnnotationReportLine(name, x, y));
   }
-  WriteLines(kReportFile, report);
-  ShowInNotepad(kReportFile);
+  shell::NotepadReport(report);
 }
 
 void JoinCoordinateList() {
@@ -103,7 +102,7 @@ void JoinCoordinateList() {
   }
 
   host::ShowCadWindow({.makeVisible = true, .activate = true, .maximise = true});
-  const host::DocumentPtr doc = ActiveDocument();
+  const host::DocumentPtr doc = shell::ActiveDocument();
   if (!doc) return;
   host::ResumeNext step;
   auto space = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
@@ -114,14 +113,14 @@ void JoinCoordinateList() {
   if (auto line = step.value([&] { return space->AddPolyline(xyz); }); line && *line) {
     step([&] { (*line)->Update(); });
     host::Point3 lower, upper;
-    if (step([&] { (*line)->GetBoundingBox(lower, upper); })) ZoomWindow(lower, upper);
+    if (step([&] { (*line)->GetBoundingBox(lower, upper); })) shell::ZoomWindow(lower, upper);
   }
 
   if (AnswersYes(doc, "是否注记界址点编号[Y/N]/<Y>:")) {
     float height = static_cast<float>(step.value([&] { return doc->Utility().GetReal("请输入文字大小<4.0>:"); }).value_or(0.0));
     const bool symbols = AnswersYes(doc, "是否插入界址点符号（点位符号）[Y/N]/<Y>:");
     if (height == 0) height = static_cast<float>(kDefaultNameHeight);
-    Prompt(doc, "请稍后...[ESC退出]。\r\n");
+    shell::Prompt(doc, "请稍后...[ESC退出]。\r\n");
     for (const ListPoint& p : list.points) {
       if (shell::MaiMod::EscAbort()) return;
       const host::Point3 at{p.east, p.north, 0};
@@ -133,7 +132,7 @@ void JoinCoordinateList() {
           step([&] { (*symbol)->Update(); });
     }
   }
-  Prompt(doc, "<线未闭合>已完成绘图！");
+  shell::Prompt(doc, "<线未闭合>已完成绘图！");
 }
 
 }  // namespace dravik::parcel_data

@@ -7,6 +7,7 @@
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 
@@ -52,8 +53,7 @@ class OsmodeGuard {
 }  // namespace
 
 void InsertPlanningSheets() {
-  if (!host::ConnectPreamble({.showBox = true, .makeVisible = false, .activate = true, .maximise = true})) return;
-  const host::DocumentPtr doc = ActiveDocument();
+  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = true, .makeVisible = false, .activate = true, .maximise = true});
   if (!doc) return;
   OsmodeGuard snaps(doc);
   host::ResumeNext step;
@@ -65,7 +65,7 @@ void InsertPlanningSheets() {
     const std::string file =
         eastKey && northKey ? PlanningSheetFile(FolderOf(kPlanningSection), *northKey, *eastKey) : std::string();
     if (file.empty() || !FileExists(file)) {
-      Prompt(doc, kNoSuchSheet);
+      shell::Prompt(doc, kNoSuchSheet);
       continue;
     }
     step([&] { doc->SendCommand(InsertSheetCommand(file)); });
@@ -73,24 +73,23 @@ void InsertPlanningSheets() {
 }
 
 void OpenLandSurveySheet() {
-  if (!host::ConnectPreamble()) return;
-  const host::DocumentPtr doc = ActiveDocument();
+  const host::DocumentPtr doc = shell::ConnectedDocument(shell::kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
-  const auto picked = PickEntity(doc, "选择图内名称注记:");
+  const host::EntityPtr picked = shell::PickEntity(doc, "选择图内名称注记:");
   const std::string name =
-      picked && KindOf(picked->entity) == "AcDbText"
-          ? basic::Trim(step.value([&] { return picked->entity->TextString(); }).value_or(""))
+      picked && KindOf(picked) == "AcDbText"
+          ? basic::Trim(step.value([&] { return picked->TextString(); }).value_or(""))
           : std::string();
   // A name that climbs out of the sheet folder or names another drive is
   // no sheet of the catalogue.
   if (!name.empty() && !IsSafeSheetName(name)) {
-    Prompt(doc, "图名注记“" + name + "”含有“\\”、“/”、“:”或“..”，不是图幅名称！\r");
+    shell::Prompt(doc, "图名注记“" + name + "”含有“\\”、“/”、“:”或“..”，不是图幅名称！\r");
     return;
   }
   const std::string file = FolderOf(kLandSurveySection) + name + ".dwg";
   if (name.empty() || !FileExists(file)) {
-    Prompt(doc, kNoSuchSheet);
+    shell::Prompt(doc, kNoSuchSheet);
     return;
   }
   auto app = host::AcadApp();

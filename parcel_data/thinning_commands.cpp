@@ -4,6 +4,7 @@
 #include "parcel_data/polyline_thinning.h"
 #include "parcel_data/steps_awaiting_shell.h"
 #include "platform/services.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 
@@ -16,10 +17,10 @@ constexpr float kDefaultThinningDistance = 40;
 // Draws the thinned line as separate segments beside the picked polyline,
 // which stays as it is, and tells how many points the red line has.
 void ThinPolyline() {
-  host::ConnectPreamble({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
-  const host::DocumentPtr doc = ActiveDocument();
-  const auto picked = PickEntity(doc, "请选择多段线:");
-  if (!picked || KindOf(picked->entity) != "AcDbPolyline") return;
+  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
+  if (!doc) return;
+  const host::EntityPtr picked = shell::PickEntity(doc, "请选择多段线:");
+  if (!picked || KindOf(picked) != "AcDbPolyline") return;
 
   host::ResumeNext step;
   float d = 0;
@@ -32,7 +33,7 @@ void ThinPolyline() {
   }
   step.Clear();
 
-  const std::vector<double> xy = step.value([&] { return picked->entity->Coordinates(); }).value_or(std::vector<double>{});
+  const std::vector<double> xy = step.value([&] { return picked->Coordinates(); }).value_or(std::vector<double>{});
   const std::vector<int> kept = ThinnedVertices(xy, d);
   auto space = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
   for (std::size_t j = 1; j < kept.size() && space; ++j) {
@@ -46,17 +47,16 @@ void ThinPolyline() {
 // Each picked text's string as one line of the report, in the order picked;
 // the first pick that gives no single-line text ends the list.
 void ListElevations() {
-  host::ConnectPreamble({.showBox = false, .makeVisible = false, .activate = true, .maximise = true});
-  const host::DocumentPtr doc = ActiveDocument();
+  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = false, .makeVisible = false, .activate = true, .maximise = true});
+  if (!doc) return;
   std::vector<std::string> lines;
   host::ResumeNext step;
   for (;;) {
-    const auto picked = PickEntity(doc, "高程注记:");
-    if (!picked || KindOf(picked->entity) != "AcDbText") break;
-    if (auto s = step.value([&] { return picked->entity->TextString(); })) lines.push_back(*s);
+    const host::EntityPtr picked = shell::PickEntity(doc, "高程注记:");
+    if (!picked || KindOf(picked) != "AcDbText") break;
+    if (auto s = step.value([&] { return picked->TextString(); })) lines.push_back(*s);
   }
-  WriteLines(kReportFile, lines);
-  ShowInNotepad(kReportFile);
+  shell::NotepadReport(lines);
 }
 
 }  // namespace dravik::parcel_data
