@@ -51,7 +51,8 @@ struct Boundary {
 Boundary RingOf(const host::EntityPtr& e) {
   host::ResumeNext step;
   Boundary b{e, {}};
-  b.ring.xy = WithoutRepeatedClosingVertex(step.value([&] { return e->Coordinates(); }).value_or(std::vector<double>{}));
+  b.ring.xy =
+      WithoutRepeatedClosingVertex(step.value([&] { return e->Coordinates(); }).value_or(std::vector<double>{}));
   b.ring.area = step.value([&] { return e->Area(); }).value_or(0.0);
   return b;
 }

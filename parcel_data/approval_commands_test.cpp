@@ -16,7 +16,7 @@ class LandApprovalTest : public testing::ParcelPointsTest {
  protected:
   ProjectBoxes Defaults() const {
     return {"项目", "广州市萝岗区", "440116", "0", "商服、住宅", "1.2001", "0", "1.2001", "0",
-            "1", "0.2001", "0", "0", "0", "0", "0", "0", "38"};
+            "1",    "0.2001",       "0",      "0", "0",          "0",      "0", "0",      "38"};
   }
   // A square of side s with its lower-left corner at (x, y), survey-sized.
   host::EntityPtr Square(double x, double y, double s) {

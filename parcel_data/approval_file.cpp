@@ -173,8 +173,7 @@ bool IsValidFileName(std::string_view name) {
   const std::string trimmed = basic::Trim(name);
   if (trimmed.empty() || trimmed == "." || trimmed == "..") return false;
   for (unsigned char c : name)
-    if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
-      return false;
+    if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
   const char last = name.back();
   return last != '.' && last != ' ';
 }

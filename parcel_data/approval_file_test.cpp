@@ -31,7 +31,9 @@ TEST(FullApprovalFile, WorkedParcelBlockByteForByte) {
   const ApprovalRing island{kTriangle, 200};
   const auto block = FullApprovalParcel(1, "商服、住宅", "38", outer, {island});
   const std::string expected =
-      "5,0.9800,\xB5\xD8\xBF\xE9" "1,\xC9\xCC\xB7\xFE\xA1\xA2\xD7\xA1\xD5\xAC" "1,\xC3\xE6,,,,@\r\n"
+      "5,0.9800,\xB5\xD8\xBF\xE9"
+      "1,\xC9\xCC\xB7\xFE\xA1\xA2\xD7\xA1\xD5\xAC"
+      "1,\xC3\xE6,,,,@\r\n"
       "1,1,2500000.000,38500000.000\r\n"
       "2,1,2500000.000,38500100.000\r\n"
       "3,1,2500100.000,38500100.000\r\n"
@@ -46,19 +48,59 @@ TEST(FullApprovalFile, WorkedParcelBlockByteForByte) {
 
 TEST(FullApprovalFile, HeadSectionsAndBoxesAsTyped) {
   ProjectBoxes boxes;
-  const char* defaults[18] = {"广州市萝岗区2011年度第9批次建设用地", "广州市萝岗区", "440116", "0", "商服、住宅", "1.2001", "0",
-                              "1.2001", "0", "1", "0.2001", "0", "0", "0", "0", "0", "0", " 38 "};
+  const char* defaults[18] = {"广州市萝岗区2011年度第9批次建设用地",
+                              "广州市萝岗区",
+                              "440116",
+                              "0",
+                              "商服、住宅",
+                              "1.2001",
+                              "0",
+                              "1.2001",
+                              "0",
+                              "1",
+                              "0.2001",
+                              "0",
+                              "0",
+                              "0",
+                              "0",
+                              "0",
+                              "0",
+                              " 38 "};
   for (int i = 0; i < 18; ++i) boxes[i] = defaults[i];
   boxes[12] = "1,5 ";  // box texts are written unchanged
   const auto head = FullApprovalHead(boxes);
-  const std::vector<std::string> expected = {
-      "[项目信息]", "项目名称=广州市萝岗区2011年度第9批次建设用地", "项目所在县区代码=440116", "项目所在市县名称=广州市萝岗区",
-      "项目类别=0", "项目投资额=0", "开发用途=商服、住宅", "总用地面积=1.2001", "占用基本农田面积=0",
-      "农用地面积=1.2001", "耕地面积=0", "园地面积=1", "林地面积=0.2001", "养殖水面面积=0", "其他农用地面积=1,5 ",
-      "带K地类面积=0", "建设用地面积=0", "未利用地面积=0", "围填海面积=0", "是否增减挂钩项目=否",
-      "是否属于增减挂钩中发展改革小城镇试点项目=否", "是否属于建设用地指标调整项目=否", "备注=", "[属性描述]",
-      "坐标系=80国家大地坐标系", "几度分带=3", "投影类型=高斯克吕格", "计量单位=米", "带号= 38 ", "精度=0.001",
-      "转换参数=,,,,,,", "[地块坐标]"};
+  const std::vector<std::string> expected = {"[项目信息]",
+                                             "项目名称=广州市萝岗区2011年度第9批次建设用地",
+                                             "项目所在县区代码=440116",
+                                             "项目所在市县名称=广州市萝岗区",
+                                             "项目类别=0",
+                                             "项目投资额=0",
+                                             "开发用途=商服、住宅",
+                                             "总用地面积=1.2001",
+                                             "占用基本农田面积=0",
+                                             "农用地面积=1.2001",
+                                             "耕地面积=0",
+                                             "园地面积=1",
+                                             "林地面积=0.2001",
+                                             "养殖水面面积=0",
+                                             "其他农用地面积=1,5 ",
+                                             "带K地类面积=0",
+                                             "建设用地面积=0",
+                                             "未利用地面积=0",
+                                             "围填海面积=0",
+                                             "是否增减挂钩项目=否",
+                                             "是否属于增减挂钩中发展改革小城镇试点项目=否",
+                                             "是否属于建设用地指标调整项目=否",
+                                             "备注=",
+                                             "[属性描述]",
+                                             "坐标系=80国家大地坐标系",
+                                             "几度分带=3",
+                                             "投影类型=高斯克吕格",
+                                             "计量单位=米",
+                                             "带号= 38 ",
+                                             "精度=0.001",
+                                             "转换参数=,,,,,,",
+                                             "[地块坐标]"};
   EXPECT_EQ(head, expected);
 }
 
@@ -92,10 +134,13 @@ TEST(ApprovalFile25, HeadWithFullWidthStopDateAndZone) {
   const auto head = ApprovalHead25("西安80", "2026-12-12", "38");
   const std::string bytes = FileBytes(head);
   // "格式版本号=2．5版本": the full-width stop is A3 AE in GBK.
-  EXPECT_NE(bytes.find("=2\xA3\xAE" "5"), std::string::npos);
-  EXPECT_EQ(head, (std::vector<std::string>{"[属性描述]", "格式版本号=2．5版本", "数据产生单位=", "数据产生日期= 2026-12-12",
-                                            "坐标系=西安80", "几度分带=3", "投影类型=高斯克吕格", "计量单位=米", "带号=38", "精度=3",
-                                            "转换参数=0,0,0,0,0,0,1", "[地块坐标]"}));
+  EXPECT_NE(bytes.find("=2\xA3\xAE"
+                       "5"),
+            std::string::npos);
+  EXPECT_EQ(head,
+            (std::vector<std::string>{"[属性描述]", "格式版本号=2．5版本", "数据产生单位=", "数据产生日期= 2026-12-12",
+                                      "坐标系=西安80", "几度分带=3", "投影类型=高斯克吕格", "计量单位=米", "带号=38",
+                                      "精度=3", "转换参数=0,0,0,0,0,0,1", "[地块坐标]"}));
   EXPECT_EQ(bytes.substr(0, 12), "[\xCA\xF4\xD0\xD4\xC3\xE8\xCA\xF6]\r\n");
 }
 
@@ -131,7 +176,8 @@ TEST(ApprovalBoxes, ListTextAndFileNames) {
   EXPECT_TRUE(FitsListLine("商服、住宅"));
   EXPECT_FALSE(FitsListLine("商服,住宅"));
   EXPECT_FALSE(FitsListLine("a@b"));
-  for (const char* good : {"广州市萝岗区2011年度第9批次建设用地", "项目 1", "a.b"}) EXPECT_TRUE(IsValidFileName(good)) << good;
+  for (const char* good : {"广州市萝岗区2011年度第9批次建设用地", "项目 1", "a.b"})
+    EXPECT_TRUE(IsValidFileName(good)) << good;
   for (const char* bad : {"", "  ", "a/b", "a\\b", "c:x", "a*b", "a?", "\"a\"", "a<b>", "a|b", "a.", "..", "a\tb"})
     EXPECT_FALSE(IsValidFileName(bad)) << bad;
 }

@@ -26,9 +26,12 @@ namespace basic = platform::basic;
 
 namespace {
 
-constexpr double kLabelGap = 2;        // labels of the coordinate output stand 2 units right of the point
+constexpr double kLabelGap = 2;  // labels of the coordinate output stand 2 units right of the point
 constexpr int kGreen = 3;
-constexpr double kZoomHalfSide = 20;   // the list zoom's square about a point
+constexpr double kZoomHalfSide = 20;  // the list zoom's square about a point
+// The coordinate output looks the CAD up without a box; its window comes
+// forward only for the selection.
+constexpr host::ConnectForm kSilentLookup{false, false, false, false};
 
 // ---- what the polylines give ---------------------------------------------------
 
@@ -142,7 +145,8 @@ bool ListVertices(const host::EntityPtr& boundary, const BoundaryPointSettings& 
 // The labelling step: a label (and a symbol) beside every vertex record of
 // the vertex file just written.  False when Esc ended it.
 bool LabelVertices(const host::DocumentPtr& doc, const BoundaryPointSettings& s, const Numbering& numbering) {
-  const auto lines = platform::ReadTextLines(platform::NativePath(kVertexScratchFile)).value_or(std::vector<std::string>{});
+  const auto lines =
+      platform::ReadTextLines(platform::NativePath(kVertexScratchFile)).value_or(std::vector<std::string>{});
   host::ResumeNext step;
   auto space = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
   if (!space) return true;
@@ -165,7 +169,7 @@ bool LabelVertices(const host::DocumentPtr& doc, const BoundaryPointSettings& s,
 
 void OutputCoordinates(const BoundaryPointSettings& s, SideLists& lists) {
   lists = {};
-  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = false, .makeVisible = false, .activate = false, .maximise = false});
+  const host::DocumentPtr doc = shell::ConnectedDocument(kSilentLookup);
   if (!doc) return;
   if (s.eraseTexts) EraseAllTexts();
 
@@ -195,7 +199,7 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
     StartNumberBox();
     return;
   }
-  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = true, .makeVisible = false, .activate = true, .maximise = true});
+  const host::DocumentPtr doc = shell::ConnectedDocument(shell::kNoVisibleConnect);
   if (!doc) return;
 
   const host::EntityPtr picked = shell::PickEntity(doc, "请选择范围线：");

@@ -11,18 +11,18 @@ namespace dravik::parcel_data {
 
 // What the dialog's boxes hold, as typed.
 struct BoundaryPointSettings {
-  std::string digitCount = "4";     // Text1(0) 界址点号位数
-  std::string prefix;               // Text1(1) 界址点前缀符号
-  std::string labelHeight = "4.0";  // Text1(2) 界址点注记大小
-  std::string startNumber = "1";    // Text1(3) 界址点开始号码
+  std::string digitCount = "4";        // Text1(0) 界址点号位数
+  std::string prefix;                  // Text1(1) 界址点前缀符号
+  std::string labelHeight = "4.0";     // Text1(2) 界址点注记大小
+  std::string startNumber = "1";       // Text1(3) 界址点开始号码
   std::string offsetMultiple = "1.5";  // Text2(0) 偏移倍数
-  bool everyOther = false;    // Check1(0) 隔号界址点
-  bool insertSymbol = false;  // Check1(1) 插入界址点符号
-  bool sideLengths = false;   // Check1(2) 输出界址长度
-  bool eraseTexts = false;    // Check1(3) 删除图面的文字
-  std::string longSide = "0";   // Text3(0)
-  std::string shortSide = "0";  // Text3(1)
-  std::string blockName;        // the chosen symbol block, "" for none
+  bool everyOther = false;             // Check1(0) 隔号界址点
+  bool insertSymbol = false;           // Check1(1) 插入界址点符号
+  bool sideLengths = false;            // Check1(2) 输出界址长度
+  bool eraseTexts = false;             // Check1(3) 删除图面的文字
+  std::string longSide = "0";          // Text3(0)
+  std::string shortSide = "0";         // Text3(1)
+  std::string blockName;               // the chosen symbol block, "" for none
 };
 
 // The vertex file that hands the vertices from listing to labelling.

@@ -31,8 +31,8 @@ TEST_F(CoordinateOutputTest, ListVertexFileLabelsAndPrompt) {
   BoundaryPointSettings s;
   s.sideLengths = true;
   Run(s);
-  EXPECT_EQ(*Lines("d:\\watch.txt"),
-            (std::vector<std::string>{"0001,200.000,100.000,***", "0002,204.000,103.000,5.00", "0003,204.000,103.000,***"}));
+  EXPECT_EQ(*Lines("d:\\watch.txt"), (std::vector<std::string>{"0001,200.000,100.000,***", "0002,204.000,103.000,5.00",
+                                                               "0003,204.000,103.000,***"}));
   EXPECT_EQ(Bytes("d:\\bak1.txt"), " 200 \r\n 100 \r\n 204 \r\n 103 \r\n 204 \r\n 103 \r\n");
   const auto texts = OfKind("AcDbText");
   ASSERT_EQ(texts.size(), 3u);
@@ -228,7 +228,9 @@ TEST_F(BoundaryDrawingTest, LabelsLieOutsideAnLShapeByGdal) {
   }
   const std::string script =
       "import sys\nfrom osgeo import ogr\n"
-      "poly = ogr.CreateGeometryFromWkt('POLYGON((" + ring + "))')\n"
+      "poly = ogr.CreateGeometryFromWkt('POLYGON((" +
+      ring +
+      "))')\n"
       "for w in sys.argv[1:]:\n"
       "    p = ogr.CreateGeometryFromWkt(w)\n"
       "    print(int(poly.Contains(p) or poly.Touches(p)), round(p.Distance(poly), 3))\n";

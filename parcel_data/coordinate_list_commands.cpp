@@ -30,8 +30,7 @@ std::string NameNear(double x, double y, float r) {
   if (!set) return kUnknownName;
   host::ResumeNext step;
   step([&] {
-    set->SelectByPolygon(host::SelectMode::CrossingPolygon, SearchSquare(x, y, r),
-                         shell::Filter(0, "text"));
+    set->SelectByPolygon(host::SelectMode::CrossingPolygon, SearchSquare(x, y, r), shell::Filter(0, "text"));
   });
   const host::Entities found = shell::Items(set);
   if (found.size() != 1) return kUnknownName;
@@ -44,7 +43,8 @@ std::string NameNear(double x, double y, float r) {
 // A yes/no question whose empty answer (and Esc) means yes.
 bool AnswersYes(const host::DocumentPtr& doc, const std::string& question) {
   host::ResumeNext step;
-  const std::string answer = basic::Trim(step.value([&] { return doc->Utility().GetString(true, question); }).value_or(""));
+  const std::string answer =
+      basic::Trim(step.value([&] { return doc->Utility().GetString(true, question); }).value_or(""));
   return answer.empty() || basic::EqualsNoCase(answer, "Y");
 }
 
@@ -53,8 +53,8 @@ bool AnswersYes(const host::DocumentPtr& doc, const std::string& question) {
 void AnnotationToCoordinates() {
   const host::DocumentPtr doc = shell::ConnectedDocument(shell::kLookupConnect);
   if (!doc) return;
-  platform::MsgBox("AutoCAD图面中只显示界址线及点号，其余的图层关闭。", platform::Icon::Exclamation, platform::Buttons::Ok,
-                   "提示");
+  platform::MsgBox("AutoCAD图面中只显示界址线及点号，其余的图层关闭。", platform::Icon::Exclamation,
+                   platform::Buttons::Ok, "提示");
   host::ShowCadWindow({.makeVisible = false, .activate = true, .maximise = true});
 
   const host::EntityPtr picked = shell::PickEntity(doc, "请选择边界线:");
@@ -62,7 +62,8 @@ void AnnotationToCoordinates() {
 
   host::ResumeNext step;
   float r = kDefaultSearchHalfSize;
-  if (auto typed = step.value([&] { return doc->Utility().GetInteger("请输入大约搜索范围<2>:"); })) r = static_cast<float>(*typed);
+  if (auto typed = step.value([&] { return doc->Utility().GetInteger("请输入大约搜索范围<2>:"); }))
+    r = static_cast<float>(*typed);
   step([] { host::AutoAcadApp().ZoomExtents(); });
 
   std::vector<std::string> report;
@@ -117,7 +118,8 @@ void JoinCoordinateList() {
   }
 
   if (AnswersYes(doc, "是否注记界址点编号[Y/N]/<Y>:")) {
-    float height = static_cast<float>(step.value([&] { return doc->Utility().GetReal("请输入文字大小<4.0>:"); }).value_or(0.0));
+    float height =
+        static_cast<float>(step.value([&] { return doc->Utility().GetReal("请输入文字大小<4.0>:"); }).value_or(0.0));
     const bool symbols = AnswersYes(doc, "是否插入界址点符号（点位符号）[Y/N]/<Y>:");
     if (height == 0) height = static_cast<float>(kDefaultNameHeight);
     shell::Prompt(doc, "请稍后...[ESC退出]。\r\n");

@@ -25,9 +25,9 @@ TEST_F(JoinListTest, CoordinateOutputRoundTrip) {
 
   DefineBlock(kPointSymbolBlock);
   Choose("d:\\watch.txt");
-  WillEnter();        // names: yes
-  WillType("2.5");    // height
-  WillEnter();        // symbols: yes
+  WillEnter();      // names: yes
+  WillType("2.5");  // height
+  WillEnter();      // symbols: yes
   JoinCoordinateList();
   const auto lines = OfKind("AcDb2dPolyline");
   ASSERT_EQ(lines.size(), 1u);
@@ -94,8 +94,9 @@ TEST_F(AnnotationListTest, NamesFromTheOneTextNearEachVertex) {
   WillPick(boundary, {550, 20, 0});
   WillEnter();  // search size 2
   AnnotationToCoordinates();
-  EXPECT_EQ(*Lines("d:\\watch.txt"), (std::vector<std::string>{"J12,500.500,20.250", "J13,600.000,20.000",
-                                                               "无法确认,600.000,120.000", "无法确认,500.000,120.000"}));
+  EXPECT_EQ(*Lines("d:\\watch.txt"),
+            (std::vector<std::string>{"J12,500.500,20.250", "J13,600.000,20.000", "无法确认,600.000,120.000",
+                                      "无法确认,500.000,120.000"}));
   EXPECT_EQ(j12->Color(), 4);
   EXPECT_EQ(j13->Color(), 4);
   const auto squares = OfKind("AcDb2dPolyline");

@@ -31,8 +31,8 @@ TEST(DetectSeparator, FirstLineDecidesForTheWholeList) {
 }
 
 TEST(ParseCoordinateList, ReadsNameNorthEastAndIgnoresFurtherFields) {
-  const auto comma = ParseCoordinateList({"J0001,2530.457,8512.679,***", " J0002 , 2540.457 , 8512.679 ,10.00"},
-                                         ListSeparator::Comma);
+  const auto comma =
+      ParseCoordinateList({"J0001,2530.457,8512.679,***", " J0002 , 2540.457 , 8512.679 ,10.00"}, ListSeparator::Comma);
   ASSERT_TRUE(comma.badLines.empty());
   ASSERT_EQ(comma.points.size(), 2u);
   EXPECT_EQ(comma.points[1].name, "J0002");
@@ -65,8 +65,7 @@ TEST(ParseCoordinateList, BadLinesAreListedBlankLinesSkipped) {
 TEST(AnnotationReport, NameEastNorthAndTheSearchSquare) {
   EXPECT_EQ(AnnotationReportLine("J12", 500.5, 20.25), "J12,500.500,20.250");
   EXPECT_EQ(AnnotationReportLine("无法确认", -1.0005, 0), "无法确认,-1.001,0.000");
-  EXPECT_EQ(SearchSquare(10, 20, 2),
-            (std::vector<double>{8, 18, 0, 12, 18, 0, 12, 22, 0, 8, 22, 0, 8, 18, 0}));
+  EXPECT_EQ(SearchSquare(10, 20, 2), (std::vector<double>{8, 18, 0, 12, 18, 0, 12, 22, 0, 8, 22, 0, 8, 18, 0}));
 }
 
 }  // namespace

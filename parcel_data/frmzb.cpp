@@ -79,8 +79,8 @@ void frmzb::Layout() {
     text1_[b.index]->setObjectName(QStringLiteral("Text1_%1").arg(b.index));
     text1_[b.index]->setGeometry(TwipsRect(b.boxLeft, b.top, b.boxWidth, 270));
   }
-  for (auto [x1, y1, x2, y2] : {std::array{120, 1200, 4680, 1200}, std::array{120, 2760, 4680, 2760},
-                                std::array{4680, 120, 4680, 4560}}) {
+  for (auto [x1, y1, x2, y2] :
+       {std::array{120, 1200, 4680, 1200}, std::array{120, 2760, 4680, 2760}, std::array{4680, 120, 4680, 4560}}) {
     auto* line = new QFrame(this);
     line->setFrameShape(x1 == x2 ? QFrame::VLine : QFrame::HLine);
     line->setGeometry(x1 == x2 ? TwipsRect(x1, y1, 15, y2 - y1) : TwipsRect(x1, y1, x2 - x1, 15));
@@ -91,8 +91,9 @@ void frmzb::Layout() {
     const char* caption;
     int left, top, width, height;
   };
-  for (const Check& c : {Check{0, "隔号界址点", 120, 1440, 1215, 285}, Check{2, "输出界址长度", 1500, 1440, 1455, 255},
-                         Check{3, "删除图面的文字", 3060, 1440, 1575, 255}, Check{1, "插入界址点符号", 120, 1860, 1575, 255}}) {
+  for (const Check& c :
+       {Check{0, "隔号界址点", 120, 1440, 1215, 285}, Check{2, "输出界址长度", 1500, 1440, 1455, 255},
+        Check{3, "删除图面的文字", 3060, 1440, 1575, 255}, Check{1, "插入界址点符号", 120, 1860, 1575, 255}}) {
     check1_[c.index] = new QCheckBox(Q(c.caption), this);
     check1_[c.index]->setObjectName(QStringLiteral("Check1_%1").arg(c.index));
     check1_[c.index]->setGeometry(TwipsRect(c.left, c.top, c.width, c.height));
@@ -136,8 +137,9 @@ void frmzb::Layout() {
     int top, listTop, listHeight;
     QListWidget** list;
   };
-  for (const SideList& s : {SideList{0, "显示边长大于：(为0时不输出)", "输出后双击各输出项可显示号码位置", 120, 360, 2010, &list1_},
-                            SideList{1, "显示边长少于：(为0时不输出)", "输出后双击点号可显示号码", 2520, 2760, 1830, &list2_}}) {
+  for (const SideList& s :
+       {SideList{0, "显示边长大于：(为0时不输出)", "输出后双击各输出项可显示号码位置", 120, 360, 2010, &list1_},
+        SideList{1, "显示边长少于：(为0时不输出)", "输出后双击点号可显示号码", 2520, 2760, 1830, &list2_}}) {
     auto* label = new QLabel(Q(s.heading), this);
     label->setObjectName(QStringLiteral("Label2_%1").arg(s.index));
     label->setGeometry(TwipsRect(4800, s.top, 2535, 255));
@@ -153,9 +155,10 @@ void frmzb::Layout() {
     (*s.list)->setStyleSheet(kGrey);
   }
 
-  QWidget* order[] = {command_[1], command_[5], text1_[0], check1_[0], text1_[1], text1_[2], text1_[3], check1_[1],
-                      command_[2], check1_[2], check1_[3], option2_,   text2_,    list1_,    text3_[0], text3_[1],
-                      list2_,      command_[3], command_[4], command_[6], command_[7], command_[8]};
+  QWidget* order[] = {command_[1], command_[5], text1_[0],   check1_[0], text1_[1],  text1_[2],
+                      text1_[3],   check1_[1],  command_[2], check1_[2], check1_[3], option2_,
+                      text2_,      list1_,      text3_[0],   text3_[1],  list2_,     command_[3],
+                      command_[4], command_[6], command_[7], command_[8]};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   setFixedSize(shell::TwipsToPixels(kClientWidth), shell::TwipsToPixels(kClientHeight));
 }

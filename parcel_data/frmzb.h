@@ -37,8 +37,8 @@ class frmzb : public QWidget {
 
   void Form_Load();
   void Check1_Click(int index);
-  void Command2_Click();                  // block choice by pick
-  void Command2_MouseDown(int button);    // 2: block choice by name
+  void Command2_Click();                // block choice by pick
+  void Command2_MouseDown(int button);  // 2: block choice by name
   void List1_DblClick();
   void List2_DblClick();
   void Command1_Click();  // 输出坐标

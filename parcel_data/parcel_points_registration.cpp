@@ -33,16 +33,17 @@ void RegisterParcelPointCommands() {
 
   using Click = void (frmzb::*)();
   const std::pair<const char*, Click> clicks[] = {
-      {"Command1", &frmzb::Command1_Click},   {"Command2", &frmzb::Command2_Click},
-      {"Command3", &frmzb::Command3_Click},   {"Command4", &frmzb::Command4_Click},
-      {"Command5", &frmzb::Command5_Click},   {"Command6", &frmzb::Command6_Click},
-      {"Command7", &frmzb::Command7_Click},   {"Command8", &frmzb::Command8_Click},
+      {"Command1", &frmzb::Command1_Click},       {"Command2", &frmzb::Command2_Click},
+      {"Command3", &frmzb::Command3_Click},       {"Command4", &frmzb::Command4_Click},
+      {"Command5", &frmzb::Command5_Click},       {"Command6", &frmzb::Command6_Click},
+      {"Command7", &frmzb::Command7_Click},       {"Command8", &frmzb::Command8_Click},
       {"List1_DblClick", &frmzb::List1_DblClick}, {"List2_DblClick", &frmzb::List2_DblClick},
   };
   for (const auto& [procedure, click] : clicks)
     RegisterProcedure<frmzb>(kFrmzbForm, procedure, [click](frmzb& w, int) { (w.*click)(); });
   RegisterProcedure<frmzb>(kFrmzbForm, "Check1", [](frmzb& w, int i) { w.Check1_Click(i); });
-  RegisterProcedure<frmzb>(kFrmzbForm, "Command2_MouseDown", [](frmzb& w, int button) { w.Command2_MouseDown(button); });
+  RegisterProcedure<frmzb>(kFrmzbForm, "Command2_MouseDown",
+                           [](frmzb& w, int button) { w.Command2_MouseDown(button); });
 
   RegisterProcedure<YDBP>(kYdbpForm, "Command1", [](YDBP& w, int) { w.Command1_Click(); });
   RegisterProcedure<YDBP>(kYdbpForm, "Check1", [](YDBP& w, int) { w.Check1_Click(); });

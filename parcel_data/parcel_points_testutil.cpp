@@ -57,7 +57,9 @@ host::Entities ParcelPointsTest::OfKind(const std::string& objectName) const {
   return out;
 }
 
-void ParcelPointsTest::WillPick(const host::EntityPtr& e, host::Point3 at) { user.Queue(cad::Answer::Pick(e->Handle(), at)); }
+void ParcelPointsTest::WillPick(const host::EntityPtr& e, host::Point3 at) {
+  user.Queue(cad::Answer::Pick(e->Handle(), at));
+}
 
 void ParcelPointsTest::WillSelect(const host::Entities& entities) {
   std::vector<std::string> handles;

@@ -53,7 +53,7 @@ class OsmodeGuard {
 }  // namespace
 
 void InsertPlanningSheets() {
-  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = true, .makeVisible = false, .activate = true, .maximise = true});
+  const host::DocumentPtr doc = shell::ConnectedDocument(shell::kNoVisibleConnect);
   if (!doc) return;
   OsmodeGuard snaps(doc);
   host::ResumeNext step;
@@ -77,10 +77,9 @@ void OpenLandSurveySheet() {
   if (!doc) return;
   host::ResumeNext step;
   const host::EntityPtr picked = shell::PickEntity(doc, "选择图内名称注记:");
-  const std::string name =
-      picked && KindOf(picked) == "AcDbText"
-          ? basic::Trim(step.value([&] { return picked->TextString(); }).value_or(""))
-          : std::string();
+  const std::string name = picked && KindOf(picked) == "AcDbText"
+                               ? basic::Trim(step.value([&] { return picked->TextString(); }).value_or(""))
+                               : std::string();
   // A name that climbs out of the sheet folder or names another drive is
   // no sheet of the catalogue.
   if (!name.empty() && !IsSafeSheetName(name)) {

@@ -27,8 +27,8 @@ class SheetTest : public testing::ParcelPointsTest {
 
 TEST_F(SheetTest, PlanningSheetsByPointQuotedAndSnapsRestored) {
   WillPoint(43567.8, 26987.3);
-  WillPoint(43412, 26012);      // 260-430.dwg is not there
-  WillPoint(143567, 26987.3);   // no three-digit key: no sheet
+  WillPoint(43412, 26012);     // 260-430.dwg is not there
+  WillPoint(143567, 26987.3);  // no three-digit key: no sheet
   WillEsc();
   InsertPlanningSheets();
   std::vector<std::string> inserts;

@@ -12,12 +12,15 @@ namespace dravik::parcel_data {
 
 namespace {
 constexpr float kDefaultThinningDistance = 40;
+// Both commands look the CAD up without a box and bring its window forward.
+constexpr host::ConnectForm kFrontOnly{false, false, true, false};
+constexpr host::ConnectForm kFrontMaximised{false, false, true, true};
 }  // namespace
 
 // Draws the thinned line as separate segments beside the picked polyline,
 // which stays as it is, and tells how many points the red line has.
 void ThinPolyline() {
-  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
+  const host::DocumentPtr doc = shell::ConnectedDocument(kFrontOnly);
   if (!doc) return;
   const host::EntityPtr picked = shell::PickEntity(doc, "请选择多段线:");
   if (!picked || KindOf(picked) != "AcDbPolyline") return;
@@ -47,7 +50,7 @@ void ThinPolyline() {
 // Each picked text's string as one line of the report, in the order picked;
 // the first pick that gives no single-line text ends the list.
 void ListElevations() {
-  const host::DocumentPtr doc = shell::ConnectedDocument({.showBox = false, .makeVisible = false, .activate = true, .maximise = true});
+  const host::DocumentPtr doc = shell::ConnectedDocument(kFrontMaximised);
   if (!doc) return;
   std::vector<std::string> lines;
   host::ResumeNext step;
