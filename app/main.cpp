@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage();
 
-  QApplication app(argc, argv);
+  platform::GuardedApplication app(argc, argv);
   platform::InstallChineseTranslations();
   platform::Install(platform::Services::Real());
   cad::InteractiveCad cad;

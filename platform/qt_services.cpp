@@ -288,4 +288,15 @@ bool InstallChineseTranslations() {
   return true;
 }
 
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    QtMessageBoxes().Show({std::string("操作未能完成：") + e.what(), "错误", Icon::Critical, Buttons::Ok});
+  } catch (...) {
+    QtMessageBoxes().Show({"操作未能完成：未知错误。", "错误", Icon::Critical, Buttons::Ok});
+  }
+  return false;
+}
+
 }  // namespace dravik::platform
