@@ -33,12 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunnerTest;
 
-// A button the dialog shows disabled until something else is chosen
-// refuses the click, as it would refuse the user's: a refusal, not a fault.
-bool RefusedAsDisabled(const std::string& output) {
-  return output.find("-> refused: 不可用") != std::string::npos && output.find("异常结束: ") != std::string::npos;
-}
-
 class RunnerSweepTest : public RunnerTest {};
 
 struct Child {
@@ -124,7 +118,7 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
       }
       if (WIFSIGNALED(status))
         failures.push_back(it->what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + Slurp(it->output));
-      else if (WEXITSTATUS(status) != 0 && !RefusedAsDisabled(Slurp(it->output)))
+      else if (WEXITSTATUS(status) != 0)
         failures.push_back(it->what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + Slurp(it->output));
       it = running.erase(it);
     }
