@@ -80,7 +80,10 @@ struct DocState {
   // UNDO's log, newest last, and the model space as the command line left
   // it, to find what automation calls changed in between.
   std::vector<UndoStep> undoLog;
-  std::vector<Entity*> commandSnapshot;
+  // The moment the command line last finished: the drawing's erase log size
+  // and its next handle then.
+  std::size_t snapshotErased = 0;
+  Handle snapshotSeed = 0;
   bool snapshotTaken = false;
 
   Drawing& db() const { return *drawing; }

@@ -1,5 +1,8 @@
 #include "parcel_geometry/registration.h"
 
+#include <QListWidget>
+
+#include "parcel_geometry/area_check.h"
 #include "parcel_geometry/region_commands.h"
 #include "shell/commands.h"
 
@@ -19,6 +22,30 @@ void RegisterParcelGeometryCommands() {
   add("FCK_STSZ_chaiqiezhongdi", CutParcels);
   // The menu host's second clipping entry, which no control runs.
   add("FCK_DianBaimianxianjiao", DianBaimianxianjiao);
+
+  // 工具 > |面积分析工具: the dialog, and its controls acting on the dialog
+  // (loaded first when needed, as naming the form does), so that a session
+  // can list, zoom and draw leaders.  A double click given an index
+  // double-clicks that row.
+  auto& dialogs = shell::DialogRegistry::Instance();
+  dialogs.Register(kAreaCheckForm, [] { return new AreaCheck; });
+  auto form = [] { return qobject_cast<AreaCheck*>(shell::DialogRegistry::Instance().Form(kAreaCheckForm)); };
+  commands.Register("AreaCheck_Command1", [form](int) {
+    if (auto* w = form()) w->Command1_Click();
+  });
+  commands.Register("AreaCheck_Command3", [form](int) {
+    if (auto* w = form()) w->Command3_Click();
+  });
+  auto dblClick = [form](QListWidget* (AreaCheck::*list)() const, void (AreaCheck::*handler)()) {
+    return [form, list, handler](int index) {
+      auto* w = form();
+      if (!w) return;
+      if (index >= 0 && index < (w->*list)()->count()) (w->*list)()->setCurrentRow(index);
+      (w->*handler)();
+    };
+  };
+  commands.Register("AreaCheck_List1_DblClick", dblClick(&AreaCheck::List1, &AreaCheck::List1_DblClick));
+  commands.Register("AreaCheck_List2_DblClick", dblClick(&AreaCheck::List2, &AreaCheck::List2_DblClick));
 }
 
 }  // namespace dravik::parcel_geometry
