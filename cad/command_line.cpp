@@ -668,7 +668,7 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
   if (!step.empty()) {
     doc->undoLog.push_back(std::move(step));
     constexpr std::size_t kUndoSteps = 200;
-    if (doc->undoLog.size() > kUndoSteps) doc->undoLog.erase(doc->undoLog.begin());
+    if (doc->undoLog.size() > kUndoSteps) doc->undoLog.pop_front();
   }
 }
 

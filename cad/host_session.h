@@ -6,6 +6,7 @@
 // fails its calls, as the objects of a closed CAD do.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -79,7 +80,7 @@ struct DocState {
   std::string lastCommand;
   // UNDO's log, newest last, and the model space as the command line left
   // it, to find what automation calls changed in between.
-  std::vector<UndoStep> undoLog;
+  std::deque<UndoStep> undoLog;
   // The moment the command line last finished: the drawing's erase log size
   // and its next handle then.
   std::size_t snapshotErased = 0;

@@ -230,10 +230,10 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
     return;
   }
   RegionEngine engine(doc);
-  // The outer line must bound an area before any parcel is touched.
-  if (auto probe = engine.MakeRegion(outer)) {
-    engine.Discard(probe);
-  } else {
+  // The outer line must bound an area before any parcel is touched; each
+  // parcel is then intersected with a fresh copy of its region.
+  auto outerRegion = engine.MakeRegion(outer);
+  if (!outerRegion) {
     Say(doc, "外围线不能生成面域，没有裁剪。");
     return;
   }
@@ -243,7 +243,10 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
   fence.insert(fence.end(), {xy[0], xy[1], 0.0});
 
   auto set = shell::MaiMod::NewSelectionSet("ss1");
-  if (!set) return;
+  if (!set) {
+    engine.DiscardAll();
+    return;
+  }
   host::ResumeNext step;
   const host::SelectionFilter filter = shell::MaiMod::BuildFilter(
       {std::int32_t{0}, std::string("LWPOLYLINE"), std::int32_t{8}, ClippedParcelLayers()});
@@ -273,7 +276,7 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
       held.Restore();
       continue;
     }
-    auto fresh = engine.MakeRegion(outer);
+    auto fresh = engine.CopyRegion(outerRegion);
     if (!fresh) {
       engine.Discard(own);
       held.Restore();
@@ -297,6 +300,7 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
     Replace(doc, parcel);
   }
   if (refused) Say(doc, std::to_string(refused) + " 个宗地求交未完成，保持原样。");
+  engine.Discard(outerRegion);
   engine.ExplodeJoinPass("SS1");
 }
 

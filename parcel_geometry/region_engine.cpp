@@ -90,10 +90,17 @@ host::EntityPtr RegionEngine::Live(const std::string& handle) const {
 
 void RegionEngine::Track(const host::EntityPtr& region) {
   const std::string h = HandleOf(region);
-  if (!h.empty() && std::find(working_.begin(), working_.end(), h) == working_.end()) working_.push_back(h);
+  if (!h.empty() && working_.insert(h).second) order_.push_back(h);
 }
 
-void RegionEngine::Untrack(const std::string& handle) { std::erase(working_, handle); }
+void RegionEngine::Untrack(const std::string& handle) { working_.erase(handle); }
+
+std::vector<std::string> RegionEngine::Working() const {
+  std::vector<std::string> out;
+  for (const std::string& h : order_)
+    if (working_.count(h)) out.push_back(h);
+  return out;
+}
 
 void RegionEngine::Report(const std::string& text) {
   if (!doc_) return;
@@ -117,6 +124,15 @@ host::EntityPtr RegionEngine::MakeRegion(const host::EntityPtr& curve) {
   }
   Report("多段线 " + HandleOf(curve) + " 不能生成面域，保持原样。");
   return nullptr;
+}
+
+host::EntityPtr RegionEngine::CopyRegion(const host::EntityPtr& region) {
+  if (!region) return nullptr;
+  host::ResumeNext step;
+  auto copy = step.value([&] { return region->Copy(); });
+  if (!copy || !*copy) return nullptr;
+  Track(*copy);
+  return *copy;
 }
 
 host::Entities RegionEngine::Survivors(const host::Entities& named) {
@@ -185,10 +201,10 @@ void RegionEngine::Discard(const host::Entities& regions) {
 }
 
 void RegionEngine::DiscardAll() {
-  const std::vector<std::string> handles = working_;
-  for (const std::string& h : handles)
+  for (const std::string& h : Working())
     if (auto r = Live(h)) Discard(r);
   working_.clear();
+  order_.clear();
 }
 
 void RegionEngine::ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed) {
@@ -201,9 +217,10 @@ void RegionEngine::ExplodeJoinPass(const std::string& setName, const std::option
   // the list when its turn comes, so the pass ends.
   while (!working_.empty()) {
     host::Entities turn;
-    for (const std::string& h : working_)
+    for (const std::string& h : Working())
       if (auto r = Live(h)) turn.push_back(r);
     working_.clear();
+    order_.clear();
     if (set) {
       step([&] { set->Clear(); });
       step([&] { set->AddItems(turn); });

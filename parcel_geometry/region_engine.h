@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "shell/host/automation.h"
@@ -71,6 +72,9 @@ class RegionEngine {
   // makes something other than one region with an area: whatever it made is
   // deleted again and the reason is reported on the command line.
   host::EntityPtr MakeRegion(const host::EntityPtr& curve);
+  // A fresh copy of a working region (a boolean consumes its operands, so
+  // one outer line's region serves many parcels through its copies).
+  host::EntityPtr CopyRegion(const host::EntityPtr& region);
 
   // The boolean command strings.  Each names the regions by handle in the
   // order given and returns the region that holds the result, or nullptr
@@ -106,7 +110,7 @@ class RegionEngine {
   void ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed = std::nullopt);
 
   // Handles of the working regions, oldest first.
-  const std::vector<std::string>& Working() const { return working_; }
+  std::vector<std::string> Working() const;
   // The polylines the last pass made, in the order made.
   const host::Entities& Made() const { return made_; }
 
@@ -120,7 +124,11 @@ class RegionEngine {
   void Report(const std::string& text);
 
   host::DocumentPtr doc_;
-  std::vector<std::string> working_;
+  // The working regions by handle, in the order made; a handle leaves the
+  // set when its region is consumed or deleted, and the list is filtered
+  // by the set when read.
+  std::vector<std::string> order_;
+  std::unordered_set<std::string> working_;
   host::Entities made_;
 };
 
