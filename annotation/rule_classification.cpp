@@ -66,7 +66,7 @@ void ApplyRule(const host::EntityPtr& text, const ClassRule& rule, RuleMatch mat
 void ClassifyByRuleFile() {
   // --- connect, then the user picks single-line texts ---
   if (!ConnectedDocument()) return;
-  const host::Entities texts = Items(SelectOnScreen(kTextSet, Filter(0, std::string("text"))));
+  const host::Entities texts = Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("text"))));
   if (texts.empty()) return;
 
   // --- the rules, read once: nothing changes the file while the command

@@ -24,8 +24,7 @@ namespace basic = platform::basic;
 
 namespace {
 
-// The application and colour the two code commands give.
-constexpr const char* kCodeApp = "south";
+// The colour the two code commands give.
 constexpr int kCodedColor = 100;
 
 // A prompt for text (blanks allowed).  nullopt when the user pressed Esc:
@@ -38,23 +37,17 @@ std::optional<std::string> AskText(const host::DocumentPtr& doc, const std::stri
   return std::string();
 }
 
-host::EntityPtr PickEntity(const host::DocumentPtr& doc, const std::string& prompt) {
-  host::ResumeNext step;
-  host::Point3 at;
-  return step.value([&] { return doc->Utility().GetEntity(at, prompt); }).value_or(nullptr);
-}
-
 bool IsBlockReference(const host::EntityPtr& e) {
   host::ResumeNext step;
   const auto kind = step.value([&] { return e->ObjectName(); });
   return kind && (*kind == "AcDbBlockReference" || *kind == "AcDbMInsertBlock");
 }
 
-// Colour 100 and the code under "south", each skipped when it fails.
+// Colour 100 and the feature code, each skipped when it fails.
 void GiveCode(const host::EntityPtr& e, const std::string& code) {
   host::ResumeNext step;
   step([&] { e->SetColor(kCodedColor); });
-  step([&] { e->SetXData(CodeRecord(kCodeApp, code)); });
+  SetFeatureCode(e, code);
   step([&] { e->Update(); });
 }
 

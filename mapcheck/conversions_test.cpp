@@ -118,7 +118,7 @@ TEST_F(ConversionTest, BlockToCodeCodesTheReferencesOfOneBlock) {
     EXPECT_EQ(Fresh(e)->Color(), 100);
     auto x = Fresh(e)->GetXData("south");
     ASSERT_EQ(x.size(), 2u);
-    EXPECT_EQ(std::get<std::string>(x.values[0]), "south");
+    EXPECT_EQ(std::get<std::string>(x.values[0]), "SOUTH");  // no record before: the CASS name
     EXPECT_EQ(std::get<std::string>(x.values[1]), "141101");
   }
   EXPECT_EQ(SouthCode(Fresh(other)), "<none>");

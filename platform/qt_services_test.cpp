@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 #include <QWidget>
 #include <functional>
 
@@ -28,7 +31,7 @@ QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
+    return new GuardedApplication(argc, argv);
   }();
   return *app;
 }
@@ -83,6 +86,37 @@ TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
   });
   EXPECT_EQ(QtMessageBoxes().Show({"程序已完成！", "", Icon::None, Buttons::Ok}), Answer::Ok);
   EXPECT_EQ(title, QStringLiteral("Dravik"));
+}
+
+// An error escaping a button's handler is shown and the program goes on.
+TEST(GuardedApplication, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
+  App();
+  struct Failing : QObject {
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) throw std::runtime_error("无法写入文件 /x/Ruzedore.ini");
+      return QObject::event(e);
+    }
+  } failing;
+  QString text;
+  WhenModalShown([&](QWidget* w) {
+    text = qobject_cast<QMessageBox*>(w)->text();
+    ButtonWithText(w, QStringLiteral("确定"))->click();
+  });
+  QEvent e(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &e));
+  EXPECT_TRUE(text.contains(QStringLiteral("无法写入文件 /x/Ruzedore.ini"))) << text.toStdString();
+}
+
+// Qt's own windows: the file dialog and a text box's context menu.
+TEST(QtTranslations, QtsOwnTextsAreChinese) {
+  App();
+  ASSERT_TRUE(InstallChineseTranslations());
+  for (const auto& [context, english] : std::vector<std::pair<const char*, const char*>>{
+           {"QFileDialog", "Look in:"}, {"QFileDialog", "File &name:"}, {"QLineEdit", "&Undo"},
+           {"QLineEdit", "&Paste"}, {"QPlatformTheme", "Cancel"}}) {
+    const QString text = QCoreApplication::translate(context, english);
+    EXPECT_NE(text, QString::fromUtf8(english)) << context << " " << english;
+  }
 }
 
 TEST(QtInputBoxes, TheTypedTextOrNothingOnCancel) {

@@ -74,16 +74,6 @@ void Notice(const std::string& text, platform::Icon icon, const std::string& tit
   platform::MsgBox(text, icon, platform::Buttons::Ok, title);
 }
 
-// The report written in one step and shown in Notepad; a report that
-// cannot be written is said so, not shown stale.
-void ShowReport(const std::vector<std::string>& lines) {
-  std::string error;
-  if (!platform::WriteTextLines(platform::NativePathForWriting(kControlPointReport), lines, &error)) {
-    Notice(std::string("无法写入报告文件:") + kControlPointReport + "\r\n" + error, platform::Icon::Critical);
-    return;
-  }
-  platform::Shell(std::string("notepad.exe ") + kControlPointReport);
-}
 
 // ---------------------------------------------------------------------------
 // CASS控制点: the plotting script
@@ -188,7 +178,7 @@ void ListControlPointsAutomatically() {
   std::vector<std::string> report;
   for (const host::EntityPtr& reference : SelectOnScreen("text", Filter({2, "gc209"})))
     if (auto line = ControlPointOf(reference)) report.push_back(*line);
-  ShowReport(report);
+  shell::NotepadReport(report);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,10 +190,9 @@ namespace {
 // A single-line text picked with the prompt, turned yellow; nullptr ends
 // the picking (cancelled, missed, or not a single-line text).
 host::EntityPtr PickText(const host::DocumentPtr& doc, const std::string& prompt) {
-  host::ResumeNext step;
-  host::Point3 at;
-  auto picked = step.value([&] { return doc->Utility().GetEntity(at, prompt); }).value_or(nullptr);
+  auto picked = shell::PickEntity(doc, prompt);
   if (!picked || KindOf(picked) != kTextObject) return nullptr;
+  host::ResumeNext step;
   step([&] { picked->SetColor(2); });
   return picked;
 }
@@ -231,7 +220,7 @@ void ListControlPointsByPicks() {
   std::vector<std::string> report;
   if (auto doc = ActiveDocument())
     while (auto line = PickControlPoint(doc)) report.push_back(*line);
-  ShowReport(report);
+  shell::NotepadReport(report);
 }
 
 }  // namespace dravik::terrain
