@@ -4,12 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "parcel_geometry/parcel_xdata.h"
 #include "parcel_geometry/region_engine.h"
 #include "shell/command_steps.h"
 #include "shell/fck.h"
-#include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/maimod_host.h"
 
 namespace dravik::parcel_geometry {
 
@@ -17,12 +16,7 @@ namespace {
 
 constexpr const char* kPolylineTypes = "POLYLINE,lwPOLYLINE";
 
-host::SelectionFilter TypeFilter(const char* types) { return shell::MaiMod::BuildFilter({std::int32_t{0}, std::string(types)}); }
-
-void Say(const host::DocumentPtr& doc, const std::string& text) {
-  host::ResumeNext step;
-  step([&] { doc->Utility().Prompt(text + "\r\n"); });
-}
+void Say(const host::DocumentPtr& doc, const std::string& text) { shell::Prompt(doc, text + "\r\n"); }
 
 std::string HandleOf(const host::EntityPtr& e) {
   host::ResumeNext step;
@@ -93,17 +87,18 @@ std::vector<double> OutlineXY(const host::EntityPtr& outer) {
 
 }  // namespace
 
-std::string ClippedParcelLayers() { return "独有宗地,共有宗地,争议宗地,国有宗地,林权宗地,相邻宗地"; }
+std::string ClippedParcelLayers() {
+  std::string layers;
+  for (const char* l : {kSoleParcelLayer, kJointParcelLayer, kDisputedParcelLayer, kStateParcelLayer, kForestParcelLayer,
+                        kNeighbourParcelLayer})
+    layers += (layers.empty() ? "" : ",") + std::string(l);
+  return layers;
+}
 
 void MergeParcels() {
-  if (!host::ConnectPreamble()) return;
-  auto doc = shell::ActiveDocument();
+  auto doc = shell::ConnectedDocument();
   if (!doc) return;
-  auto set = shell::MaiMod::NewSelectionSet("SS1");
-  if (!set) return;
-  host::ResumeNext step;
-  step([&] { set->SelectOnScreen(TypeFilter(kPolylineTypes)); });
-  const host::Entities picked = shell::Items(set);
+  const host::Entities picked = shell::SelectOnScreen("SS1", shell::Filter(0, kPolylineTypes));
   if (picked.empty()) return;
   const host::Entities parcels = ParcelsOf(doc, picked, "合并");
   if (parcels.empty()) return;
@@ -128,6 +123,7 @@ void MergeParcels() {
     regions.push_back(r);
   }
   std::reverse(regions.begin(), regions.end());  // newest first
+  host::ResumeNext step;
   if (!first.xdata.empty())
     for (const auto& r : regions) step([&] { r->SetXData(first.xdata); });
   auto merged = engine.Union(regions);
@@ -142,15 +138,11 @@ void MergeParcels() {
 }
 
 void CutParcels() {
-  if (!host::ConnectPreamble()) return;
-  auto doc = shell::ActiveDocument();
+  auto doc = shell::ConnectedDocument();
   if (!doc) return;
-  auto set = shell::MaiMod::NewSelectionSet("SS1");
-  if (!set) return;
-  host::ResumeNext step;
-  step([&] { doc->Utility().Prompt("选择参考边界:\r\n"); });
-  step([&] { set->SelectOnScreen(TypeFilter(kPolylineTypes)); });
-  const host::Entities picked = shell::Items(set);
+  auto set = shell::RecreateSelectionSet("SS1");
+  shell::Prompt(doc, "选择参考边界:\r\n");
+  const host::Entities picked = shell::SelectOnScreen(set, shell::Filter(0, kPolylineTypes));
   if (picked.empty()) return;
   host::Entities references;
   for (const auto& e : picked)
@@ -172,24 +164,22 @@ void CutParcels() {
 
     host::EntityPtr target;
     for (;;) {
-      host::Point3 at;
-      step.Clear();
-      auto pick = step.value([&] { return doc->Utility().GetEntity(at, "需裁减的实体[空为退出]:"); });
-      if (!pick || !*pick) {
+      auto pick = shell::PickEntity(doc, "需裁减的实体[空为退出]:");
+      if (!pick) {
         engine.DiscardAll();
         return;
       }
       const bool reference =
-          std::find(referenceHandles.begin(), referenceHandles.end(), HandleOf(*pick)) != referenceHandles.end();
-      if (!IsParcelCurve(*pick) || reference) {
+          std::find(referenceHandles.begin(), referenceHandles.end(), HandleOf(pick)) != referenceHandles.end();
+      if (!IsParcelCurve(pick) || reference) {
         Say(doc, "选择错误");
         continue;
       }
-      if (OnLockedLayer(doc, *pick)) {
+      if (OnLockedLayer(doc, pick)) {
         Say(doc, "对象在锁定的图层上。");
         continue;
       }
-      target = *pick;
+      target = pick;
       break;
     }
 
@@ -242,14 +232,13 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
   for (std::size_t i = 0; i + 1 < xy.size(); i += 2) fence.insert(fence.end(), {xy[i], xy[i + 1], 0.0});
   fence.insert(fence.end(), {xy[0], xy[1], 0.0});
 
-  auto set = shell::MaiMod::NewSelectionSet("ss1");
+  auto set = shell::RecreateSelectionSet("ss1");
   if (!set) {
     engine.DiscardAll();
     return;
   }
   host::ResumeNext step;
-  const host::SelectionFilter filter = shell::MaiMod::BuildFilter(
-      {std::int32_t{0}, std::string("LWPOLYLINE"), std::int32_t{8}, ClippedParcelLayers()});
+  const host::SelectionFilter filter = shell::Filter(0, "LWPOLYLINE", 8, ClippedParcelLayers());
   step([&] { set->SelectByPolygon(host::SelectMode::Fence, fence, filter); });
   step([&] { set->RemoveItems({outer}); });
   const std::string outerHandle = HandleOf(outer);
@@ -305,19 +294,13 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
 }
 
 void ClipParcelsToOuterLine() {
-  if (!host::ConnectPreamble()) return;
-  auto doc = shell::ActiveDocument();
+  auto doc = shell::ConnectedDocument();
   if (!doc) return;
-  host::ResumeNext step;
-  host::Point3 at;
-  auto outer = step.value([&] { return doc->Utility().GetEntity(at, "选择外围线:"); });
-  if (!outer || !*outer) return;
-  ClipParcels(doc, *outer, true);
+  if (auto outer = shell::PickEntity(doc, "选择外围线:")) ClipParcels(doc, outer, true);
 }
 
 void DianBaimianxianjiao() {
-  if (!host::ConnectPreamble()) return;
-  auto doc = shell::ActiveDocument();
+  auto doc = shell::ConnectedDocument();
   if (!doc) return;
   host::ResumeNext step;
   const auto osmode = step.value([&] { return doc->GetVariable("osmode"); });

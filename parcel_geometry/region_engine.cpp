@@ -102,11 +102,7 @@ std::vector<std::string> RegionEngine::Working() const {
   return out;
 }
 
-void RegionEngine::Report(const std::string& text) {
-  if (!doc_) return;
-  host::ResumeNext step;
-  step([&] { doc_->Utility().Prompt(text + "\r\n"); });
-}
+void RegionEngine::Report(const std::string& text) { shell::Prompt(doc_, text + "\r\n"); }
 
 host::EntityPtr RegionEngine::MakeRegion(const host::EntityPtr& curve) {
   if (!doc_ || !curve) return nullptr;
@@ -147,18 +143,9 @@ host::Entities RegionEngine::Survivors(const host::Entities& named) {
   return alive;
 }
 
-namespace {
-
-bool Send(const host::DocumentPtr& doc, const std::string& text) {
-  host::ResumeNext step;
-  return step([&] { doc->SendCommand(text); });
-}
-
-}  // namespace
-
 host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
   if (!doc_ || regions.empty()) return nullptr;
-  Send(doc_, "UNION\r" + EntityRefList(regions) + "\r");
+  shell::Send(doc_, "UNION\r" + EntityRefList(regions) + "\r");
   host::Entities alive = Survivors(regions);
   if (alive.size() == 1) return alive.front();
   return nullptr;
@@ -166,7 +153,7 @@ host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
 
 host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel) {
   if (!doc_ || !outer || !parcel) return nullptr;
-  Send(doc_, "INTERSECT\r" + EntityRefList({outer, parcel}) + "\r");
+  shell::Send(doc_, "INTERSECT\r" + EntityRefList({outer, parcel}) + "\r");
   host::Entities alive = Survivors({outer, parcel});
   if (alive.size() == 1) return alive.front();
   return nullptr;
@@ -174,7 +161,7 @@ host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host
 
 host::EntityPtr RegionEngine::Subtract(const host::EntityPtr& target, const host::Entities& cutters) {
   if (!doc_ || !target) return nullptr;
-  Send(doc_, "subtract\r" + EntityRefList({target}) + "\r" + EntityRefList(cutters) + "\r");
+  shell::Send(doc_, "subtract\r" + EntityRefList({target}) + "\r" + EntityRefList(cutters) + "\r");
   host::Entities alive = Survivors(cutters);
   if (!alive.empty() || Erased(target)) return nullptr;
   return target;
@@ -210,7 +197,7 @@ void RegionEngine::DiscardAll() {
 void RegionEngine::ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed) {
   made_.clear();
   if (!doc_) return;
-  auto set = shell::MaiMod::NewSelectionSet(setName);
+  auto set = shell::RecreateSelectionSet(setName);
   host::ResumeNext step;
   // Each turn takes the regions tracked so far; exploding a region of
   // several areas tracks its parts for the next turn.  Every region leaves
@@ -266,7 +253,7 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
   auto ms = step.value([&] { return doc_->ModelSpace(); });
   if (!ms || !*ms) return;
   const int before = step.value([&] { return (*ms)->Count(); }).value_or(0);
-  Send(doc_, "pedit\rm\r" + EntityRefList(curves) + "\rY\rJ\r0.01\r\n");
+  shell::Send(doc_, "pedit\rm\r" + EntityRefList(curves) + "\rY\rJ\r0.01\r\n");
   // The join erases the pieces it takes and appends its polylines: the
   // entities added since are the joined rings, the newest ones.
   int gone = 0;
