@@ -202,6 +202,23 @@ TEST_F(RegionCommandsTest, OldStyleTwoDimensionalPolylinesAreParcelsToo) {
   EXPECT_NEAR(rings[0]->Area(), 200, 1e-9);
 }
 
+TEST_F(RegionCommandsTest, AParcelOnALockedLayerIsNotMergedAndSaysSo) {
+  auto a = Rect(0, 0, 10, 10);
+  auto b = Rect(10, 0, 20, 10);
+  doc->Layers().Add("锁定宗地");
+  auto locked = Rect(20, 0, 30, 10, "锁定宗地");
+  doc->Layers().Item("锁定宗地")->SetLock(true);
+  const auto before = Handles();
+  user.Queue(Answer::HandleSel({locked->Handle(), a->Handle(), b->Handle()}));
+  MergeParcels();
+  EXPECT_FALSE(Gone(locked));
+  EXPECT_TRUE(Gone(a));
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 200, 1e-9);
+  EXPECT_TRUE(PrintedHas("1 个对象在锁定的图层上，未合并。"));
+}
+
 // ---- what the commands leave alone -------------------------------------------
 
 // A drawing with things no region command may touch: a region that was
