@@ -66,7 +66,8 @@ void FindTexts() {
   if (wanted.empty()) {
     if (auto picked = PickEntity(doc, "选择文字:")) {
       if (step.value([&] { return picked->ObjectName(); }).value_or("") == "AcDbText")
-        wanted = step.value([&] { return picked->TextString(); }).value_or("");
+        // A picked text matches only itself; a typed one stays a pattern.
+        wanted = shell::FilterLiteral(step.value([&] { return picked->TextString(); }).value_or(""));
     }
   }
   // Nothing to look for: every empty text would be flagged.

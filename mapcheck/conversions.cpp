@@ -153,7 +153,8 @@ void BlockToCode() {
   if (!code) return;
   // Group 2 also admits hatches of that pattern name; only the block's
   // references are coded.
-  GiveCodeToAll(SelectAll("text", Filter(2, *name)), *code, true);
+  // The picked name matches only itself: "T.1" must not take "T-1" along.
+  GiveCodeToAll(SelectAll("text", Filter(2, shell::FilterLiteral(*name))), *code, true);
   Prompt(doc, "处理完成!");
 }
 
@@ -162,7 +163,8 @@ void ReplaceBlock() {
   if (!doc) return;
   const auto name = AskBlockName(doc);
   if (!name) return;
-  const host::Entities found = SelectAll("text", Filter(2, *name));
+  // The picked name matches only itself: "T.1" must not take "T-1" along.
+  const host::Entities found = SelectAll("text", Filter(2, shell::FilterLiteral(*name)));
 
   host::ResumeNext step;
   host::Entities replaced;
@@ -214,7 +216,8 @@ namespace {
 void CodeLineToLayer(const host::DocumentPtr& doc, const std::string& line, std::size_t lineNumber) {
   const auto code = CommaField(line, 1);
   if (!code || code->empty()) return;
-  if (SelectAll("text", Filter(1000, *code)).empty()) return;
+  // A code of the file is a code, never a pattern ("~204201", "1411#1").
+  if (SelectAll("text", Filter(1000, shell::FilterLiteral(*code))).empty()) return;
   const auto name = CommaField(line, 2);
   if (!name || name->empty()) {
     Prompt(doc, "第" + std::to_string(lineNumber) + "行没有名称，已跳过。\r\n");
