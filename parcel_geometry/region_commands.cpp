@@ -18,11 +18,6 @@ constexpr const char* kPolylineTypes = "POLYLINE,lwPOLYLINE";
 
 void Say(const host::DocumentPtr& doc, const std::string& text) { shell::Prompt(doc, text + "\r\n"); }
 
-std::string HandleOf(const host::EntityPtr& e) {
-  host::ResumeNext step;
-  return step.value([&] { return e->Handle(); }).value_or("");
-}
-
 // A curve's elevation before the command flattened it, so that a parcel the
 // command leaves alone is left exactly as it was.
 class HeldElevation {

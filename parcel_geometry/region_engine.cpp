@@ -20,17 +20,18 @@ std::string NameOf(const host::EntityPtr& e) {
   return step.value([&] { return e->ObjectName(); }).value_or("");
 }
 
-std::string HandleOf(const host::EntityPtr& e) {
-  host::ResumeNext step;
-  return step.value([&] { return e->Handle(); }).value_or("");
-}
-
 bool Erased(const host::EntityPtr& e) {
   host::ResumeNext step;
   return step.value([&] { return e->Erased(); }).value_or(true);
 }
 
 }  // namespace
+
+std::string HandleOf(const host::EntityPtr& entity) {
+  if (!entity) return "";
+  host::ResumeNext step;
+  return step.value([&] { return entity->Handle(); }).value_or("");
+}
 
 CarriedAttributes ReadCarriedAttributes(const host::EntityPtr& entity) {
   CarriedAttributes a;

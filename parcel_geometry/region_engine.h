@@ -54,6 +54,9 @@ void FlattenCurve(const host::EntityPtr& curve);
 // named is left out.
 std::string EntityRefList(const host::Entities& entities);
 
+// The entity's handle; "" when it cannot be read (an erased entity).
+std::string HandleOf(const host::EntityPtr& entity);
+
 // A parcel outline the engine accepts: a closed lightweight polyline or a
 // closed old-style 2-D polyline.
 bool IsParcelCurve(const host::EntityPtr& entity);
