@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"AroundAHole", RingOfEight(), 2, 1},
         MergeCase{"ApartStayApart", {Square(0, 0, 10, 10), Square(20, 0, 30, 10)}, 2, 2},
         MergeCase{"ArcSide", {{{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}}, Square(10, 0, 20, 10)}, 1, 1},
-        MergeCase{"ArcFirstPieceFromAHole",
-                  {{{0, 0}, {30, 0}, {30, 30}, {0, 30}}, {{10, 10, -1}, {20, 10}, {20, 20}, {10, 20}}},
-                  1, 1},
+        // A disc: every piece of its boundary is an arc, the first one too.
+        MergeCase{"AllArcs", {{{0, 0, 1}, {10, 0, 1}}}, 1, 1},
+        MergeCase{"DiscOverASquare", {{{0, 0, 1}, {10, 0, 1}}, Square(5, -2, 15, 2)}, 1, 1},
         MergeCase{"OnePolyline", {Square(0, 0, 10, 10)}, 1, 1}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
