@@ -351,6 +351,19 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
+TEST_F(RegionCommandsTest, AnOldStyleOuterLineIsFollowedVertexByVertex) {
+  auto outer = ms->AddPolyline({0, 0, 5, 100, 0, 5, 100, 100, 5, 0, 100, 5});
+  outer->SetClosed(true);
+  auto parcel = Rect(90, 10, 110, 20);
+  const auto before = Handles();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+  EXPECT_TRUE(Gone(parcel));
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 100, 1e-9);
+}
+
 TEST_F(RegionCommandsTest, AnOuterLineThatBoundsNoAreaClipsNothing) {
   auto outer = ms->AddLightWeightPolyline({0, 0, 100, 0, 100, 100});  // open
   auto parcel = Rect(90, 10, 110, 20);
@@ -460,6 +473,19 @@ TEST_F(RegionCommandsTest, CuttingAHoleLeavesTheRecordOnTheOuterRingOnly) {
     EXPECT_EQ(r->Color(), 2);
     EXPECT_EQ(RecordOf(r).empty(), r != outer);
   }
+}
+
+TEST_F(RegionCommandsTest, ACutThroughTheMiddleLeavesTwoParcelsEachWithTheRecord) {
+  auto reference = Rect(4, -5, 6, 15, "0");
+  auto parcel = Rect(0, 0, 10, 10, "独有宗地", 2);
+  Record(parcel, {"141101", "S"});
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
+  CutParcels();
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 2u);
+  ExpectOracle({Wkt(Square(0, 0, 10, 10)), Wkt(Square(4, -5, 6, 15))}, "a.Difference(b)", rings);
+  for (const auto& r : rings) EXPECT_EQ(RecordOf(r), (std::vector<std::string>{"SOUTH", "141101", "S"}));
 }
 
 TEST_F(RegionCommandsTest, AParcelWhollyInsideTheReferenceIsRemovedAndTheCommandSaysSo) {
