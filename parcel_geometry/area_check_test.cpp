@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "parcel_geometry/area_rows.h"
 #include "parcel_geometry/parcel_geometry_testutil.h"
@@ -134,8 +135,9 @@ TEST_F(AreaCheckTest, LeaderLinesRunUnderEachPickedTextUntilAnotherKindIsPicked)
 }
 
 TEST_F(AreaCheckTest, TheRunnerReachesTheDialogsControlsByName) {
-  RegisterParcelGeometryCommands();
   auto& commands = shell::CommandRegistry::Instance();
+  const auto before = commands.Names();
+  RegisterParcelGeometryCommands();
   for (const char* name : {"FCK_STSZ_hebingzhongdi", "FCK_STSZ_qiumianxiangjiao", "FCK_STSZ_chaiqiezhongdi",
                            "FCK_DianBaimianxianjiao", "AreaCheck_Command1", "AreaCheck_Command3",
                            "AreaCheck_List1_DblClick", "AreaCheck_List2_DblClick"})
@@ -149,7 +151,10 @@ TEST_F(AreaCheckTest, TheRunnerReachesTheDialogsControlsByName) {
   EXPECT_EQ(Lines(form->List1()), (std::vector<std::string>{"100     , 0, 0, 10, 10"}));
   commands.Run("AreaCheck_List1_DblClick", 0);
   EXPECT_NEAR(session->ActiveState()->viewCenter.x, -5, 1e-9);
-  form->close();
+  // Leave the registries as they were for the other tests.
+  shell::DialogRegistry::Instance().Unregister(kAreaCheckForm);
+  for (const auto& n : commands.Names())
+    if (std::find(before.begin(), before.end(), n) == before.end()) commands.Unregister(n);
 }
 
 }  // namespace

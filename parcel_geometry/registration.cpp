@@ -3,15 +3,17 @@
 #include <QListWidget>
 
 #include "parcel_geometry/area_check.h"
+#include "parcel_geometry/area_per_owner.h"
+#include "parcel_geometry/four_boundaries.h"
+#include "parcel_geometry/owner_codes.h"
+#include "parcel_geometry/parcel_labels.h"
 #include "parcel_geometry/region_commands.h"
+#include "parcel_geometry/work_records.h"
 #include "shell/commands.h"
 
 namespace dravik::parcel_geometry {
 
 void RegisterParcelGeometryCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
   auto& commands = shell::CommandRegistry::Instance();
   auto add = [&](const char* control, void (*command)()) {
     commands.Register(control, [command](int) { command(); });
@@ -22,6 +24,18 @@ void RegisterParcelGeometryCommands() {
   add("FCK_STSZ_chaiqiezhongdi", CutParcels);
   // The menu host's second clipping entry, which no control runs.
   add("FCK_DianBaimianxianjiao", DianBaimianxianjiao);
+
+  // Procedures no shown control runs, under their window and procedure
+  // names: four boundaries, owner codes, area per owner, labels, work records.
+  add("MaiFrm_Command29", FourBoundaries);
+  add("MaiFrm_Command27", FenceFourBoundaries);
+  add("MaiFrm_Command23", OwnerNamesToCodes);
+  add("MaiFrm_Command28", OwnerNamesToCodes2);
+  add("FCK_JingJiSheMianJiTongJi", AreaPerOwner);
+  add("FCK_DianBaiZhuJiZDH", ParcelLabels);
+  add("MaiFrm_ZhiJieRenJiLu", BoundaryPointerRecord);
+  add("MaiFrm_DiaoChaRenJiLu", SurveyorRecord);
+  add("MaiFrm_GongZuoJiLuDian", WorkRecordPoints);
 
   // 工具 > |面积分析工具: the dialog, and its controls acting on the dialog
   // (loaded first when needed, as naming the form does), so that a session

@@ -270,6 +270,15 @@ std::unique_ptr<Worksheet> ScriptedSpreadsheet::ActiveSheet(bool startIfNone) {
   return std::make_unique<ScriptedSheet>(*this, transcript_);
 }
 
+std::unique_ptr<Worksheet> ScriptedSpreadsheet::AddSheet(bool startIfNone) {
+  auto sheet = ActiveSheet(startIfNone);
+  if (!sheet) return nullptr;
+  cells.clear();
+  ++sheetsAdded;
+  transcript_.Add("[Spreadsheet] new sheet");
+  return sheet;
+}
+
 SendResult ScriptedMail::Send(const MailConfig& config, const MailMessage& message) {
   SendResult r;
   if (!failures_.empty()) {

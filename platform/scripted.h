@@ -152,6 +152,8 @@ class ScriptedSpreadsheet : public Spreadsheet {
  public:
   explicit ScriptedSpreadsheet(Transcript& t) : transcript_(t) {}
   std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
+  // The active sheet, emptied: the sheet just added.
+  std::unique_ptr<Worksheet> AddSheet(bool startIfNone) override;
 
   // The situation the command meets.
   bool running = true;
@@ -163,6 +165,7 @@ class ScriptedSpreadsheet : public Spreadsheet {
 
   // The active sheet's cells, as the commands left them.
   Cells cells;
+  int sheetsAdded = 0;
   bool started = false;
   int finished = 0;
 
