@@ -146,6 +146,8 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
         EXPECT_NE(said.find(c.told), std::string::npos) << c.what << said;
         EXPECT_NE(said.find("第 "), std::string::npos) << c.what << ": the line is named";
     }
+    testutil::writeFile(dir + "/text.dxf", "not a drawing\n");
+    EXPECT_THROW(session->Documents().Open(dir + "/text.dxf"), host::HostError) << "no drawing to recover";
     testutil::writeFile(dir + "/empty.dxf", "\n\n");
     try {
         session->Documents().Open(dir + "/empty.dxf");

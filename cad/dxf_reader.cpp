@@ -1076,6 +1076,23 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
     } catch (const DxfVersionError&) {
         throw;
     } catch (const DxfError& strict) {
+        // Only a file that begins as a drawing does (a SECTION among its
+        // first lines) is repaired; anything else is no drawing at all.
+        {
+            MappedFile file(path);
+            const std::string_view head = file.text().substr(0, 65536);
+            bool section = false;
+            for (std::size_t at = head.find("SECTION"); at != std::string_view::npos && !section;
+                 at = head.find("SECTION", at + 1)) {
+                const std::size_t from = head.rfind('\n', at);
+                const std::string_view before = head.substr(from == std::string_view::npos ? 0 : from + 1,
+                                                            at - (from == std::string_view::npos ? 0 : from + 1));
+                const std::size_t end = at + 7;
+                section = before.find_first_not_of(" \t") == std::string_view::npos &&
+                          (end == head.size() || head[end] == '\n' || head[end] == '\r' || head[end] == ' ');
+            }
+            if (!section) throw;
+        }
         // The strict reader's finding comes first; the lenient reading
         // then lists every repair it made.
         LoadReport lenient;
