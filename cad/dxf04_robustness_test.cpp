@@ -209,6 +209,33 @@ TEST(RoundTrip, FilesOfOtherWritersKeepWhatTheySay) {
     EXPECT_EQ(back->paperSpace().size(), 1u);
 }
 
+// Attribute definitions are written in the layout other readers expect:
+// the independent library reads back each definition's tag, prompt and
+// vertical alignment.
+TEST(RoundTrip, AttributeDefinitionsReadTheSameInAnotherReader) {
+    const std::string dir = testutil::makeTempDir("attdef");
+    Drawing d;
+    BlockDef& b = d.addBlock("gc200");
+    auto def = std::make_unique<Attrib>(true);
+    def->tag = "H";
+    def->prompt = "高程";
+    def->text = "0.00";
+    def->height = 1;
+    def->halign = TextHAlign::Center;
+    def->valign = TextVAlign::Middle;
+    def->insertion = {1, 2, 0};
+    def->alignPoint = {1, 2, 0};
+    d.addToBlock(b, std::move(def));
+    const std::string path = dir + "/attdef.dxf";
+    writeDxfFile(d, path);
+    int rc = 0;
+    const std::string out = testutil::runCommand(
+        std::string(DRAVIK_ORACLE_PYTHON) + " -c \"import ezdxf,sys; a=ezdxf.readfile(sys.argv[1]).blocks.get('gc200')"
+        ".query('ATTDEF')[0]; print(a.dxf.tag, a.dxf.prompt, a.dxf.valign, a.dxf.halign)\" " + path, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, "H 高程 2 1\n");
+}
+
 // Saving over a file keeps what the file was: its permissions, a link
 // that points to it; a read-only file is refused; no temporary file is left
 // behind, and those of a save killed half-way are cleared.
