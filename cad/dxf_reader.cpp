@@ -1077,6 +1077,28 @@ std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions&
     return d;
 }
 
+namespace {
+
+// Whether any line of the file reads "SECTION" (blanks aside): the least a
+// DXF drawing holds.
+bool HasSectionLine(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char line[256];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) {
+        std::string_view v(line);
+        while (!v.empty() && (v.back() == '\n' || v.back() == '\r' || v.back() == ' ' || v.back() == '\t'))
+            v.remove_suffix(1);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+        found = v == "SECTION";
+    }
+    std::fclose(f);
+    return found;
+}
+
+}  // namespace
+
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired) {
     if (repaired) *repaired = false;
     try {
@@ -1086,23 +1108,9 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
     } catch (const DxfVersionError&) {
         throw;
     } catch (const DxfError& strict) {
-        // Only a file that begins as a drawing does (a SECTION among its
-        // first lines) is repaired; anything else is no drawing at all.
-        {
-            MappedFile file(path);
-            const std::string_view head = file.text().substr(0, 65536);
-            bool section = false;
-            for (std::size_t at = head.find("SECTION"); at != std::string_view::npos && !section;
-                 at = head.find("SECTION", at + 1)) {
-                const std::size_t from = head.rfind('\n', at);
-                const std::string_view before = head.substr(from == std::string_view::npos ? 0 : from + 1,
-                                                            at - (from == std::string_view::npos ? 0 : from + 1));
-                const std::size_t end = at + 7;
-                section = before.find_first_not_of(" \t") == std::string_view::npos &&
-                          (end == head.size() || head[end] == '\n' || head[end] == '\r' || head[end] == ' ');
-            }
-            if (!section) throw;
-        }
+        // Recovery mends damaged drawings; a file with no section at all is
+        // no drawing, and opening it as an empty one would hide that.
+        if (!HasSectionLine(path)) throw;
         // The strict reader's finding comes first; the lenient reading
         // then lists every repair it made.
         LoadReport lenient;
