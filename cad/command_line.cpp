@@ -712,15 +712,6 @@ std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session) {
   return std::make_unique<CadCommandLine>(session);
 }
 
-std::vector<Entity*> DrawOrder(const DocState& doc) {
-  std::vector<Entity*> out;
-  for (Entity& e : doc.db().modelSpace()) out.push_back(&e);
-  auto rank = [&](const Entity* e) {
-    auto it = doc.drawRank.find(e->handle);
-    return it == doc.drawRank.end() ? 0L : it->second;
-  };
-  std::stable_sort(out.begin(), out.end(), [&](const Entity* a, const Entity* b) { return rank(a) < rank(b); });
-  return out;
-}
+std::vector<Entity*> DrawOrder(const DocState& doc) { return doc.db().drawOrder(); }
 
 }  // namespace dravik::cad

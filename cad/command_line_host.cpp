@@ -306,12 +306,8 @@ void DrawOrderCommand(CommandContext& c) {
   std::string opt = c.GetKeyword("输入对象排序选项 [对象上(A)/对象下(U)/最前(F)/最后(B)] <最后>: ",
                                  {"Above", "Under", "Front", "Back"}, "Back");
   if (opt == "Above" || opt == "Under") c.SelectObjects("选择参照对象: ");
-  DocState& d = c.doc();
-  const bool front = opt == "Front" || opt == "Above";
-  if (front)
-    for (Handle h : sel) d.drawRank[h] = ++d.frontRank;
-  else
-    for (auto it = sel.rbegin(); it != sel.rend(); ++it) d.drawRank[*it] = --d.backRank;
+  if (opt == "Front" || opt == "Above") c.db().bringToFront(sel);
+  else c.db().sendToBack(sel);
 }
 
 void MatchPropCommand(CommandContext& c) {

@@ -154,6 +154,27 @@ public:
     /// Bounding box of all model space entities (empty box when none).
     Box extents() const;
 
+    // --- draw order of model space ------------------------------------------
+    /// Model space entities back to front: creation order unless DRAWORDER
+    /// (or the file's sort table) moved some to the front or back.
+    std::vector<Entity*> drawOrder() const;
+    /// Moves entities in front of (or behind) everything, keeping their
+    /// order between them; the order is saved with the drawing.
+    void bringToFront(const std::vector<Handle>& hs);
+    void sendToBack(const std::vector<Handle>& hs);
+    /// An entity's place in the draw order: greater is drawn later (0 for
+    /// entities never moved).
+    long drawRank(Handle h) const {
+        auto it = drawRank_.find(h);
+        return it == drawRank_.end() ? 0L : it->second;
+    }
+    /// Handle of model space's sort table object (0 when the order was
+    /// never changed); the writer fills it with the current order.
+    Handle sortTable() const { return sortTable_; }
+    /// (entity, sort handle) pairs that give drawOrder() to a reader that
+    /// draws by ascending sort handle.
+    std::vector<std::pair<Handle, Handle>> sortHandles() const;
+
     // --- tables ------------------------------------------------------------
     SymbolTable<Layer>& layers() { return layers_; }
     const SymbolTable<Layer>& layers() const { return layers_; }
@@ -270,6 +291,13 @@ private:
     std::vector<std::pair<std::string, VarValue>> session_;
     std::unordered_map<Handle, std::size_t> objectIndex_;  // handle -> position in objects_
     std::size_t objectIndexSize_ = 0;
+    // Draw order: a rank per moved entity (front > 0, back < 0); others
+    // keep creation order between them at rank 0.
+    std::unordered_map<Handle, long> drawRank_;
+    long frontRank_ = 0, backRank_ = 0;
+    Handle sortTable_ = 0;
+    void ensureSortTable();
+    void readSortTable();
 
     friend class DrawingLoader;
     friend class DrawingWriter;

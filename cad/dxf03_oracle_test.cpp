@@ -82,5 +82,62 @@ TEST(OracleChange, TheOracleSeesTheChangeAndNothingElse) {
     }
 }
 
+// The draw order (a wipeout behind a text, say) outlives saving: the oracle
+// draws what we save in our order, and what it saves opens in its order.
+namespace {
+std::string handlesOf(const std::vector<Entity*>& es) {
+    std::string out;
+    for (const Entity* e : es) out += (out.empty() ? "" : " ") + handleToHex(e->handle);
+    return out;
+}
+}  // namespace
+
+TEST(OracleDrawOrder, TheOrderIsSavedAndOpenedAgain) {
+    std::string dir = testutil::makeTempDir("draworder");
+    int rc = 0;
+    for (std::string version : {"AC1015", "AC1032"}) {
+        Drawing d;
+        std::vector<Handle> h;
+        for (int i = 0; i < 4; ++i) h.push_back(d.add(std::make_unique<Line>(Point3{1.0 * i, 0, 0}, Point3{1.0 * i, 1, 0})).handle);
+        d.sendToBack({h[3]});
+        d.bringToFront({h[0]});
+        d.sendToBack({h[2], h[1]});
+        const std::string expected = handleToHex(h[2]) + " " + handleToHex(h[1]) + " " + handleToHex(h[3]) + " " + handleToHex(h[0]);
+        ASSERT_EQ(handlesOf(d.drawOrder()), expected);
+        std::string out = dir + "/ours_" + version + ".dxf";
+        writeDxfFile(d, out, {version});
+        EXPECT_EQ(oracle("order " + out, &rc), expected + "\n") << version;
+        std::string audit = oracle("audit " + out, &rc);
+        EXPECT_EQ(audit.substr(0, audit.find('\n')), "errors 0 fixes 0") << audit;
+
+        // opened again, moved again and saved again: one table, the new order
+        std::unique_ptr<Drawing> again = readDxfFile(out);
+        EXPECT_EQ(handlesOf(again->drawOrder()), expected);
+        Entity& added = again->add(std::make_unique<Line>(Point3{9, 0, 0}, Point3{9, 1, 0}));
+        again->sendToBack({h[0]});
+        std::string second = dir + "/again_" + version + ".dxf";
+        writeDxfFile(*again, second);
+        const std::string moved = handleToHex(h[0]) + " " + handleToHex(h[2]) + " " + handleToHex(h[1]) + " " +
+                                  handleToHex(h[3]) + " " + handleToHex(added.handle);
+        EXPECT_EQ(oracle("order " + second, &rc), moved + "\n") << version;
+        std::string text = writeDxfString(*again);
+        std::size_t tables = 0;
+        for (std::size_t p = text.find("\n  0\nSORTENTSTABLE\n"); p != std::string::npos;
+             p = text.find("\n  0\nSORTENTSTABLE\n", p + 1))
+            ++tables;
+        EXPECT_EQ(tables, 1u);
+    }
+
+    std::string in = dir + "/theirs.dxf";
+    oracle("make-sorted " + in, &rc);
+    ASSERT_EQ(rc, 0);
+    std::unique_ptr<Drawing> d = readDxfFile(in);
+    EXPECT_EQ(handlesOf(d->drawOrder()) + "\n", oracle("order " + in, &rc));
+    // saved unchanged, the order stays
+    std::string out = dir + "/theirs_saved.dxf";
+    writeDxfFile(*d, out);
+    EXPECT_EQ(oracle("order " + out, &rc), oracle("order " + in, &rc));
+}
+
 }  // namespace
 }  // namespace dravik::cad

@@ -118,6 +118,7 @@ private:
     void writeBlocks(TagWriter& w);
     void writeEntities(TagWriter& w);
     void writeObjects(TagWriter& w);
+    void writeSortTable(TagWriter& w, const DxfObject& o);
     void writeHeader(TagWriter& w, Handle seed);
     void collectApps();
 
@@ -233,6 +234,7 @@ constexpr ClassDef kClassDefs[] = {
     {"WIPEOUT", "AcDbWipeout", "WipeOut", 127, true},
     {"WIPEOUTVARIABLES", "AcDbWipeoutVariables", "WipeOut", 0, false},
     {"LAYOUT", "AcDbLayout", "ObjectDBX Classes", 0, false},
+    {"SORTENTSTABLE", "AcDbSortentsTable", "ObjectDBX Classes", 0, false},
 };
 }  // namespace
 
@@ -256,7 +258,7 @@ void DrawingWriter::writeClasses(TagWriter& w) {
     }
     for (const ClassDef& c : kClassDefs) {
         std::string_view n = c.name;
-        bool needed = n == "LAYOUT" || (images && (n == "IMAGE" || n == "IMAGEDEF" || n == "IMAGEDEF_REACTOR")) ||
+        bool needed = n == "LAYOUT" || (n == "SORTENTSTABLE" && d_.sortTable()) || (images && (n == "IMAGE" || n == "IMAGEDEF" || n == "IMAGEDEF_REACTOR")) ||
                       (wipeouts && n == "WIPEOUT");
         if (!needed || have.count(c.name)) continue;
         w.writeString(0, "CLASS");
@@ -571,6 +573,7 @@ void DrawingWriter::writeObjects(TagWriter& w) {
         if (&o == root || dropped.count(o.handle)) continue;
         if (o.type == "IMAGEDEF_REACTOR" && !d_.entityByHandle(o.owner)) continue;
         if (o.type == "DICTIONARY") writeDict(o);
+        else if (o.handle == d_.sortTable()) writeSortTable(w, o);
         else writeObject(o);
     }
     for (const auto& g : d_.groups()) {
@@ -605,6 +608,23 @@ void DrawingWriter::writeObjects(TagWriter& w) {
         w.writeInt(281, def->resolutionUnits);
     }
     w.writeString(0, "ENDSEC");
+}
+
+// The sort table keeps its head as read and lists the order drawn now.
+void DrawingWriter::writeSortTable(TagWriter& w, const DxfObject& o) {
+    w.writeString(0, o.type);
+    std::size_t i = 0;
+    bool subclass = false;
+    for (; i < o.tags.size(); ++i) {
+        const RawTag& t = o.tags[i];
+        if (t.code == 331 || (subclass && t.code == 5)) break;
+        w.writeRaw(t);
+        if (t.code == 100 && t.value == "AcDbSortentsTable") subclass = true;
+    }
+    for (const auto& [entity, sort] : d_.sortHandles()) {
+        w.writeHandle(331, entity);
+        w.writeHandle(5, sort);
+    }
 }
 
 // --- entry points ---------------------------------------------------------------------

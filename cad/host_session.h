@@ -68,10 +68,6 @@ struct DocState {
   std::vector<Handle> pickfirst;
   // The drawing's LISP symbols; made on first use.
   std::shared_ptr<lisp::Environment> lisp;
-  // Draw order changed by DRAWORDER: a rank per entity (front > 0, back < 0);
-  // entities without one keep their creation order between them.
-  std::map<Handle, long> drawRank;
-  long frontRank = 0, backRank = 0;
   // The WIPEOUT Frames option (off: frames hidden and wipeouts not pickable)
   // and the IMAGEFRAME setting (0 hidden, 1 shown and plotted, 2 shown).
   bool wipeoutFrames = true;

@@ -118,9 +118,7 @@ int DrawingToolsTest::Filedia() const {
 }
 
 long DrawingToolsTest::Rank(const host::EntityPtr& e) const {
-  auto state = session->ActiveState();
-  const auto it = state->drawRank.find(cad::handleFromHex(e->Handle()));
-  return it == state->drawRank.end() ? 0 : it->second;
+  return session->ActiveState()->db().drawRank(cad::handleFromHex(e->Handle()));
 }
 
 void DrawingToolsTest::WriteImage(const std::string& windowsPath, int width, int height) {

@@ -18,9 +18,7 @@ class WipeoutTest : public EditingTest {
  protected:
   bool Frames() const { return session->ActiveState()->wipeoutFrames; }
   long Rank(const host::EntityPtr& e) const {
-    const auto& ranks = session->ActiveState()->drawRank;
-    auto it = ranks.find(std::stoull(e->Handle(), nullptr, 16));
-    return it == ranks.end() ? 0 : it->second;
+    return session->ActiveState()->db().drawRank(std::stoull(e->Handle(), nullptr, 16));
   }
 };
 

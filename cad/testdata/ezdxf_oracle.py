@@ -203,6 +203,20 @@ def audit(path):
         print("FIX", f.code, f.message)
 
 
+def order(path):
+    msp = ezdxf.readfile(path).modelspace()
+    print(" ".join(e.dxf.handle for e in msp.entities_in_redraw_order()))
+
+
+def make_sorted(out):
+    # four lines; the last drawn first, the first drawn last
+    doc = ezdxf.new("R2018")
+    msp = doc.modelspace()
+    lines = [msp.add_line((i, 0), (i, 1)) for i in range(4)]
+    msp.set_redraw_order({lines[3].dxf.handle: "1", lines[0].dxf.handle: "FFFF"})
+    doc.saveas(out)
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "make":
@@ -211,5 +225,9 @@ if __name__ == "__main__":
         dump(sys.argv[2])
     elif cmd == "audit":
         audit(sys.argv[2])
+    elif cmd == "order":
+        order(sys.argv[2])
+    elif cmd == "make-sorted":
+        make_sorted(sys.argv[2])
     else:
         sys.exit("unknown command " + cmd)
