@@ -132,6 +132,7 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
          "VERTEX"},
         {"extended data without application",
          "0\nSECTION\n2\nENTITIES\n" + line + "1000\nnote\n0\nENDSEC\n0\nEOF\n", "应用名"},
+        {"colour as text", "0\nSECTION\n2\nENTITIES\n" + line + "62\n256QSW\n0\nENDSEC\n0\nEOF\n", "256QSW"},
     };
     ScriptedUser user;
     CadServer server(user);
@@ -156,6 +157,45 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
         FAIL() << "an empty file opened";
     } catch (const host::HostError& e) {
         EXPECT_NE(std::string(e.what()).find("文件是空的"), std::string::npos) << e.what();
+    }
+}
+
+// A colour the file spells wrong is read as BYLAYER (a layer's as colour 7)
+// and the repair reported; one out of range is repaired by the audit.  Saved,
+// the repaired colour opens strictly.
+TEST(Recovering, BadColoursBecomeValidOnes) {
+    const std::string dir = testutil::makeTempDir("colours");
+    struct Case {
+        const char* value;
+        int entity, layer;  // as read (layer 0: not checked)
+        bool recovered;     // opened by the lenient reader
+    } cases[] = {{"256QSW", 256, 7, true}, {"", 256, 7, true}, {"QSW", 256, 7, true}, {"300", 256, 0, false},
+                 {"-3", 256, -3, false},   {"5", 5, 5, false},  {"257", 257, 0, false}};
+    for (const Case& c : cases) {
+        const std::string path = dir + "/c.dxf";
+        testutil::writeFile(path, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL1\n70\n0\n62\n" +
+                                      std::string(c.value) + "\n6\nContinuous\n0\nENDTAB\n0\nENDSEC\n" +
+                                      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL1\n62\n" + c.value +
+                                      "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+        LoadReport report;
+        bool repaired = false;
+        std::unique_ptr<Drawing> d = recoverDxfFile(path, report, &repaired);
+        EXPECT_EQ(repaired, c.recovered) << c.value;
+        if (c.entity == 256) {
+            std::string told;
+            for (const AuditIssue& i : report.fixed) told += i.message + "\n";
+            EXPECT_NE(told.find("颜色"), std::string::npos) << c.value << ": " << told;
+            EXPECT_NE(told.find("随层"), std::string::npos) << c.value << ": " << told;
+        }
+        for (int pass = 0; pass < 2; ++pass) {  // as opened, then saved and opened strictly
+            ASSERT_EQ(d->modelSpace().size(), 1u) << c.value;
+            EXPECT_EQ(d->modelSpace()[0].color, c.entity) << c.value << " pass " << pass;
+            const Layer* layer = d->layers().find("L1");
+            ASSERT_NE(layer, nullptr);
+            if (c.layer < 0) EXPECT_TRUE(layer->off) << c.value;
+            if (c.layer) EXPECT_EQ(layer->color, std::abs(c.layer)) << c.value << " pass " << pass;
+            if (pass == 0) d = readDxfString(writeDxfString(*d));
+        }
     }
 }
 

@@ -341,7 +341,7 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
                         case 2: rec->name = ctx_.name(x); return;
                         case 70: rec->flags = static_cast<std::int16_t>(ctx_.integer(x)); return;
                         case 62: {
-                            int c = ctx_.integer(x);
+                            int c = ctx_.color(x, -255, 255, 7, " 7 号色");
                             rec->off = c < 0;
                             rec->color = static_cast<std::int16_t>(c < 0 ? -c : c);
                             colorSeen = true;
@@ -703,7 +703,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
                     break;
                 case 8: en.layer = ctx_.name(t); continue;
                 case 6: en.linetype = ctx_.name(t); continue;
-                case 62: en.color = static_cast<std::int16_t>(ctx_.integer(t)); continue;
+                case 62: en.color = ctx_.color(t, 0, 257, 256, "随层"); continue;
                 case 420: en.trueColor = ctx_.integer(t); continue;
                 case 370: en.lineweight = static_cast<std::int16_t>(ctx_.integer(t)); continue;
                 case 48: en.linetypeScale = ctx_.real(t); continue;

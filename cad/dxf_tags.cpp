@@ -223,6 +223,23 @@ std::int32_t LoadContext::integer(const Tag& t) {
     return 0;
 }
 
+std::int16_t LoadContext::color(const Tag& t, int lo, int hi, std::int16_t repair, const char* repairName) {
+    std::string_view v = t.value;
+    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    std::int64_t i = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), i);
+    const bool number = r.ec == std::errc() && r.ptr == v.data() + v.size();
+    if (number && i >= lo && i <= hi) return static_cast<std::int16_t>(i);
+    const std::string shown(t.value.substr(0, 40));
+    // a number out of range reads as it is in a sound file: the audit
+    // after reading repairs it and lists the repair
+    if (!lenient_ && number && i >= INT16_MIN && i <= INT16_MAX) return static_cast<std::int16_t>(i);
+    if (!lenient_) throw DxfValueError("颜色值“" + shown + "”无效", t.line);
+    issue(1, DxfError::atLine(t.line) + "颜色值“" + shown + "”无效，改为" + repairName, true);
+    return repair;
+}
+
 std::size_t LoadContext::count(const Tag& t, std::size_t bytesEach) {
     const std::int32_t n = integer(t);
     if (n >= 0 && static_cast<std::uint64_t>(n) * std::max<std::size_t>(bytesEach, 1) <= textSize_)

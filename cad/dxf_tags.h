@@ -84,6 +84,10 @@ public:
 
     double real(const Tag& t);
     std::int32_t integer(const Tag& t);
+    /// A colour number (group 62) within [lo, hi].  Text is refused
+    /// (strict) or read as `repair` and reported (lenient); a number out
+    /// of range is left to the audit (strict) or repaired (lenient).
+    std::int16_t color(const Tag& t, int lo, int hi, std::int16_t repair, const char* repairName);
     /// A count read from the file (vertices, clip points ...), refused
     /// when the rest of the file could not hold that many items of at
     /// least `bytesEach` bytes (strict: throws; lenient: reported, 0).
