@@ -536,7 +536,14 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
 
   try {
     if (options.drawing.empty()) session->NewDrawing();
-    else session->OpenDrawing(cad::readDxfFile(options.drawing), options.drawing);
+    else {
+      // a damaged drawing opens as Documents.Open opens it, the repairs told
+      cad::LoadReport report;
+      bool repaired = false;
+      auto drawing = cad::recoverDxfFile(options.drawing, report, &repaired);
+      if (repaired) session->Input().Print(cad::recoveryMessage(options.drawing, report));
+      session->OpenDrawing(std::move(drawing), options.drawing);
+    }
   } catch (const std::exception& e) {
     err << "无法打开图形 " << options.drawing << ": " << e.what() << "\n";
     return 1;

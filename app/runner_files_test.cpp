@@ -88,6 +88,26 @@ TEST_F(RunnerFilesTest, AttributeCheckReadsASuppliedWorkDef) {
   EXPECT_NE(Out().find("无法找到:Work.def文件"), std::string::npos) << Out();
 }
 
+// A damaged drawing opens as the CAD's recover opens it, the repairs in the
+// transcript; a file that is no drawing is still refused.
+TEST_F(RunnerFilesTest, DamagedDrawingsOpenRecoveredAndSayWhatWasRepaired) {
+  const std::string damaged = Write("damaged.dxf",
+                                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n256QSW\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                                    "0\nENDSEC\n");
+  const auto saved = dir / "saved.dxf";
+  ASSERT_EQ(Run("", {.drawing = damaged, .save = saved.string()}), 0) << Err();
+  EXPECT_NE(Out().find("已按修复方式打开"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("256QSW"), std::string::npos) << Out();
+  int status = 0;
+  const std::string colour = RunPython(
+      "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\nprint([e.dxf.color for e in d.modelspace()])\n",
+      {saved.string()}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(colour, "[256]\n");
+  EXPECT_NE(Run("", {.drawing = Write("text.dxf", "not a drawing\n")}), 0);
+  EXPECT_NE(Err().find("无法打开图形"), std::string::npos) << Err();
+}
+
 TEST_F(RunnerFilesTest, DriveFoldersAreMadeAndKeptAndFilesDroppedReachTheHandler) {
   const fs::path drives = dir / "new" / "drives";
   int status = 0;
