@@ -760,7 +760,7 @@ class Pass {
     const Layer* l = EffectiveLayer(ins, ctx);
     if (l && l->frozen()) return;
     const BlockDef* b = d_.blocks().find(ins.blockName);
-    if (b && ctx.depth < kMaxBlockDepth) {
+    if (b && ctx.depth < kMaxBlockDepth && !InCycle(*b)) {
       for (int col = 0; col < std::max<int>(1, ins.columnCount); ++col)
         for (int row = 0; row < std::max<int>(1, ins.rowCount); ++row)
           DrawBlockEntities(*b, BlockMap(ins, *b, col, row), ins, ctx);
@@ -769,6 +769,32 @@ class Pass {
     const Ctx attribs = InnerOf(ins, ctx, QTransform());
     for (const auto& a : ins.attribs)
       if (!a->erased()) Draw(*a, attribs);
+  }
+
+  // A block that references itself, directly or through other blocks, has
+  // no finite picture: its references draw nothing (the audit reports it).
+  // Worked out once per block and pass.
+  bool InCycle(const BlockDef& start) {
+    if (auto it = cyclic_.find(&start); it != cyclic_.end()) return it->second;
+    std::unordered_set<const BlockDef*> seen;
+    std::vector<const BlockDef*> todo{&start};
+    bool cycle = false;
+    while (!todo.empty() && !cycle) {
+      const BlockDef* b = todo.back();
+      todo.pop_back();
+      for (const auto& e : b->entities) {
+        if (e->erased() || e->type() != EntityType::Insert) continue;
+        const BlockDef* t = d_.blocks().find(static_cast<const Insert&>(*e).blockName);
+        if (!t) continue;
+        if (t == &start) {
+          cycle = true;
+          break;
+        }
+        if (seen.insert(t).second) todo.push_back(t);
+      }
+    }
+    cyclic_.emplace(&start, cycle);
+    return cycle;
   }
 
   QPolygonF ScreenPolygon(const std::vector<Point3>& pts, const QTransform& t) const {
@@ -1063,6 +1089,7 @@ class Pass {
   bool fill_ = true;
   int pdmode_ = 0;
   double pdsize_ = 0;
+  std::unordered_map<const BlockDef*, bool> cyclic_;
 };
 
 }  // namespace

@@ -82,6 +82,36 @@ TEST_F(RenderFixture, ColoursFollowLayerBlockAndTrueColour) {
   }
 }
 
+// A block that inserts itself (here four times over, or through another
+// block) draws nothing and costs no more than one look at its references;
+// a sound block beside it draws.
+TEST_F(RenderFixture, BlocksThatInsertThemselvesDrawNothing) {
+  auto insertOf = [](const char* name, Point3 at) {
+    auto ins = std::make_unique<Insert>();
+    ins->blockName = name;
+    ins->insertion = at;
+    return ins;
+  };
+  BlockDef& self = d.addBlock("SELF");
+  d.addToBlock(self, std::make_unique<Line>(Point3{0, 0, 0}, Point3{30, 0, 0}));
+  for (int i = 0; i < 4; ++i) d.addToBlock(self, insertOf("SELF", {0, 1.0 * i, 0}));
+  BlockDef& a = d.addBlock("A");
+  BlockDef& b = d.addBlock("B");
+  d.addToBlock(a, std::make_unique<Line>(Point3{0, 0, 0}, Point3{30, 0, 0}));
+  d.addToBlock(a, insertOf("B", {}));
+  d.addToBlock(b, insertOf("A", {}));
+  BlockDef& sound = d.addBlock("SOUND");
+  d.addToBlock(sound, std::make_unique<Line>(Point3{0, 0, 0}, Point3{30, 0, 0}));
+  d.addToBlock(sound, insertOf("SELF", {}));  // holds a broken one: only that part is missing
+  d.add(insertOf("SELF", {10, 20, 0}));
+  d.add(insertOf("A", {10, 50, 0}));
+  d.add(insertOf("SOUND", {10, 80, 0}));
+  QImage img = Render();
+  EXPECT_EQ(CountPixels(img, R(5, 15, 95, 30), NotBackground), 0);
+  EXPECT_EQ(CountPixels(img, R(5, 45, 95, 60), NotBackground), 0);
+  EXPECT_GT(CountPixels(img, Row(80, 12, 38), NotBackground), 80);
+}
+
 TEST_F(RenderFixture, LayersOffOrFrozenHideTheirEntities) {
   d.addLayer("Off").off = true;
   d.addLayer("Frozen").setFrozen(true);
