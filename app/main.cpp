@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   // live in this machine's drive folders, as every other file does.
   cad.SetSessionSetup([](cad::CadSession& session) {
     session.nativePath = [](const std::string& path) { return platform::NativePathForWriting(path); };
+    app::AddProgramSearchFolders(session);
   });
   host::SetApplicationServer(&cad);
   host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {

@@ -29,10 +29,12 @@
 #include "cad/dxf_io.h"
 #include "cad/host_session.h"
 #include "cad/scripted_session.h"
+#include "platform/paths.h"
 #include "platform/scripted.h"
 #include "platform/services.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"
+#include "shell/settings.h"
 
 namespace dravik::app {
 namespace {
@@ -456,6 +458,16 @@ bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, std::ostream
 
 }  // namespace
 
+void AddProgramSearchFolders(cad::CadSession& session) {
+  session.programSearchFolders = [] {
+    std::vector<std::string> out{platform::ProgramFolder().string()};
+    std::string support = shell::ReadSetting("ProgramSeting");
+    const auto blank = support.find_first_not_of(" \t");
+    if (blank != std::string::npos) out.push_back(support.substr(blank));
+    return out;
+  };
+}
+
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) {
   const auto text = ReadFile(options.session);
   if (!text) {
@@ -520,6 +532,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
   // Drawing files named by Windows paths lie in the drive folders; a drive's
   // folder is made when a drawing is saved there first.
   session->nativePath = [&ui](const std::string& p) { return ui.paths.ForWriting(p); };
+  AddProgramSearchFolders(*session);
   host::SetApplicationServer(&server);
   host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
                         platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,

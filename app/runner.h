@@ -12,6 +12,10 @@
 #include <string>
 #include <utility>
 
+namespace dravik::cad {
+class CadSession;
+}
+
 namespace dravik::app {
 
 struct RunOptions {
@@ -37,5 +41,10 @@ std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& c
 // read, a name in it is unknown, a step failed (an exception left a
 // command, a control could not be set) or a save failed.
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err);
+
+// Where inserting a block the drawing lacks looks for "<name>.dwg" after the
+// drawing's own folder: the program's folder, then the support folder of
+// the setting "ProgramSeting" (a Windows path) when one is set.
+void AddProgramSearchFolders(cad::CadSession& session);
 
 }  // namespace dravik::app

@@ -75,6 +75,8 @@ std::optional<std::filesystem::path> FindBlockFile(CadSession& session, const Do
     if (slash != std::string::npos) folders.push_back(doc.fullName.substr(0, slash));
   }
   for (const std::string& f : session.searchFolders) folders.push_back(f);
+  if (session.programSearchFolders)
+    for (std::string& f : session.programSearchFolders()) folders.push_back(std::move(f));
   // File names compare without regard to case, as on the system the
   // drawings come from.
   const std::string wanted = upperAscii(name + ".dwg");

@@ -315,6 +315,26 @@ TEST_F(CommandLineTest, BlocksTheDrawingLacksComeFromTheSearchFolders) {
   EXPECT_TRUE(Printed("找不到块或文件“gc999”。"));
 }
 
+// The program's folders are asked at each search: a support folder set
+// after the session began counts.
+TEST_F(CommandLineTest, TheProgramsSearchFoldersAreAskedAtEachSearch) {
+  std::filesystem::create_directories(dir + "/f/support");
+  Drawing symbol;
+  symbol.add(std::make_unique<Circle>(Point3{0, 0, 0}, 0.5));
+  writeDxfFile(symbol, dir + "/f/support/gc014.dwg");
+  std::string support;
+  session->programSearchFolders = [&support] {
+    std::vector<std::string> out{"f:\\program"};
+    if (!support.empty()) out.push_back(support);
+    return out;
+  };
+  auto ms = doc->ModelSpace();
+  EXPECT_THROW(ms->InsertBlock({0, 0, 0}, "gc014", 1, 1, 1, 0), host::HostError);
+  support = "f:\\support";
+  ms->InsertBlock({0, 0, 0}, "gc014", 1, 1, 1, 0);
+  EXPECT_NE(db().blocks().find("gc014"), nullptr);
+}
+
 TEST_F(CommandLineTest, ScriptFeedsItsLinesAndEachLineIsOneEnter) {
   Drawing part;
   part.add(std::make_unique<Line>(Point3{1, 1, 0}, Point3{2, 2, 0}));

@@ -141,6 +141,9 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   // for "<name>.dwg" when a block the drawing does not hold is inserted,
   // after the drawing's own folder.
   std::vector<std::string> searchFolders;
+  // Folders the program adds after those, asked at each search (its own
+  // folder, the support folder the user set), so a changed setting counts.
+  std::function<std::vector<std::string>()> programSearchFolders;
   void Shutdown();
   // Fails with kNoApplication once the session has ended.
   void CheckAlive() const;
