@@ -225,9 +225,20 @@ void ZLJC::SetPointDue(bool due) {
   command1_->setStyleSheet(due ? "QPushButton { background-color: #FF0000; }" : "");
 }
 
-void ZLJC::SetRecords(const std::vector<std::string>& records) {
+void ZLJC::SetRecords(const RemarkFile& file) {
   list1_->clear();
-  for (const auto& r : records) list1_->addItem(Q(r));
+  for (std::size_t i = 0; i < file.records.size(); ++i) {
+    auto* item = new QListWidgetItem(Q(file.records[i]));
+    if (i < file.bytes.size()) item->setData(Qt::UserRole, QByteArray::fromStdString(file.bytes[i]));
+    list1_->addItem(item);
+  }
+  utf8_ = file.utf8;
+}
+
+std::vector<std::string> ZLJC::RecordBytes() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < list1_->count(); ++i) out.push_back(list1_->item(i)->data(Qt::UserRole).toByteArray().toStdString());
+  return out;
 }
 
 void ZLJC::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
@@ -261,21 +272,21 @@ void ZLJC::Command2_Click() {
 }
 
 void ZLJC::Command3_Click() {
-  const SaveOutcome saved = SaveRemarks(Records(), Caption());
+  const SaveOutcome saved = SaveRemarks(Records(), Caption(), RecordBytes(), utf8_);
   SetCaption(saved.caption);
   if (saved.saved) label3_->setText(QString::fromUtf8("保存成功。"));
 }
 
 void ZLJC::Command4_Click() {
   const OpenOutcome opened = OpenRemarks();
-  if (opened.failed) list1_->clear();
+  if (opened.failed) SetRecords({});
   if (!opened.file) return;
-  SetRecords(opened.file->records);
+  SetRecords(*opened.file);
   SetCaption(opened.file->path);
 }
 
 void ZLJC::Command5_Click() {
-  list1_->clear();
+  SetRecords({});
   SetCaption(kRecorderCaption);
   text3_->clear();
 }
@@ -283,7 +294,7 @@ void ZLJC::Command5_Click() {
 void ZLJC::Command6_Click() {
   const auto plotted = PlotRemarkFile();
   if (!plotted) return;
-  SetRecords(plotted->records);
+  SetRecords(*plotted);
   SetCaption(plotted->path);
 }
 
