@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "cad/drawing.h"
+#include "cad/dxf_io.h"
 #include "parcel_data/boundary_point_commands.h"
 #include "parcel_data/parcel_points_testutil.h"
 
@@ -41,6 +45,25 @@ TEST_F(JoinListTest, CoordinateOutputRoundTrip) {
   EXPECT_EQ(texts[1]->InsertionPoint(), (host::Point3{500030, 2500010, 0}));
   EXPECT_EQ(OfKind("AcDbBlockReference").size(), 3u);
   EXPECT_EQ(Printed().back(), "<线未闭合>已完成绘图！");
+}
+
+// The symbol block the drawing lacks comes from its drawing file in the
+// CAD's search folders.
+TEST_F(JoinListTest, SymbolFromItsDrawingFile) {
+  const auto folder = ui.Native("d:\\符号");
+  std::filesystem::create_directories(folder);
+  cad::writeDxfFile(cad::Drawing(), (folder / "点位符号.dwg").string());
+  session->searchFolders = {"d:\\符号"};
+  WriteFile("d:\\list.txt", {"A,10,20", "B,30,40"});
+  Choose("d:\\list.txt");
+  WillEnter();
+  WillEnter();
+  WillEnter();
+  JoinCoordinateList();
+  const auto symbols = OfKind("AcDbBlockReference");
+  ASSERT_EQ(symbols.size(), 2u);
+  EXPECT_EQ(symbols[1]->Name(), kPointSymbolBlock);
+  EXPECT_EQ(symbols[1]->InsertionPoint(), (host::Point3{40, 30, 0}));
 }
 
 TEST_F(JoinListTest, BadLinesRefusedInOneBoxNothingDrawn) {
