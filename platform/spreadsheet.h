@@ -1,5 +1,6 @@
 // The spreadsheet program that some commands fill: the active sheet of the
-// running program, from its active cell onwards.
+// running program, from its active cell onwards, or a sheet of their own
+// added to its workbook for each run.
 //
 // The stand-in writes the cells a command sets into a real .xlsx workbook
 // and opens it in the desktop's spreadsheet program.  A command follows its
