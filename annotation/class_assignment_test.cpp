@@ -20,7 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::AnnotationTest;
-using testing::At;
+using testsupport::At;
 
 class ClassAssignmentTest : public AnnotationTest {
  protected:

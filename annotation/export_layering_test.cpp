@@ -13,8 +13,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::AnnotationTest;
-using testing::At;
-using testing::GbkLines;
+using testsupport::At;
+using testsupport::GbkLines;
 
 TEST(TextTally, Cases) {
   struct Case {

@@ -14,7 +14,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::AnnotationTest;
-using testing::At;
+using testsupport::At;
 
 TEST(FixedLabels, ScaleFactorAndNumberText) {
   EXPECT_EQ(LabelScaleFactor(0), 1);

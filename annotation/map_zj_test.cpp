@@ -21,7 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using shell::TwipsToPixels;
 using testing::AnnotationTest;
-using testing::At;
+using testsupport::At;
 
 void EnsureApp() {
   if (QApplication::instance()) return;

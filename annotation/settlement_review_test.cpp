@@ -13,7 +13,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing::AnnotationTest;
-using testing::At;
+using testsupport::At;
 
 TEST(ReviewAnswer, BlankIsNAndCaseDoesNotCount) {
   EXPECT_EQ(NormaliseReviewAnswer(""), "N");

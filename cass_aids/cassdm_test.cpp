@@ -64,7 +64,7 @@ TEST_F(CassdmTest, LoadPlacesItUnderTheToolbarAndWritesTheTable) {
   CASSDM w;
   const shell::TwipsRect bar = shell::MaiFrmShared().Place();
   EXPECT_EQ(w.pos(), QPoint(TwipsToPixels(bar.left), TwipsToPixels(bar.top + bar.height)));
-  EXPECT_EQ(Bytes(kFeatureTableFile), testing::GbkLines({FeatureRows().begin(), FeatureRows().end()}));
+  EXPECT_EQ(Bytes(kFeatureTableFile), testsupport::GbkLines({FeatureRows().begin(), FeatureRows().end()}));
 }
 
 TEST_F(CassdmTest, TypingSearchesAndClearingKeepsTheList) {
@@ -83,7 +83,7 @@ TEST_F(CassdmTest, DoubleClickDrawsTheRowsFeature) {
   w.Text1()->setText("gps");
   ASSERT_EQ(w.Combo1()->count(), 1);
   w.Combo1()->setCurrentRow(0);
-  user.Queue(cad::Answer::AtPoint(testing::At(5, 5)));  // dd's point
+  user.Queue(cad::Answer::AtPoint(testsupport::At(5, 5)));  // dd's point
   user.Queue(cad::Answer::Typed("12.5"));               // height
   user.Queue(cad::Answer::Typed("G01"));                // name
   emit w.Combo1()->itemDoubleClicked(w.Combo1()->item(0));

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testing::At;
+using testsupport::At;
 using testing::DrawingToolsTest;
 
 TEST(ViewWindow, FromCentreHeightAndScreen) {
@@ -81,7 +81,7 @@ TEST_F(TempBlockTest, InsertBringsTheEntitiesBackAndZoomsToTheSavedView) {
   session->ZoomCenter({0, 0, 0}, 50);
   InsertTempBlockMouseDown(1);
   EXPECT_EQ(Sent().back(), "-insert *d:/TempDwg.dwg\r0,0\r1\r\r");
-  const auto lines = OfKind("AcDbLine");
+  const auto lines = All("AcDbLine");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->StartPoint(), At(0, 0));
   EXPECT_EQ(ViewCentre(doc), At(0, 0));

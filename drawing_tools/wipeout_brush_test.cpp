@@ -13,7 +13,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::At;
+using testsupport::At;
 using testing::DrawingToolsTest;
 
 TEST(WipeoutCommand, CornersGrownByTheMargin) {
@@ -32,7 +32,7 @@ TEST_F(WipeoutTest, OneWipeoutBehindTheSelectedObjects) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], "wipeout\rf\roff\r");
   EXPECT_EQ(sent[2], "DRAWorder\rP\r\rF\r");
-  const auto wipeouts = OfKind("AcDbWipeout");
+  const auto wipeouts = All("AcDbWipeout");
   ASSERT_EQ(wipeouts.size(), 1u);
   host::Point3 lo, hi, tlo, thi;
   wipeouts[0]->GetBoundingBox(lo, hi);

@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-#include "editing/editing_testutil.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::At;
-using testing::EditingTest;
+using testsupport::At;
+using EditingTest = testsupport::CadSessionTest;
 
 constexpr double kPi = 3.14159265358979323846;
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "editing/editing_testutil.h"
+#include "testsupport/cad_session.h"
 #include "shell/commands.h"
 
 namespace dravik::editing {
 namespace {
 
-using testing::EditingTest;
+using EditingTest = testsupport::CadSessionTest;
 
 class RegistrationTest : public EditingTest {};
 

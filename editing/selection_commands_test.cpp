@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "editing/editing_testutil.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::editing {
 namespace {
@@ -14,8 +14,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using testing::At;
-using testing::EditingTest;
+using testsupport::At;
+using EditingTest = testsupport::CadSessionTest;
 
 class SelectionTest : public EditingTest {
  protected:

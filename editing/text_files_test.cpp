@@ -5,16 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "editing/editing_testutil.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::EditingTest;
-using testing::GbkLines;
+using testsupport::At;
+using EditingTest = testsupport::CadSessionTest;
+using testsupport::GbkLines;
 
 constexpr const char* kReport = "d:\\watch.txt";
 

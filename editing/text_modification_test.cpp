@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "editing/editing_testutil.h"
+#include "testsupport/cad_session.h"
 #include "platform/basic_text.h"
 
 namespace dravik::editing {
@@ -13,8 +13,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testing::At;
-using testing::EditingTest;
+using testsupport::At;
+using EditingTest = testsupport::CadSessionTest;
 
 class TextModificationTest : public EditingTest {
  protected:

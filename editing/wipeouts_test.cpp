@@ -4,15 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "editing/editing_testutil.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::EditingTest;
+using testsupport::At;
+using EditingTest = testsupport::CadSessionTest;
 
 class WipeoutTest : public EditingTest {
  protected:

@@ -13,8 +13,8 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
+using testsupport::At;
+using testsupport::GbkLines;
 
 // ---------------------------------------------------------------------------
 // Automatic
@@ -185,9 +185,9 @@ TEST_F(ElevationTest, ManualFlatGroundReusesThePreviousNoteOnAMissedPick) {
 }
 
 TEST_F(ElevationTest, ManualHillyGroundInterpolatesBetweenContours) {
-  auto low = Polyline({{-10, 0}, {10, 0}});
+  auto low = Lw({{-10, 0}, {10, 0}});
   low->SetElevation(45);
-  auto high = Polyline({{-10, 10}, {10, 10}});
+  auto high = Lw({{-10, 10}, {10, 10}});
   high->SetElevation(46);
   auto check = Text("gcd1", "45.2", 0, 5);
   ui.boxes.Queue(platform::Answer::Ok);

@@ -11,8 +11,8 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
+using testsupport::At;
+using testsupport::GbkLines;
 
 TEST(PlaneReportTest, NumbersOnlyPairsThatDifferAndMarksAtTheTolerance) {
   // check (x, y), map (x, y): drawing coordinates exactly representable.
@@ -77,7 +77,7 @@ std::string Typed(const host::Point3& p) {
 }
 
 TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
-  auto line = Polyline({{0, 0}, {50, 30}});
+  auto line = Lw({{0, 0}, {50, 30}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0.03, 0.04))), Answer::EnterKey(),
               Answer::Typed(" y "), Answer::EnterKey()});
   ui.spreadsheet.activeRow = 3;
@@ -116,7 +116,7 @@ TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
 }
 
 TEST_F(PlaneCheckTest, StepOneReplacesASavedViewWindowInTheTag) {
-  auto line = Polyline({{0, 0}, {5, 5}});
+  auto line = Lw({{0, 0}, {5, 5}});
   shell::MaiFrmShared().SetTag("499990,2499990,500010,2500010");
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0, 0.5))), Answer::EnterKey(), Answer::EnterKey(),
               Answer::EnterKey()});
@@ -126,7 +126,7 @@ TEST_F(PlaneCheckTest, StepOneReplacesASavedViewWindowInTheTag) {
 }
 
 TEST_F(PlaneCheckTest, StepOneEscLeavesThePairsMadeAndTheMarker) {
-  auto line = Polyline({{0, 0}, {50, 30}, {80, 10}});
+  auto line = Lw({{0, 0}, {50, 30}, {80, 10}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(1, 1))), Answer::EscKey()});
   ProcessPlaneData();
   EXPECT_EQ(Fresh(line)->Coordinates().size(), 8u);  // three vertices and one map point
@@ -136,7 +136,7 @@ TEST_F(PlaneCheckTest, StepOneEscLeavesThePairsMadeAndTheMarker) {
 }
 
 TEST_F(PlaneCheckTest, StepOneAnsweredNoKeepsThePairedLineOnly) {
-  auto line = Polyline({{0, 0}, {5, 5}});
+  auto line = Lw({{0, 0}, {5, 5}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(1, 1))), Answer::EnterKey(), Answer::Typed("n")});
   ProcessPlaneData();
   EXPECT_EQ(Fresh(line)->Coordinates().size(), 8u);
@@ -154,7 +154,7 @@ TEST_F(PlaneCheckTest, StepOneWithoutAPolylineChangesNothing) {
 
 TEST_F(PlaneCheckTest, OddVertexCountWarnsLabelsAndReportsCompletePairs) {
   // check, map, check, map, lone check
-  auto line = Polyline({{0, 0}, {0, 0.2}, {10, 10}, {10.3, 10}, {20, 20}});
+  auto line = Lw({{0, 0}, {0, 0.2}, {10, 10}, {10.3, 10}, {20, 20}});
   user.Queue({Answer::Typed("20"), Answer::Pick(line->Handle())});
   PlaneStatistics();
 
@@ -175,7 +175,7 @@ TEST_F(PlaneCheckTest, OddVertexCountWarnsLabelsAndReportsCompletePairs) {
 }
 
 TEST_F(PlaneCheckTest, TagTextThatIsNoHandleEndsWithoutOutput) {
-  auto line = Polyline({{0, 0}, {1, 1}});
+  auto line = Lw({{0, 0}, {1, 1}});
   shell::MaiFrmShared().SetTag("499990,2499990,500010,2500010");
   user.Queue({Answer::EnterKey()});
   PlaneStatistics();
@@ -186,7 +186,7 @@ TEST_F(PlaneCheckTest, TagTextThatIsNoHandleEndsWithoutOutput) {
 }
 
 TEST_F(PlaneCheckTest, EscAtTheToleranceEndsWithoutOutput) {
-  auto line = Polyline({{0, 0}, {1, 1}});
+  auto line = Lw({{0, 0}, {1, 1}});
   user.Queue({Answer::EscKey(), Answer::Pick(line->Handle())});
   PlaneStatistics();
   EXPECT_FALSE(Exists(kReportFile));
@@ -194,7 +194,7 @@ TEST_F(PlaneCheckTest, EscAtTheToleranceEndsWithoutOutput) {
 }
 
 TEST_F(PlaneCheckTest, WithoutSpreadsheetTheReportIsStillShown) {
-  auto line = Polyline({{0, 0}, {0, 0}});
+  auto line = Lw({{0, 0}, {0, 0}});
   ui.spreadsheet.running = false;
   user.Queue({Answer::EnterKey(), Answer::Pick(line->Handle())});
   PlaneStatistics();

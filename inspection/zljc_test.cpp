@@ -27,8 +27,8 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
+using testsupport::At;
+using testsupport::GbkLines;
 
 void EnsureApp() {
   if (QApplication::instance()) return;

@@ -11,7 +11,7 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::GbkLines;
+using testsupport::GbkLines;
 using testing::MapcheckTest;
 
 // The dialog as the commands see it.

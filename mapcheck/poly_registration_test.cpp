@@ -18,7 +18,7 @@ TEST_F(PolyRegistrationTest, ChecksRunByTheirControlNames) {
   EXPECT_EQ(PolylineCheckNames().size(), 7u);
 
   // 删除冗余点 through the registry, as the dialog's button runs it.
-  auto stub = Lw({0, 0, 0.001, 0.001});
+  auto stub = Lw("0", {0, 0, 0.001, 0.001});
   WillSelect({stub});
   EXPECT_TRUE(commands.Run("MAPcheck_Command4"));
   EXPECT_TRUE(stub->Erased());

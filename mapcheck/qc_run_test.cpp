@@ -16,7 +16,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testing::At;
+using testsupport::At;
 using testing::MapcheckTest;
 
 // ---- the name-text rules -----------------------------------------------------

@@ -12,7 +12,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
+using testsupport::At;
 using testing::MapcheckTest;
 
 // ---- CASS编码选实体 ---------------------------------------------------------------

@@ -14,8 +14,8 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
-using testing::GbkLines;
+using testsupport::At;
+using testsupport::GbkLines;
 using ::testing::ElementsAre;
 
 TEST(ControlPointRules, FieldsFilterAndRecords) {
@@ -78,7 +78,7 @@ TEST_F(PlottingScriptTest, ListedPointsBecomeDdRecords) {
 
   // The script plots the points in the CAD with CASS's DD.
   doc->SendCommand("script\r" + Script().string() + "\r");
-  const auto points = OfKind("AcDbBlockReference");
+  const auto points = All("AcDbBlockReference");
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0]->InsertionPoint(), (host::Point3{200.25, 100.125, 12.3}));
 }
@@ -139,7 +139,7 @@ TEST_F(ControlPointListTest, AutomaticListTakesTheTwoTextsInsideTheWindow) {
   auto minus = Insert("gc209", "KZD", 400, 0);
   Text("KZD", "K16", 402, 1);
   Text("KZD", "-12.5", 402, -2);
-  Select({k12, zero, three, edge, minus});
+  WillSelect({k12, zero, three, edge, minus});
 
   ListControlPointsAutomatically();
 

@@ -12,7 +12,7 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
+using testsupport::At;
 using ::testing::ElementsAre;
 
 TEST(AnnotationValueTest, ReadsTheNumberTheTextBeginsWith) {
@@ -79,10 +79,10 @@ TEST_F(ProbeTest, SearchCatchesWhatCrossesThePolygon) {
   };
   for (const Case& c : {Case{3, 1}, Case{-3, 1}, Case{1, 0}, Case{6, 2}}) {
     auto set = ProbeSearch(doc, annotation, c.radius, "SS2", Filter({0, "insert", 8, "GCD"}));
-    EXPECT_EQ(CountOf(set), c.count) << c.radius;
+    EXPECT_EQ(terrain::CountOf(set), c.count) << c.radius;
   }
   // Without a filter the annotation itself is caught too.
-  EXPECT_EQ(CountOf(ProbeSearch(doc, annotation, 3, "Blockent")), 3);
+  EXPECT_EQ(terrain::CountOf(ProbeSearch(doc, annotation, 3, "Blockent")), 3);
 }
 
 TEST_F(ProbeTest, RestoringWritesTheHeightThenMarksThePair) {

@@ -9,7 +9,7 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
+using testsupport::At;
 using ::testing::ElementsAre;
 
 constexpr const char* kNotice = "使用前请将高程点打散！操作后高程注记放入GCD1图层中，注意修改回GCD图层。";
@@ -104,7 +104,7 @@ TEST_F(RestoreHeightsTest, ManualVisitsEveryAnnotationAndWritesThePickedPoint) {
   auto pa = Insert("gc200", "GCD", 0, 0, 1);
   auto pb = Insert("gc200", "GCD", 50, 0, 2);
   auto line = Line("DGX", At(100, 0), At(100, 5));
-  Select({a});  // the on-screen selection cannot narrow the run
+  WillSelect({a});  // the on-screen selection cannot narrow the run
   user.Queue({Answer::Pick(pa->Handle()), Answer::EscKey(), Answer::Pick(line->Handle())});
 
   RestoreHeightsManual();

@@ -20,8 +20,8 @@
 namespace dravik::survey {
 namespace {
 
-std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
-std::string Text(const QLabel* label) { return label->text().toStdString(); }
+std::string Shown(const QLineEdit* box) { return box->text().toStdString(); }
+std::string Shown(const QLabel* label) { return label->text().toStdString(); }
 
 // ---------------------------------------------------------------------------
 // I角计算
@@ -52,11 +52,11 @@ TEST_F(IangleTest, WorkedExamples) {
     for (const Case& c : cases) {
         w->Text1(1)->setText(c.a1second);
         w->Command1_Click(1);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(Text(w->Text1(16 + k)), c.means[k]);
-        EXPECT_EQ(Text(w->Text1(20)), c.h1);
-        EXPECT_EQ(Text(w->Text1(21)), c.h2);
-        EXPECT_EQ(Text(w->Label1(15)), c.delta);
-        EXPECT_EQ(Text(w->Label1(14)), c.iAngle);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(Shown(w->Text1(16 + k)), c.means[k]);
+        EXPECT_EQ(Shown(w->Text1(20)), c.h1);
+        EXPECT_EQ(Shown(w->Text1(21)), c.h2);
+        EXPECT_EQ(Shown(w->Label1(15)), c.delta);
+        EXPECT_EQ(Shown(w->Label1(14)), c.iAngle);
     }
     EXPECT_TRUE(ui.boxes.shown.empty());
     EXPECT_EQ(w->windowTitle().toStdString(), "I角计算[I1-A-B-I2/A-I1-I2-B]");
@@ -68,25 +68,25 @@ TEST_F(IangleTest, FailuresKeepWhatWasWritten) {
     w->Command1_Click(1);
     EXPECT_EQ(LastBoxText(), "输入有错误！请检查。");
     EXPECT_EQ(ui.boxes.shown.back().title, "错误");
-    EXPECT_EQ(Text(w->Text1(16)), "1742.0");
-    EXPECT_EQ(Text(w->Text1(17)), "1925.0");
-    EXPECT_EQ(Text(w->Text1(18)), "");
+    EXPECT_EQ(Shown(w->Text1(16)), "1742.0");
+    EXPECT_EQ(Shown(w->Text1(17)), "1925.0");
+    EXPECT_EQ(Shown(w->Text1(18)), "");
     // Equal distances: the Δ line is written, the i-angle is not.
     w->Text1(9)->setText("1004");
     w->Text2(1)->setText("6.8");
     w->Command1_Click(1);
     EXPECT_EQ(ui.boxes.shown.size(), 2u);
-    EXPECT_EQ(Text(w->Label1(15)).rfind("◇=[(a2-b2)-(a1-b1)]=", 0), 0u);
-    EXPECT_EQ(Text(w->Label1(14)), "I角=");
+    EXPECT_EQ(Shown(w->Label1(15)).rfind("◇=[(a2-b2)-(a1-b1)]=", 0), 0u);
+    EXPECT_EQ(Shown(w->Label1(14)), "I角=");
 }
 
 TEST_F(IangleTest, ClearKeepsTheDistancesAndExitUnloads) {
     w->Command1_Click(1);
     w->Command1_Click(0);
-    for (int i = 0; i < 22; ++i) EXPECT_EQ(Text(w->Text1(i)), "") << i;
-    EXPECT_EQ(Text(w->Label1(14)), "");
-    EXPECT_EQ(Text(w->Text2(0)), "6.8");
-    EXPECT_EQ(Text(w->Text2(1)), "40.3");
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(Shown(w->Text1(i)), "") << i;
+    EXPECT_EQ(Shown(w->Label1(14)), "");
+    EXPECT_EQ(Shown(w->Text2(0)), "6.8");
+    EXPECT_EQ(Shown(w->Text2(1)), "40.3");
 
     QPointer<Iangle> closing(w.release());
     closing->setAttribute(Qt::WA_DeleteOnClose);
@@ -150,15 +150,15 @@ TEST_F(ZbfyTest, PickWritesNorthAndEastAndShowsTheWindowAgain) {
     w->show();
     user.Queue(cad::Answer::AtPoint({496573.073, 2532163.233, 0}));
     w->Command22_Click(0);
-    EXPECT_EQ(Text(w->Text22(2)), "2532163.2330");
-    EXPECT_EQ(Text(w->Text22(3)), "496573.0730");
+    EXPECT_EQ(Shown(w->Text22(2)), "2532163.2330");
+    EXPECT_EQ(Shown(w->Text22(3)), "496573.0730");
     EXPECT_TRUE(w->isVisible());
     EXPECT_NE(user.TranscriptText().find("拾取测站点坐标:"), std::string::npos);
 
     user.Queue(cad::Answer::EnterKey());
     w->Command22_Click(2);
     EXPECT_EQ(LastBoxText(), "没有获取坐标值。");
-    EXPECT_EQ(Text(w->Text22(8)), "136.6025");
+    EXPECT_EQ(Shown(w->Text22(8)), "136.6025");
     EXPECT_TRUE(w->isVisible());
     EXPECT_NE(user.TranscriptText().find("拾取放样点数据:"), std::string::npos);
 }
@@ -292,7 +292,7 @@ TEST_F(ToolTest, KeysAndMouse) {
 
     w->Text15(2)->setText("1.5");
     QTest::mouseDClick(w->Frame5(), Qt::LeftButton);
-    EXPECT_EQ(Text(w->Text15(2)), "");
+    EXPECT_EQ(Shown(w->Text15(2)), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -309,7 +309,7 @@ TEST_F(ZbfyTest, DialogsAndControlsAreRegistered) {
     ASSERT_TRUE(commands.Run("Iangle_Command1", 1));
     auto* iangle = qobject_cast<Iangle*>(dialogs.Loaded("Iangle"));
     ASSERT_NE(iangle, nullptr);
-    EXPECT_EQ(Text(iangle->Label1(14)), "I角=-777.34-{0.76}=-778.1″");
+    EXPECT_EQ(Shown(iangle->Label1(14)), "I角=-777.34-{0.76}=-778.1″");
     for (const char* form : {"HDcal", "Iangle", "zbfy", "tool"})
         if (QWidget* loaded = dialogs.Loaded(form)) delete loaded;
 }

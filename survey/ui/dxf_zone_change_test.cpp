@@ -9,9 +9,9 @@
 namespace dravik::survey {
 namespace {
 
-using testing::ReadBytes;
+using testsupport::ReadBytes;
 using testing::RunZoneOracle;
-using testing::WriteBytes;
+using testsupport::WriteBytes;
 
 const ZoneChange k114To117{{Ellipsoid::Beijing1954, true}, 114, 117};
 const ZoneChange k117To114{{Ellipsoid::Beijing1954, true}, 117, 114};
