@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "annotation/annotation_testutil.h"
+#include "testsupport/qt_app.h"
 #include "annotation/registration.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
@@ -23,19 +24,10 @@ using shell::TwipsToPixels;
 using testing::AnnotationTest;
 using testsupport::At;
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "annotation_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 class MapZJTest : public AnnotationTest {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     RegisterAnnotationCommands();
   }
 };

@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include "cass_aids/cass_aids_testutil.h"
+#include "testsupport/qt_app.h"
 #include "cass_aids/feature_codes.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
@@ -20,18 +21,9 @@ namespace {
 using shell::TwipsToPixels;
 using ::testing::ElementsAre;
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "cass_aids_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 class CassdmTest : public testing::CassAidsTest {
  protected:
-  static void SetUpTestSuite() { EnsureApp(); }
+  static void SetUpTestSuite() { testsupport::EnsureQtApp(); }
 
   static std::vector<std::string> ListRows(const CASSDM& w) {
     std::vector<std::string> out;

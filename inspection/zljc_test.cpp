@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "inspection/inspection_testutil.h"
+#include "testsupport/qt_app.h"
 #include "inspection/recorder.h"
 #include "inspection/registration.h"
 #include "shell/commands.h"
@@ -29,15 +30,6 @@ using cad::Answer;
 using ::testing::ElementsAre;
 using testsupport::At;
 using testsupport::GbkLines;
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "inspection_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(PointLabel({12.3456, 6.7, 0}), "12.35/6.70");
@@ -61,7 +53,7 @@ TEST(RemarkRecordTest, FieldsAndRefusals) {
 class RecorderTest : public testing::InspectionTest {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     InspectionTest::SetUp();
     w = new ZLJC;
   }

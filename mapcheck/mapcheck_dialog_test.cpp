@@ -16,6 +16,7 @@
 
 #include "mapcheck/mapcheck_controls.h"
 #include "mapcheck/mapcheck_testutil.h"
+#include "testsupport/qt_app.h"
 #include "mapcheck/registration.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
@@ -26,19 +27,10 @@ namespace {
 using ::testing::ElementsAre;
 using shell::TwipsToPixels;
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "mapcheck_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 class DialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     RegisterMapcheckCommands();
   }
   static QMenu* MenuOf(const MAPcheck& w, const QString& caption) {
@@ -170,7 +162,7 @@ TEST_F(DialogTest, LaunchedOnceAndUnloadedWhenClosed) {
 class DialogOnDrawingTest : public testing::MapcheckTest {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     RegisterMapcheckCommands();
   }
 };

@@ -8,16 +8,16 @@
 #include <cstdlib>
 
 #include "platform/curl_mail.h"
-#include "platform/platform_testutil.h"
+#include "testsupport/files.h"
 #include "platform/settings.h"
 #include "platform/text_file.h"
 
 namespace dravik::platform {
 namespace {
 
-using testing::Child;
-using testing::RunProgram;
-using testing::TempDir;
+using testsupport::Child;
+using testsupport::RunProgram;
+using testsupport::TempDir;
 
 class MailServer {
  public:

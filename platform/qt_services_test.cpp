@@ -15,23 +15,14 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/platform_testutil.h"
+#include "testsupport/files.h"
+#include "testsupport/qt_app.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
 
 namespace dravik::platform {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "platform_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 // Runs act on the modal window once it is shown.
 void WhenModalShown(std::function<void(QWidget*)> act) {
@@ -53,7 +44,7 @@ QAbstractButton* ButtonWithText(QWidget* w, const QString& text) {
 }
 
 TEST(QtMessageBoxes, TitleTextIconButtonsAndTheAnswer) {
-  App();
+  testsupport::EnsureQtApp();
   QString title, text, buttons;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   WhenModalShown([&](QWidget* w) {
@@ -75,7 +66,7 @@ TEST(QtMessageBoxes, TitleTextIconButtonsAndTheAnswer) {
 }
 
 TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
-  App();
+  testsupport::EnsureQtApp();
   QString title;
   WhenModalShown([&](QWidget* w) {
     title = w->windowTitle();
@@ -86,7 +77,7 @@ TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
 }
 
 TEST(QtInputBoxes, TheTypedTextOrNothingOnCancel) {
-  App();
+  testsupport::EnsureQtApp();
   WhenModalShown([](QWidget* w) {
     auto* dlg = qobject_cast<QInputDialog*>(w);
     ASSERT_NE(dlg, nullptr);
@@ -106,7 +97,7 @@ TEST(QtFileDialogs, PatternsMatchInEitherCase) {
 }
 
 TEST(QtKeyState, EscPressedInAnyWindowIsSeenAtTheNextPollOnly) {
-  App();
+  testsupport::EnsureQtApp();
   QtKeyState keys;
   QWidget window;
   window.show();
@@ -120,8 +111,8 @@ TEST(QtKeyState, EscPressedInAnyWindowIsSeenAtTheNextPollOnly) {
 }
 
 TEST(DesktopLauncher, TheBuiltInViewerShowsAGbkReport) {
-  App();
-  testing::TempDir dir;
+  testsupport::EnsureQtApp();
+  testsupport::TempDir dir;
   const auto file = dir / "watch.txt";
   ASSERT_TRUE(WriteTextLines(file, {"西南：   X：2530.457"}));
   DesktopLauncher launcher("", "", "");

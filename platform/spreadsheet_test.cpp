@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/platform_testutil.h"
+#include "testsupport/files.h"
 #include "platform/scripted.h"
 #include "platform/spreadsheet.h"
 #include "platform/xlsx_spreadsheet.h"
@@ -8,8 +8,8 @@
 namespace dravik::platform {
 namespace {
 
-using testing::RunProgram;
-using testing::TempDir;
+using testsupport::RunProgram;
+using testsupport::TempDir;
 
 // openpyxl reads the workbook back: the oracle for what a spreadsheet
 // program finds in it.  One line per cell: coordinate, type, value.

@@ -18,6 +18,7 @@
 #include "cad/window/sample_drawing.h"
 #include "cad/window/screen_user.h"
 #include "cad/window/window_testutil.h"
+#include "testsupport/qt_app.h"
 #include "platform/scripted.h"
 #include "shell/host/error.h"
 
@@ -27,7 +28,7 @@ namespace {
 class CadWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    testsupport::EnsureQtApp();
     cad = std::make_unique<InteractiveCad>();
     host::SetApplicationServer(cad.get());
     host::SetConnectUi({[this](char, const std::string&, const std::string& text) { boxes.push_back(text); },
