@@ -8,6 +8,7 @@
 #include "app/runner.h"
 #include "cad/window/interactive_cad.h"
 #include "cad/window/sample_drawing.h"
+#include "platform/qt_services.h"
 #include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/mai_frm.h"
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
   }
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage();
 
-  QApplication app(argc, argv);
+  platform::GuardedApplication app(argc, argv);
+  platform::InstallChineseTranslations();
   platform::Install(platform::Services::Real());
   cad::InteractiveCad cad;
   host::SetApplicationServer(&cad);

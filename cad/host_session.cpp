@@ -646,7 +646,8 @@ void CadSession::SetVisible(bool v) {
 }
 std::string CadSession::Caption() const {
   CheckAlive();
-  std::string caption = "AutoCAD 2006";
+  // Our own name: this CAD is not the product the commands were made for.
+  std::string caption = "Dravik 制图";
   if (active_) caption += " - [" + active_->name + "]";
   return caption;
 }

@@ -22,6 +22,14 @@ void PathBox(const char* text) {
   platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "设定路径");
 }
 
+// A CASS file that is not there: the box, then where it was looked for, so
+// the user can see which folder the setting "casspath=" names.
+void MissingFileBox(const char* text, const std::string& windowsPath) {
+  platform::MsgBox(std::string(text) + "\r\n查找的文件：" + windowsPath + "\r\n（本机路径：" +
+                       platform::NativePath(windowsPath).string() + "）",
+                   platform::Icon::Critical, platform::Buttons::Ok, "设定路径");
+}
+
 constexpr const char* kWorkDefMissing = "无法找到:Work.def文件，请检查文件是否设定CASS安装目录！";
 constexpr const char* kIndexMissing = "无法找到:Index.ini，请检查文件是否设定CASS安装目录！";
 
@@ -45,9 +53,10 @@ void CheckEntity(const CodeLayerTable& table, const host::DocumentPtr& doc, cons
 
 void AttributeDataCheck() {
   // The code table, read whole.
-  const auto lines = ReadCassFile(CassFilePath(kWorkDef));
+  const std::string workDefPath = CassFilePath(kWorkDef);
+  const auto lines = ReadCassFile(workDefPath);
   if (!lines) {
-    PathBox(kWorkDefMissing);
+    MissingFileBox(kWorkDefMissing, workDefPath);
     return;
   }
   const CodeLayerTable table = CodeLayerTable::FromLines(*lines);
@@ -89,12 +98,12 @@ void SkeletonLayerCheck() {
   const std::string indexPath = CassFilePath(kIndexIni);
   const auto workDef = ReadCassFile(workDefPath);
   if (!workDef) {
-    PathBox(kWorkDefMissing);
+    MissingFileBox(kWorkDefMissing, workDefPath);
     return;
   }
   const auto indexLines = ReadCassFile(indexPath);
   if (!indexLines) {
-    PathBox(kIndexMissing);
+    MissingFileBox(kIndexMissing, indexPath);
     return;
   }
   const IndexTable index = IndexTable::FromLines(*indexLines);

@@ -86,7 +86,8 @@ TEST_F(AttributeCheckTest, MissingCodeTableEndsWithTheSettingBox) {
   auto e = Coded("DLSS", "141101");
   AttributeDataCheck();
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(LastBox().text, "无法找到:Work.def文件，请检查文件是否设定CASS安装目录！");
+  EXPECT_EQ(LastBox().text.rfind("无法找到:Work.def文件，请检查文件是否设定CASS安装目录！\r\n查找的文件：D:\\CASS70\\system\\work.def\r\n", 0), 0u) << LastBox().text;
+  EXPECT_NE(LastBox().text.find(ui.Native("D:\\CASS70\\system\\work.def").string()), std::string::npos);
   EXPECT_EQ(LastBox().title, "设定路径");
   EXPECT_EQ(LastBox().icon, platform::Icon::Critical);
   EXPECT_EQ(LayerOf(e), "DLSS");
@@ -176,7 +177,7 @@ TEST_F(SkeletonCheckTest, MissingIndexFileWritesNoReport) {
   std::filesystem::remove(ui.Native("D:\\CASS70\\system\\index.ini"));
   SkeletonLayerCheck();
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(LastBox().text, "无法找到:Index.ini，请检查文件是否设定CASS安装目录！");
+  EXPECT_EQ(LastBox().text.rfind("无法找到:Index.ini，请检查文件是否设定CASS安装目录！\r\n查找的文件：", 0), 0u) << LastBox().text;
   EXPECT_EQ(LastBox().title, "设定路径");
   EXPECT_TRUE(Bytes(kReportFile).empty());
   EXPECT_TRUE(ui.launcher.texts.empty());

@@ -54,7 +54,9 @@ SendResult CurlMailTransport::Send(const MailConfig& config, const MailMessage& 
   char errbuf[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));  // STARTTLS when offered
+  // STARTTLS required: a server that does not offer it never sees the
+  // password, unless the user explicitly allowed a plain connection.
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(config.allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   if (!config.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, config.caFile.c_str());
   curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
   curl_easy_setopt(curl, CURLOPT_PASSWORD, config.password.c_str());
@@ -63,14 +65,18 @@ SendResult CurlMailTransport::Send(const MailConfig& config, const MailMessage& 
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
   curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+  // Short: the user waits for the answer (the windows stay live meanwhile).
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
 
   const CURLcode rc = curl_easy_perform(curl);
   if (rc == CURLE_OK) {
     result.sent = true;
+  } else if (rc == CURLE_USE_SSL_FAILED) {
+    result.error = "邮件服务器不提供加密连接（STARTTLS），为保护密码没有发送。";
+    result.unencrypted = true;
   } else {
     result.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
   }

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/basic_text.h"
+#include "platform/secrets.h"
 #include "platform/settings.h"
 
 namespace dravik::platform {
@@ -87,19 +88,31 @@ std::string RfcDate() {
 
 }  // namespace
 
-MailConfig MailConfig::Load(SettingsStore& store) {
+MailConfig MailConfig::Load(SettingsStore& store, SecretStore* keyring) {
   MailConfig c;
   c.server = FromStoreOrEnv(store, "MailServer", "DRAVIK_MAIL_SERVER");
   const std::string port = FromStoreOrEnv(store, "MailPort", "DRAVIK_MAIL_PORT");
   if (const auto p = basic::ParseNumber(port); p && *p >= 1 && *p <= 65535) c.port = static_cast<int>(*p);
   c.sender = FromStoreOrEnv(store, "MailSender", "DRAVIK_MAIL_SENDER");
   // A password keeps its blanks.
-  c.password = store.Read("MailPassword");
+  if (keyring)
+    if (auto kept = keyring->Read(kMailPasswordKey)) c.password = *kept;
+  if (c.password.empty()) c.password = store.Read(kMailPasswordKey);
   if (c.password.empty())
     if (const char* e = std::getenv("DRAVIK_MAIL_PASSWORD")) c.password = e;
   c.recipient = FromStoreOrEnv(store, "MailRecipient", "DRAVIK_MAIL_RECIPIENT");
   c.caFile = FromStoreOrEnv(store, "MailCaFile", "DRAVIK_MAIL_CA_FILE");
+  c.allowPlain = basic::Trim(store.Read("MailAllowPlain")) == "1";
   return c;
+}
+
+bool MovePasswordToKeyring(SettingsStore& store, SecretStore& keyring) {
+  const std::string password = store.Read(kMailPasswordKey);
+  if (password.empty() || !keyring.Available()) return false;
+  if (!keyring.Write(kMailPasswordKey, password)) return false;
+  // Only once the keyring holds it: a failed move keeps it where it was.
+  store.Write(kMailPasswordKey, "");
+  return true;
 }
 
 std::vector<std::string> MailConfig::Missing() const {

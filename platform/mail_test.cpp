@@ -8,9 +8,10 @@
 #include <cstdlib>
 
 #include "platform/curl_mail.h"
-#include "testsupport/files.h"
+#include "platform/secrets.h"
 #include "platform/settings.h"
 #include "platform/text_file.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
@@ -50,6 +51,7 @@ MailConfig LoopbackConfig(int port) {
   c.sender = "dravik.user@example.invalid";
   c.password = "pw-12345678";
   c.recipient = "author@example.invalid";
+  c.allowPlain = true;  // the loopback server offers no STARTTLS unless told to
   return c;
 }
 
@@ -105,6 +107,33 @@ TEST(CurlMail, ARefusedLoginOrAMissingServerIsNotSent) {
   const SendResult r = CurlMailTransport().Send(config, kMessage);
   EXPECT_FALSE(r.sent);
   EXPECT_NE(r.error.find("@"), std::string::npos);
+}
+
+TEST(CurlMail, APasswordNeverGoesOverAPlainConnectionUnlessAllowed) {
+  TempDir dir;
+  MailServer server(dir);
+  MailConfig config = LoopbackConfig(server.port());
+  config.allowPlain = false;
+  const SendResult r = CurlMailTransport().Send(config, kMessage);
+  EXPECT_FALSE(r.sent);
+  EXPECT_TRUE(r.unencrypted) << r.error;
+  EXPECT_TRUE(server.Received().empty());
+}
+
+TEST(MailConfig, ThePasswordComesFromTheKeyringFirst) {
+  MemorySettingsStore store;
+  ::unsetenv("DRAVIK_MAIL_PASSWORD");
+  MemorySecretStore keyring;
+  store.Write("MailPassword", "in-file");
+  EXPECT_EQ(MailConfig::Load(store, &keyring).password, "in-file");
+  EXPECT_TRUE(MovePasswordToKeyring(store, keyring));
+  EXPECT_EQ(store.Read("MailPassword"), "");
+  EXPECT_EQ(MailConfig::Load(store, &keyring).password, "in-file");
+  EXPECT_FALSE(MovePasswordToKeyring(store, keyring));  // nothing left to move
+  keyring.available = false;
+  store.Write("MailPassword", "kept");
+  EXPECT_FALSE(MovePasswordToKeyring(store, keyring));
+  EXPECT_EQ(store.Read("MailPassword"), "kept");
 }
 
 TEST(MailConfig, ComesFromTheStoreOrTheEnvironmentAndSaysWhatIsMissing) {

@@ -9,12 +9,15 @@
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 #include <cstdio>
+#include <memory>
 
 #include "platform/text_file.h"
 
@@ -270,6 +273,30 @@ void ShowTextViewer(const std::filesystem::path& file) {
   view->show();
   view->raise();
   view->activateWindow();
+}
+
+bool InstallChineseTranslations() {
+  auto* app = QCoreApplication::instance();
+  if (!app) return false;
+  static QTranslator* installed = nullptr;
+  if (installed) return true;
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  auto translator = std::make_unique<QTranslator>(app);
+  if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) return false;
+  installed = translator.release();
+  QCoreApplication::installTranslator(installed);
+  return true;
+}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    QtMessageBoxes().Show({std::string("操作未能完成：") + e.what(), "错误", Icon::Critical, Buttons::Ok});
+  } catch (...) {
+    QtMessageBoxes().Show({"操作未能完成：未知错误。", "错误", Icon::Critical, Buttons::Ok});
+  }
+  return false;
 }
 
 }  // namespace dravik::platform

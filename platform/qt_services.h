@@ -3,6 +3,7 @@
 // of them is used.
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <memory>
 
@@ -28,6 +29,23 @@ class QtFileDialogs : public FileDialogs {
   std::optional<std::string> SaveFile(const SaveRequest& request) override;
   std::optional<std::string> BrowseFolder(const std::string& prompt) override;
 };
+
+// The program's application object.  An error that escapes a window's event
+// handler (a host failure, a file that cannot be written) would end the
+// program inside Qt; here it is shown in a box and the program goes on, so
+// the user loses nothing that is open.
+class GuardedApplication : public QApplication {
+ public:
+  GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Loads Qt's own Simplified Chinese texts (Debian's qt6-translations-l10n),
+// so that Qt's standard windows speak the users' language: file and folder
+// dialogs, the Undo/Cut/Copy/Paste menu of every text box, standard
+// buttons.  False when the translations are not installed; the program
+// then goes on with Qt's English texts.
+bool InstallChineseTranslations();
 
 // The Qt name filter of a file dialog for our filters: each pattern also in
 // upper and lower case, so that "*.DWG" finds x.dwg on a case-sensitive

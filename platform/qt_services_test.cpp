@@ -12,17 +12,29 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 #include <QWidget>
 #include <functional>
 
-#include "testsupport/files.h"
-#include "testsupport/qt_app.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "platform_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new GuardedApplication(argc, argv);
+  }();
+  return *app;
+}
 
 // Runs act on the modal window once it is shown.
 void WhenModalShown(std::function<void(QWidget*)> act) {
@@ -44,7 +56,7 @@ QAbstractButton* ButtonWithText(QWidget* w, const QString& text) {
 }
 
 TEST(QtMessageBoxes, TitleTextIconButtonsAndTheAnswer) {
-  testsupport::EnsureQtApp();
+  App();
   QString title, text, buttons;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   WhenModalShown([&](QWidget* w) {
@@ -66,7 +78,7 @@ TEST(QtMessageBoxes, TitleTextIconButtonsAndTheAnswer) {
 }
 
 TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
-  testsupport::EnsureQtApp();
+  App();
   QString title;
   WhenModalShown([&](QWidget* w) {
     title = w->windowTitle();
@@ -76,8 +88,39 @@ TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
   EXPECT_EQ(title, QStringLiteral("Dravik"));
 }
 
+// An error escaping a button's handler is shown and the program goes on.
+TEST(GuardedApplication, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
+  App();
+  struct Failing : QObject {
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) throw std::runtime_error("无法写入文件 /x/Ruzedore.ini");
+      return QObject::event(e);
+    }
+  } failing;
+  QString text;
+  WhenModalShown([&](QWidget* w) {
+    text = qobject_cast<QMessageBox*>(w)->text();
+    ButtonWithText(w, QStringLiteral("确定"))->click();
+  });
+  QEvent e(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &e));
+  EXPECT_TRUE(text.contains(QStringLiteral("无法写入文件 /x/Ruzedore.ini"))) << text.toStdString();
+}
+
+// Qt's own windows: the file dialog and a text box's context menu.
+TEST(QtTranslations, QtsOwnTextsAreChinese) {
+  App();
+  ASSERT_TRUE(InstallChineseTranslations());
+  for (const auto& [context, english] : std::vector<std::pair<const char*, const char*>>{
+           {"QFileDialog", "Look in:"}, {"QFileDialog", "File &name:"}, {"QLineEdit", "&Undo"},
+           {"QLineEdit", "&Paste"}, {"QPlatformTheme", "Cancel"}}) {
+    const QString text = QCoreApplication::translate(context, english);
+    EXPECT_NE(text, QString::fromUtf8(english)) << context << " " << english;
+  }
+}
+
 TEST(QtInputBoxes, TheTypedTextOrNothingOnCancel) {
-  testsupport::EnsureQtApp();
+  App();
   WhenModalShown([](QWidget* w) {
     auto* dlg = qobject_cast<QInputDialog*>(w);
     ASSERT_NE(dlg, nullptr);
@@ -97,7 +140,7 @@ TEST(QtFileDialogs, PatternsMatchInEitherCase) {
 }
 
 TEST(QtKeyState, EscPressedInAnyWindowIsSeenAtTheNextPollOnly) {
-  testsupport::EnsureQtApp();
+  App();
   QtKeyState keys;
   QWidget window;
   window.show();
@@ -111,7 +154,7 @@ TEST(QtKeyState, EscPressedInAnyWindowIsSeenAtTheNextPollOnly) {
 }
 
 TEST(DesktopLauncher, TheBuiltInViewerShowsAGbkReport) {
-  testsupport::EnsureQtApp();
+  App();
   testsupport::TempDir dir;
   const auto file = dir / "watch.txt";
   ASSERT_TRUE(WriteTextLines(file, {"西南：   X：2530.457"}));

@@ -60,6 +60,7 @@ Services Services::Real(const PlatformConfig& config) {
   s.paths = paths;
   s.spreadsheet = std::make_shared<XlsxSpreadsheet>(paths->ForWriting(config.workbook), launcher);
   s.mail = std::make_shared<CurlMailTransport>();
+  s.secrets = std::make_shared<KeychainSecretStore>();
   return s;
 }
 

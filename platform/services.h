@@ -24,6 +24,7 @@
 #include "platform/key_state.h"
 #include "platform/launcher.h"
 #include "platform/mail.h"
+#include "platform/secrets.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/spreadsheet.h"
@@ -63,6 +64,9 @@ struct Services {
   std::shared_ptr<PathMap> paths;
   std::shared_ptr<Spreadsheet> spreadsheet;
   std::shared_ptr<MailTransport> mail;
+  // The desktop's keyring; none in scripted runs (the settings file keeps
+  // the password then).
+  std::shared_ptr<SecretStore> secrets;
 
   // Qt windows and Debian libraries; needs a QApplication for the windows.
   static Services Real();

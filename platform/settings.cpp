@@ -179,7 +179,9 @@ void IniSettingsStore::Write(std::string_view key, std::string_view value) {
   std::error_code ec;
   if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
   std::string error;
-  if (!WriteFileAtomically(file_, text, &error)) throw SettingsError(error);
+  // The file holds the mail settings: readable by its owner alone, and an
+  // older file written readable by others is tightened now.
+  if (!WritePrivateFileAtomically(file_, text, &error)) throw SettingsError(error);
 }
 
 std::string MemorySettingsStore::Read(std::string_view key) {

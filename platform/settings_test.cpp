@@ -84,6 +84,20 @@ TEST(IniSettingsStore, FileIsReadableKeepsOtherSectionsAndSeesOutsideEdits) {
   EXPECT_EQ(IniSettingsStore(file, kPlatformSection).Read("DRIVE.d"), "/data/d");
 }
 
+// The file holds the mail settings: written readable by its owner alone,
+// and a file an older build left readable by others is tightened.
+TEST(IniSettingsStore, TheFileIsReadableByItsOwnerAlone) {
+  TempDir dir;
+  const auto file = dir / "Ruzedore.ini";
+  IniSettingsStore store(file);
+  store.Write("Filepath", "E:\\");
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(file).permissions() & perms::all, perms::owner_read | perms::owner_write);
+  std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  store.Write("Filepath", "F:\\");
+  EXPECT_EQ(std::filesystem::status(file).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
 TEST(IniSettingsStore, AStoreThatCannotBeWrittenSaysSo) {
   TempDir dir;
   std::ofstream(dir / "plain-file") << "x";

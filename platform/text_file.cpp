@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/text_codec.h"
@@ -60,7 +61,9 @@ std::optional<std::vector<std::string>> ReadTextLines(const fs::path& file, std:
   return SplitLines(*text);
 }
 
-bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
+namespace {
+
+bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string* error, std::optional<mode_t> forced) {
   const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmpl.data());
@@ -86,7 +89,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
   // Keep the permissions of the file being replaced; a new file gets the
   // usual ones rather than mkstemp's private 0600.
   struct stat st {};
-  const mode_t mode = ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : [] {
+  const mode_t mode = forced ? *forced : ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : [] {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
@@ -103,6 +106,16 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     return fail(why);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
+  return WriteAtomically(file, bytes, error, std::nullopt);
+}
+
+bool WritePrivateFileAtomically(const fs::path& file, std::string_view bytes, std::string* error) {
+  return WriteAtomically(file, bytes, error, static_cast<mode_t>(0600));
 }
 
 bool WriteTextLines(const fs::path& file, const std::vector<std::string>& lines, std::string* error) {

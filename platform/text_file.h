@@ -28,9 +28,14 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::pat
 // The file's whole text, decoded as above.
 std::optional<std::string> ReadText(const std::filesystem::path& file, std::string* error = nullptr);
 
-// Replaces the file with the given bytes in one step.
+// Replaces the file with the given bytes in one step.  The new file keeps
+// the permissions of the one it replaces; a new file gets the usual ones.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                          std::string* error = nullptr);
+// The same for a file only its owner may read (0600), whatever the file it
+// replaces allowed: the settings file, which holds the mail settings.
+bool WritePrivateFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                std::string* error = nullptr);
 // Replaces the file with the lines, GBK, CR LF after each.
 bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
                     std::string* error = nullptr);

@@ -103,7 +103,13 @@ void FCK_CASS编图_惯用PGP_Click() {
   const fs::path file = platform::NativePathForWriting(path);
   std::error_code ec;
   const bool exists = fs::exists(file, ec);
-  if (exists && ReadOnly(file)) return;
+  if (exists && ReadOnly(file)) {
+    // Left as it is, but never without a word: the user would think the
+    // customary definitions are in place.
+    platform::MsgBox("文件“" + path + "”是只读的，简写命令定义未更改。", platform::Icon::Exclamation,
+                     platform::Buttons::Ok, "提示");
+    return;
+  }
   // The whole file is replaced: the user's own definitions in it are lost.
   if (exists && platform::MsgBox("文件“" + path + "”已存在，其内容将全部替换为惯用简写命令定义。\r\n是否继续？",
                                  platform::Icon::Question, platform::Buttons::YesNo,
@@ -112,7 +118,11 @@ void FCK_CASS编图_惯用PGP_Click() {
     return;
   }
   const fs::perms keep = exists ? fs::status(file, ec).permissions() : fs::perms::unknown;
-  if (!platform::WriteFileAtomically(file, CustomaryAliasFileBytes())) return;
+  std::string error;
+  if (!platform::WriteFileAtomically(file, CustomaryAliasFileBytes(), &error)) {
+    platform::MsgBox(error + "\r\n简写命令定义未更改。", platform::Icon::Critical, platform::Buttons::Ok, "错误");
+    return;
+  }
   if (exists) fs::permissions(file, keep, ec);
   Notice("成功更改简写命令定义文件！");
 }

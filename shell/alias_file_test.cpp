@@ -89,13 +89,14 @@ TEST_F(AliasFileTest, AnsweringNoOrCancellingTheDialogLeavesTheFile) {
   EXPECT_EQ(ui.boxes.shown[0].text, "任务取消！");
 }
 
-TEST_F(AliasFileTest, AReadOnlyFileEndsTheCommandWithoutAMessage) {
+TEST_F(AliasFileTest, AReadOnlyFileIsLeftAndSaid) {
   const std::string before = Bytes(file);
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   ui.files.QueueSave("D:\\acad.pgp");
   FCK_CASS编图_惯用PGP_Click();
   EXPECT_EQ(Bytes(file), before);
-  EXPECT_TRUE(ui.boxes.shown.empty());
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text, "文件“D:\\acad.pgp”是只读的，简写命令定义未更改。");
   fs::permissions(file, fs::perms::owner_all);
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "cad/command_line.h"
 #include "cad/host_session.h"
@@ -16,6 +20,16 @@ namespace dravik::shell {
 namespace {
 
 using cad::Answer;
+
+// A scripted user that can look at the screen when a prompt is shown.
+class WatchingUser : public cad::ScriptedUser {
+ public:
+  std::function<void()> onAsk;
+  Answer Ask(cad::PromptKind kind, const std::string& prompt) override {
+    if (onAsk) onAsk();
+    return ScriptedUser::Ask(kind, prompt);
+  }
+};
 
 class ShellOnCadTest : public ::testing::Test {
  protected:
@@ -46,7 +60,7 @@ class ShellOnCadTest : public ::testing::Test {
 
   testing::ScopedRegistrations reg;
   platform::ScriptedPlatform ui;
-  cad::ScriptedUser user;
+  WatchingUser user;
   cad::CadServer server{user};
   std::shared_ptr<cad::CadSession> session;
   std::unique_ptr<cad::CadCommandLine> commandLine;
@@ -81,6 +95,33 @@ TEST_F(ShellOnCadTest, TheDotButtonLeavesTheBoxOnAMissedPickOrShortData) {
   d.Command5_Click();
   EXPECT_EQ(d.Value(7), "..市..区");
   EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+// Opened modal from the tools menu, the dialog would block every click in
+// the drawing window: it is off screen while the user picks, and back with
+// the owners afterwards.
+TEST_F(ShellOnCadTest, TheDotButtonStepsAsideForThePickOfTheModalDialog) {
+  const std::string handle = Boundary({"141101", "44010100", "张村/李村"});
+  std::optional<bool> visibleDuringPick;
+  Seting* dialog = nullptr;
+  user.onAsk = [&] { visibleDuringPick = dialog && dialog->isVisible(); };
+  user.Queue(Answer::Pick(handle, {10, 20, 0}));
+  QTimer::singleShot(0, [&] {
+    dialog = qobject_cast<Seting*>(DialogRegistry::Instance().Loaded("Seting"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->Command5_Click();
+  });
+  std::optional<bool> visibleAfter;
+  std::string owners;
+  QTimer::singleShot(0, [&] {
+    visibleAfter = dialog->isVisible();
+    owners = dialog->Value(7);
+    dialog->Command4_Click();
+  });
+  CommandRegistry::Instance().Run("FCK_nongcunqqyjseting");
+  EXPECT_EQ(visibleDuringPick, std::optional<bool>(false));
+  EXPECT_EQ(visibleAfter, std::optional<bool>(true));  // still the modal dialog
+  EXPECT_EQ(owners, "张村/李村");
 }
 
 }  // namespace

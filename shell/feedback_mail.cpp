@@ -4,6 +4,7 @@
 
 #include "platform/basic_text.h"
 #include "platform/services.h"
+#include "platform/settings.h"
 
 namespace dravik::shell {
 
@@ -34,9 +35,18 @@ std::string FeedbackBody(const QDateTime& when, const std::string& text) {
   return "用户于" + date + "->" + time + " 留言：" + platform::basic::Trim(text);
 }
 
+// Where the user finds the mail settings.
+std::string SettingsFileName(platform::SettingsStore& store) {
+  if (auto* ini = dynamic_cast<platform::IniSettingsStore*>(&store)) return ini->file().string();
+  return platform::DefaultSettingsFile().string();
+}
+
 platform::SendResult SendMail(const std::string& subject, const std::string& body) {
   auto& ui = platform::Current();
-  const platform::MailConfig config = platform::MailConfig::Load(*ui.settings);
+  // A password written into the settings file by hand goes to the keyring
+  // at its first use, where a keyring runs.
+  if (ui.secrets) platform::MovePasswordToKeyring(*ui.settings, *ui.secrets);
+  const platform::MailConfig config = platform::MailConfig::Load(*ui.settings, ui.secrets.get());
   platform::SendResult result;
   if (!config.Missing().empty()) {
     result.error = config.NotConfiguredText();
@@ -46,8 +56,12 @@ platform::SendResult SendMail(const std::string& subject, const std::string& bod
     result.error = "发件邮箱地址没有“@”：" + config.sender;
     return result;
   }
-  result = ui.mail->Send(config, {subject, body});
-  if (!result.sent) result.error = Reason(result.error);
+  result = platform::SendWhileBusy(*ui.mail, config, {subject, body});
+  if (result.unencrypted)
+    result.error += "\r\n如确需以不加密的连接发送，请在设置文件的“参数设定”中写入 MailAllowPlain=1。";
+  else if (!result.sent)
+    result.error = Reason(result.error);
+  if (!result.sent) result.error += "\r\n邮件设置保存在设置文件 " + SettingsFileName(*ui.settings) + " 中。";
   return result;
 }
 

@@ -62,7 +62,10 @@ class FeedbackTest : public ::testing::Test {
                           "DRAVIK_MAIL_RECIPIENT", "DRAVIK_MAIL_CA_FILE"})
       unsetenv(v);
   }
-  void Configure(int port, const std::string& password) {
+  // A server on loopback offers no STARTTLS: the settings allow the plain
+  // connection explicitly unless `plain` is false.
+  void Configure(int port, const std::string& password, bool plain = true) {
+    ui.settings.Write("MailAllowPlain", plain ? "1" : "");
     ui.settings.Write("MailServer", "127.0.0.1");
     ui.settings.Write("MailPort", std::to_string(port));
     ui.settings.Write("MailSender", "dravik.user@example.invalid");
@@ -140,6 +143,55 @@ TEST_F(FeedbackTest, TheMailReachesTheServerWithItsLoginAndTheBoxIsEmptied) {
   EXPECT_EQ(got[0]["mail_from"].toString(), "dravik.user@example.invalid");
   EXPECT_EQ(got[0]["subject"].toString(), "用户留言-Dravik");
   EXPECT_EQ(got[0]["body"].toString().trimmed(), "用户于2013-12-6->15:04:05 留言：你好");
+}
+
+// Unless the settings allow it, the password never goes over a connection
+// the server does not encrypt: nothing reaches the server, and the box
+// says why and names the settings file.
+TEST_F(FeedbackTest, APasswordIsNotSentWithoutEncryptionUnlessAllowed) {
+  LoopbackServer server("12345678");
+  ASSERT_GT(server.port(), 0);
+  Configure(server.port(), "12345678", false);
+  platform::Services real = ui.services();
+  real.mail = std::make_shared<platform::CurlMailTransport>();
+  platform::ScopedServices scope(real);
+  auto frm = Toolbar("你好");
+  ui.boxes.Queue(platform::Answer::Yes);
+  frm->Command1_Click();
+  ASSERT_EQ(ui.boxes.shown.size(), 2u);
+  const std::string& text = ui.boxes.shown[1].text;
+  EXPECT_NE(text.find("STARTTLS"), std::string::npos) << text;
+  EXPECT_NE(text.find("MailAllowPlain=1"), std::string::npos) << text;
+  EXPECT_NE(text.find("设置文件"), std::string::npos) << text;
+  EXPECT_TRUE(server.Received().empty());
+  EXPECT_EQ(frm->Text1()->text(), "你好");
+}
+
+// Where a keyring runs, a password typed into the settings file moves
+// there at its first use and is still the one the server sees.
+TEST_F(FeedbackTest, ThePasswordMovesFromTheSettingsFileToTheKeyring) {
+  LoopbackServer server("12345678");
+  ASSERT_GT(server.port(), 0);
+  Configure(server.port(), "12345678");
+  auto keyring = std::make_shared<platform::MemorySecretStore>();
+  platform::Services real = ui.services();
+  real.mail = std::make_shared<platform::CurlMailTransport>();
+  real.secrets = keyring;
+  platform::ScopedServices scope(real);
+  auto frm = Toolbar("你好");
+  ui.boxes.Queue(platform::Answer::Yes);
+  frm->Command1_Click();
+  ASSERT_EQ(server.Received().size(), 1u);
+  EXPECT_EQ(ui.settings.Read("MailPassword"), "");
+  EXPECT_EQ(keyring->values["MailPassword"], "12345678");
+  // A desktop without a keyring keeps it in the settings file.
+  keyring->available = false;
+  ui.settings.Write("MailPassword", "12345678");
+  frm->Text1()->setText("再见");
+  ui.boxes.Queue(platform::Answer::Yes);
+  frm->Command1_Click();
+  EXPECT_EQ(server.Received().size(), 2u);
+  EXPECT_EQ(ui.settings.Read("MailPassword"), "12345678");
 }
 
 TEST_F(FeedbackTest, ARefusedLoginOrNoServerIsReportedAndTheTextStays) {

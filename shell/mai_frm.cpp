@@ -41,14 +41,17 @@ const char* const kDropHandler = "MaiFrm_Form_OLEDragDrop";
 
 int Px(int twips) { return TwipsToPixels(twips); }
 
-// A start-up step: a failing step is skipped and the next one runs;
-// nothing is reported.
+// A start-up step: a failing step is skipped and the next one runs.  A
+// settings store that cannot be read or written is remembered in `trouble`
+// (the store's own message names the file), so start-up can say it once.
 template <class F>
-void Skipping(F&& step) {
+void Skipping(F&& step, std::string& trouble) {
   try {
     step();
-  } catch (const host::HostError&) {
-  } catch (const platform::SettingsError&) {
+  } catch (const host::HostError& e) {
+    if (e.code() == host::kInvalidArgument && trouble.empty()) trouble = e.what();
+  } catch (const platform::SettingsError& e) {
+    if (trouble.empty()) trouble = e.what();
   }
 }
 
@@ -402,20 +405,26 @@ void MaiFrm::paintEvent(QPaintEvent*) {
 // ---- start-up ------------------------------------------------------------------
 
 void MaiFrm::Form_Load() {
-  Skipping([&] { MakeTopmostStep(); });
-  Skipping([&] { FirstRunImageFolder(); });
-  Skipping([&] { ShowImageFolder(); });
-  Skipping([&] { SetStartSize(); });
-  Skipping([&] { FillRecentFolders(); });
+  std::string trouble;
+  Skipping([&] { MakeTopmostStep(); }, trouble);
+  Skipping([&] { FirstRunImageFolder(); }, trouble);
+  Skipping([&] { ShowImageFolder(); }, trouble);
+  Skipping([&] { SetStartSize(); }, trouble);
+  Skipping([&] { FillRecentFolders(); }, trouble);
   std::string updateLog;
-  Skipping([&] { updateLog = BuildUpdateLog(); });
-  Skipping([&] { WriteFirstRunDefaults(); });
-  Skipping([&] { CheckVersionStamp(); });
-  Skipping([&] { ShowStartupNotice(updateLog); });
-  Skipping([&] { ShowVersion(); });
-  Skipping([&] { SetStartPlace(); });
-  Skipping([&] { ProbeCad(); });
+  Skipping([&] { updateLog = BuildUpdateLog(); }, trouble);
+  Skipping([&] { WriteFirstRunDefaults(); }, trouble);
+  Skipping([&] { CheckVersionStamp(); }, trouble);
+  Skipping([&] { ShowStartupNotice(updateLog); }, trouble);
+  Skipping([&] { ShowVersion(); }, trouble);
+  Skipping([&] { SetStartPlace(); }, trouble);
+  Skipping([&] { ProbeCad(); }, trouble);
   RefreshButtons();
+  // Said once, however many writes failed: the user can still work, but
+  // what is set during this run will not be kept.
+  if (!trouble.empty())
+    platform::MsgBox("设置文件无法读写，本次运行中更改的设置将不会保存。\r\n" + trouble, Icon::Exclamation,
+                     Buttons::Ok, "警告");
 }
 
 void MaiFrm::MakeTopmostStep() { MakeTopmost(this); }

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QApplication>
 #include <QScreen>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/scripted.h"
 #include "shell/commands.h"
@@ -49,6 +51,21 @@ class MaiFrmTest : public ::testing::Test {
   platform::ScriptedPlatform ui;
   std::unique_ptr<MaiFrm> frm;
 };
+
+// A settings file that cannot be written (its folder is a plain file):
+// start-up goes on and says so once, naming the file.
+TEST_F(MaiFrmTest, AnUnwritableSettingsFileIsSaidOnceAtStartUp) {
+  const auto blocker = ui.Native("d:\\blocker");
+  std::filesystem::create_directories(blocker.parent_path());
+  { std::ofstream(blocker) << "x"; }
+  const auto file = blocker / "Ruzedore.ini";
+  platform::Current().settings = std::make_shared<platform::IniSettingsStore>(file);
+  const auto boxes = Start();
+  int said = 0;
+  for (const auto& b : boxes)
+    if (b.title == "警告" && b.text.find(file.string()) != std::string::npos) ++said;
+  EXPECT_EQ(said, 1);
+}
 
 TEST_F(MaiFrmTest, FirstStartWelcomesWritesTheDefaultsAndAnnouncesTheVersion) {
   const auto boxes = Start();

@@ -134,24 +134,61 @@ void Seting::Command1_Click() { BrowseInto(text_[0]); }
 void Seting::Command2_Click() { BrowseInto(text_[1]); }
 
 void Seting::Command3_Click() {
-  for (int k = 0; k < 8; ++k) MaiMod::save_ini(Keys()[k], Value(k + 1));
+  if (!ConfirmSupportFolderReset()) return;
+  try {
+    for (int k = 0; k < 8; ++k) MaiMod::save_ini(Keys()[k], Value(k + 1));
+  } catch (const host::HostError& e) {
+    // The store could not be written (a folder of another user, a full
+    // disk): say so and keep what was typed, so nothing is lost.
+    platform::MsgBox(std::string("设置未能保存。\r\n") + e.what(), platform::Icon::Critical, platform::Buttons::Ok,
+                     "错误");
+    return;
+  }
   close();
+}
+
+bool Seting::ConfirmSupportFolderReset() {
+  if (!platform::basic::Trim(Value(1)).empty()) return true;
+  // An empty support folder makes the next start write the first-run values
+  // over eleven settings; the user should know before choosing it.
+  const std::string text =
+      "“软件支持目录”为空，下次启动时以下设置将恢复为默认值：\r\n"
+      "软件支持目录、资料存放目录、当前图像格式、行政区编码、中央子午线、比例、删减前缀、增加前缀，"
+      "以及 QiTa1、QiTa7、QiTa8。\r\n是否仍要保存？";
+  return platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::YesNo, "警告") ==
+         platform::Answer::Yes;
 }
 
 void Seting::Command4_Click() { close(); }
 
 void Seting::Command5_Click() {
   if (!host::ConnectPreamble()) return;
+  // The dialog is modal: while it is on screen no click reaches the
+  // drawing window, so it steps aside for the pick and comes back after it.
+  // QWidget's own hide, not the dialog's: that one would end the modal loop
+  // and with it the dialog and what the user typed.
+  const bool wasVisible = isVisible();
+  if (wasVisible) QWidget::setVisible(false);
+  const auto owners = PickedOwners();
+  if (wasVisible) {
+    QWidget::setVisible(true);
+    raise();
+    activateWindow();
+  }
+  if (owners) text_[6]->setText(Q(*owners));
+}
+
+std::optional<std::string> Seting::PickedOwners() {
   host::ResumeNext step;
   host::EntityPtr entity;
   host::Point3 picked{};
   if (!step([&] { entity = host::AcadApp()->ActiveDocument()->Utility().GetEntity(picked, "请选择范围线："); }))
-    return;
+    return std::nullopt;
   host::XDataArrays data;
-  if (!step([&] { data = entity->GetXData(""); })) return;
+  if (!step([&] { data = entity->GetXData(""); })) return std::nullopt;
   // The owners of a parcel boundary stand at index 3 of its data.
-  if (data.values.size() < 4) return;
-  text_[6]->setText(Q(AsText(data.values[3])));
+  if (data.values.size() < 4) return std::nullopt;
+  return AsText(data.values[3]);
 }
 
 }  // namespace dravik::shell

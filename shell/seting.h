@@ -1,12 +1,14 @@
 // The settings dialog "设置": eight values of the settings store (two
 // folders, the image format, the division code, the central meridian, the
 // scale and two name prefixes).  It reads the store when it loads and writes
-// all eight back only on 完成; 取消 and the close box write nothing.  Opened
+// all eight back only on 完成; 取消 and the close box write nothing.  When
+// the store cannot be written, 完成 says so and keeps the dialog open.  Opened
 // modal by the tools menu's "软件设定"; each opening loads it afresh.
 #pragma once
 
 #include <QDialog>
 #include <array>
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -37,6 +39,12 @@ class Seting : public QDialog {
  private:
   void Layout();
   void BrowseInto(QLineEdit* box);
+  // Whether 完成 may go on: asks when an empty support folder would reset
+  // the first-run settings at the next start.
+  bool ConfirmSupportFolderReset();
+  // The owners (index 3 of the extended data) of a boundary the user picks;
+  // nullopt for a missed pick or too short a record.
+  std::optional<std::string> PickedOwners();
 
   std::array<QLineEdit*, 8> text_{};
   QPushButton* command1_ = nullptr;

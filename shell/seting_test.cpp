@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <fstream>
 
 #include "platform/scripted.h"
 #include "shell/commands.h"
@@ -61,6 +62,49 @@ TEST_F(SetingTest, CancelWritesNothingAndDoneWritesAllEightAsTheyStand) {
   EXPECT_EQ(ui.settings.Read("qita2"), "");
   Seting again;
   EXPECT_EQ(again.Value(5), "117");
+}
+
+// A settings file that cannot be written (its folder is a plain file here,
+// which stops root as well as users): 完成 says so with the file's name and
+// the dialog keeps what was typed; 取消 afterwards closes it normally.
+TEST_F(SetingTest, AnUnwritableStoreIsSaidAndTheDialogKeepsWhatWasTyped) {
+  const auto blocker = ui.Native("d:\\blocker");
+  std::filesystem::create_directories(blocker.parent_path());
+  { std::ofstream(blocker) << "x"; }
+  const auto file = blocker / "Ruzedore.ini";
+  platform::Current().settings = std::make_shared<platform::IniSettingsStore>(file);
+  Seting d;
+  d.show();
+  d.Text(1)->setText("C:\\");
+  d.Text(5)->setText("117");
+  d.Command3_Click();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].title, "错误");
+  EXPECT_NE(ui.boxes.shown[0].text.find(file.string()), std::string::npos) << ui.boxes.shown[0].text;
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.Value(5), "117");
+  d.Command4_Click();
+  EXPECT_FALSE(d.isVisible());
+}
+
+// An empty support folder resets eleven settings at the next start: the
+// user is told which and may go back (No keeps the dialog and writes nothing).
+TEST_F(SetingTest, EmptyingTheSupportFolderWarnsBeforeSaving) {
+  Seting d;
+  d.show();
+  d.Text(1)->setText("  ");
+  d.Text(5)->setText("117");
+  ui.boxes.Queue(platform::Answer::No);
+  d.Command3_Click();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].title, "警告");
+  EXPECT_NE(ui.boxes.shown[0].text.find("中央子午线"), std::string::npos);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(ui.settings.Read("qita3"), "114.30");
+  ui.boxes.Queue(platform::Answer::Yes);
+  d.Command3_Click();
+  EXPECT_EQ(ui.settings.Read("qita3"), "117");
+  EXPECT_EQ(ui.settings.Read("ProgramSeting"), "  ");
 }
 
 TEST_F(SetingTest, TheFolderChoiceFillsItsBoxAndACancelKeepsIt) {

@@ -234,7 +234,7 @@ TEST_F(CadWindow, WindowFollowsTheApplicationObject) {
   EXPECT_EQ(window().windowTitle().toStdString(), app->Caption());
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(cad->ActivateWindow("Microsoft Excel"));
-  EXPECT_TRUE(cad->ActivateWindow("AutoCAD"));
+  EXPECT_TRUE(cad->ActivateWindow("Dravik 制图"));
   // The user's own change reaches the application object.
   window().showNormal();
   QTest::qWait(10);

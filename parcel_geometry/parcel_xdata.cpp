@@ -1,0 +1,66 @@
+#include "parcel_geometry/parcel_xdata.h"
+
+#include "platform/basic_text.h"
+
+namespace dravik::parcel_geometry {
+
+namespace {
+
+// The feature-code application goes by "SOUTH" (also "south") and "Radoz";
+// a parcel carrying both is read by its "SOUTH" record.
+host::XDataArrays FeatureCodeRecord(const host::EntityPtr& entity) {
+  host::XDataArrays record = entity->GetXData("SOUTH");
+  if (record.empty()) record = entity->GetXData("Radoz");
+  return record;
+}
+
+}  // namespace
+
+host::SelectionFilter ParcelFilter(const char* layers) {
+  host::SelectionFilter filter;
+  filter.codes = {0, 8};
+  filter.values = {std::string("LWPOLYLINE"), std::string(layers)};
+  return filter;
+}
+
+ParcelXData ParcelXData::Read(const host::EntityPtr& entity) { return ParcelXData(FeatureCodeRecord(entity)); }
+
+std::optional<std::string> ParcelXData::Item(int n) const {
+  if (!Has(n)) return std::nullopt;
+  return host::VarToString(record_.values[n]);
+}
+
+std::optional<std::string> ParcelXData::TrimmedItem(int n) const {
+  auto item = Item(n);
+  if (item) *item = platform::basic::Trim(*item);
+  return item;
+}
+
+bool ParcelXData::Set(int n, const std::string& value) {
+  if (n < 1 || !Has(n)) return false;
+  record_.values[n] = value;
+  return true;
+}
+
+bool ParcelXData::SetPointItem(int n, const std::string& value) {
+  if (!Set(n, value)) return false;
+  record_.types[n] = 1000;
+  return true;
+}
+
+void ParcelXData::Write(const host::EntityPtr& entity) const {
+  if (!record_.empty()) entity->SetXData(record_);
+}
+
+std::vector<std::string> SplitOwners(std::string_view owners) {
+  std::vector<std::string> names;
+  if (owners.empty()) return names;
+  for (;;) {
+    const std::size_t slash = owners.find('/');
+    names.push_back(platform::basic::Trim(owners.substr(0, slash)));
+    if (slash == std::string_view::npos) return names;
+    owners.remove_prefix(slash + 1);
+  }
+}
+
+}  // namespace dravik::parcel_geometry
