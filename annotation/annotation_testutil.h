@@ -4,11 +4,11 @@
 
 #include "testsupport/cad_session.h"
 
-namespace dravik::annotation::testing {
+namespace dravik::annotation {
 
 class AnnotationTest : public testsupport::CadSessionTest {
  protected:
   AnnotationTest() : CadSessionTest({.recordConnectBoxes = true}) {}
 };
 
-}  // namespace dravik::annotation::testing
+}  // namespace dravik::annotation

@@ -19,8 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testsupport::At;
 
 class ClassAssignmentTest : public AnnotationTest {
  protected:

@@ -21,8 +21,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using shell::TwipsToPixels;
-using testing::AnnotationTest;
-using testsupport::At;
 
 class MapZJTest : public AnnotationTest {
  protected:

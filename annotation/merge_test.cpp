@@ -16,8 +16,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testsupport::At;
 
 TEST(SortPiecesByX, ExchangeOrderWithEqualX) {
   std::vector<MergePiece> pieces = {{5, 0, "P"}, {5, 1, "Q"}, {3, 2, "R"}};

@@ -12,8 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testsupport::At;
 
 TEST(ReviewAnswer, BlankIsNAndCaseDoesNotCount) {
   EXPECT_EQ(NormaliseReviewAnswer(""), "N");

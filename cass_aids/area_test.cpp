@@ -16,8 +16,6 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testsupport::At;
-using testing::CassAidsTest;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -58,8 +56,8 @@ GeosFigures Geos(const std::vector<double>& xy) {
 std::vector<double> Ring(const std::vector<std::pair<double, double>>& offsets) {
   std::vector<double> xy;
   for (auto [dx, dy] : offsets) {
-    xy.push_back(At(dx, dy).x);
-    xy.push_back(At(dx, dy).y);
+    xy.push_back(testsupport::At(dx, dy).x);
+    xy.push_back(testsupport::At(dx, dy).y);
   }
   return xy;
 }

@@ -5,7 +5,7 @@
 #include "cass_aids/registration.h"
 #include "testsupport/cad_session.h"
 
-namespace dravik::cass_aids::testing {
+namespace dravik::cass_aids {
 
 class CassAidsTest : public testsupport::CadSessionTest {
  protected:
@@ -13,4 +13,4 @@ class CassAidsTest : public testsupport::CadSessionTest {
   int Count() const { return ms->Count(); }
 };
 
-}  // namespace dravik::cass_aids::testing
+}  // namespace dravik::cass_aids

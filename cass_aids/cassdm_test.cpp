@@ -21,7 +21,7 @@ namespace {
 using shell::TwipsToPixels;
 using ::testing::ElementsAre;
 
-class CassdmTest : public testing::CassAidsTest {
+class CassdmTest : public CassAidsTest {
  protected:
   static void SetUpTestSuite() { testsupport::EnsureQtApp(); }
 

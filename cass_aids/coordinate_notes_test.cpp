@@ -10,8 +10,6 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testsupport::At;
-using testing::CassAidsTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 

@@ -15,9 +15,7 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testing::CassAidsTest;
 using ::testing::ElementsAre;
-using testsupport::GbkLines;
 using ::testing::IsEmpty;
 
 std::vector<std::string> Table() { return {FeatureRows().begin(), FeatureRows().end()}; }

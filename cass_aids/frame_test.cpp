@@ -9,8 +9,6 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testsupport::At;
-using testing::CassAidsTest;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -6,7 +6,7 @@
 
 #include "testsupport/cad_session.h"
 
-namespace dravik::drawing_tools::testing {
+namespace dravik::drawing_tools {
 
 class DrawingToolsTest : public testsupport::CadSessionTest {
  protected:
@@ -18,4 +18,4 @@ class DrawingToolsTest : public testsupport::CadSessionTest {
   int Filedia() const { return static_cast<int>(host::VarToDouble(doc->GetVariable("filedia"))); }
 };
 
-}  // namespace dravik::drawing_tools::testing
+}  // namespace dravik::drawing_tools

@@ -11,7 +11,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::DrawingToolsTest;
 
 TEST(TileFileName, JoinsFolderNorthEastAndFormat) {
   EXPECT_EQ(TileFileName("D:\\tiles", "2354.00", "543.00", "JPG"), "D:\\tiles\\2354.00-543.00.JPG");

@@ -11,8 +11,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testsupport::At;
-using testing::DrawingToolsTest;
 
 TEST(OverlayCommands, Strings) {
   EXPECT_EQ(OverlayInsertCommand("D:\\data\\图幅接合表（调查表）.dwg", true),

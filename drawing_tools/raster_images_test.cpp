@@ -16,8 +16,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testsupport::At;
-using testing::DrawingToolsTest;
 
 class RasterTest : public DrawingToolsTest {
  protected:

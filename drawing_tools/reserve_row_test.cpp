@@ -13,8 +13,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testsupport::At;
-using testing::DrawingToolsTest;
 
 class ReserveRowTest : public DrawingToolsTest {};
 

@@ -15,8 +15,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testsupport::At;
-using testing::DrawingToolsTest;
 
 TEST(ViewWindow, FromCentreHeightAndScreen) {
   struct Case {

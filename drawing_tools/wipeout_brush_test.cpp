@@ -13,8 +13,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testsupport::At;
-using testing::DrawingToolsTest;
 
 TEST(WipeoutCommand, CornersGrownByTheMargin) {
   EXPECT_EQ(WipeoutCommand({500000, 2500000, 500010.5, 2500003}),

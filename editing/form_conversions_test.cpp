@@ -12,7 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testsupport::At;
 using EditingTest = testsupport::CadSessionTest;
 
 class ConversionTest : public EditingTest {

@@ -14,7 +14,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using testsupport::At;
 using EditingTest = testsupport::CadSessionTest;
 
 class SelectionTest : public EditingTest {

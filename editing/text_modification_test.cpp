@@ -13,7 +13,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testsupport::At;
 using EditingTest = testsupport::CadSessionTest;
 
 class TextModificationTest : public EditingTest {

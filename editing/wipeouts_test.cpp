@@ -11,7 +11,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testsupport::At;
 using EditingTest = testsupport::CadSessionTest;
 
 class WipeoutTest : public EditingTest {

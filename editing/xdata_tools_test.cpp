@@ -12,9 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testsupport::At;
 using EditingTest = testsupport::CadSessionTest;
-using testsupport::GbkLines;
 
 class XDataTest : public EditingTest {
  protected:

@@ -13,8 +13,6 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testsupport::At;
-using testsupport::GbkLines;
 
 // ---------------------------------------------------------------------------
 // Automatic
@@ -36,7 +34,7 @@ TEST(ElevationMatchTest, ClosestFirstAndStrictMark) {
   EXPECT_EQ(ElevationReportLine(2, 15.2, above), "2*原测,15.62,检测,15.2,差,31,位置,512.7,254.4");
 }
 
-class ElevationTest : public testing::InspectionTest {
+class ElevationTest : public InspectionTest {
  protected:
   void Select(const host::Entities& texts) {
     std::vector<std::string> handles;

@@ -4,11 +4,11 @@
 
 #include "testsupport/cad_session.h"
 
-namespace dravik::inspection::testing {
+namespace dravik::inspection {
 
 class InspectionTest : public testsupport::CadSessionTest {
  protected:
   InspectionTest() : CadSessionTest({.textHeight = 1}) {}
 };
 
-}  // namespace dravik::inspection::testing
+}  // namespace dravik::inspection

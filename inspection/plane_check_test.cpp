@@ -11,8 +11,6 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testsupport::At;
-using testsupport::GbkLines;
 
 TEST(PlaneReportTest, NumbersOnlyPairsThatDifferAndMarksAtTheTolerance) {
   // check (x, y), map (x, y): drawing coordinates exactly representable.
@@ -70,7 +68,7 @@ TEST(ScratchFileTest, VerticesReadBackExactly) {
   EXPECT_EQ(ReadScratchLines(lines), xy);
 }
 
-class PlaneCheckTest : public testing::InspectionTest {};
+class PlaneCheckTest : public InspectionTest {};
 
 std::string Typed(const host::Point3& p) {
   return std::to_string(p.x) + "," + std::to_string(p.y);

@@ -28,8 +28,6 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testsupport::At;
-using testsupport::GbkLines;
 
 TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(PointLabel({12.3456, 6.7, 0}), "12.35/6.70");
@@ -50,7 +48,7 @@ TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(RemarkOf(""), "");
 }
 
-class RecorderTest : public testing::InspectionTest {
+class RecorderTest : public InspectionTest {
  protected:
   void SetUp() override {
     testsupport::EnsureQtApp();

@@ -11,8 +11,6 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testsupport::GbkLines;
-using testing::MapcheckTest;
 
 // The dialog as the commands see it.
 struct FakeWindow : MapcheckWindow {

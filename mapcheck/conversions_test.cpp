@@ -14,8 +14,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testsupport::At;
-using testing::MapcheckTest;
 
 std::string SouthCode(const host::EntityPtr& e) {
   auto x = e->GetXData("south");

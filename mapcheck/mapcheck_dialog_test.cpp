@@ -159,7 +159,7 @@ TEST_F(DialogTest, LaunchedOnceAndUnloadedWhenClosed) {
 }
 
 // A menu item runs its command on the drawing.
-class DialogOnDrawingTest : public testing::MapcheckTest {
+class DialogOnDrawingTest : public MapcheckTest {
  protected:
   static void SetUpTestSuite() {
     testsupport::EnsureQtApp();

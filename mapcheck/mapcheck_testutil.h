@@ -7,7 +7,7 @@
 
 #include "testsupport/cad_session.h"
 
-namespace dravik::mapcheck::testing {
+namespace dravik::mapcheck {
 
 class MapcheckTest : public testsupport::CadSessionTest {
  protected:
@@ -20,4 +20,4 @@ class MapcheckTest : public testsupport::CadSessionTest {
   }
 };
 
-}  // namespace dravik::mapcheck::testing
+}  // namespace dravik::mapcheck

@@ -10,10 +10,8 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class ClosureCheckTest : public testutil::PolyCheckTest {};
+class ClosureCheckTest : public PolyCheckTest {};
 
 TEST_F(ClosureCheckTest, AskedWidthMarksOpenPolylinesAndCountsThem) {
   // One open, one whose last vertex lies on its first with the flag off

@@ -14,23 +14,13 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class DuplicatePointTest : public testutil::PolyCheckTest {
+class DuplicatePointTest : public PolyCheckTest {
  protected:
   // Runs the search on the polylines and returns the flags it drew, each
   // as its vertex list.
   std::vector<std::vector<double>> Search(const host::Entities& polylines) {
-    WillSelect(polylines);
-    const int before = ms->Count();
-    DuplicatePointSearch();
-    std::vector<std::vector<double>> flags;
-    for (const auto& e : AddedSince(before)) {
-      EXPECT_EQ(e->ObjectName(), "AcDbPolyline");
-      flags.push_back(e->Coordinates());
-    }
-    return flags;
+    return FlagsDrawn(polylines, DuplicatePointSearch, "AcDbPolyline");
   }
   // A downward flag at (x, y) relative to the sheet corner.
   static std::vector<double> Flag(double x, double y) { return {kX + x, kY + y, kX + x, 0}; }

@@ -11,10 +11,8 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::Contains;
-using testutil::kX;
-using testutil::kY;
 
-class EndRepairTest : public testutil::PolyCheckTest {
+class EndRepairTest : public PolyCheckTest {
  protected:
   // Runs the repair on the polylines; returns the entities it added.
   host::Entities Repair(const host::Entities& polylines) {

@@ -9,10 +9,8 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class HouseCornerTest : public testutil::PolyCheckTest {
+class HouseCornerTest : public PolyCheckTest {
  protected:
   HouseCornerTest() {
     for (const char* name : {"gc013a", "gc013b", "gc013c", "gc014"}) {
@@ -32,15 +30,7 @@ class HouseCornerTest : public testutil::PolyCheckTest {
   }
   // Runs the check on the symbols; returns the flags drawn.
   std::vector<std::vector<double>> Check(const host::Entities& symbols) {
-    WillSelect(symbols);
-    const int before = ms->Count();
-    HouseCornerCheck();
-    std::vector<std::vector<double>> flags;
-    for (const auto& e : AddedSince(before)) {
-      EXPECT_EQ(e->ObjectName(), "AcDb2dPolyline");
-      flags.push_back(e->Coordinates());
-    }
-    return flags;
+    return FlagsDrawn(symbols, HouseCornerCheck, "AcDb2dPolyline");
   }
   static std::vector<double> Flag(double x, double y) { return {kX + x, 0, 0, kX + x, kY + y, 0}; }
 };

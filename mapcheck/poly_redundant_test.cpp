@@ -7,10 +7,8 @@
 namespace dravik::mapcheck {
 namespace {
 
-using testutil::kX;
-using testutil::kY;
 
-class RedundantPointTest : public testutil::PolyCheckTest {};
+class RedundantPointTest : public PolyCheckTest {};
 
 TEST_F(RedundantPointTest, OnlyTwoVertexStubsUnderThreeMillimetresGo) {
   auto stub = Lw("0", {100, 100, 100.002, 100.001});

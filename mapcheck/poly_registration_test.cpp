@@ -8,7 +8,7 @@
 namespace dravik::mapcheck {
 namespace {
 
-class PolyRegistrationTest : public testutil::PolyCheckTest {};
+class PolyRegistrationTest : public PolyCheckTest {};
 
 TEST_F(PolyRegistrationTest, ChecksRunByTheirControlNames) {
   RegisterPolylineChecks();

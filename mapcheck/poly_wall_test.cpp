@@ -11,22 +11,12 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class WallCheckTest : public testutil::PolyCheckTest {
+class WallCheckTest : public PolyCheckTest {
  protected:
   // Runs the check on the walls; returns the flags drawn, as vertex lists.
   std::vector<std::vector<double>> Check(const host::Entities& walls) {
-    WillSelect(walls);
-    const int before = ms->Count();
-    WallConnectionCheck();
-    std::vector<std::vector<double>> flags;
-    for (const auto& e : AddedSince(before)) {
-      EXPECT_EQ(e->ObjectName(), "AcDb2dPolyline");
-      flags.push_back(e->Coordinates());
-    }
-    return flags;
+    return FlagsDrawn(walls, WallConnectionCheck, "AcDb2dPolyline");
   }
   // An upward flag at (x, y) relative to the sheet corner.
   static std::vector<double> Flag(double x, double y) { return {kX + x, 0, 0, kX + x, kY + y, 0}; }

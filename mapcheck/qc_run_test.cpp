@@ -16,8 +16,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testsupport::At;
-using testing::MapcheckTest;
 
 // ---- the name-text rules -----------------------------------------------------
 

@@ -15,10 +15,8 @@ namespace dravik::settlement {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class HouseToolsTest : public testutil::SettlementTest {
+class HouseToolsTest : public SettlementTest {
  protected:
   HouseToolsTest() {
     SetProgramEnd([this] { ++ended; });

@@ -13,10 +13,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testutil::kX;
-using testutil::kY;
 
-class HouseWalkTest : public testutil::SettlementTest {
+class HouseWalkTest : public SettlementTest {
  protected:
   HouseWalkTest() {
     AddLinetype("X5");

@@ -7,10 +7,7 @@
 
 #include "testsupport/cad_session.h"
 
-namespace dravik::settlement::testutil {
-
-using testsupport::kX;
-using testsupport::kY;
+namespace dravik::settlement {
 
 class SettlementTest : public testsupport::CadSessionTest {
  protected:
@@ -24,4 +21,4 @@ class SettlementTest : public testsupport::CadSessionTest {
   void AddLinetype(const std::string& name) { doc->Linetypes().Load(name, "acad.lin"); }
 };
 
-}  // namespace dravik::settlement::testutil
+}  // namespace dravik::settlement

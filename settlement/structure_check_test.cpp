@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class StructureCheckTest : public testutil::SettlementTest {
+class StructureCheckTest : public SettlementTest {
  protected:
   // A coded house at dx holding texts placed in its middle, one above the
   // other; returns the house.

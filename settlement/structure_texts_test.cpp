@@ -9,9 +9,8 @@ namespace dravik::settlement {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
 
-class StructureTextsTest : public testutil::SettlementTest {
+class StructureTextsTest : public SettlementTest {
  protected:
   // The finished-house layer that the house walk makes.
   StructureTextsTest() { doc->Layers().Add("Z_JMD"); }

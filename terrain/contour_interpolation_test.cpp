@@ -10,7 +10,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 using ::testing::Contains;
 
 TEST(InterpolationScaleTest, AnswersSelectHeightAndScale) {
@@ -26,7 +25,7 @@ TEST(InterpolationScaleTest, AnswersSelectHeightAndScale) {
   }
 }
 
-class InterpolationTest : public testing::TerrainTest {
+class InterpolationTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();

@@ -14,8 +14,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
-using testsupport::GbkLines;
 using ::testing::ElementsAre;
 
 TEST(ControlPointRules, FieldsFilterAndRecords) {
@@ -38,7 +36,7 @@ TEST(ControlPointRules, FieldsFilterAndRecords) {
   EXPECT_FALSE(ControlPointCode(4));
 }
 
-class PlottingScriptTest : public testing::TerrainTest {
+class PlottingScriptTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
@@ -113,7 +111,7 @@ TEST_F(PlottingScriptTest, CancelledQuestionsLeaveTheOldScript) {
   EXPECT_EQ(ScriptBytes(), GbkLines({"old"}));
 }
 
-class ControlPointListTest : public testing::TerrainTest {
+class ControlPointListTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();

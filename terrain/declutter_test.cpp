@@ -9,7 +9,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 using ::testing::ElementsAre;
 
 TEST(DeclutterCandidates, AnnotationRingRunsClockwiseInHalfSteps) {
@@ -27,7 +26,7 @@ TEST(DeclutterCandidates, AnnotationRingRunsClockwiseInHalfSteps) {
                              host::Point3{10, 18, 0}, host::Point3{8, 18, 0}));
 }
 
-class DeclutterTest : public testing::TerrainTest {
+class DeclutterTest : public TerrainTest {
  protected:
   // Horizontal lines every 0.4 units over the rectangle: every box of
   // height 1 inside it is taken.

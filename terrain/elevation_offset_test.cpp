@@ -9,7 +9,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 
 TEST(ElevationOffsetRules, ShiftedTextAndBand) {
   EXPECT_EQ(ShiftedAnnotation("56.20", 1.5), "57.70");
@@ -21,7 +20,7 @@ TEST(ElevationOffsetRules, ShiftedTextAndBand) {
   for (double e : {149.99, 170.0}) EXPECT_FALSE(InColouringBand(e)) << e;
 }
 
-class ElevationOffsetTest : public testing::TerrainTest {};
+class ElevationOffsetTest : public TerrainTest {};
 
 TEST_F(ElevationOffsetTest, PointsMoveAndAnnotationsShowTheNewValue) {
   auto point = Insert("gc200", "GCD", 0, 0, 56.2);

@@ -12,7 +12,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 using ::testing::ElementsAre;
 
 TEST(AnnotationValueTest, ReadsTheNumberTheTextBeginsWith) {
@@ -33,7 +32,7 @@ TEST(AnnotationValueTest, ReadsTheNumberTheTextBeginsWith) {
   EXPECT_EQ(AnnotationText(12.5), "12.50");
 }
 
-class ProbeTest : public testing::TerrainTest {
+class ProbeTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();

@@ -9,13 +9,12 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 using ::testing::ElementsAre;
 
 constexpr const char* kNotice = "使用前请将高程点打散！操作后高程注记放入GCD1图层中，注意修改回GCD图层。";
 constexpr const char* kClosing = "执行完成，蓝色以外的高程没法自动处理，请人工修改。";
 
-class RestoreHeightsTest : public testing::TerrainTest {
+class RestoreHeightsTest : public TerrainTest {
  protected:
   std::vector<std::string> Boxes() const {
     std::vector<std::string> out;

@@ -9,11 +9,10 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 using ::testing::Contains;
 using ::testing::Not;
 
-class SingleAnnotationsTest : public testing::TerrainTest {};
+class SingleAnnotationsTest : public TerrainTest {};
 
 TEST_F(SingleAnnotationsTest, LoneAnnotationsGoToLayerOne) {
   doc->Layers().Add("1");

@@ -4,11 +4,11 @@
 
 #include "testsupport/cad_session.h"
 
-namespace dravik::terrain::testing {
+namespace dravik::terrain {
 
 class TerrainTest : public testsupport::CadSessionTest {
  protected:
   TerrainTest() : CadSessionTest({.textHeight = 1}) {}
 };
 
-}  // namespace dravik::terrain::testing
+}  // namespace dravik::terrain

@@ -8,7 +8,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 using ::testing::Contains;
 
 TEST(OrchardStemTest, LengthAndAngleWindowsAreOpen) {
@@ -31,7 +30,7 @@ TEST(VegetationClassTest, AnswersAndCodes) {
   EXPECT_FALSE(VegetationClassCode(19));
 }
 
-class VegetationCodingTest : public testing::TerrainTest {
+class VegetationCodingTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();

@@ -13,7 +13,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testsupport::At;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
@@ -50,7 +49,7 @@ TEST(VegetationThinningTest, ScaleAndWriteBlockStrings) {
   EXPECT_EQ(WriteBlockCommand(true), "-wblock d:\\TempDwg.dwg\rY\r\r0,0,0\rp\r\r");
 }
 
-class ThinningTest : public testing::TerrainTest {
+class ThinningTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();

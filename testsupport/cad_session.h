@@ -61,6 +61,12 @@ class CadSessionTest : public ::testing::Test {
   explicit CadSessionTest(SessionOptions options = {});
   ~CadSessionTest() override;
 
+  // The sheet and report helpers by their short names inside fixtures.
+  static constexpr double kX = testsupport::kX;
+  static constexpr double kY = testsupport::kY;
+  static host::Point3 At(double dx, double dy, double z = 0) { return testsupport::At(dx, dy, z); }
+  static std::string GbkLines(const std::vector<std::string>& lines) { return testsupport::GbkLines(lines); }
+
   // ---- The CAD ----------------------------------------------------------
   // Starts the CAD (when it is not running) with a new drawing.
   void StartCad();

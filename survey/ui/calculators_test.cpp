@@ -26,7 +26,7 @@ std::string Shown(const QLabel* label) { return label->text().toStdString(); }
 // ---------------------------------------------------------------------------
 // I角计算
 
-class IangleTest : public testing::SurveyUiTest {
+class IangleTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();
@@ -99,7 +99,7 @@ TEST_F(IangleTest, ClearKeepsTheDistancesAndExitUnloads) {
 // ---------------------------------------------------------------------------
 // 放样数据计算
 
-class ZbfyTest : public testing::SurveyUiTest {
+class ZbfyTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();
@@ -174,7 +174,7 @@ TEST_F(ZbfyTest, PickWithoutCad) {
 // ---------------------------------------------------------------------------
 // 常用工具
 
-class ToolTest : public testing::SurveyUiTest {
+class ToolTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();

@@ -10,7 +10,6 @@ namespace dravik::survey {
 namespace {
 
 using testsupport::ReadBytes;
-using testing::RunZoneOracle;
 using testsupport::WriteBytes;
 
 const ZoneChange k114To117{{Ellipsoid::Beijing1954, true}, 114, 117};

@@ -20,7 +20,7 @@ namespace {
 
 using platform::Answer;
 
-class HDcalTest : public testing::SurveyUiTest {
+class HDcalTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();

@@ -10,7 +10,7 @@
 #include "testsupport/files.h"
 #include "testsupport/qt_app.h"
 
-namespace dravik::survey::testing {
+namespace dravik::survey {
 
 // Runs testdata/zone_oracle.py with the arguments: its output (errors
 // too), its exit status in *status.
@@ -27,4 +27,4 @@ protected:
     std::string LastBoxText() const { return ui.boxes.shown.empty() ? "" : ui.boxes.shown.back().text; }
 };
 
-}  // namespace dravik::survey::testing
+}  // namespace dravik::survey
