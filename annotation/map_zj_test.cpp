@@ -11,15 +11,14 @@
 #include <QRadioButton>
 
 #include "annotation/annotation_testutil.h"
-#include "testsupport/qt_app.h"
 #include "annotation/registration.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::annotation {
 namespace {
 
-using ::testing::ElementsAre;
 using shell::TwipsToPixels;
 
 class MapZJTest : public AnnotationTest {

@@ -14,7 +14,6 @@
 namespace dravik::annotation {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 TEST(SortPiecesByX, ExchangeOrderWithEqualX) {

@@ -11,7 +11,6 @@ namespace dravik::annotation {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 TEST(ReviewAnswer, BlankIsNAndCaseDoesNotCount) {
   EXPECT_EQ(NormaliseReviewAnswer(""), "N");

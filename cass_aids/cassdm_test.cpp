@@ -10,10 +10,10 @@
 #include <QListWidget>
 
 #include "cass_aids/cass_aids_testutil.h"
-#include "testsupport/qt_app.h"
 #include "cass_aids/feature_codes.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::cass_aids {
 namespace {

@@ -11,7 +11,6 @@ namespace dravik::cass_aids {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 // ---- the leader label's layout ------------------------------------------------------------
 

@@ -9,9 +9,7 @@
 namespace dravik::drawing_tools {
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 TEST(WipeoutCommand, CornersGrownByTheMargin) {

@@ -6,13 +6,12 @@
 
 #include <cmath>
 
-#include "testsupport/cad_session.h"
+#include "editing/editing_testutil.h"
 
 namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
-using EditingTest = testsupport::CadSessionTest;
 
 constexpr double kPi = 3.14159265358979323846;
 

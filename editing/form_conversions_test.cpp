@@ -5,14 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "testsupport/cad_session.h"
+#include "editing/editing_testutil.h"
 
 namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using EditingTest = testsupport::CadSessionTest;
 
 class ConversionTest : public EditingTest {
  protected:

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "testsupport/cad_session.h"
+#include "editing/editing_testutil.h"
 #include "shell/commands.h"
 
 namespace dravik::editing {
 namespace {
 
-using EditingTest = testsupport::CadSessionTest;
 
 class RegistrationTest : public EditingTest {};
 

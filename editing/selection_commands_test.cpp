@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "testsupport/cad_session.h"
+#include "editing/editing_testutil.h"
 
 namespace dravik::editing {
 namespace {
@@ -14,7 +14,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using EditingTest = testsupport::CadSessionTest;
 
 class SelectionTest : public EditingTest {
  protected:

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "testsupport/cad_session.h"
+#include "editing/editing_testutil.h"
 #include "platform/basic_text.h"
 
 namespace dravik::editing {
@@ -13,7 +13,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using EditingTest = testsupport::CadSessionTest;
 
 class TextModificationTest : public EditingTest {
  protected:

@@ -17,11 +17,11 @@
 #include <filesystem>
 
 #include "inspection/inspection_testutil.h"
-#include "testsupport/qt_app.h"
 #include "inspection/recorder.h"
 #include "inspection/registration.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::inspection {
 namespace {

@@ -10,7 +10,6 @@
 namespace dravik::mapcheck {
 namespace {
 
-using ::testing::ElementsAre;
 
 // The dialog as the commands see it.
 struct FakeWindow : MapcheckWindow {

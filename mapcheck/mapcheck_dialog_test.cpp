@@ -16,10 +16,10 @@
 
 #include "mapcheck/mapcheck_controls.h"
 #include "mapcheck/mapcheck_testutil.h"
-#include "testsupport/qt_app.h"
 #include "mapcheck/registration.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::mapcheck {
 namespace {

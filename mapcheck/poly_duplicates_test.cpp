@@ -12,7 +12,6 @@
 namespace dravik::mapcheck {
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
 
 class DuplicatePointTest : public PolyCheckTest {

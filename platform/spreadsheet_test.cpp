@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "testsupport/files.h"
 #include "platform/scripted.h"
 #include "platform/spreadsheet.h"
 #include "platform/xlsx_spreadsheet.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/files.h"
 #include "platform/text_codec.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {

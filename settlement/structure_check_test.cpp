@@ -8,7 +8,6 @@
 namespace dravik::settlement {
 namespace {
 
-using ::testing::ElementsAre;
 
 class StructureCheckTest : public SettlementTest {
  protected:

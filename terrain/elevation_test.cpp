@@ -12,7 +12,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using ::testing::ElementsAre;
 
 TEST(AnnotationValueTest, ReadsTheNumberTheTextBeginsWith) {
   struct Case {

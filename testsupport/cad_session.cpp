@@ -31,6 +31,16 @@ std::vector<double> OnSheet(const std::vector<double>& dxdy, bool withZ) {
   return xy;
 }
 
+// Whether a lookup by name finds its object.
+bool Finds(const std::function<void()>& lookup) {
+  try {
+    lookup();
+    return true;
+  } catch (const host::HostError&) {
+    return false;
+  }
+}
+
 std::vector<double> Flat(const std::vector<std::pair<double, double>>& offsets) {
   std::vector<double> dxdy;
   for (const auto& [dx, dy] : offsets) dxdy.insert(dxdy.end(), {dx, dy});
@@ -150,12 +160,7 @@ host::EntityPtr CadSessionTest::Old2d(const std::string& layer, const std::vecto
 }
 
 void CadSessionTest::DefineBlock(const std::string& name, double radius) {
-  try {
-    doc->Blocks().Item(name);
-    return;
-  } catch (const host::HostError&) {
-  }
-  doc->Blocks().Add({0, 0, 0}, name)->AddCircle({0, 0, 0}, radius);
+  if (!Finds([&] { doc->Blocks().Item(name); })) doc->Blocks().Add({0, 0, 0}, name)->AddCircle({0, 0, 0}, radius);
 }
 
 host::EntityPtr CadSessionTest::Insert(const std::string& block, const std::string& layer, double dx, double dy,
@@ -211,12 +216,7 @@ host::Entities CadSessionTest::AddedSince(int count) const {
 }
 
 bool CadSessionTest::HasLayer(const std::string& name) const {
-  try {
-    doc->Layers().Item(name);
-    return true;
-  } catch (const host::HostError&) {
-    return false;
-  }
+  return Finds([&] { doc->Layers().Item(name); });
 }
 
 bool CadSessionTest::LayerIsOn(const std::string& name) const { return doc->Layers().Item(name)->LayerOn(); }
@@ -227,12 +227,7 @@ std::string CadSessionTest::LayerOf(const host::EntityPtr& e) const {
 }
 
 bool CadSessionTest::HasSet(const std::string& name) const {
-  try {
-    doc->SelectionSets().Item(name);
-    return true;
-  } catch (const host::HostError&) {
-    return false;
-  }
+  return Finds([&] { doc->SelectionSets().Item(name); });
 }
 
 int CadSessionTest::SetCount(const std::string& name) const { return doc->SelectionSets().Item(name)->Count(); }

@@ -18,9 +18,9 @@
 #include "cad/window/sample_drawing.h"
 #include "cad/window/screen_user.h"
 #include "cad/window/window_testutil.h"
-#include "testsupport/qt_app.h"
 #include "platform/scripted.h"
 #include "shell/host/error.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::cad {
 namespace {
