@@ -53,7 +53,7 @@ void AssignAnnotationClass(const std::string& code, const std::string& layer) {
   if (!doc) return;
 
   // --- the user picks single-line texts; the host's own prompt only ---
-  const host::Entities texts = Items(SelectOnScreen(kTextSet, Filter(0, std::string("text"))));
+  const host::Entities texts = Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("text"))));
 
   // --- each text: record, layer, colour; each step skipped on failure ---
   const host::XDataArrays record = CodeRecord(kClassApp, code);

@@ -42,7 +42,7 @@ bool StartsWithDigit(const std::string& text) {
 
 void ExportAnnotationStrings() {
   if (!ConnectedDocument()) return;
-  const host::Entities texts = Items(SelectOnScreen(kTextSet, Filter(0, std::string("text"))));
+  const host::Entities texts = Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("text"))));
 
   // --- the tally, every selected text read ---
   TextTally tally;
@@ -51,13 +51,7 @@ void ExportAnnotationStrings() {
     if (auto s = step.value([&] { return text->TextString(); })) tally.Add(*s);
 
   // --- the report, then Notepad on it ---
-  std::string error;
-  if (!platform::WriteTextLines(platform::NativePathForWriting(kReportFile), tally.ReportLines(), &error)) {
-    platform::MsgBox(std::string("无法写入报告文件:") + kReportFile + "\r\n" + error, platform::Icon::Critical,
-                     platform::Buttons::Ok, "错误");
-    return;
-  }
-  platform::Shell(std::string("notepad.exe ") + kReportFile);
+  shell::NotepadReport(tally.ReportLines());
 }
 
 // ---------------------------------------------------------------------------
@@ -67,7 +61,7 @@ void ExportAnnotationStrings() {
 void NumericLayering() {
   auto doc = ConnectedDocument();
   if (!doc) return;
-  const host::Entities texts = Items(SelectOnScreen(kTextSet, Filter(0, std::string("TEXT"))));
+  const host::Entities texts = Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("TEXT"))));
 
   host::ResumeNext step;
   step([&] { doc->Layers().Add("LAY"); });

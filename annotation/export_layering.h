@@ -14,7 +14,6 @@
 
 namespace dravik::annotation {
 
-inline constexpr const char* kReportFile = "d:\\watch.txt";
 inline constexpr const char* kNumberLayer = "NumZJ";
 
 // The tally of the export: entries in the order their first text came, a

@@ -75,7 +75,7 @@ void PlaceFixedLabel(int index) {
   text->SetAlignment(host::Alignment::MiddleCenter);
   text->SetTextAlignmentPoint({p.x, p.y, 0});
   if (row.featureCode) {
-    text->SetXData(CodeRecord(kFeatureApp, row.featureCode));
+    shell::SetFeatureCode(text, row.featureCode);
     doc->Utility().Prompt(row.message);
   }
   text->SetLayer(kLabelLayer);

@@ -21,15 +21,13 @@ struct FixedLabel {
   const char* asks;      // number prompt (after a line break), or nullptr
   double heightFactor;   // times the scale factor k
   std::optional<int> color;
-  const char* featureCode;  // "Radoz" record, or nullptr
+  const char* featureCode;  // feature-code record, or nullptr
   const char* message;      // written after placing, or nullptr
   bool red;                 // caption shown in red
 };
 inline constexpr int kFixedLabelCount = 13;
 const std::array<FixedLabel, kFixedLabelCount>& FixedLabelTable();
 
-// The application of the feature codes these texts get.
-inline constexpr const char* kFeatureApp = "Radoz";
 inline constexpr const char* kLabelLayer = "ZJ";
 inline constexpr const char* kLabelStyle = "HZ";
 

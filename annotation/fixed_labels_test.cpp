@@ -68,7 +68,7 @@ TEST_F(FixedLabelTest, HouseNumberIsGreenCodedAndAsksToBeTurned) {
   const auto& t = texts[0];
   EXPECT_EQ(t->TextString(), "12.5");
   EXPECT_EQ(t->Color(), 3);
-  EXPECT_THAT(Record(t, "Radoz"), ElementsAre("141101-2"));
+  EXPECT_THAT(Record(t, "SOUTH"), ElementsAre("141101-2"));
   EXPECT_EQ(t->Layer(), "ZJ");
   EXPECT_EQ(t->StyleName(), "HZ");
   EXPECT_EQ(t->Alignment(), host::Alignment::MiddleCenter);
@@ -84,7 +84,7 @@ TEST_F(FixedLabelTest, OverhangHasNoColourOfItsOwn) {
   const auto t = All("AcDbText").at(0);
   EXPECT_EQ(t->TextString(), "3");
   EXPECT_EQ(t->Color(), host::kColorByLayer);
-  EXPECT_THAT(Record(t, "Radoz"), ElementsAre("141101-3"));
+  EXPECT_THAT(Record(t, "SOUTH"), ElementsAre("141101-3"));
   EXPECT_THAT(Printed(), ElementsAre("属性赋于141101-3"));
 }
 
@@ -113,7 +113,7 @@ TEST_F(FixedLabelTest, MissingLayerEndsAfterTheMessage) {
   Click(0);
   const auto t = All("AcDbText").at(0);  // made, and left as far as it got
   EXPECT_EQ(t->Layer(), "0");
-  EXPECT_THAT(Record(t, "Radoz"), ElementsAre("141101-2"));
+  EXPECT_THAT(Record(t, "SOUTH"), ElementsAre("141101-2"));
   EXPECT_THAT(Printed(), ElementsAre("属性赋于141101-2,请旋转文字。"));
   EXPECT_FALSE(HasLayer("ZJ"));
 }

@@ -79,7 +79,7 @@ void MergeAnnotation() {
       return;
     }
     // --- the pieces of one group; nothing picked ends the merge ---
-    const host::SelectionSetPtr set = SelectOnScreen(kTextSet, Filter(0, std::string("text")));
+    const host::SelectionSetPtr set = SelectOnScreenSet(kTextSet, Filter(0, std::string("text")));
     const host::Entities texts = Items(set);
     if (texts.empty()) return;
 

@@ -112,7 +112,7 @@ void RestyleAnnotationByClass(std::optional<int> option) {
   EnsureCassStyles(doc);
 
   // --- the user picks single-line texts ---
-  const host::SelectionSetPtr set = SelectOnScreen(kTextSet, Filter(0, std::string("text")));
+  const host::SelectionSetPtr set = SelectOnScreenSet(kTextSet, Filter(0, std::string("text")));
   if (CountOf(set) == 0) {
     // The set stays in the drawing on this path.
     Prompt(doc, "没有选择的文字");

@@ -1,7 +1,6 @@
 #include "annotation/rule_classification.h"
 
-#include <fstream>
-#include <sstream>
+#include <cctype>
 #include <string_view>
 
 #include "annotation/annotation_steps.h"
@@ -35,20 +34,47 @@ std::optional<FoundRule> FindClassRule(const std::vector<ClassRule>& rules, cons
 
 namespace {
 
-// The rules of the file; none when it is missing or cannot be read.  The
-// file is GBK: a short GBK line such as "路,…" can also be valid UTF-8 and
-// must not be read as such, so only a byte-order mark makes it UTF-8.
-std::vector<ClassRule> ReadClassRules() {
+// What the file held: its usable rules in file order, and the lines that
+// are not rules, each with why.
+struct RuleFile {
   std::vector<ClassRule> rules;
-  std::ifstream in(platform::NativePath(kClassRuleFile), std::ios::binary);
-  if (!in) return rules;
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const std::string raw = bytes.str();
-  constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  const std::string text = raw.starts_with(kBom) ? raw.substr(kBom.size()) : platform::DecodeGbk(raw);
-  for (const auto& line : platform::SplitLines(text)) rules.push_back(ParseClassRule(line));
-  return rules;
+  std::vector<std::string> badLines;  // "第3行（…）"
+  std::string readError;              // the file could not be read at all
+};
+
+// Why a line is not a usable rule; nullopt for a good one.  A blank line
+// would be an empty key, which ends every string and classes every text
+// the earlier rules missed; a rule needs its key and a numeric class code.
+std::optional<std::string> WhyNotARule(const ClassRule& rule) {
+  const std::string* key = rule.key();
+  if (!key || (key->empty() && rule.fields.size() == 1)) return "空行";
+  if (key->empty()) return "没有关键字";
+  const std::string* code = rule.code();
+  if (!code || code->empty()) return "没有类别代码";
+  for (const unsigned char c : *code)
+    if (!std::isdigit(c)) return "类别代码不是数字";
+  return std::nullopt;
+}
+
+// The rules of the file.  Files written by hand may be GBK or UTF-8, with
+// or without a byte-order mark: the platform's one rule tells them apart.
+RuleFile ReadClassRules() {
+  RuleFile file;
+  const auto lines = platform::ReadTextLines(platform::NativePath(kClassRuleFile), &file.readError);
+  if (!lines) return file;
+  file.readError.clear();
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    ClassRule rule = ParseClassRule((*lines)[i]);
+    if (const auto why = WhyNotARule(rule))
+      file.badLines.push_back("第" + std::to_string(i + 1) + "行（" + *why + "）");
+    else
+      file.rules.push_back(std::move(rule));
+  }
+  return file;
+}
+
+void Notice(const std::string& text) {
+  platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
 }
 
 // A matched rule applied to a text: its layer, its class record, the
@@ -66,12 +92,19 @@ void ApplyRule(const host::EntityPtr& text, const ClassRule& rule, RuleMatch mat
 void ClassifyByRuleFile() {
   // --- connect, then the user picks single-line texts ---
   if (!ConnectedDocument()) return;
-  const host::Entities texts = Items(SelectOnScreen(kTextSet, Filter(0, std::string("text"))));
+  const host::Entities texts = Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("text"))));
   if (texts.empty()) return;
 
   // --- the rules, read once: nothing changes the file while the command
   // runs, so every text meets the same lines in the same order ---
-  const std::vector<ClassRule> rules = ReadClassRules();
+  const RuleFile file = ReadClassRules();
+  if (file.rules.empty()) {
+    // Nothing can match: say so rather than end as if no text had matched.
+    Notice(file.readError.empty() ? "规则文件中没有可用的规则：" + std::string(kClassRuleFile)
+                                  : "无法读取规则文件：" + file.readError);
+    return;
+  }
+  const std::vector<ClassRule>& rules = file.rules;
 
   // --- each text: whole string first, then the ending ---
   host::ResumeNext step;
@@ -79,6 +112,11 @@ void ClassifyByRuleFile() {
     const auto s = step.value([&] { return text->TextString(); });
     if (!s) continue;
     if (const auto found = FindClassRule(rules, basic::Trim(*s))) ApplyRule(text, rules[found->line], found->match);
+  }
+  if (!file.badLines.empty()) {
+    std::string listed;
+    for (const auto& line : file.badLines) listed += "\r\n" + line;
+    Notice("规则文件中以下行不是有效的规则，已跳过：" + listed);
   }
 }
 

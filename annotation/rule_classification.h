@@ -13,8 +13,9 @@
 
 namespace dravik::annotation {
 
-// The rule file: GBK text, one rule a line, "key,code,layer"; no header,
-// no comments; the order of the lines matters.
+// The rule file: text (GBK or UTF-8), one rule a line, "key,code,layer";
+// no header, no comments; the order of the lines matters.  A line without
+// a key or a numeric class code is no rule: it is skipped and reported.
 inline constexpr const char* kClassRuleFile =
     "C:\\Documents and Settings\\Administrator\\桌面\\自动处理文字.txt";
 

@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "annotation/annotation_testutil.h"
+#include "platform/text_codec.h"
 
 namespace dravik::annotation {
 namespace {
@@ -85,20 +87,37 @@ TEST_F(RuleClassificationTest, WholeStringRedEndingCyanNoMatchUnchanged) {
   EXPECT_THAT(Printed(), IsEmpty());
 }
 
-TEST_F(RuleClassificationTest, LinesWithoutLayerOrCode) {
-  RuleFile({"人民路,40900102", "   ", ""});
+TEST_F(RuleClassificationTest, ALineWithoutLayerKeepsTheLayer) {
+  RuleFile({"人民路,40900102"});
   auto road = Text("0", "人民路", 0, 0);
-  auto other = Text("zj", "果园", 10, 0);
-  Code(other, "GISID", "80900100");
-  WillSelect({road, other});
+  WillSelect({road});
   ClassifyByRuleFile();
   EXPECT_THAT(Record(road, "GISID"), ElementsAre("40900102"));
   EXPECT_EQ(road->Layer(), "0");
   EXPECT_EQ(road->Color(), 1);
-  // The line of blanks is an empty key without code or layer: colour only.
+  EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+// Lines that are no rules are skipped and listed with their numbers; a
+// blank line no longer matches every remaining text.
+TEST_F(RuleClassificationTest, BadLinesAreReportedAndSkipped) {
+  RuleFile({"人民路,40900102,dlss", "   ", "", ",80900100,zbtz", "东江", "东江,,sxss", "东江,2090A100,sxss"});
+  auto road = Text("0", "人民路", 0, 0);
+  auto other = Text("zj", "果园", 10, 0);
+  Code(other, "GISID", "80900100");
+  auto river = Text("0", "东江", 20, 0);
+  WillSelect({road, other, river});
+  ClassifyByRuleFile();
+  EXPECT_EQ(road->Layer(), "dlss");
   EXPECT_THAT(Record(other, "GISID"), ElementsAre("80900100"));
   EXPECT_EQ(other->Layer(), "zj");
-  EXPECT_EQ(other->Color(), 4);
+  EXPECT_EQ(other->Color(), host::kColorByLayer);
+  EXPECT_TRUE(river->GetXData("").empty());
+  EXPECT_EQ(river->Color(), host::kColorByLayer);
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text,
+            "规则文件中以下行不是有效的规则，已跳过：\r\n第2行（空行）\r\n第3行（空行）\r\n第4行（没有关键字）"
+            "\r\n第5行（没有类别代码）\r\n第6行（没有类别代码）\r\n第7行（类别代码不是数字）");
 }
 
 TEST_F(RuleClassificationTest, MissingLayerIsSkippedTheRestWritten) {
@@ -112,30 +131,38 @@ TEST_F(RuleClassificationTest, MissingLayerIsSkippedTheRestWritten) {
   EXPECT_FALSE(HasLayer("nolayer"));
 }
 
-// "路" in GBK is C2 B7, which is also valid UTF-8 ("·"): the file is read
-// as GBK unless it starts with a UTF-8 byte-order mark.
-TEST_F(RuleClassificationTest, GbkUnlessMarkedUtf8) {
-  auto road = Text("0", "中山路");
-  RuleFile({"路,40900103,dlss"});
-  WillSelect({road});
-  ClassifyByRuleFile();
-  EXPECT_EQ(road->Layer(), "dlss");
-
-  auto river = Text("0", "东江");
-  std::ofstream(ui.Native(kClassRuleFile), std::ios::binary) << "\xEF\xBB\xBF" << "东江,20900100,sxss\r\n";
-  WillSelect({river});
-  ClassifyByRuleFile();
-  EXPECT_EQ(river->Layer(), "sxss");
-  EXPECT_EQ(river->Color(), 1);
+// Files written by hand may be GBK or UTF-8, with or without a byte-order
+// mark, and short: "路" in GBK is C2 B7, which is also valid UTF-8 ("·").
+TEST_F(RuleClassificationTest, GbkOrUtf8ShortFilesMatch) {
+  const std::string line = "路,40900103,dlss\r\n";
+  const std::string kinds[] = {platform::EncodeGbk(line), line, "\xEF\xBB\xBF" + line};
+  std::filesystem::create_directories(ui.Native(kClassRuleFile).parent_path());
+  for (const std::string& bytes : kinds) {
+    auto road = Text("0", "中山路");
+    std::ofstream(ui.Native(kClassRuleFile), std::ios::binary) << bytes;
+    WillSelect({road});
+    ClassifyByRuleFile();
+    EXPECT_EQ(road->Layer(), "dlss");
+    EXPECT_EQ(road->Color(), 4);
+  }
+  EXPECT_TRUE(ui.boxes.shown.empty());
 }
 
-TEST_F(RuleClassificationTest, NoRuleFileChangesNothing) {
+TEST_F(RuleClassificationTest, AMissingOrEmptyRuleFileIsSaidAndChangesNothing) {
   auto road = Text("0", "人民路");
   WillSelect({road});
   ClassifyByRuleFile();
   EXPECT_TRUE(road->GetXData("").empty());
   EXPECT_EQ(road->Color(), host::kColorByLayer);
-  EXPECT_TRUE(ui.boxes.shown.empty());
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text.rfind("无法读取规则文件", 0), 0u) << ui.boxes.shown[0].text;
+
+  RuleFile({"", "  "});
+  WillSelect({road});
+  ClassifyByRuleFile();
+  EXPECT_EQ(road->Color(), host::kColorByLayer);
+  ASSERT_EQ(ui.boxes.shown.size(), 2u);
+  EXPECT_EQ(ui.boxes.shown[1].text, std::string("规则文件中没有可用的规则：") + kClassRuleFile);
 }
 
 }  // namespace

@@ -48,10 +48,7 @@ host::EntityPtr ShowText(const host::DocumentPtr& doc, const host::EntityPtr& te
   host::Point3 lower, upper;
   if (step([&] { text->GetBoundingBox(lower, upper); })) corner = {lower.x, lower.y, 0};
   step([&] { text->SetColor(kReviewColor); });
-  step([&] {
-    host::AutoAcadApp().ZoomWindow({corner.x - kReviewZoomHalf, corner.y - kReviewZoomHalf, 0},
-                                   {corner.x + kReviewZoomHalf, corner.y + kReviewZoomHalf, 0});
-  });
+  shell::ZoomAbout(corner, kReviewZoomHalf);
   auto marker = step.value([&] { return doc->ModelSpace()->AddCircle(corner, kMarkerRadius); });
   if (!marker || !*marker) return nullptr;
   step([&] { (*marker)->SetColor(kMarkerColor); });
@@ -73,7 +70,7 @@ void ReviewSettlementAnnotation() {
 
   // --- the user picks texts on "jmd" and "yzh" ---
   const host::Entities texts =
-      Items(SelectOnScreen(kTextSet, Filter(0, std::string("Text"), 8, std::string("jmd,yzh"))));
+      Items(SelectOnScreenSet(kTextSet, Filter(0, std::string("Text"), 8, std::string("jmd,yzh"))));
 
   // --- the two annotation layers exist from here on ---
   host::ResumeNext step;

@@ -28,17 +28,34 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-// The feature code: the first string after the first application name.
+// The feature-code record, as CASS keeps it: "SOUTH" (any letter case),
+// else the older "Radoz"; nullptr when the entity carries neither.
+const XData::Record* FeatureRecord(const Entity& e) {
+  if (const auto* r = e.xdata.find(kCodeApp)) return r;
+  return e.xdata.find("Radoz");
+}
+
+// The feature code: the first string of the feature-code record; an entity
+// without one gives the first string of its first record, as before.
 std::string CodeOf(const Entity& e) {
+  if (const auto* r = FeatureRecord(e)) {
+    for (const auto& it : *r)
+      if (it.code == 1000) return it.text();
+    return {};
+  }
   for (const auto& rec : e.xdata.records())
     for (const auto& it : rec)
       if (it.code == 1000) return it.text();
   return {};
 }
 
+// Writes the code into the record the entity carries, keeping its name; a
+// new record is a "SOUTH" one.  Other applications' records stay.
 void SetCode(CommandContext& c, Entity& e, const std::string& code) {
   c.Changing(e);
-  c.db().setXData(e, {XItem(1001, kCodeApp), XItem(1000, code)});
+  const auto* r = FeatureRecord(e);
+  const std::string app = r && !r->empty() ? (*r)[0].text() : std::string(kCodeApp);
+  c.db().setXData(e, {XItem(1001, app), XItem(1000, code)});
 }
 
 // The map scale factor of symbols: 1 at 1:1000 (USERR1 is the scale

@@ -101,6 +101,7 @@ void TokenStream::Prepend(std::string_view text) {
 }
 
 std::optional<std::string> TokenStream::Next(bool blanks) {
+  lastQuoted_ = false;
   if (pos_ >= buf_.size()) return std::nullopt;
   std::string token;
   std::size_t close = std::string::npos;
@@ -114,6 +115,7 @@ std::optional<std::string> TokenStream::Next(bool blanks) {
     // parenthesis in it are text (file names, the user's own text).
     token = buf_.substr(pos_ + 1, close - pos_ - 1);
     pos_ = close + 1;
+    lastQuoted_ = true;
   } else {
     std::size_t i = pos_;
     while (i < buf_.size() && !IsEnd(buf_[i], blanks)) ++i;
@@ -272,8 +274,8 @@ Reply CommandContext::Ask(const Request& r) {
   for (;;) {
     if (auto tok = tokens_.Next(r.text && r.blanks)) {
       Print(r.prompt + *tok);
-      std::optional<Reply> reply = (!tok->empty() && (*tok)[0] == '(') ? FromLisp(*tok, r, nullptr)
-                                                                        : FromText(*tok, r, false);
+      std::optional<Reply> reply =
+          tokens_.LastIsLisp(*tok) ? FromLisp(*tok, r, nullptr) : FromText(*tok, r, false);
       if (reply) return *reply;
       if (!tok->empty()) Print(refusal);
       continue;
@@ -385,7 +387,7 @@ std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std:
     if (auto tok = tokens_.Next(false)) {
       Print(prompt + *tok);
       if (tok->empty()) return std::nullopt;
-      if ((*tok)[0] == '(') {
+      if (tokens_.LastIsLisp(*tok)) {
         if (auto reply = FromLisp(*tok, r, nullptr); reply && reply->kind == Reply::Kind::Entity)
           return std::make_pair(reply->entity, Point3{});
         Print("需要选择对象。");
@@ -473,7 +475,7 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
     if (auto tok = tokens_.Next(false)) {
       Print(prompt + *tok);
       if (tok->empty()) break;
-      if ((*tok)[0] == '(') {
+      if (tokens_.LastIsLisp(*tok)) {
         Request r;
         r.allowEnter = true;
         FromLisp(*tok, r, &sel);
@@ -627,7 +629,7 @@ void CadCommandLine::Execute(const DocStatePtr& doc, const std::string& text) {
       continue;
     }
     opening = false;
-    if ((*word)[0] == '(') {
+    if (tokens.LastIsLisp(*word)) {
       CommandContext ctx(*this, doc, tokens, "LISP");
       try {
         Print(lisp::Print(EvalLisp(doc, *word, &ctx)));

@@ -44,12 +44,17 @@ class TokenStream {
   // The next answer; nullopt when the string is used up.  blanks: blanks
   // belong to the answer (only CR and LF end it).
   std::optional<std::string> Next(bool blanks);
+  // Whether the answer Next gave last is a LISP expression to evaluate: it
+  // begins with "(" and did not stand in double quotes (a double-quoted
+  // answer is plain text, a layer "(拟建)房屋" or a code the user typed).
+  bool LastIsLisp(const std::string& token) const { return !lastQuoted_ && !token.empty() && token[0] == '('; }
   // Drops what is left (a command cancelled).
   void Clear() { pos_ = buf_.size(); }
 
  private:
   std::string buf_;
   std::size_t pos_ = 0;
+  bool lastQuoted_ = false;
 };
 
 // Esc at a prompt: the command ends ("*取消*").

@@ -909,8 +909,13 @@ void ScriptCommand(CommandContext& c) {
     return;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Scripts are written in the system's code page; a line break is one Enter.
-  std::string text = isValidUtf8(bytes) ? bytes : TextCodec("ANSI_936", false).decode(bytes);
+  // Scripts are read in the system's code page (GBK), as the CAD reads
+  // them, unless they start with a UTF-8 byte-order mark: guessing from the
+  // bytes misreads short GBK text that happens to be valid UTF-8
+  // ("图一.dwg").  A line break is one Enter.
+  static constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+  std::string text = bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size())
+                                                 : TextCodec("ANSI_936", false).decode(bytes);
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;

@@ -11,6 +11,7 @@
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
 #include "cad/geometry.h"
+#include "platform/text_codec.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad {
@@ -277,6 +278,26 @@ TEST_F(CommandLineTest, ScriptFeedsItsLinesAndEachLineIsOneEnter) {
   EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
 }
 
+// Scripts are read as GBK unless they start with a UTF-8 byte-order mark,
+// even when their GBK bytes happen to be valid UTF-8 ("图一" is).
+TEST_F(CommandLineTest, ScriptsAreGbkUnlessMarkedUtf8) {
+  struct Case {
+    std::string bytes;
+    std::string layer;
+  };
+  const Case cases[] = {
+      {platform::EncodeGbk("-layer\r\nm\r\n图一\r\n\r\n"), "图一"},
+      {platform::EncodeGbk("-layer\r\nm\r\n拟建房屋层\r\n\r\n"), "拟建房屋层"},
+      {"\xEF\xBB\xBF-layer\r\nm\r\n图二\r\n\r\n", "图二"},
+  };
+  for (const auto& c : cases) {
+    testsupport::WriteBytes(dir + "/d/m.scr", c.bytes);
+    Send("script d:\\m.scr\r\n");
+    EXPECT_NE(db().layers().find(c.layer), nullptr) << c.layer;
+  }
+  ASSERT_TRUE(platform::IsValidUtf8(platform::EncodeGbk("图一")));  // the case that fooled the guess
+}
+
 TEST_F(CommandLineTest, EnterRepeatsOnlyWhenItOpensTheString) {
   Send("CASSHUANJING\r\n");
   Send("REGEN\r");
@@ -300,6 +321,21 @@ TEST_F(CommandLineTest, LispAtTheCommandPromptAndAtPrompts) {
   EXPECT_TRUE(Printed("nil"));
   Send("(nosuch)\r");
   EXPECT_TRUE(Printed("; 错误: 没有函数定义: NOSUCH"));
+}
+
+// A double-quoted answer is plain text, also when it begins with "(": a
+// layer "(拟建)房屋" is made and a code "(setq zz 1)" is never evaluated.
+TEST_F(CommandLineTest, ADoubleQuotedAnswerIsTextEvenWithALeadingParenthesis) {
+  Send("-layer\rm\r\"(拟建)房屋\"\r\n");
+  EXPECT_NE(db().layers().find("(拟建)房屋"), nullptr);
+  EXPECT_EQ(db().header().getString("$CLAYER"), "(拟建)房屋");
+  Send("-layer\rm\r\"(setq zz 1)\"\r\n");
+  EXPECT_NE(db().layers().find("(setq zz 1)"), nullptr);
+  Send("(list zz 3)\r");
+  EXPECT_TRUE(Printed("(nil 3)")) << ::testing::PrintToString(cl().Output());
+  // Unquoted, it is LISP as before.
+  Send("(setq zz 2)\r");
+  EXPECT_TRUE(Printed("2"));
 }
 
 TEST_F(CommandLineTest, DrawOrderOfThePreviousSelection) {
@@ -343,6 +379,26 @@ TEST_F(CommandLineTest, BmtobmAndTktotkMoveAndCodeBlocks) {
   ASSERT_NE(pt.xdata.find("SOUTH"), nullptr);
   EXPECT_EQ(pt.xdata.find("SOUTH")->at(1).text(), "202101");
   EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+// The add-on reads and writes the feature-code record ("SOUTH", else the
+// older "Radoz"), whatever other application's record comes first.
+TEST_F(CommandLineTest, TheFeatureCodeIsTheFeatureRecordsWhateverComesFirst) {
+  Entity& classed = AddLine({0, 0, 0}, {1, 0, 0});
+  db().setXData(classed, {XItem(1001, "GISID"), XItem(1000, "40900201")});
+  db().setXData(classed, {XItem(1001, "SOUTH"), XItem(1000, "140001")});
+  Entity& old = AddLine({0, 1, 0}, {1, 1, 0});
+  db().setXData(old, {XItem(1001, "Radoz"), XItem(1000, "140001")});
+  Send("bmtobm 3 140001 lay ");
+  EXPECT_EQ(classed.layer.str(), "lay");
+  EXPECT_EQ(old.layer.str(), "lay");
+  auto& pt = static_cast<Insert&>(db().add(std::make_unique<Insert>()));
+  pt.blockName = db().addBlock("gc200").name;
+  db().setXData(pt, {XItem(1001, "Radoz"), XItem(1000, "1")});
+  Send("TKtoTK\r5 gc200 202101 ");
+  EXPECT_EQ(pt.xdata.find("SOUTH"), nullptr);
+  ASSERT_NE(pt.xdata.find("Radoz"), nullptr);
+  EXPECT_EQ(pt.xdata.find("Radoz")->at(1).text(), "202101");
 }
 
 TEST_F(CommandLineTest, CasshuanjingMakesTheTextStyles) {

@@ -94,7 +94,7 @@ void AreaStatisticsFormula() {
   for (std::size_t k = 0; k < areas.size(); ++k) lines.push_back(FormulaAreaLine(int(k + 1), ".", areas[k]));
   lines.push_back("");
   lines.push_back(FormulaTotalLine(total));
-  ShowReport(lines);
+  shell::NotepadReport(lines);
 }
 
 // ---------------------------------------------------------------------------
@@ -160,12 +160,6 @@ std::optional<host::Point3> EnlargementBase(host::ResumeNext& step, const host::
   return host::Point3{c.cx, c.cy, 0};
 }
 
-void ZoomToBox(host::ResumeNext& step, const host::EntityPtr& e) {
-  host::Point3 lower, upper;
-  if (!step([&] { e->GetBoundingBox(lower, upper); })) return;
-  step([&] { host::AutoAcadApp().ZoomWindow({lower.x, lower.y, 0}, {upper.x, upper.y, 0}); });
-}
-
 // Whether a factor can be passed over without a copy: the area of a copy
 // grows as f² times the line's own area, so a factor whose area lies
 // clearly below the window cannot meet it.  The margin keeps every factor
@@ -216,7 +210,7 @@ void ScaleToGivenArea() {
   const double tolerance = target / 500;
   if (!line) return;
 
-  ZoomToBox(step, line);
+  shell::ZoomToEntity(line, 0);
   const auto base = EnlargementBase(step, line);
   if (!base) {
     platform::MsgBox("所选的线不是闭合的多义线或圆，无法按面积缩放！", Icon::Exclamation, Buttons::Ok, "提示");

@@ -63,7 +63,7 @@ void LeaderCoordinateNotes() {
   // pick fails and the command ends.
   host::ConnectPreamble({.showBox = false, .maximise = false});
   host::ResumeNext step;
-  const auto doc = step.value([] { return ActiveDocument(); }).value_or(nullptr);
+  const auto doc = step.value([] { return RequiredDocument(); }).value_or(nullptr);
   if (!doc) return;
   host::Utility& util = doc->Utility();
 

@@ -62,7 +62,7 @@ void AddSheetFrames() {
   // Ends at its first failing step, normally Esc or Enter at the point
   // prompt; without a CAD at the first step, silently.
   host::ConnectPreamble({.showBox = false, .makeVisible = false, .maximise = false});
-  const auto doc = ActiveDocument();
+  const auto doc = RequiredDocument();
   for (;;) {
     const host::Point3 p = doc->Utility().GetPoint(std::nullopt, "\r\n图幅内点:");
     const host::Point3 corner = SheetCellCorner(p.x, p.y);
@@ -168,7 +168,7 @@ void LabelSerialNumbers() {
   // Ends at its first failing step, normally Esc or Enter at the position
   // prompt; without a CAD at the first step, silently.
   host::ConnectPreamble({.showBox = false, .makeVisible = false});
-  const auto doc = ActiveDocument();
+  const auto doc = RequiredDocument();
   double v = doc->Utility().GetReal("\r\n请输入初始值:");
   while (v <= 1000000) {
     const host::Point3 at = doc->Utility().GetPoint(std::nullopt, "\r\n注记的位置:");

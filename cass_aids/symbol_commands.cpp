@@ -55,7 +55,7 @@ void NoteWaterSurfaceElevation() {
   // what was drawn stays.  Without a CAD the connect step shows nothing
   // and the first step ends the command.
   host::ConnectPreamble({.showBox = false});
-  const host::DocumentPtr drawing = ActiveDocument();
+  const host::DocumentPtr drawing = RequiredDocument();
   host::Document& doc = Need(drawing);
   host::Utility& util = doc.Utility();
   const std::string date = TodayText();
@@ -126,12 +126,7 @@ void DrawWallGate(host::ResumeNext& step, const host::DocumentPtr& doc, const ho
   if (!gate) return;
   // Three times the picked width about its middle.
   step([&] { (*gate)->ScaleEntity({(a.x + b.x) / 2, (a.y + b.y) / 2, 0}, 3.0); });
-  step([&] {
-    host::XDataArrays code;
-    code.push(1001, std::string("south"));
-    code.push(1000, std::string(kWallGateCode));
-    (*gate)->SetXData(code);
-  });
+  shell::SetFeatureCode(*gate, kWallGateCode);
   // The layer is made when the drawing lacks it: a failure here would end
   // the next pair's picks.
   step([&] { Need(doc).Layers().Add(kWallGateLayer); });
@@ -145,7 +140,7 @@ void AddWallGates() {
   // command began (the pick's own Esc or Enter among them) ends the loop.
   host::ConnectPreamble({.showBox = false, .makeVisible = false, .maximise = false});
   host::ResumeNext step;
-  const auto doc = step.value([] { return ActiveDocument(); }).value_or(nullptr);
+  const auto doc = step.value([] { return RequiredDocument(); }).value_or(nullptr);
   auto failed = [&] { return step.Err() != 0; };
   step([&] { Need(doc).SetVariable("osmode", std::int32_t{1}); });
   for (;;) {
@@ -220,7 +215,7 @@ void CircleToOutline() {
   // nothing and the first step ends the command.  The circle is deleted
   // only once its outline stands in the drawing.
   host::ConnectPreamble({.showBox = false});
-  const host::DocumentPtr drawing = ActiveDocument();
+  const host::DocumentPtr drawing = RequiredDocument();
   host::Document& doc = Need(drawing);
   host::Point3 at;
   const host::EntityPtr circle = doc.Utility().GetEntity(at, "请选择目标:");

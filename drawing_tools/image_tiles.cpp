@@ -40,7 +40,7 @@ std::string MissingTileText() {
 }
 
 void SendImagesToBack(const host::DocumentPtr& doc, const std::string& setName) {
-  auto set = SelectAll(setName, shell::MaiMod::BuildFilter({0, "image"}));
+  auto set = SelectAllSet(setName, shell::MaiMod::BuildFilter({0, "image"}));
   if (CountOf(set) == 0) return;
   Send(doc, "DRAWorder\rP\r\rB\r");
 }

@@ -52,12 +52,11 @@ void SelectSameCode() {
       step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
   if (basic::Trim(code).empty()) {
     if (auto picked = PickEntity(doc, "选择实体:")) {
-      const auto data = step.value([&] { return picked->GetXData(""); });
       // The entity's own code matches only itself in the filter.
-      if (data && data->size() >= 2) code = shell::FilterLiteral(host::VarToString(data->values[1]));
+      if (const auto own = shell::FeatureCode(picked)) code = shell::FilterLiteral(*own);
     }
   }
-  auto set = SelectAll("new1", shell::MaiMod::BuildFilter({1000, code}));
+  auto set = SelectAllSet("new1", shell::MaiMod::BuildFilter({1000, code}));
   Prompt(doc, "请稍后...\r\n");
   if (CountOf(set) > kGripLimit) {
     for (const auto& e : Items(set)) step([&] { e->Highlight(true); });
@@ -87,10 +86,10 @@ void ShowExtendedData() {
     host::ShowCadWindow({true, false, true, false});
     auto picked = PickEntity(doc, "选择实体");
     if (!picked) {
-      ActivateToolbar();
+      BringToolbarForward();
       return;
     }
-    const auto data = step.value([&] { return picked->GetXData(""); }).value_or(host::XDataArrays{});
+    const host::XDataArrays data = shell::AllXData(picked);
     Prompt(doc, "\r\n");
     if (data.empty()) {
       Prompt(doc, "无扩展数据!");
@@ -103,11 +102,6 @@ void ShowExtendedData() {
     if (data.size() > 3) Prompt(doc, host::VarToString(data.values[3]) + "\r\n");
     Prompt(doc, list + "\r");
   }
-}
-
-void AddFlagLine(const host::DocumentPtr& doc, double x, double y) {
-  host::ResumeNext step;
-  step([&] { doc->ModelSpace()->AddPolyline({x, 0, 0, x, y, 0}); });
 }
 
 std::optional<host::Point3> ReferencePoint(const host::EntityPtr& entity) {

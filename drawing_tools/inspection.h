@@ -23,9 +23,6 @@ void ShowExtendedData();
 // 标记图内实体.
 void FlagSelectedEntities();
 
-// FlagLine: a two-point polyline from (x, 0, 0) up to (x, y, 0).
-void AddFlagLine(const host::DocumentPtr& doc, double x, double y);
-
 // The reference point a flag line marks: the first vertex of a polyline,
 // the start of a line, the centre of a circle, the insertion point of a
 // block reference or text, otherwise the centre of the bounding box.

@@ -32,7 +32,7 @@ namespace {
 // Detaching a name removes its definition with every image of it, so each
 // name is detached once, however many images show it.
 void DetachAllImages(const host::DocumentPtr& doc) {
-  auto set = SelectAll("text", shell::MaiMod::BuildFilter({0, "image"}));
+  auto set = SelectAllSet("text", shell::MaiMod::BuildFilter({0, "image"}));
   std::vector<std::string> names;
   host::ResumeNext step;
   for (const auto& image : Items(set))

@@ -16,7 +16,7 @@ void GripCircles() {
   auto doc = ConnectedDocument(kConnect);
   if (!doc) return;
   Send(doc, "(vl-load-com)\r");
-  auto set = SelectOnScreen("text", shell::MaiMod::BuildFilter({0, "circle"}));
+  auto set = SelectOnScreenSet("text", shell::MaiMod::BuildFilter({0, "circle"}));
   if (!set) return;
   host::ResumeNext step;
   step([&] { shell::MaiMod::SetPickFirst(set); });
@@ -42,7 +42,7 @@ void TogglePointDisplay() {
 void EraseWorkingHatches() {
   auto doc = ConnectedDocument(kConnectNotVisible);
   if (!doc) return;
-  auto set = SelectAll("text", shell::MaiMod::BuildFilter({0, "hatch", 8, "临时填充,构面层"}));
+  auto set = SelectAllSet("text", shell::MaiMod::BuildFilter({0, "hatch", 8, "临时填充,构面层"}));
   host::ResumeNext step;
   if (CountOf(set) > 0) step([&] { set->Erase(); });
   Send(doc, "REDRAW ");
@@ -66,12 +66,13 @@ void FindTexts() {
   if (wanted.empty()) {
     if (auto picked = PickEntity(doc, "选择文字:")) {
       if (step.value([&] { return picked->ObjectName(); }).value_or("") == "AcDbText")
-        wanted = step.value([&] { return picked->TextString(); }).value_or("");
+        // A picked text matches only itself; a typed one stays a pattern.
+        wanted = shell::FilterLiteral(step.value([&] { return picked->TextString(); }).value_or(""));
     }
   }
   // Nothing to look for: every empty text would be flagged.
   if (wanted.empty()) return;
-  auto set = SelectAll("text", shell::MaiMod::BuildFilter({1, wanted}));
+  auto set = SelectAllSet("text", shell::MaiMod::BuildFilter({1, wanted}));
   const host::Entities found = Items(set);
   for (const auto& e : found) {
     // Only single-line texts are flagged; the others are passed over.

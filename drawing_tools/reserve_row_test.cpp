@@ -105,6 +105,20 @@ TEST_F(ReserveRowTest, FindTextsFlagsEachMatchAndCounts) {
   EXPECT_EQ(CountOf("AcDb2dPolyline"), 6);
 }
 
+// A picked text is looked for as itself: "1#楼" does not flag "11楼".
+TEST_F(ReserveRowTest, APickedTextIsFoundLiterally) {
+  auto hash = Text("0", "1#楼", 10, 20);
+  Text("0", "11楼", 30, 40);
+  Text("0", "A", 50, 60);
+  auto comma = Text("0", "A,B", 70, 80);
+  user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(hash->Handle())});
+  FindTexts();
+  EXPECT_EQ(CountOf("AcDb2dPolyline"), 1);
+  user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(comma->Handle())});
+  FindTexts();
+  EXPECT_EQ(CountOf("AcDb2dPolyline"), 2);
+}
+
 TEST_F(ReserveRowTest, FindTextsWithNothingToLookForDrawsNothing) {
   auto line = Line("0");
   user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(line->Handle())});

@@ -39,7 +39,7 @@ std::string WipeoutCommand(const Box2& box) {
 namespace {
 
 void WipeoutBehindSelection(const host::DocumentPtr& doc) {
-  auto set = SelectOnScreen("SS1");
+  auto set = SelectOnScreenSet("SS1");
   const auto box = UnionBox(Items(set));
   // Nothing selected: nothing to mask.
   if (!box) return;

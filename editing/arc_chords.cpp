@@ -202,7 +202,7 @@ void ArcsToChords() {
   shell::MaiMod::ConnectAutoCAD();
   auto doc = ActiveDocument();
   if (!doc) return;
-  auto set = SelectOnScreen("text", Filter(0, std::string("lwPOLYLINE,ARC,polyline")));
+  auto set = SelectOnScreenSet("text", Filter(0, std::string("lwPOLYLINE,ARC,polyline")));
   host::ResumeNext step;
   // Enter alone gives 0.5; Esc, 0 or a negative length converts nothing.
   double length = kDefaultLength;

@@ -140,7 +140,7 @@ namespace dravik::editing {
 void ReversePolylines() {
   auto doc = ConnectedGoingOn();
   if (!doc) return;  // the connect step has said why
-  auto set = SelectOnScreen("text", Filter(0, std::string("POLYLINE,lwPOLYLINE")));
+  auto set = SelectOnScreenSet("text", Filter(0, std::string("POLYLINE,lwPOLYLINE")));
   for (const auto& e : Items(set)) ReverseOne(doc, e);
   platform::MsgBox("处理完成！", platform::Icon::Information, platform::Buttons::Ok, "提示");
 }
@@ -199,7 +199,7 @@ void CirclesAndPoints() {
 void CurveLineConversion(int index) {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("text", Filter(0, std::string("POLYLINE,lwPOLYLINE")));
+  auto set = SelectOnScreenSet("text", Filter(0, std::string("POLYLINE,lwPOLYLINE")));
   const char* option = index == 1 ? "s" : "d";
   host::ResumeNext step;
   for (const auto& e : Items(set))
@@ -217,7 +217,7 @@ double DefaultWidth(double userr1) { return userr1 / 500 * 0.2; }
 void SetPolylineWidth() {
   auto doc = ConnectedDocument(kNoVisibleConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("text", Filter(0, std::string("LWPOLYLINE,POLYLINE")));
+  auto set = SelectOnScreenSet("text", Filter(0, std::string("LWPOLYLINE,POLYLINE")));
   const host::Entities lines = Items(set);
   if (lines.empty()) {
     Prompt(doc, "没有选择任何线型！");

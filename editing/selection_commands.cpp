@@ -20,7 +20,7 @@ constexpr const char* kDone = "已完成选择!";
 void SelectTypeIntoText(const char* types) {
   auto doc = ConnectedDocument(kNoVisibleConnect);
   if (!doc) return;
-  SelectOnScreen("text", Filter(0, std::string(types)));
+  SelectOnScreenSet("text", Filter(0, std::string(types)));
   Prompt(doc, kDone);
 }
 
@@ -46,7 +46,7 @@ void SelectByCode() {
       step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
   if (basic::Trim(code).empty()) {
     if (const auto picked = PickEntity(doc, "选择实体")) {
-      const host::XDataArrays data = AllXData(*picked);
+      const host::XDataArrays data = AllXData(picked);
       if (data.size() >= 2) code = host::VarToString(data.values[1]);
     }
   }
@@ -69,7 +69,7 @@ void SelectPoints() { SelectTypeIntoText("point"); }
 void SelectTexts() {
   auto doc = ConnectedDocument(kNoVisibleConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("text", Filter(0, std::string("text")));
+  auto set = SelectOnScreenSet("text", Filter(0, std::string("text")));
   shell::MaiMod::PickfirstHandoff(doc, set);
   Prompt(doc, kDone);
 }
@@ -77,7 +77,7 @@ void SelectTexts() {
 void SelectHatches() {
   auto doc = ConnectedDocument(kQuietConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("text", Filter(0, std::string("hatch")));
+  auto set = SelectOnScreenSet("text", Filter(0, std::string("hatch")));
   shell::MaiMod::PickfirstHandoff(doc, set);
 }
 
@@ -91,10 +91,10 @@ void SelectByColor() {
   const auto picked = PickEntity(doc, "选择实体颜色后选择实体:");
   if (!picked) return;  // a missed pick ends the command
   host::ResumeNext step;
-  const auto color = step.value([&] { return (*picked)->Color(); });
+  const auto color = step.value([&] { return picked->Color(); });
   if (!color) return;
   // The colour number as text: 256 ByLayer, 0 ByBlock.
-  auto set = SelectOnScreen("text", Filter(62, basic::CStr(*color)));
+  auto set = SelectOnScreenSet("text", Filter(62, basic::CStr(*color)));
   shell::MaiMod::PickfirstHandoff(doc, set);
 }
 
@@ -110,10 +110,10 @@ void SelectByLayer() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
-  const std::string layer = PickedLayer(doc, "选择图层:");
+  const std::string layer = PickedLayer(doc, "选择图层:").value_or("");
   // The layer name matches only itself: characters such as "." or "#" in a
   // name are no wildcards here.
-  auto set = SelectAll("text", Filter(8, shell::FilterLiteral(layer)));
+  auto set = SelectAllSet("text", Filter(8, shell::FilterLiteral(layer)));
   shell::MaiMod::PickfirstHandoff(doc, set);
   const int n = set ? step.value([&] { return set->Count(); }).value_or(0) : 0;
   Prompt(doc, LayerReport(layer, n));
@@ -133,7 +133,7 @@ void SelectParcelsByString() {
   const host::SelectionFilter filter = shell::MaiMod::BuildFilter(
       {std::int32_t{0}, std::string("LWPOLYLINE"), std::int32_t{8}, std::string("独有宗地*,共有宗地*"),
        std::int32_t{1000}, "*" + s + "*"});
-  auto set = SelectOnScreen("SS1", filter);
+  auto set = SelectOnScreenSet("SS1", filter);
   for (const auto& e : Items(set)) step([&] { e->SetColor(1); });
 }
 

@@ -221,7 +221,7 @@ void JoinTextFiles() {
 void ExportDrawingTexts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
+  auto set = SelectOnScreenSet("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
   host::ResumeNext step;
   std::vector<std::string> report;
   for (const auto& t : Items(set))

@@ -118,7 +118,7 @@ std::string CountMessage(int n) { return "共处理" + std::to_string(n) + "个"
 void ModifyTexts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
+  auto set = SelectOnScreenSet("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
   const Texts texts = Items(set);
   if (texts.empty()) {
     Prompt(doc, "没有选择的文字");

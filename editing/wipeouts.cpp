@@ -24,19 +24,6 @@ std::optional<Box> BoundingBox(const host::EntityPtr& e) {
   return b;
 }
 
-// Zooms (through the second application reference) to a square of the
-// given half-side about a point; skipped when it fails.
-void ZoomAround(const host::Point3& p, double halfSide) {
-  host::ResumeNext step;
-  try {
-    step([&] {
-      host::AutoAcadApp().ZoomWindow({p.x - halfSide, p.y - halfSide, 0}, {p.x + halfSide, p.y + halfSide, 0});
-    });
-  } catch (const std::exception&) {
-    // No second reference could be made: the view stays.
-  }
-}
-
 std::vector<double> Corners(const Box& b) {
   return {b.lower.x, b.lower.y, 0, b.upper.x, b.lower.y, 0, b.upper.x, b.upper.y, 0, b.lower.x, b.upper.y, 0};
 }
@@ -85,7 +72,7 @@ double NoteScale(double userr1) {
 void WipeoutBehindTexts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
+  auto set = SelectOnScreenSet("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("text")}));
   Send(doc, "wipeout\rf\roff\r");
   host::ResumeNext step;
   auto ms = step.value([&] { return doc->ModelSpace(); });
@@ -93,7 +80,7 @@ void WipeoutBehindTexts() {
     for (const auto& text : Items(set)) {
       const auto box = BoundingBox(text);
       if (!box) continue;
-      ZoomAround(box->lower, 10);
+      shell::ZoomAbout(box->lower, 10);
       const Box wipe = WipeoutBox(*ms, *box);
       Send(doc, WipeoutCommand(wipe.lower, wipe.upper));
     }
@@ -113,7 +100,7 @@ void ErasePickedWipeouts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   Send(doc, "wipeout\rf\ron\r");
-  auto set = SelectOnScreen("SS1");
+  auto set = SelectOnScreenSet("SS1");
   host::ResumeNext step;
   if (set) step([&] { set->Erase(); });
   Send(doc, "wipeout\rf\roff\r");
@@ -123,7 +110,7 @@ void ErasePickedWipeouts() {
 void EraseAllWipeouts() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectAll("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("WIPEOUT")}));
+  auto set = SelectAllSet("SS1", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("WIPEOUT")}));
   host::ResumeNext step;
   if (set) step([&] { set->Erase(); });
   Prompt(doc, "删除所有消隐成功！");
@@ -137,9 +124,9 @@ void MoveCrowdedNotes() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
-  const std::string layer = basic::Trim(PickedLayer(doc, "请选择注记所在图层:"));
+  const std::string layer = basic::Trim(PickedLayer(doc, "请选择注记所在图层:").value_or(""));
   // The layer name matches only itself in the filter.
-  auto texts = SelectOnScreen("text", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("TEXT"),
+  auto texts = SelectOnScreenSet("text", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("TEXT"),
                                                                   std::int32_t{8}, shell::FilterLiteral(layer)}));
   auto around = shell::MaiMod::NewSelectionSet("text1");
   const double k =
@@ -149,7 +136,7 @@ void MoveCrowdedNotes() {
     if (around) step([&] { around->Clear(); });
     const auto box = BoundingBox(text);
     if (!box || !around) continue;
-    ZoomAround(box->lower, 20 * k);
+    shell::ZoomAbout(box->lower, 20 * k);
     // Everything of any kind and layer in or across the box, the text itself included.
     step([&] { around->SelectByPolygon(host::SelectMode::CrossingPolygon, Corners(*box)); });
     if (step.value([&] { return around->Count(); }).value_or(0) < 2) continue;

@@ -24,6 +24,12 @@ std::vector<std::string> AppNames(const host::XDataArrays& data) {
   return names;
 }
 
+// The name under which an entity carries its feature-code record, the
+// application's own name when it carries none.
+std::string FeatureAppNameOf(const host::EntityPtr& e) {
+  const host::XDataArrays record = shell::ReadFeatureRecord(e);
+  return record.empty() ? std::string(shell::kFeatureApp) : host::VarToString(record.values[0]);
+}
 
 }  // namespace
 
@@ -54,7 +60,7 @@ void ShowExtendedData() {
   if (!doc) return;
   // A missed pick reads no data.
   const auto picked = PickEntity(doc, "选择实体");
-  const host::XDataArrays data = picked ? AllXData(*picked) : host::XDataArrays{};
+  const host::XDataArrays data = AllXData(picked);
   Prompt(doc, "\r\n");
   if (data.empty()) {
     Prompt(doc, "无扩展数据!");
@@ -82,7 +88,7 @@ std::string ExtendedDataReportLine(const std::string& handle, const host::XDataA
 void ExportExtendedData() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
-  auto set = SelectOnScreen("text");
+  auto set = SelectOnScreenSet("text");
   host::ResumeNext step;
   std::vector<std::string> lines;
   for (const auto& e : Items(set)) {
@@ -133,13 +139,16 @@ void AssignAttributes() {
     // Without a template there is nothing to give: the entities keep theirs.
     const auto tmpl = PickEntity(doc, "选择实体:");
     if (!tmpl) return;
-    fresh = AllXData(*tmpl);
-    color = step.value([&] { return (*tmpl)->Color(); });
-    layer = step.value([&] { return (*tmpl)->Layer(); });
+    fresh = AllXData(tmpl);
+    color = step.value([&] { return tmpl->Color(); });
+    layer = step.value([&] { return tmpl->Layer(); });
   }
 
-  auto set = SelectOnScreen("text");
+  auto set = SelectOnScreenSet("text");
   for (const auto& e : Items(set)) {
+    // A typed code goes into the feature-code record the entity carries,
+    // under its own name.
+    if (typed) fresh.values[0] = FeatureAppNameOf(e);
     const host::XDataArrays record = ReplacementRecord(AllXData(e), fresh);
     if (!record.empty()) step([&] { e->SetXData(record); });
     if (color) step([&] { e->SetColor(*color); });
@@ -160,10 +169,22 @@ void BrushAttributes() {
   const auto target = PickEntity(doc, "选择更改的实体:");
   if (!source || !target) return;
   // Added to what the target holds: its other applications stay.
-  const host::XDataArrays data = AllXData(*source);
-  if (!data.empty()) step([&] { (*target)->SetXData(data); });
-  if (const auto color = step.value([&] { return (*source)->Color(); })) step([&] { (*target)->SetColor(*color); });
-  step([&] { (*target)->Update(); });
+  const host::XDataArrays data = AllXData(source);
+  const host::XDataArrays targetCode = shell::ReadFeatureRecord(target);
+  if (!data.empty()) step([&] { target->SetXData(data); });
+  // The source's feature code goes into the feature record the target
+  // carried, under that record's name: a second record under another of
+  // the application's names would leave readers with the old code.
+  const host::XDataArrays sourceCode = shell::ReadFeatureRecord(source);
+  if (!targetCode.empty() && !sourceCode.empty() &&
+      host::VarToString(targetCode.values[0]) != host::VarToString(sourceCode.values[0])) {
+    host::XDataArrays dropCopy;
+    dropCopy.push(kAppName, sourceCode.values[0]);
+    step([&] { target->SetXData(dropCopy); });
+    shell::WriteFeatureRecord(target, sourceCode);
+  }
+  if (const auto color = step.value([&] { return source->Color(); })) step([&] { target->SetColor(*color); });
+  step([&] { target->Update(); });
 }
 
 }  // namespace dravik::editing

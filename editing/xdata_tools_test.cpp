@@ -136,6 +136,26 @@ TEST_F(XDataTest, BrushAddsSourceDataAndColour) {
   EXPECT_EQ(Fresh(target)->Layer(), "b");
 }
 
+// The feature-code application goes by "SOUTH", "south" and "Radoz": a code
+// given to an entity lands in the record it carries, under that record's
+// name, and never beside it under another name.
+TEST_F(XDataTest, CodesLandInTheFeatureRecordTheEntityCarries) {
+  auto e = Polyline("jmd");
+  Code(e, "Radoz", "old");
+  user.Queue({cad::Answer::Typed("141101"), cad::Answer::HandleSel({e->Handle()})});
+  AssignAttributes();
+  EXPECT_THAT(Values(e), ElementsAre("1001:Radoz", "1000:141101"));
+
+  auto source = Line("a");
+  Code(source, "Radoz", "141200");
+  auto target = Line("b", 20);
+  Code(target, "GISID", "40900201");
+  Code(target, "SOUTH", "141101");
+  user.Queue({cad::Answer::Pick(source->Handle()), cad::Answer::Pick(target->Handle())});
+  BrushAttributes();
+  EXPECT_THAT(Values(target), ::testing::UnorderedElementsAre("1001:GISID", "1000:40900201", "1001:SOUTH", "1000:141200"));
+}
+
 TEST_F(XDataTest, BrushWithAMissedPickChangesNothing) {
   auto source = Line("a");
   source->SetColor(3);

@@ -73,14 +73,14 @@ std::vector<MapElevation> MapTextsAround(const host::SelectionSetPtr& fw, double
 }  // namespace
 
 void AutomaticElevationStatistics() {
-  if (!host::ConnectPreamble(LookupForm())) return;
+  if (!host::ConnectPreamble(shell::kLookupConnect)) return;
   if (!ConfirmLayers()) return;
-  host::ShowCadWindow(FrontForm());
+  host::ShowCadWindow(shell::kNoVisibleConnect);
   auto doc = ActiveDocument();
   host::ResumeNext step;
 
   // --- the check texts ---
-  const host::Entities checks = SelectTextsOnScreen("text", "gcd1");
+  const host::Entities checks = SelectOnScreen("text", TextsOnLayer("gcd1"));
   if (checks.empty()) {
     Prompt(doc, "错误!,GCD1图层中无实体或其它错误.");
     return;
@@ -102,14 +102,14 @@ void AutomaticElevationStatistics() {
     if (!at || !text) continue;
     const double v = basic::Val(*text);
     // A fixed 40 m view about the check text, whatever the search range.
-    step([&] { host::AutoAcadApp().ZoomWindow({at->x - 20, at->y - 20, 0}, {at->x + 20, at->y + 20, 0}); });
+    shell::ZoomAbout(*at, 20);
     const auto candidates = MapTextsAround(fw, at->x, at->y, r);
     // The comparison needs at least two map texts in the square.
     if (candidates.size() < 2) continue;
     // No map text closer than 1000 m: nothing sound to report, no number.
     const auto match = BestMatch(v, candidates);
     if (!match) continue;
-    if (match->difference > kElevationMarkLimit) DrawFlagLine(doc, match->map.position.x, match->map.position.y);
+    if (match->difference > kElevationMarkLimit) AddFlagLine(doc, match->map.position.x, match->map.position.y);
     report.push_back(ElevationReportLine(n, v, *match));
     ++n;
   }

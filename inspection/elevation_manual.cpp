@@ -72,14 +72,14 @@ void Report(const host::DocumentPtr& doc, std::vector<std::string>& report, cons
 }  // namespace
 
 void ManualElevationStatistics() {
-  if (!host::ConnectPreamble(LookupForm())) return;
+  if (!host::ConnectPreamble(shell::kLookupConnect)) return;
   if (!ConfirmLayer()) return;
-  host::ShowCadWindow(FrontForm());
+  host::ShowCadWindow(shell::kNoVisibleConnect);
   auto doc = ActiveDocument();
   if (!doc) return;
   host::ResumeNext step;
 
-  const host::Entities checks = SelectTextsOnScreen("text", "gcd1");
+  const host::Entities checks = SelectOnScreen("text", TextsOnLayer("gcd1"));
   std::vector<std::string> report;
   // A missed pick keeps the map entity of the check text before.
   host::EntityPtr mapEntity;
@@ -92,7 +92,7 @@ void ManualElevationStatistics() {
     const int colour = step.value([&] { return check->Color(); }).value_or(host::kColorByLayer);
     step([&] { check->SetColor(3); });
     const auto at = step.value([&] { return check->InsertionPoint(); });
-    if (at) step([&] { host::AutoAcadApp().ZoomWindow({at->x - 20, at->y - 20, 0}, {at->x + 20, at->y + 20, 0}); });
+    if (at) shell::ZoomAbout(*at, 20);
     SetOsmode(doc, 512);
     host::Point3 picked;
     if (auto e = step.value([&] { return doc->Utility().GetEntity(picked, "高程注记:"); }); e && *e) mapEntity = *e;

@@ -133,7 +133,7 @@ enum class PairOutcome { Paired, Escaped };
 PairOutcome PairVertex(const host::DocumentPtr& doc, const host::EntityPtr& line, int k, double x, double y) {
   host::ResumeNext step;
   // 2 m × 2 m about the vertex, and a yellow marker on it.
-  step([&] { host::AutoAcadApp().ZoomWindow({x - 1, y - 1, 0}, {x + 1, y + 1, 0}); });
+  shell::ZoomAbout({x, y, 0}, 1);
   auto marker = step.value([&] { return doc->ModelSpace()->AddCircle({x, y, 0}, 0.1); });
   if (marker) step([&] { (*marker)->SetColor(2); });
 
@@ -161,7 +161,7 @@ bool WantsStatistics(const host::DocumentPtr& doc) {
 }  // namespace
 
 void ProcessPlaneData() {
-  if (!host::ConnectPreamble(FrontForm())) return;
+  if (!host::ConnectPreamble(shell::kNoVisibleConnect)) return;
   auto doc = ActiveDocument();
   if (!doc) return;
   host::ResumeNext step;
@@ -241,7 +241,7 @@ void RemoveScratchFiles() {
 
 void PlaneStatistics() {
   // Brought to the front only: neither made visible nor maximised.
-  host::ConnectForm form = FrontForm();
+  host::ConnectForm form = shell::kNoVisibleConnect;
   form.maximise = false;
   if (!host::ConnectPreamble(form)) return;
   auto doc = ActiveDocument();
@@ -282,7 +282,7 @@ void PlaneStatistics() {
 
   // --- the report, its marks, the spreadsheet rows ---
   const PlaneReport report = MakePlaneReport(PlanePairs(*xy), tolerance);
-  for (const host::Point3& c : report.flagged) DrawFlagLine(doc, c.x, c.y);
+  for (const host::Point3& c : report.flagged) AddFlagLine(doc, c.x, c.y);
   const bool written = WriteReport(report.lines);
   shell::MaiFrmShared().SetTag("");
   Prompt(doc, "输出格式：\r\n序号，原测x，原测y，检测x，检测y，差值\r\n");

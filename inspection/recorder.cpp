@@ -49,7 +49,7 @@ std::optional<double> NumberField(const std::string& record, int n) {
 
 // The connect step of this window: looked up, brought to the front and
 // maximised, never made visible.
-bool Connect() { return host::ConnectPreamble(FrontForm()); }
+bool Connect() { return host::ConnectPreamble(shell::kNoVisibleConnect); }
 
 }  // namespace
 
@@ -170,7 +170,7 @@ void PlotRecord(const host::DocumentPtr& doc, const std::string& record, host::P
     step([&] { (*circle)->SetColor(1); });
     step([&] { (*circle)->Update(); });
   }
-  DrawFlagLine(doc, at.x, at.y);
+  AddFlagLine(doc, at.x, at.y);
   const std::string remark = RemarkOf(record);
   if (remark.empty()) return;  // an empty line has no remark to write
   if (auto text = step.value([&] { return doc->ModelSpace()->AddText(remark, at, 0.5); }); text && *text) {
@@ -183,7 +183,7 @@ void PlotRecord(const host::DocumentPtr& doc, const std::string& record, host::P
 }  // namespace
 
 std::optional<RemarkFile> PlotRemarkFile() {
-  if (!host::ConnectPreamble(LookupForm())) return std::nullopt;
+  if (!host::ConnectPreamble(shell::kLookupConnect)) return std::nullopt;
   const std::string chosen = shell::MaiMod::ShowSaveTxtDialog();
   if (basic::Trim(chosen).empty()) {
     platform::MsgBox("任务取消！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
@@ -194,7 +194,7 @@ std::optional<RemarkFile> PlotRemarkFile() {
     platform::MsgBox("无法读取文件:" + chosen, platform::Icon::Critical, platform::Buttons::Ok, "提示");
     return std::nullopt;
   }
-  host::ShowCadWindow(FrontForm());
+  host::ShowCadWindow(shell::kNoVisibleConnect);
   auto doc = ActiveDocument();
   if (doc) {
     host::ResumeNext step;

@@ -121,13 +121,7 @@ void SkeletonLayerCheck() {
     progress.Step();
   }
 
-  std::string error;
-  if (!platform::WriteTextLines(platform::NativePathForWriting(kReportFile), SkeletonReport(tally, *workDef), &error)) {
-    platform::MsgBox(std::string("无法写入报告文件:") + kReportFile + "\r\n" + error, platform::Icon::Critical,
-                     platform::Buttons::Ok, "错误");
-    return;
-  }
-  platform::Shell(std::string("notepad.exe ") + kReportFile);
+  shell::NotepadReport(SkeletonReport(tally, *workDef));
 }
 
 }  // namespace dravik::mapcheck

@@ -2,6 +2,8 @@
 // installation (the folder under the settings key "casspath=").
 #pragma once
 
+#include "shell/command_steps.h"
+
 namespace dravik::mapcheck {
 
 // "属性数据检查" (MAPcheck_Command1): every entity on the eight standard
@@ -16,6 +18,6 @@ void AttributeDataCheck();
 // report goes to "d:\watch.txt", shown in Notepad.
 void SkeletonLayerCheck();
 
-inline constexpr const char* kReportFile = "d:\\watch.txt";
+using shell::kReportFile;
 
 }  // namespace dravik::mapcheck

@@ -24,8 +24,7 @@ namespace basic = platform::basic;
 
 namespace {
 
-// The application and colour the two code commands give.
-constexpr const char* kCodeApp = "south";
+// The colour the two code commands give.
 constexpr int kCodedColor = 100;
 
 // A prompt for text (blanks allowed).  nullopt when the user pressed Esc:
@@ -38,23 +37,17 @@ std::optional<std::string> AskText(const host::DocumentPtr& doc, const std::stri
   return std::string();
 }
 
-host::EntityPtr PickEntity(const host::DocumentPtr& doc, const std::string& prompt) {
-  host::ResumeNext step;
-  host::Point3 at;
-  return step.value([&] { return doc->Utility().GetEntity(at, prompt); }).value_or(nullptr);
-}
-
 bool IsBlockReference(const host::EntityPtr& e) {
   host::ResumeNext step;
   const auto kind = step.value([&] { return e->ObjectName(); });
   return kind && (*kind == "AcDbBlockReference" || *kind == "AcDbMInsertBlock");
 }
 
-// Colour 100 and the code under "south", each skipped when it fails.
+// Colour 100 and the feature code, each skipped when it fails.
 void GiveCode(const host::EntityPtr& e, const std::string& code) {
   host::ResumeNext step;
   step([&] { e->SetColor(kCodedColor); });
-  step([&] { e->SetXData(CodeRecord(kCodeApp, code)); });
+  SetFeatureCode(e, code);
   step([&] { e->Update(); });
 }
 
@@ -160,7 +153,8 @@ void BlockToCode() {
   if (!code) return;
   // Group 2 also admits hatches of that pattern name; only the block's
   // references are coded.
-  GiveCodeToAll(SelectAll("text", Filter(2, *name)), *code, true);
+  // The picked name matches only itself: "T.1" must not take "T-1" along.
+  GiveCodeToAll(SelectAll("text", Filter(2, shell::FilterLiteral(*name))), *code, true);
   Prompt(doc, "处理完成!");
 }
 
@@ -169,7 +163,8 @@ void ReplaceBlock() {
   if (!doc) return;
   const auto name = AskBlockName(doc);
   if (!name) return;
-  const host::Entities found = SelectAll("text", Filter(2, *name));
+  // The picked name matches only itself: "T.1" must not take "T-1" along.
+  const host::Entities found = SelectAll("text", Filter(2, shell::FilterLiteral(*name)));
 
   host::ResumeNext step;
   host::Entities replaced;
@@ -221,7 +216,8 @@ namespace {
 void CodeLineToLayer(const host::DocumentPtr& doc, const std::string& line, std::size_t lineNumber) {
   const auto code = CommaField(line, 1);
   if (!code || code->empty()) return;
-  if (SelectAll("text", Filter(1000, *code)).empty()) return;
+  // A code of the file is a code, never a pattern ("~204201", "1411#1").
+  if (SelectAll("text", Filter(1000, shell::FilterLiteral(*code))).empty()) return;
   const auto name = CommaField(line, 2);
   if (!name || name->empty()) {
     Prompt(doc, "第" + std::to_string(lineNumber) + "行没有名称，已跳过。\r\n");

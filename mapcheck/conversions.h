@@ -20,12 +20,12 @@ double TwoDecimals(double thickness);
 
 // "厚度转属性" (MAPcheck_autocad_STZH_hdzss): every entity of one thickness
 // (typed, or taken from a picked entity) gets colour 100 and a feature code
-// under "south".
+// in its feature-code record.
 void ThicknessToCode();
 
 // "块转属性" (MAPcheck_autocad_stzh_kzss): every reference of one block
 // (typed, or taken from a picked reference) gets colour 100 and a feature
-// code under "south".
+// code in its feature-code record.
 void BlockToCode();
 
 // "块替换" (MAPcheck_autocad_stzh_kuantihuan): every reference of one block

@@ -116,7 +116,7 @@ TEST_F(ConversionTest, BlockToCodeCodesTheReferencesOfOneBlock) {
     EXPECT_EQ(Fresh(e)->Color(), 100);
     auto x = Fresh(e)->GetXData("south");
     ASSERT_EQ(x.size(), 2u);
-    EXPECT_EQ(std::get<std::string>(x.values[0]), "south");
+    EXPECT_EQ(std::get<std::string>(x.values[0]), "SOUTH");  // no record before: the CASS name
     EXPECT_EQ(std::get<std::string>(x.values[1]), "141101");
   }
   EXPECT_EQ(SouthCode(Fresh(other)), "<none>");
@@ -129,6 +129,25 @@ TEST_F(ConversionTest, PickedBlockNameIsEchoed) {
   BlockToCode();
   EXPECT_THAT(Printed(), ElementsAre("块名名:gc200\r\n", "处理完成!"));
   EXPECT_EQ(SouthCode(Fresh(a)), "141101");
+}
+
+// A picked block name matches only itself: replacing or coding "T.1"
+// leaves "T-1" (and the others a pattern would take) alone.
+TEST_F(ConversionTest, BlockNamesWithWildcardCharactersMatchOnlyThemselves) {
+  doc->Blocks().Add({0, 0, 0}, kReplacementBlock)->AddCircle({0, 0, 0}, 1);
+  for (const auto& [name, other] : std::vector<std::pair<std::string, std::string>>{
+           {"T.1", "T-1"}, {"A#1", "A11"}, {"B*", "B2"}, {"C~", "D"}}) {
+    auto mine = BlockRef(name, 0, 0);
+    auto theirs = BlockRef(other, 10, 0);
+    user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(mine->Handle()), cad::Answer::Typed("141101")});
+    BlockToCode();
+    EXPECT_EQ(SouthCode(Fresh(mine)), "141101") << name;
+    EXPECT_EQ(SouthCode(Fresh(theirs)), "<none>") << name;
+    user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(mine->Handle())});
+    ReplaceBlock();
+    EXPECT_TRUE(mine->Erased()) << name;
+    EXPECT_FALSE(Fresh(theirs)->Erased()) << name;
+  }
 }
 
 TEST_F(ConversionTest, ReplaceBlockWithAPickOfALine) {
@@ -201,6 +220,19 @@ TEST_F(CodeFileTest, OneLineMovesTheEntitiesOfItsCode) {
   EXPECT_EQ(Fresh(c)->Layer(), "jmd");
   EXPECT_EQ(CurrentLayer(), "一般房屋_141101");
   EXPECT_TRUE(TimeBoxShown());
+}
+
+// Codes of the file are codes, not patterns: "~204201" does not take every
+// other code, "1411#1" takes 1411#1 only.
+TEST_F(CodeFileTest, CodesOfTheFileAreMatchedLiterally) {
+  CodeList({"~204201,陡坎", "1411#1,房屋"});
+  auto other = Coded("141101", 0);
+  auto hash = Coded("1411#1", 20);
+  auto eleven = Coded("141111", 40);
+  CodeFileToLayers();
+  EXPECT_EQ(Fresh(other)->Layer(), "jmd");
+  EXPECT_EQ(Fresh(eleven)->Layer(), "jmd");
+  EXPECT_EQ(Fresh(hash)->Layer(), "房屋_1411#1");
 }
 
 TEST_F(CodeFileTest, UnusedCodesBlanksAndSpacesAroundFields) {

@@ -1,6 +1,7 @@
 #include "mapcheck/poly_closure.h"
 
 #include "mapcheck/poly_common.h"
+#include "shell/command_steps.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "shell/host/connect.h"
@@ -43,15 +44,15 @@ void PolylineClosureCheck(MarkWidth width) {
   // Connect.  Without a running CAD the connect box says so and the check
   // ends: a count of polylines that were never examined would be no answer.
   if (!host::ConnectPreamble()) return;
-  host::DocumentPtr doc = poly::OpenDrawing();
+  host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
 
   // The user's selection, then the width (the prompt comes after it).
-  host::SelectionSetPtr set = poly::SelectOnScreen("text", 0, "LWPOLYLINE,polyline");
+  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("LWPOLYLINE,polyline")));
   const std::optional<double> markWidth = width == MarkWidth::Ask ? closure::AskMarkWidth(doc->Utility()) : 1.0;
 
   // Mark and count, then report.
-  const int count = closure::MarkOpenPolylines(poly::Members(set), markWidth);
+  const int count = closure::MarkOpenPolylines(shell::Items(set), markWidth);
   closure::ReportOpenCount(count);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "mapcheck/poly_common.h"
+#include "shell/command_steps.h"
 #include "platform/basic_text.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -89,7 +90,7 @@ std::vector<host::Point3> FindReversals(const std::vector<Part>& parts) {
 void DuplicatePointSearch() {
   // Connect; without a running CAD the connect box ends the command.
   if (!host::ConnectPreamble()) return;
-  host::DocumentPtr doc = poly::OpenDrawing();
+  host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
 
   // The set "text" in two halves: the old set goes now, the new one is
@@ -97,13 +98,13 @@ void DuplicatePointSearch() {
   host::ResumeNext step;
   step([&] { doc->SelectionSets().Item("text")->Delete(); });
   step([&] { doc->SendCommand(std::string("bmtobm ") + "3 " + "140001 " + "lay "); });
-  host::SelectionSetPtr set = poly::SelectOnScreen("text", 0, "POLYLINE,lwPOLYLINE,BYBLOCK");
+  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("POLYLINE,lwPOLYLINE,BYBLOCK")));
   step([&] { doc->Utility().Prompt("程序处理可能需要较长时间,请稍候..."); });
 
   // Each polyline taken apart into its parts; every find flagged.
-  for (const auto& pl : poly::Members(set))
+  for (const auto& pl : shell::Items(set))
     for (const host::Point3& at : duplicates::FindReversals(duplicates::PartsOf(*pl)))
-      poly::AddDownwardFlag(*doc, at.x, at.y);
+      shell::AddFlagLine(*doc, at.x, at.y, shell::FlagForm::DownwardLightweight);
 
   step([&] { doc->Regen(host::RegenType::ActiveViewport); });
   step([&] { doc->Utility().Prompt("程序运行结束"); });

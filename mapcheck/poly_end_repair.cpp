@@ -1,6 +1,7 @@
 #include "mapcheck/poly_end_repair.h"
 
 #include "mapcheck/poly_common.h"
+#include "shell/command_steps.h"
 #include "platform/basic_text.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -65,12 +66,12 @@ bool ReplaceOriginal(const host::EntityPtr& original, const host::EntityPtr& rep
 void EndToEndRepair() {
   // Connect; without a running CAD the connect box ends the command.
   if (!host::ConnectPreamble()) return;
-  host::DocumentPtr doc = poly::OpenDrawing();
+  host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
-  host::SelectionSetPtr set = poly::SelectOnScreen("text", 0, "POLYLINE,lwPOLYLINE");
+  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("POLYLINE,lwPOLYLINE")));
 
   int count = 0;
-  for (const auto& pl : poly::Members(set)) {
+  for (const auto& pl : shell::Items(set)) {
     host::ResumeNext step;
     const std::string kind = step.value([&] { return pl->ObjectName(); }).value_or("");
     // An old-style 2D polyline is shown in red for treatment by hand; a

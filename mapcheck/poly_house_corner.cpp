@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "mapcheck/poly_common.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
@@ -27,21 +28,21 @@ int LinesThroughCorner(const host::Point3& corner) {
 void HouseCornerCheck() {
   // Connect; without a running CAD the connect box ends the command.
   if (!host::ConnectPreamble()) return;
-  host::DocumentPtr doc = poly::OpenDrawing();
+  host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
 
   // The CAD in front again for the user's selection of the symbols.
   host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
-  host::SelectionSetPtr set = poly::SelectOnScreen("text", 2, "gc013b,gc013c,gc013a");
+  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(2, std::string("gc013b,gc013c,gc013a")));
 
-  for (const auto& symbol : poly::Members(set)) {
+  for (const auto& symbol : shell::Items(set)) {
     host::ResumeNext step;
     const std::optional<host::Point3> at = step.value([&] { return symbol->InsertionPoint(); });
     if (!at) continue;
-    poly::ZoomAbout(*at, 1);
+    shell::ZoomAbout(*at, 1);
     const int lines = house_corner::LinesThroughCorner(*at);
     for (int k = 0; k < lines; ++k)
-      if (host::EntityPtr flag = poly::AddUpwardFlag(*doc, at->x, at->y)) step([&] { flag->Update(); });
+      shell::AddFlagLine(*doc, at->x, at->y);
   }
   // No count or message; the view stays on the last symbol.
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mapcheck/poly_common.h"
+#include "shell/command_steps.h"
 #include "platform/basic_text.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -21,19 +22,19 @@ bool IsPointLike(const std::vector<double>& coords) {
 void RedundantPointDeletion() {
   // Connect; without a running CAD the connect box ends the command.
   if (!host::ConnectPreamble()) return;
-  host::DocumentPtr doc = poly::OpenDrawing();
+  host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
-  host::SelectionSetPtr set = poly::SelectOnScreen("text", 0, "POLYLINE,lwPOLYLINE");
+  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("POLYLINE,lwPOLYLINE")));
 
   // Each point-like polyline: the view moves to it, then it is deleted.
   // Only deletions that happened are counted (one on a locked layer stays
   // and is not).
   int count = 0;
-  for (const auto& pl : poly::Members(set)) {
+  for (const auto& pl : shell::Items(set)) {
     host::ResumeNext step;
     const auto coords = step.value([&] { return pl->Coordinates(); });
     if (!coords || !redundant::IsPointLike(*coords)) continue;
-    poly::ZoomAbout({(*coords)[0], (*coords)[1], 0}, 10);
+    shell::ZoomAbout({(*coords)[0], (*coords)[1], 0}, 10);
     if (step([&] { pl->Delete(); })) ++count;
   }
 

@@ -1,5 +1,6 @@
 #include "mapcheck/poly_wall.h"
 
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
@@ -18,7 +19,7 @@ std::optional<std::pair<host::Point3, host::Point3>> EndsOf(const poly::Polyline
 bool AnotherLineAtEnd(host::Document& doc, const host::Entity& polyline, const host::Point3& end) {
   host::SelectionSetPtr found = shell::MaiMod::NewSelectionSet("text1");
   if (!found) return false;
-  const std::vector<double> probe = poly::ProbePolygon(doc.Utility(), end, kProbeRadius);
+  const std::vector<double> probe = shell::ProbePolygon(doc.Utility(), end, kProbeRadius);
   if (probe.empty()) return false;
   host::ResumeNext step;
   const bool selected = step([&] {
@@ -29,7 +30,7 @@ bool AnotherLineAtEnd(host::Document& doc, const host::Entity& polyline, const h
   // The probed polyline lies in its own probe when it is a lightweight one;
   // only the others count.
   const std::string self = step.value([&] { return polyline.Handle(); }).value_or("");
-  for (const auto& e : poly::Members(found))
+  for (const auto& e : shell::Items(found))
     if (step.value([&] { return e->Handle(); }).value_or(self) != self) return true;
   return false;
 }
@@ -39,11 +40,11 @@ bool AnotherLineAtEnd(host::Document& doc, const host::Entity& polyline, const h
 void WallConnectionCheck() {
   // Connect; without a running CAD the connect box ends the command.
   if (!host::ConnectPreamble()) return;
-  host::DocumentPtr doc = poly::OpenDrawing();
+  host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
-  host::SelectionSetPtr set = poly::SelectOnScreen("text", 0, "lwPOLYLINE,LWPOLYLINE,polyline");
+  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("lwPOLYLINE,LWPOLYLINE,polyline")));
 
-  for (const auto& pl : poly::Members(set)) {
+  for (const auto& pl : shell::Items(set)) {
     const auto vertices = poly::ReadVertices(*pl);
     if (!vertices) continue;  // a mesh has no ends to probe
     host::ResumeNext step;
@@ -51,7 +52,7 @@ void WallConnectionCheck() {
     const auto ends = walls::EndsOf(*vertices);
     if (!ends) continue;
     for (const host::Point3& end : {ends->first, ends->second})
-      if (walls::AnotherLineAtEnd(*doc, *pl, end)) poly::AddUpwardFlag(*doc, end.x, end.y);
+      if (walls::AnotherLineAtEnd(*doc, *pl, end)) shell::AddFlagLine(*doc, end.x, end.y);
   }
   // No count, message or regeneration follows; the view is left as it was.
 }

@@ -82,7 +82,7 @@ TEST_F(WallCheckTest, RunningTwiceFlagsTwice) {
 }
 
 TEST_F(WallCheckTest, ProbeTakesTheCheckDegreeNotTheExactOne) {
-  const auto probe = poly::ProbePolygon(doc->Utility(), {kX, kY, 7}, walls::kProbeRadius);
+  const auto probe = shell::ProbePolygon(doc->Utility(), {kX, kY, 7}, walls::kProbeRadius);
   ASSERT_EQ(probe.size(), 36u);
   for (int k = 0; k < 12; ++k) {
     const double angle = 30 * k * 0.01745;

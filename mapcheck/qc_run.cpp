@@ -40,9 +40,6 @@ constexpr double kVegetationBoundaryCodes[] = {211300, 211100, 211200, 211400, 2
 
 constexpr const char* kNameEndings[] = {"厂", "村", "司", "会", "场"};
 
-// The application under which the feature-code completion writes.
-constexpr const char* kCompletionApp = "Radoz";
-
 }  // namespace
 
 NameTextRule ClassifyNameText(std::string_view text) {
@@ -128,7 +125,7 @@ void CompleteByLinetype(const host::DocumentPtr& doc, const LinetypeCode& rule, 
   host::ResumeNext step;
   LoopProgress progress(static_cast<int>(found.size()));
   for (const auto& e : found) {
-    step([&] { e->SetXData(CodeRecord(kCompletionApp, rule.code)); });
+    SetFeatureCode(e, rule.code);
     progress.Step();
   }
 }
@@ -143,7 +140,7 @@ void CompleteContours(const host::DocumentPtr& doc) {
   for (const auto& e : found) {
     step([&] {
       const int color = e->Color();
-      e->SetXData(CodeRecord(kCompletionApp, ContourCode(color)));
+      SetFeatureCode(e, ContourCode(color));
       e->Update();
     });
     progress.Step();

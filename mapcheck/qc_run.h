@@ -72,8 +72,8 @@ std::string ContourCode(int color);
 // shown).
 bool assistfz();
 
-// The dialog's second own operation: feature codes written again (under
-// "Radoz") on entities recognised by their linetype, and on the contours of
+// The dialog's second own operation: feature codes written again (into
+// each entity's feature-code record) on entities recognised by their linetype, and on the contours of
 // layer "dgx" by their colour.  False when no CAD runs.
 bool mapsxws();
 

@@ -9,6 +9,7 @@
 
 #include "cad/dxf_io.h"
 #include "mapcheck/mapcheck_testutil.h"
+#include "shell/command_steps.h"
 
 namespace dravik::mapcheck {
 namespace {
@@ -147,8 +148,9 @@ class CompletionTest : public MapcheckTest {
     e->SetLinetype(linetype);
     return e;
   }
+  // The code of the feature-code record the completion wrote.
   static std::string RadozCode(const host::EntityPtr& e) {
-    auto x = e->GetXData("Radoz");
+    auto x = shell::ReadFeatureRecord(e);
     return x.size() >= 2 ? std::get<std::string>(x.values[1]) : "";
   }
 };
@@ -159,6 +161,8 @@ TEST_F(CompletionTest, LinetypesThenContoursByColour) {
   Code(scarp, "GISID", "40900201");
   auto railing = Drawn("444", "dgx");  // the contour rule runs last
   auto ditch = Drawn("8352");
+  auto cass = Drawn("8352");  // a CASS drawing's record
+  Code(cass, "SOUTH", "000000");
   auto green = Line("dgx");
   green->SetColor(3);
   auto white = Line("dgx");
@@ -175,6 +179,9 @@ TEST_F(CompletionTest, LinetypesThenContoursByColour) {
   EXPECT_EQ(Fresh(scarp)->GetXData("GISID").size(), 2u);  // other applications stay
   EXPECT_EQ(RadozCode(Fresh(railing)), "201101");
   EXPECT_EQ(RadozCode(Fresh(ditch)), "183501");
+  EXPECT_EQ(host::VarToString(Fresh(cass)->GetXData("SOUTH").values.at(1)), "183501");
+  EXPECT_TRUE(Fresh(cass)->GetXData("Radoz").empty());  // recoded in place, no second record
+  EXPECT_EQ(Fresh(scarp)->GetXData("Radoz").size(), 2u);  // an old record keeps its name
   EXPECT_EQ(RadozCode(Fresh(green)), "201102");
   EXPECT_EQ(RadozCode(Fresh(white)), "201101");
   EXPECT_EQ(RadozCode(Fresh(byLayer)), "201101");

@@ -91,6 +91,8 @@ void SelectBySpecifiedText() {
   host::ResumeNext step;
   std::string value =
       step.value([&] { return doc->Utility().GetString(true, "输入文字值(回车选择文字):"); }).value_or("");
+  // A typed value is a pattern, as the CAD's users expect ("*楼"); a
+  // picked text matches only itself ("1#楼", "A,B").
   if (basic::Trim(value).empty()) {
     host::Point3 at;
     auto picked = step.value([&] { return doc->Utility().GetEntity(at, "提示"); });
@@ -98,12 +100,11 @@ void SelectBySpecifiedText() {
       // Only a single-line text gives a value.
       const auto kind = step.value([&] { return (*picked)->ObjectName(); });
       if (kind && *kind == "AcDbText")
-        if (auto s = step.value([&] { return (*picked)->TextString(); })) value = *s;
+        if (auto s = step.value([&] { return (*picked)->TextString(); })) value = shell::FilterLiteral(*s);
     }
   }
   if (basic::Trim(value).empty()) return;
 
-  // The value goes into the filter as it stands: wildcards act as patterns.
   SelectOnScreen("text", Filter(1, value));
   const std::string answer =
       step.value([&] { return doc->Utility().GetString(false, "是否需要标识[Y/N]"); }).value_or("");

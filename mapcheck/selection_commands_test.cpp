@@ -164,6 +164,30 @@ TEST_F(TextSelectionTest, PickOfAnythingButATextEndsQuietly) {
   EXPECT_TRUE(ui.boxes.shown.empty());
 }
 
+// A picked text matches only itself, whatever wildcard characters it
+// holds; a typed value stays a pattern.
+TEST_F(TextSelectionTest, APickedTextIsMatchedLiterallyATypedOneAsAPattern) {
+  struct Case {
+    const char* picked;
+    const char* other;  // would match if the picked text were read as a pattern
+  };
+  for (const Case c : {Case{"1#楼", "11楼"}, Case{"A,B", "A"}, Case{"T.1", "T-1"}, Case{"*", "厕所"},
+                       Case{"~x", "y"}, Case{"[ab]", "a"}, Case{"a?c", "abc"}, Case{"@号", "5号"}}) {
+    auto picked = Text("jmd", c.picked, 80, 0);
+    auto other = Text("jmd", c.other, 100, 0);
+    user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(picked->Handle()), All(), cad::Answer::EnterKey()});
+    SelectBySpecifiedText();
+    auto set = doc->SelectionSets().Item("text");
+    ASSERT_EQ(set->Count(), 1) << c.picked;
+    EXPECT_EQ(set->Item(0)->Handle(), picked->Handle()) << c.picked;
+    picked->Delete();
+    other->Delete();
+  }
+  user.Queue({cad::Answer::Typed("厕*"), All(), cad::Answer::EnterKey()});
+  SelectBySpecifiedText();
+  EXPECT_EQ(Selected(), 2);
+}
+
 TEST_F(TextSelectionTest, EscAtTheSelectionStillAsksAboutMarking) {
   user.Queue({cad::Answer::Typed("厕"), cad::Answer::EscKey(), cad::Answer::EnterKey()});
   SelectBySpecifiedText();

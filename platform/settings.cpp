@@ -87,7 +87,11 @@ struct IniLines {
     if (!in) return ini;
     std::ostringstream ss;
     ss << in.rdbuf();
-    ini.lines = SplitLines(ss.str());
+    std::string text = ss.str();
+    // Windows editors start a UTF-8 file with a byte-order mark; without
+    // this the first section would not be found and a second one appended.
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    ini.lines = SplitLines(text);
     return ini;
   }
 

@@ -98,6 +98,20 @@ TEST(IniSettingsStore, TheFileIsReadableByItsOwnerAlone) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & perms::all, perms::owner_read | perms::owner_write);
 }
 
+// A file saved by a Windows editor starts with a byte-order mark: it is
+// read as it stands and written back with one section only.
+TEST(IniSettingsStore, AFileWithAByteOrderMarkIsRead) {
+  TempDir dir;
+  const auto file = dir / "Ruzedore.ini";
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF[参数设定]\r\nProgramSeting=C:\\\r\nQiTa5=..市..区\r\n";
+  IniSettingsStore store(file);
+  EXPECT_EQ(store.Read("ProgramSeting"), "C:\\");
+  store.Write("QiTa5", "广州市");
+  const std::string text = ReadBytes(file);
+  EXPECT_EQ(text.find("[参数设定]"), text.rfind("[参数设定]")) << text;
+  EXPECT_EQ(IniSettingsStore(file).Read("qita5"), "广州市");
+}
+
 TEST(IniSettingsStore, AStoreThatCannotBeWrittenSaysSo) {
   TempDir dir;
   std::ofstream(dir / "plain-file") << "x";

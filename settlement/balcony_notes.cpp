@@ -42,7 +42,7 @@ host::Entities TextsAtLowerLeft(const host::Point3& lowerLeft) {
   host::ResumeNext step;
   if (!step([&] {
         set->SelectByPolygon(host::SelectMode::CrossingPolygon, balcony::SearchRectangle(lowerLeft),
-                             Filter({{0, "TEXT"}}));
+                             Filter(0, std::string("TEXT")));
       }))
     return {};
   return Items(set);
@@ -75,9 +75,9 @@ void SortOne(host::Document& doc, const host::EntityPtr& text) {
 }  // namespace
 
 void SortBalconyNumbers() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
-  const host::Entities numbers = SelectOnScreen("text", Filter({{0, "TEXT"}, {8, "jmd"}}));
+  const host::Entities numbers = SelectOnScreen("text", Filter(0, std::string("TEXT"), 8, std::string("jmd")));
   {
     host::ResumeNext step;
     step([&] { doc->Layers().Add("LAY"); });

@@ -90,7 +90,7 @@ void AddTypeLabel(host::Document& doc, const host::Entity& entity) {
 // Sheds, simple houses, buildings and ruins are seen at a glance by their
 // red labels.
 void HouseTypeLabels() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   // AutoCAD to the front once more, right before the user selects.
   host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
@@ -110,9 +110,9 @@ void HouseTypeLabels() {
 // Every settlement text gets a flag line so that it can be found again; the
 // report lists their strings.
 void MarkSettlementTexts() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
-  const host::Entities picked = SelectOnScreen("text", Filter({{0, "text"}}));
+  const host::Entities picked = SelectOnScreen("text", Filter(0, std::string("text")));
 
   std::vector<std::string> lines;
   host::ResumeNext step;
@@ -123,9 +123,8 @@ void MarkSettlementTexts() {
   }
 
   // The report is replaced in one step; a report that cannot be written
-  // (no drive D) leaves the old one, and Notepad is started all the same.
-  platform::WriteTextLines(platform::NativePathForWriting("d:\\watch.txt"), lines);
-  platform::Shell("notepad.exe d:\\watch.txt");
+  // (no drive D) is said so, and the old one is not shown as if it were new.
+  shell::NotepadReport(lines);
 }
 
 // ---------------------------------------------------------------------------
@@ -135,15 +134,15 @@ void MarkSettlementTexts() {
 // Lines that divide one house into parts of different structure carry the
 // division line code.
 void CodeDivisionLines() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
-  const host::Entities picked = SelectOnScreen("text", Filter({{0, "POLYLINE,lwPOLYLINE"}}));
+  const host::Entities picked = SelectOnScreen("text", Filter(0, std::string("POLYLINE,lwPOLYLINE")));
   int count = 0;
   Prompt(*doc, "处理中...");
   host::ResumeNext step;
   // Only a polyline that took the code counts as processed.
   for (const auto& pl : picked)
-    if (step([&] { pl->SetXData(CodeRecord("141101-1")); })) ++count;
+    if (SetFeatureCode(pl, "141101-1")) ++count;
   Prompt(*doc, tools::DivisionEndText(count));
 }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <iterator>
 
@@ -108,6 +110,16 @@ TEST_F(HouseToolsTest, SettlementMarkingWithNothingPickedEmptiesTheReport) {
   EXPECT_EQ(ui.launcher.texts[0].text, "");
 }
 
+// The old report is never shown as if it were the new one.
+TEST_F(HouseToolsTest, SettlementMarkingThatCannotWriteItsReportSaysSo) {
+  std::filesystem::create_directories(ui.Native("d:\\watch.txt"));  // a folder in the file's place
+  user.Queue(cad::Answer::EnterKey());
+  MarkSettlementTexts();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_THAT(ui.boxes.shown[0].text, ::testing::StartsWith("无法写入报告文件:d:\\watch.txt"));
+  EXPECT_TRUE(ui.launcher.texts.empty());
+}
+
 TEST_F(HouseToolsTest, DivisionLinesTakeTheirCode) {
   auto a = Lw("JMD", {0, 0, 10, 0});
   Code(a, "Radoz", "141101");
@@ -119,7 +131,7 @@ TEST_F(HouseToolsTest, DivisionLinesTakeTheirCode) {
   EXPECT_EQ(CodeOf(a), "141101-1");
   EXPECT_EQ(a->GetXData("Radoz").size(), 2u);
   EXPECT_EQ(other->GetXData("GISID").size(), 2u);  // other applications kept
-  EXPECT_EQ(b->GetXData("Radoz").size(), 2u);
+  EXPECT_EQ(b->GetXData("SOUTH").size(), 2u);  // no record before: the CASS name
   EXPECT_THAT(Printed(), ::testing::Contains("处理中..."));
   EXPECT_EQ(Printed().back(), "已完成，共处理3个");
 }

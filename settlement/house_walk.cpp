@@ -62,7 +62,7 @@ void Code(host::Entity& outline, const std::string& code, const char* linetype) 
   host::ResumeNext step;
   step([&] { outline.SetConstantWidth(0); });
   step([&] { outline.SetLinetype(linetype); });
-  step([&] { outline.SetXData(CodeRecord(code)); });
+  SetFeatureCode(outline, code);
 }
 
 void RestoreLinetype(host::Entity& outline, const walk::Saved& saved) {
@@ -246,7 +246,7 @@ walk::Next HouseTurn(host::Document& doc, const host::EntityPtr& outline, int n,
 // its fate from one answer while it is in view.
 void HouseByHouse() {
   // Start: connect, balconies to "lay", the user's outlines, the layers.
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   {
     host::ResumeNext step;
@@ -305,7 +305,7 @@ std::optional<walk::Next> ReviewTurn(host::Document& doc, const host::EntityPtr&
 // the faults the review brings to the user one by one.
 void SettlementDataReview() {
   // Start.
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   const host::Entities outlines = SelectOnScreen("text", OutlineFilter("JMD,laf"));
   {

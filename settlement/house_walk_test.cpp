@@ -5,6 +5,7 @@
 
 #include "platform/basic_text.h"
 #include "settlement/settlement_testutil.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 
 namespace dravik::settlement {
@@ -319,6 +320,41 @@ TEST_F(ReviewTest, AnswerTable) {
     EXPECT_EQ(h->Color(), 1);
     EXPECT_EQ(platform::basic::UCase(h->Linetype()), c.linetype);
     EXPECT_DOUBLE_EQ(h->ConstantWidth(), c.width);
+  }
+}
+
+// Drawings made by CASS carry their house codes under "SOUTH": the walk
+// recodes a house in the record it carries, and the review that follows
+// reads the new code.  With both names on a house, "SOUTH" is the one.
+TEST_F(ReviewTest, CassHousesAreRecodedInTheirOwnRecord) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> records;  // app, code
+    std::string app;                                           // the record recoded
+  } cases[] = {
+      {{{"SOUTH", "141111"}}, "SOUTH"},
+      {{{"south", "141111"}}, "south"},
+      {{{"Radoz", "141111"}}, "Radoz"},
+      {{{"Radoz", "141101"}, {"SOUTH", "141111"}}, "SOUTH"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.app + " of " + std::to_string(c.records.size()));
+    auto h = Styled(0);
+    for (const auto& [app, code] : c.records) Code(h, app, code);
+    WillSelect({h});
+    WillType({"", "j"});
+    HouseByHouse();
+    EXPECT_EQ(shell::FeatureCode(h), "141200");
+
+    h->SetLayer("JMD");  // back among the outlines the review selects
+    WillSelect({h});
+    WillType({"p"});
+    SettlementDataReview();
+    EXPECT_EQ(shell::FeatureCode(h), "141200-1");
+    EXPECT_EQ(host::VarToString(h->GetXData(c.app).values.at(0)), c.app);
+    EXPECT_EQ(h->GetXData("").size(), 2 * c.records.size());  // no second record
+    if (c.records.size() == 2) {
+      EXPECT_EQ(host::VarToString(h->GetXData("Radoz").values.at(1)), "141101");  // left as it was
+    }
   }
 }
 

@@ -101,19 +101,19 @@ void SolidTurn(host::Document& doc, const host::EntityPtr& solid) {
 // Pillars and door piers digitised as filled solids become their symbols;
 // the solids stay, red, on the set-aside layer.
 void SolidsToPillars() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
-  const host::Entities solids = SelectOnScreen("text", Filter({{0, "solid"}}));
+  const host::Entities solids = SelectOnScreen("text", Filter(0, std::string("solid")));
   PrepareSolidLayers(*doc);
   for (const auto& solid : solids) SolidTurn(*doc, solid);
 }
 
 // A pillar drawn as a short line becomes the square pillar along it.
 void PolylinesToPillars() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   host::ResumeNext step;
-  for (const auto& pl : SelectOnScreen("text", Filter({{0, "lwPOLYLINE"}}))) {
+  for (const auto& pl : SelectOnScreen("text", Filter(0, std::string("lwPOLYLINE")))) {
     const auto c = step.value([&] { return pl->Coordinates(); });
     if (!c || c->size() < 4) continue;
     const host::Point3 second{(*c)[2], (*c)[3], 0};
@@ -124,10 +124,10 @@ void PolylinesToPillars() {
 
 // A round pillar drawn as a circle becomes its symbol at the centre.
 void CirclesToPillars() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   host::ResumeNext step;
-  for (const auto& circle : SelectOnScreen("text", Filter({{0, "circle"}}))) {
+  for (const auto& circle : SelectOnScreen("text", Filter(0, std::string("circle")))) {
     const auto centre = step.value([&] { return circle->Center(); });
     if (!centre) continue;
     ReplaceBySymbol(*doc, circle, cass::DdAt(kRoundPillar, *centre));

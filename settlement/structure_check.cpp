@@ -33,7 +33,7 @@ host::Entities TextsInside(const std::vector<host::Point3>& outline, const std::
   auto set = shell::MaiMod::NewSelectionSet("text1");
   if (!set) return {};
   host::ResumeNext step;
-  if (!step([&] { set->SelectByPolygon(host::SelectMode::WindowPolygon, PolygonOf(outline), Filter({{0, textFilter}})); }))
+  if (!step([&] { set->SelectByPolygon(host::SelectMode::WindowPolygon, PolygonOf(outline), Filter(0, textFilter)); }))
     return {};
   return Items(set);
 }
@@ -71,7 +71,7 @@ void MarkDisagreeing(host::Entity& outline) {
 // A house coded as concrete whose inside reads "砖" was coded or lettered
 // wrongly; the check shows every such house in red for the user to settle.
 void HouseStructureCheck() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   const host::Entities outlines = SelectOnScreen("text", OutlineFilter("jmd,laf"));
   int count = 0;
@@ -100,7 +100,7 @@ void HouseStructureCheck() {
 // A closed outline with its structure text inside is a finished house: both
 // go onto the finished-house layer, out of sight of the work still to do.
 void ClosedOutlinesToFinishedLayer() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   const host::Entities outlines = SelectOnScreen("text", OutlineFilter("JMD,laf"));
   host::ResumeNext step;
@@ -112,7 +112,7 @@ void ClosedOutlinesToFinishedLayer() {
     for (const auto& text : structure::TextsInside(Vertices(*outline), "TEXT")) {
       const auto s = step.value([&] { return text->TextString(); });
       if (!s || !structure::StartsWithStructureCharacter(*s)) continue;
-      step([&] { outline->SetXData(CodeRecord("141101")); });
+      SetFeatureCode(outline, "141101");
       step([&] { outline->SetLayer("Z_jmd"); });
       step([&] { text->SetLayer("Z_jmd"); });
     }

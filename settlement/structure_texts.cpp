@@ -84,9 +84,9 @@ bool ConfirmOne(host::Document& doc, const host::EntityPtr& text) {
 // Structure texts found on the settlement layer are confirmed one by one:
 // the wanted ones join their houses on the finished-house layer.
 void ConfirmStructureTexts() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
-  const host::Entities picked = SelectOnScreen("text", Filter({{0, "Text"}, {8, "JMD"}}));
+  const host::Entities picked = SelectOnScreen("text", Filter(0, std::string("Text"), 8, std::string("JMD")));
   int count = 0;
 
   for (const auto& text : picked) {
@@ -102,9 +102,9 @@ void ConfirmStructureTexts() {
 // Texts beginning with "建" mark houses still to be coded "141300"; each is
 // shown and flagged so that none is missed.
 void FindBuildingCharacter() {
-  auto doc = ConnectedDocument();
+  auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
-  const host::Entities picked = SelectOnScreen("text", Filter({{0, "Text"}}));
+  const host::Entities picked = SelectOnScreen("text", Filter(0, std::string("Text")));
   int count = 0;
 
   for (const auto& text : picked) {

@@ -25,6 +25,12 @@ host::DocumentPtr ActiveDocument() {
   return doc ? *doc : nullptr;
 }
 
+host::DocumentPtr ActiveDocumentOrNotice() {
+  auto doc = ActiveDocument();
+  if (!doc) platform::MsgBox("没有打开的图形！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
+  return doc;
+}
+
 host::DocumentPtr ConnectedDocument(const host::ConnectForm& form) {
   if (!host::ConnectPreamble(form)) return nullptr;
   return ActiveDocument();
@@ -32,9 +38,7 @@ host::DocumentPtr ConnectedDocument(const host::ConnectForm& form) {
 
 host::DocumentPtr ConnectedDocumentOrNotice(const host::ConnectForm& form) {
   if (!host::ConnectPreamble(form)) return nullptr;
-  auto doc = ActiveDocument();
-  if (!doc) platform::MsgBox("没有打开的图形！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
-  return doc;
+  return ActiveDocumentOrNotice();
 }
 
 // --- selection sets and filters ---

@@ -32,14 +32,16 @@ namespace dravik::shell {
 // The active drawing of the connected CAD, or nullptr when there is none
 // (no CAD connected, no drawing open); never fails to its caller.
 host::DocumentPtr ActiveDocument();
+// The same, and without a drawing the box "没有打开的图形！" (titled "提示")
+// says so: for the commands whose quiet end would look like a finished run.
+host::DocumentPtr ActiveDocumentOrNotice();
 
 // The connect step at the head of a command in the given form, then the
 // active drawing.  nullptr ends the command: no CAD runs (a form with the
 // box has shown it), or no drawing is open (every drawing step would fail).
 host::DocumentPtr ConnectedDocument(const host::ConnectForm& form = {});
 // The same, and when a CAD runs without an open drawing the box
-// "没有打开的图形！" (titled "提示") says so, for the commands whose quiet end
-// would look like a finished run.
+// "没有打开的图形！" says so (ActiveDocumentOrNotice).
 host::DocumentPtr ConnectedDocumentOrNotice(const host::ConnectForm& form = {});
 
 // The forms of the connect step the commands carry.

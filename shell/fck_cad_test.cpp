@@ -84,6 +84,24 @@ TEST_F(ShellOnCadTest, TheDotButtonTakesTheOwnersOfAPickedParcel) {
   EXPECT_EQ(user.Prompts(), std::vector<std::string>{"请选择范围线："});
 }
 
+// A class code of another application before the parcel record does not
+// shift the items: the owners are still item 3 of the parcel record.
+TEST_F(ShellOnCadTest, TheDotButtonReadsTheParcelRecordWhateverComesBeforeIt) {
+  auto point = doc->ModelSpace()->AddPoint({10, 20, 0});
+  host::XDataArrays x;
+  x.push(1001, std::string("GISID"));
+  x.push(1000, std::string("40900201"));
+  point->SetXData(x);
+  host::XDataArrays parcel;
+  parcel.push(1001, std::string("SOUTH"));
+  for (const char* item : {"141101", "44010100", "张村/李村"}) parcel.push(1000, std::string(item));
+  point->SetXData(parcel);
+  Seting d;
+  user.Queue(Answer::Pick(point->Handle(), {10, 20, 0}));
+  d.Command5_Click();
+  EXPECT_EQ(d.Value(7), "张村/李村");
+}
+
 TEST_F(ShellOnCadTest, TheDotButtonLeavesTheBoxOnAMissedPickOrShortData) {
   const std::string shortData = Boundary({"141101", "44010100"});
   Seting d;

@@ -12,6 +12,7 @@
 #include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
+#include "shell/command_steps.h"
 #include "shell/maimod_files.h"
 #include "shell/settings.h"
 
@@ -184,9 +185,10 @@ std::optional<std::string> Seting::PickedOwners() {
   host::Point3 picked{};
   if (!step([&] { entity = host::AcadApp()->ActiveDocument()->Utility().GetEntity(picked, "请选择范围线："); }))
     return std::nullopt;
-  host::XDataArrays data;
-  if (!step([&] { data = entity->GetXData(""); })) return std::nullopt;
-  // The owners of a parcel boundary stand at index 3 of its data.
+  // The owners of a parcel boundary stand at item 3 of its parcel record,
+  // the feature-code application's record; another application's data
+  // before it does not shift the items.
+  const host::XDataArrays data = ReadFeatureRecord(entity);
   if (data.values.size() < 4) return std::nullopt;
   return AsText(data.values[3]);
 }

@@ -22,7 +22,9 @@
 
 #include "survey/angle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace dravik::survey {
 
@@ -98,6 +100,56 @@ double RadianChangeToAngle(double radians) {
     const DegMinSec p = DuMenMiao(std::fabs(radians));
     const double dms = p.du + p.fen / 100 + p.miao / 10000;
     return radians < 0 ? -dms : dms;
+}
+
+std::string FormatDms(double degrees, int decimals) {
+    if (std::isnan(degrees)) return "nan";
+    if (std::isinf(degrees)) return degrees < 0 ? "-inf" : "inf";
+    decimals = std::clamp(decimals, 0, 12);
+    if (std::fabs(degrees) >= 1e7) {
+        char plain[400];
+        std::snprintf(plain, sizeof plain, "%.*f", decimals, degrees);
+        return plain;
+    }
+    // The last place shown, as a count of units of the angle: decimals 0 to 4
+    // count degrees, tens of minutes, minutes, tens of seconds and seconds;
+    // each further decimal a tenth of the one before.  The rounded count is
+    // split into whole degrees, minutes and seconds in integers, so no digit
+    // can round on its own.  At 12 decimals 10^7 degrees are 3.6e18 units,
+    // still inside a 64-bit integer; larger values are no angle anybody
+    // types and are written as the plain number.
+    //   unit = 3600, 600, 60, 10, 1 s; then 10^-(decimals − 4) s
+    static constexpr long long kUnitSeconds[5] = {3600, 600, 60, 10, 1};
+    long long perSecond = 1;  // units in a second, when decimals > 4
+    for (int k = 4; k < decimals; ++k) perSecond *= 10;
+    const double seconds = std::fabs(degrees) * 3600;
+    long long units;  // the angle in units of the last place, rounded
+    long long totalFraction;  // seconds' fraction in 1 / perSecond
+    long long totalSeconds;
+    if (decimals <= 4) {
+        const long long unit = kUnitSeconds[decimals];
+        units = std::llround(seconds / static_cast<double>(unit));
+        totalSeconds = units * unit;
+        totalFraction = 0;
+    } else {
+        units = std::llround(seconds * static_cast<double>(perSecond));
+        totalSeconds = units / perSecond;
+        totalFraction = units % perSecond;
+    }
+    const long long d = totalSeconds / 3600;
+    const long long m = totalSeconds / 60 % 60;
+    const long long s = totalSeconds % 60;
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%02lld%02lld", m, s);
+    std::string text = (degrees < 0 && units != 0 ? "-" : "") + std::to_string(d);
+    if (decimals == 0) return text;
+    text += '.';
+    text.append(digits, static_cast<std::size_t>(std::min(decimals, 4)));
+    if (decimals > 4) {
+        std::snprintf(digits, sizeof digits, "%0*lld", decimals - 4, totalFraction);
+        text += digits;
+    }
+    return text;
 }
 
 }  // namespace dravik::survey

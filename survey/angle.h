@@ -32,6 +32,8 @@
 // NaN in gives NaN out; no function here throws.
 #pragma once
 
+#include <string>
+
 namespace dravik::survey {
 
 /// π as the program has always written it.
@@ -101,5 +103,23 @@ DegMinSec DuMenMiao(double angle);
 /// negated for a negative angle.  Seconds are not rounded:
 /// RadianChangeToAngle(AngleChangeToRadian(23.3030)) is 23.30300000000036.
 double RadianChangeToAngle(double radians);
+
+// ---------------------------------------------------------------------------
+// Showing an angle.
+
+/// Decimal degrees → DmsAngle text "d.mmss…" with `decimals` decimals, as
+/// the dialogs show their results.  The angle is rounded to the last place
+/// shown (with 7 decimals, to 0.001″; with 4, to whole seconds; with 2, to
+/// whole minutes) before it is split, so a full 60″ carries into the minute
+/// and 60′ into the degree: 22°59′59.9996″ with 7 decimals is "23.0000000",
+/// never "22.5960000".  Formatting the dd.mmss number itself with a decimal
+/// format cannot do this, because the seconds and minutes digits round on
+/// their own.
+///   in  degrees   decimal degrees, any sign; a negative angle is written
+///                 with "-" unless it rounds to 0
+///   in  decimals  0 to 12 (clamped)
+///   returns the text; "nan" or "inf" ("-inf") when degrees is not finite,
+///   and the plain number for |degrees| ≥ 10^7.
+std::string FormatDms(double degrees, int decimals);
 
 }  // namespace dravik::survey

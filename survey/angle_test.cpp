@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace dravik::survey {
 namespace {
@@ -117,6 +120,67 @@ TEST(Angle, ProjectionFamilyRoundTripsDmsValues) {
         const double dms = 23 + (s / 60) / 100.0 + (s % 60) / 10000.0;
         const double back = RadianChangeToAngle(AngleChangeToRadian(dms));
         ASSERT_NEAR(back, dms, 1e-11) << dms;
+    }
+}
+
+// The dialogs used to format the dd.mmss number itself, so its seconds and
+// minutes digits rounded on their own: 23° computed as 22°59′59.9999…″
+// showed as 22.5960000, 114°18′ as 114.2960000.
+TEST(Angle, FormatDmsCarriesSecondsAndMinutes) {
+    auto deg = [](double d, double m, double s) { return d + m / 60 + s / 3600; };
+    const struct {
+        double degrees;
+        int decimals;
+        const char* shown;
+    } cases[] = {
+        {deg(22, 59, 59.99995), 7, "23.0000000"},
+        {deg(22, 59, 59.9996), 7, "23.0000000"},
+        {deg(22, 59, 59.9994), 7, "22.5959999"},
+        {deg(114, 29, 59.99995), 7, "114.3000000"},
+        {deg(114, 17, 59.99995), 7, "114.1800000"},
+        {deg(0, 59, 59.99995), 7, "1.0000000"},
+        {deg(359, 59, 59.99995), 7, "360.0000000"},
+        {deg(29, 59, 59.6), 4, "30.0000"},
+        {deg(29, 59, 59.4), 4, "29.5959"},
+        {deg(30, 30, 0) - 1e-12, 8, "30.30000000"},
+        {deg(30, 15, 20.0113), 7, "30.1520011"},
+        {deg(23, 59, 31), 2, "24.00"},
+        {deg(23, 59, 29), 2, "23.59"},
+        {deg(23, 29, 59), 0, "23"},
+        {deg(23, 30, 0), 0, "24"},
+        {deg(1, 2, 3.456789), 10, "1.0203456789"},
+        {-deg(23, 30, 0), 7, "-23.3000000"},
+        {-deg(0, 0, 0.00004), 7, "0.0000000"},
+        {0, 4, "0.0000"},
+        {kNaN, 7, "nan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDms(c.degrees, c.decimals), c.shown) << c.degrees;
+}
+
+// Whatever the angle, the text reads back as minutes and seconds below 60
+// and lies within half its last place of the angle.
+TEST(Angle, FormatDmsNeverShowsSixtyAndStaysWithinHalfAPlace) {
+    std::mt19937_64 random(17);
+    std::uniform_real_distribution<double> angle(-400, 400);
+    for (int decimals : {4, 5, 7, 8}) {
+        const double halfPlace = 0.5 * std::pow(10.0, 4 - decimals) / 3600;  // degrees
+        for (int i = 0; i < 20000; ++i) {
+            // Half the angles sit a hair below a whole minute.
+            double a = angle(random);
+            if (i % 2) a = std::round(a * 60) / 60 - 1e-9 * (i % 7);
+            const std::string text = FormatDms(a, decimals);
+            long long d = 0;
+            int mm = 0, ss = 0;
+            double frac = 0;
+            const std::string unsignedText = text[0] == '-' ? text.substr(1) : text;
+            ASSERT_EQ(std::sscanf(unsignedText.c_str(), "%lld.%2d%2d", &d, &mm, &ss), 3) << text;
+            const std::size_t point = unsignedText.find('.');
+            if (decimals > 4) frac = std::stod("0." + unsignedText.substr(point + 5));
+            ASSERT_LT(mm, 60) << text;
+            ASSERT_LT(ss, 60) << text;
+            const double shown = (text[0] == '-' ? -1 : 1) * (d + mm / 60.0 + (ss + frac) / 3600);
+            ASSERT_LE(std::fabs(shown - a), halfPlace * 1.000001) << a << " shown " << text;
+        }
     }
 }
 

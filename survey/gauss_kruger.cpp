@@ -1,42 +1,47 @@
-// Gauss–Krüger forward and inverse.
+// Gauss–Krüger forward and inverse by Krüger's series to sixth order.
 //
-// Transcribes the program's closed-form Gauss–Krüger series with fixed
-// decimal coefficients, one set per ellipsoid, in the textbook form used in
-// Chinese geodetic practice for the Krassovsky (Beijing 1954) and IAG-75
-// (national 1980) ellipsoids.  Every constant is written exactly as the
-// program has it, and every bracket is evaluated in the nesting shown in the
-// comments (left to right inside a product), so that the forward results
-// agree with the program's to the last place.  Some constants differ
-// between the two directions and are kept so: the 1980 inverse uses
-// 21565.047, 109.003 and 0.612 in Nf where the forward has 21565.045,
-// 108.996 and 0.603; the 1954 inverse writes b3 with six decimals.
+// Transcribes the method of C. F. F. Karney, "Transverse Mercator with an
+// accuracy of a few nanometers", J. Geodesy 85(8), 475–485 (2011):
+// conformal latitude eqs. (7)–(9), spherical transverse Mercator eqs. (10)
+// and (11), and Krüger's series with the coefficients of eqs. (35) and (36)
+// to n⁶.  The coefficient tables below are the output of
+// krueger_series.py (beside this file), which derives them in exact
+// rational arithmetic from the conformal and rectifying latitudes; they
+// agree with the paper's, and gauss_kruger_oracle_test checks both that
+// the tables are the generator's and the projection against the exact one
+// by elliptic functions (GeographicLib's TransverseMercatorExact) to 0.1 µm.
 //
-// Deliberate deviations:
+// Deliberate deviations and choices:
+//   - The program used to evaluate a short series in cos²B with decimal
+//     constants per ellipsoid.  It held 1 mm only within about 3.5° of the
+//     central meridian (13 mm at 6°), and its 1980 meridian-arc constant
+//     put every 1980 northing 0.93 mm off.  Everything is now derived from
+//     a and f, so the two systems differ only in their ellipsoids.
+//   - The series are summed by Clenshaw's recurrence in complex arithmetic,
+//     written out in real numbers (one sine, cosine and hyperbolic sine
+//     instead of six of each).
+//   - Points outside the domain stated in the header are refused; the
+//     program computed anything it was given.
 //   - The ellipsoid and the false-easting choice are parameters instead of
 //     being read from the projection dialog at each call.
-//   - The inverse series is followed by one Newton correction against the
-//     forward series.  On its own the inverse series disagrees with the
-//     forward by up to 2.9 mm (1954) and 4.4 mm (1980) within a 6° zone, so a
-//     zone change (an inverse, then a forward) shifted points by millimetres
-//     and inverse results missed exact transverse Mercator by up to 3.7 mm.
-//     After the correction the inverse is the inverse of the forward to
-//     about 2e-9 m, and within 1 mm of exact transverse Mercator like the
-//     forward.  The inverse series is still the starting point, so the
-//     correction is millimetres and one step suffices.
 //
 // Symbols:
-//   B      latitude, radians                L, L0  longitude, central meridian
-//   l      L − L0, radians                  m      l²
-//   c      cos B · cos B                    N      radius of curvature in the
-//                                                  prime vertical, metres
-//   K      meridian-arc factor, metres per radian of latitude
-//   β      x / K, the rectifying latitude of the northing
-//   Bf     footpoint latitude               cf     cos Bf · cos Bf
-//   Nf     N at Bf                          Z      y / (cos Bf · Nf)
+//   φ, λ     latitude, longitude difference L − L0 (radians)
+//   τ = tan φ,  τ′ = tan χ with χ the conformal latitude
+//   e        eccentricity;  n = f / (2 − f), the third flattening
+//   A        radius of the rectifying sphere: a / (1 + n) · (1 + n²/4 + n⁴/64 + n⁶/256)
+//   ξ′, η′   spherical transverse Mercator coordinates of (χ, λ)
+//   ξ, η     x / A, y / A
+//   αj, βj   Krüger's forward and inverse coefficients
+//   ζ = ξ + iη, ζ′ = ξ′ + iη′:
+//       forward  ζ = ζ′ + Σ αj sin 2jζ′
+//       inverse  ζ′ = ζ − Σ βj sin 2jζ
 
 #include "survey/gauss_kruger.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "survey/angle.h"
@@ -46,89 +51,145 @@ namespace dravik::survey {
 
 namespace {
 
-// One ellipsoid's series constants, named after the polynomial they build.
-struct SeriesConstants {
-    // forward, polynomials in c
-    double N0, N1, N2, N3;      // N  = N0 − (N1 − (N2 − N3·c)·c)·c
-    double a00, a01, a02, a03;  // a0 = a00 − (a01 − (a02 − a03·c)·c)·c
-    double a42, a41, a40;       // a4 = (a42·c + a41)·c − a40
-    double a62, a61;            // a6 = (a62·c − a61)·c
-    double a32, a31, a30;       // a3 = (a32·c + a31)·c − a30
-    double a50, a51, a52, a53;  // a5 = a50 − (a51 − (a53·c + a52)·c)·c
-    double K;                   // meridian-arc factor
-    // inverse, polynomials in c = cos²β and cf
-    double f3, f2, f1, f0;      // Bf = β + ((((f3·c + f2)·c + f1)·c + f0) / 10^10)·sin β·cos β
-    double Nf0, Nf1, Nf2, Nf3;  // Nf = Nf0 − (Nf1 − (Nf2 − Nf3·cf)·cf)·cf
-    double b21, b20;            // b2 = (b21·cf + b20)·sin Bf·cos Bf
-    double b30, b31, b32;       // b3 = b30 − (b31 − b32·cf)·cf
-    double b42, b41, b40;       // b4 = (b42·cf + b41)·cf + b40
-    double b50, b51, b52;       // b5 = b50 − (b51 − b52·cf)·cf
-    double k;                   // latitude term: B = Bf − (1 − (b4 − k·Z²)·Z²)·Z²·b2
+constexpr int kOrder = 6;  // terms of Krüger's series, αj and βj for j = 1 … 6
+
+// Coefficients of αj and βj as polynomials in n: row j − 1 holds the
+// factors of n^j … n^6 (Karney 2011, eqs. 35 and 36).  Generated by
+// krueger_series.py; do not edit by hand.
+using CoefficientRow = std::array<double, kOrder>;
+constexpr std::array<CoefficientRow, kOrder> kAlphaPolynomials{{
+    {1.0 / 2, -2.0 / 3, 5.0 / 16, 41.0 / 180, -127.0 / 288, 7891.0 / 37800},
+    {13.0 / 48, -3.0 / 5, 557.0 / 1440, 281.0 / 630, -1983433.0 / 1935360},
+    {61.0 / 240, -103.0 / 140, 15061.0 / 26880, 167603.0 / 181440},
+    {49561.0 / 161280, -179.0 / 168, 6601661.0 / 7257600},
+    {34729.0 / 80640, -3418889.0 / 1995840},
+    {212378941.0 / 319334400},
+}};
+constexpr std::array<CoefficientRow, kOrder> kBetaPolynomials{{
+    {1.0 / 2, -2.0 / 3, 37.0 / 96, -1.0 / 360, -81.0 / 512, 96199.0 / 604800},
+    {1.0 / 48, 1.0 / 15, -437.0 / 1440, 46.0 / 105, -1118711.0 / 3870720},
+    {17.0 / 480, -37.0 / 840, -209.0 / 4480, 5569.0 / 90720},
+    {4397.0 / 161280, -11.0 / 504, -830251.0 / 7257600},
+    {4583.0 / 161280, -108847.0 / 3991680},
+    {20648693.0 / 638668800},
+}};
+static_assert(kAlphaPolynomials.size() == kOrder && kBetaPolynomials.size() == kOrder);
+
+// π to the last place of a double, for the projection's own geometry (the
+// quarter meridian); angles coming in were converted with kPi.
+constexpr double kHalfTurn = 3.141592653589793;
+
+double Degrees(double radians) { return radians * 180 / kPi; }
+
+// Everything the series need for one ellipsoid.
+struct Series {
+    double a = 0, f = 0;
+    double e = 0;    // eccentricity
+    double e2m = 0;  // 1 − e²
+    double A = 0;    // rectifying radius, metres
+    std::array<double, kOrder + 1> alpha{}, beta{};  // index j = 1 … 6
+    double maxEasting = 0;   // |y| of λ = 6° on the equator, metres
+    double maxNorthing = 0;  // the quarter meridian, metres
+
+    Series(double semiMajor, double flattening);
 };
 
-// The program writes the 1980 a5 as 0.00878 − (0.1702 − 0.20382·c)·c; with
-// a53 = 0 the common form gives the same bits (0·c + 0.20382 is exact).
-constexpr SeriesConstants kBeijing1954{
-    6399698.902, 21562.267, 108.973, 0.612,
-    32140.404, 135.3302, 0.7092, 0.004,
-    0.00252, 0.25, 0.04166,
-    0.166, 0.084,
-    0.001123, 0.3333333, 0.1666667,
-    0.0083, 0.1667, 0.1968, 0.004,
-    6367558.4969,
-    22, 2350, 293622, 50221746,
-    6399698.902, 21562.267, 108.973, 0.612,
-    0.003369, 0.5,
-    0.333333, 0.166667, 0.001123,
-    0.00562, 0.16161, 0.25,
-    0.2, 0.1667, 0.0088,
-    0.12,
+// ζ + s · Σ c_j sin 2jζ for j = 1 … 6 (s = +1 forward, −1 inverse), by
+// Clenshaw's recurrence:
+//   b_j = c_j + 2 cos 2ζ · b_{j+1} − b_{j+2},  sum = b_1 · sin 2ζ.
+// Written out in real arithmetic: with ζ = ξ + iη,
+//   sin 2ζ = sin 2ξ cosh 2η + i cos 2ξ sinh 2η
+//   cos 2ζ = cos 2ξ cosh 2η − i sin 2ξ sinh 2η
+// so one sine, cosine and hyperbolic sine serve all six terms (and the
+// library's complex product, which guards against infinities at some
+// cost, is not needed).
+struct Complex {
+    double re, im;
 };
-
-constexpr SeriesConstants kNational1980{
-    6399596.652, 21565.045, 108.996, 0.603,
-    32144.5189, 135.3646, 0.7034, 0.0041,
-    0.00253, 0.25, 0.04167,
-    0.167, 0.083,
-    0.001123, 0.3333333, 0.1666667,
-    0.00878, 0.1702, 0.20382, 0.0,
-    6367452.1328,
-    22, 2383, 293697, 50228976,
-    6399596.652, 21565.047, 109.003, 0.612,
-    0.00336975, 0.5,
-    0.3333333, 0.1666667, 0.001123,
-    0.005617, 0.161612, 0.25,
-    0.2, 0.16667, 0.00878,
-    0.147,
-};
-
-const SeriesConstants& ConstantsOf(Ellipsoid e) {
-    return e == Ellipsoid::Beijing1954 ? kBeijing1954 : kNational1980;
+Complex AddSineSeries(const std::array<double, kOrder + 1>& c, Complex zeta, double sign) {
+    const double s2 = std::sin(2 * zeta.re), c2 = std::cos(2 * zeta.re);
+    const double sh2 = std::sinh(2 * zeta.im), ch2 = std::sqrt(1 + sh2 * sh2);
+    const double ar = 2 * c2 * ch2, ai = -2 * s2 * sh2;  // 2 cos 2ζ
+    double b1r = 0, b1i = 0, b2r = 0, b2i = 0;
+    for (int j = kOrder; j >= 1; --j) {
+        const double b0r = c[j] + ar * b1r - ai * b1i - b2r;
+        const double b0i = ar * b1i + ai * b1r - b2i;
+        b2r = b1r;
+        b2i = b1i;
+        b1r = b0r;
+        b1i = b0i;
+    }
+    const double sr = s2 * ch2, si = c2 * sh2;  // sin 2ζ
+    return {zeta.re + sign * (b1r * sr - b1i * si), zeta.im + sign * (b1r * si + b1i * sr)};
 }
 
-// Forward series without the false easting; also hands back N and the
-// sine and cosine of B, which the inverse's correction step needs.
-struct ForwardTerms {
-    double x, y, N, sinB, cosB, c;
-};
-
-ForwardTerms ForwardSeries(const SeriesConstants& cs, double B, double l) {
-    const double sinB = std::sin(B);
-    const double cosB = std::cos(B);
-    const double c = cosB * cosB;
-    const double N = cs.N0 - (cs.N1 - (cs.N2 - cs.N3 * c) * c) * c;
-    const double a0 = cs.a00 - (cs.a01 - (cs.a02 - cs.a03 * c) * c) * c;
-    const double a4 = (cs.a42 * c + cs.a41) * c - cs.a40;
-    const double a6 = (cs.a62 * c - cs.a61) * c;
-    const double a3 = (cs.a32 * c + cs.a31) * c - cs.a30;
-    const double a5 = cs.a50 - (cs.a51 - (cs.a53 * c + cs.a52) * c) * c;
-    const double m = l * l;
-    // x = K·B − (a0 − ((a6·m + a4)·m + 0.5)·m·N)·sin B·cos B
-    const double x = cs.K * B - (a0 - ((a6 * m + a4) * m + 0.5) * m * N) * sinB * cosB;
-    // y = ((a5·m + a3)·m + 1)·l·N·cos B
-    const double y = ((a5 * m + a3) * m + 1) * l * N * cosB;
-    return {x, y, N, sinB, cosB, c};
+// τ′ of τ (eqs. 7–9): σ = sinh(e · atanh(e τ / √(1 + τ²))),
+//   τ′ = τ √(1 + σ²) − σ √(1 + τ²).
+// (√(1 + t²) is written out: the library's hypot guards against overflow
+// at a cost, and |τ| stays below 1e17 even at the pole.)
+double ConformalTau(double tau, double e) {
+    const double tau1 = std::sqrt(1 + tau * tau);
+    const double sigma = std::sinh(e * std::atanh(e * tau / tau1));
+    return std::sqrt(1 + sigma * sigma) * tau - sigma * tau1;
 }
+
+// τ of τ′ by Newton's method, with dτ′/dτ = (1 − e²) √(1 + τ′²) √(1 + τ²)
+// / (1 + (1 − e²) τ²); from τ = τ′ / (1 − e²) two or three steps reach the
+// last place.
+double GeodeticTau(double taup, double e, double e2m) {
+    double tau = taup / e2m;
+    const double tolerance = 1e-15 * std::fmax(1.0, std::fabs(taup));
+    for (int i = 0; i < 6; ++i) {
+        const double taupOfTau = ConformalTau(tau, e);
+        const double step = (taup - taupOfTau) * (1 + e2m * tau * tau) /
+                            (e2m * std::sqrt((1 + tau * tau) * (1 + taupOfTau * taupOfTau)));
+        tau += step;
+        if (!(std::fabs(step) >= tolerance)) break;
+    }
+    return tau;
+}
+
+Series::Series(double semiMajor, double flattening) : a(semiMajor), f(flattening) {
+    const double n = f / (2 - f);
+    const double e2 = f * (2 - f);
+    e = std::sqrt(e2);
+    e2m = 1 - e2;
+    const double n2 = n * n;
+    A = a / (1 + n) * (1 + n2 * (1.0 / 4 + n2 * (1.0 / 64 + n2 / 256)));
+    // αj = Σ_k row[k] n^(j + k), by Horner from the highest power.
+    auto evaluate = [n](const CoefficientRow& row, int j) {
+        double sum = 0;
+        for (int k = kOrder - j; k >= 0; --k) sum = sum * n + row[k];
+        return sum * std::pow(n, j);
+    };
+    for (int j = 1; j <= kOrder; ++j) {
+        alpha[j] = evaluate(kAlphaPolynomials[j - 1], j);
+        beta[j] = evaluate(kBetaPolynomials[j - 1], j);
+    }
+    // On the equator χ = 0, ξ′ = 0 and η′ = asinh(tan λ).
+    const double etaEdge = std::asinh(std::tan(kMaxMeridianDistanceDeg * kHalfTurn / 180));
+    maxEasting = A * AddSineSeries(alpha, {0, etaEdge}, +1).im;
+    maxNorthing = A * kHalfTurn / 2;
+}
+
+const Series& SeriesOf(Ellipsoid e) {
+    static const Series beijing(6378245, 1 / 298.3);
+    static const Series national(6378140, 1 / 298.257);
+    return e == Ellipsoid::Beijing1954 ? beijing : national;
+}
+
+std::string Metres(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+// A little room at the limits for rounding: of the angle conversions going
+// in, and of the longitude coming out of the inverse, which near a pole
+// rests on a few metres of easting.
+constexpr double kAngleSlack = 1e-12;         // radians
+constexpr double kInverseAngleSlack = 1e-9;   // radians
+constexpr double kLengthSlack = 1e-6;         // metres
 
 }  // namespace
 
@@ -144,60 +205,47 @@ GaussKruger::GaussKruger(Ellipsoid ellipsoid, bool falseEasting500km)
 }
 
 void GaussKruger::Forward(double lon0, double lat, double lon, double& x, double& y) const {
-    const ForwardTerms f = ForwardSeries(ConstantsOf(ellipsoid_), lat, lon - lon0);
-    x = f.x;
-    y = falseEasting_ ? f.y + kFalseEasting : f.y;
+    const Series& s = SeriesOf(ellipsoid_);
+    const double l = lon - lon0;
+    if (std::fabs(lat) > kHalfTurn / 2 + kAngleSlack)
+        throw SurveyError("纬度 " + FormatDms(Degrees(lat), 4) + " 不在 -90 至 90 度之间");
+    if (std::fabs(l) > kMaxMeridianDistanceDeg * kPi / 180 + kAngleSlack)
+        throw SurveyError("经度 " + FormatDms(Degrees(lon), 4) + " 离中央子午线 " +
+                          FormatDms(Degrees(lon0), 4) + " 超过6度，超出投影带范围");
+
+    // Conformal latitude, then the spherical transverse Mercator:
+    //   ξ′ = atan2(τ′, cos λ),  η′ = asinh(sin λ / √(τ′² + cos² λ))
+    const double taup = ConformalTau(std::tan(lat), s.e);
+    const double cosL = std::cos(l);
+    const Complex zetap{std::atan2(taup, cosL), std::asinh(std::sin(l) / std::sqrt(taup * taup + cosL * cosL))};
+    // ζ = ζ′ + Σ αj sin 2jζ′;  x = A ξ, y = A η
+    const Complex zeta = AddSineSeries(s.alpha, zetap, +1);
+    x = s.A * zeta.re;
+    y = s.A * zeta.im;
+    if (falseEasting_) y += kFalseEasting;
 }
 
 void GaussKruger::Reverse(double lon0, double x, double y, double& lat, double& lon) const {
-    const SeriesConstants& cs = ConstantsOf(ellipsoid_);
-    if (falseEasting_) y -= kFalseEasting;
+    const Series& s = SeriesOf(ellipsoid_);
+    const double offset = falseEasting_ ? kFalseEasting : 0;
+    const double easting = y - offset;
+    if (std::fabs(x) > s.maxNorthing + kLengthSlack)
+        throw SurveyError("X坐标 " + Metres(x) + " 不在 " + Metres(-s.maxNorthing) + " 至 " +
+                          Metres(s.maxNorthing) + " 之间");
+    if (std::fabs(easting) > s.maxEasting + kLengthSlack)
+        throw SurveyError("Y坐标 " + Metres(y) + " 不在投影带范围 " + Metres(offset - s.maxEasting) + " 至 " +
+                          Metres(offset + s.maxEasting) + " 之内（Y坐标前有带号时请去掉带号）");
 
-    // Footpoint latitude from the rectifying latitude β = x / K.
-    const double beta = x / cs.K;
-    const double cosBeta = std::cos(beta);
-    const double c = cosBeta * cosBeta;
-    const double Bf =
-        beta + ((((cs.f3 * c + cs.f2) * c + cs.f1) * c + cs.f0) / 1e10) * std::sin(beta) * cosBeta;
-
-    // Series in Z = y / (cos Bf · Nf):
-    //   B = Bf − (1 − (b4 − k·Z²)·Z²)·Z²·b2
-    //   l = (1 − (b3 − b5·Z²)·Z²)·Z
-    const double sinBf = std::sin(Bf);
-    const double cosBf = std::cos(Bf);
-    const double cf = cosBf * cosBf;
-    const double Nf = cs.Nf0 - (cs.Nf1 - (cs.Nf2 - cs.Nf3 * cf) * cf) * cf;
-    const double Z = y / (cosBf * Nf);
-    const double b2 = (cs.b21 * cf + cs.b20) * sinBf * cosBf;
-    const double b3 = cs.b30 - (cs.b31 - cs.b32 * cf) * cf;
-    const double b4 = (cs.b42 * cf + cs.b41) * cf + cs.b40;
-    const double b5 = cs.b50 - (cs.b51 - cs.b52 * cf) * cf;
-    double B = Bf - (1 - (b4 - cs.k * Z * Z) * Z * Z) * Z * Z * b2;
-    double l = (1 - (b3 - b5 * Z * Z) * Z * Z) * Z;
-
-    // One Newton step against the forward series.  The residual (dx, dy) is
-    // millimetres, so the Jacobian of a conformal map is ample: with
-    // meridional radius M, grid convergence γ and point scale k,
-    //   M·dB       = ( cos γ·dx − sin γ·dy) / k
-    //   N·cos B·dl = ( sin γ·dx + cos γ·dy) / k
-    // where, from the same constants, V² = (N0 / N)² = 1 + η², M = N / V²,
-    //   γ = l·sin B·(1 + l²·c·(1 + 3η²) / 3),   k = 1 + y² / (2·M·N).
-    // sin γ and cos γ are taken from their series (|γ| < 0.05): the
-    // neglected terms are 1e-7 of a millimetre correction.
-    const ForwardTerms f = ForwardSeries(cs, B, l);
-    const double dx = x - f.x;
-    const double dy = y - f.y;
-    const double V2 = (cs.N0 / f.N) * (cs.N0 / f.N);
-    const double M = f.N / V2;
-    const double gamma = l * f.sinB * (1 + l * l * f.c * (1 + 3 * (V2 - 1)) / 3);
-    const double g2 = gamma * gamma;
-    const double sinG = gamma * (1 - g2 / 6);
-    const double cosG = 1 - g2 / 2;
-    const double invScale = 1 / (1 + f.y * f.y / (2 * M * f.N));
-    B += (cosG * dx - sinG * dy) * invScale / M;
-    l += (sinG * dx + cosG * dy) * invScale / (f.N * f.cosB);
-
-    lat = B;
+    // ζ′ = ζ − Σ βj sin 2jζ, then back through the sphere:
+    //   λ = atan2(sinh η′, cos ξ′),  τ′ = sin ξ′ / √(sinh² η′ + cos² ξ′)
+    const Complex zetap = AddSineSeries(s.beta, {x / s.A, easting / s.A}, -1);
+    const double sinhEta = std::sinh(zetap.im);
+    const double cosXi = std::cos(zetap.re);
+    const double l = std::atan2(sinhEta, cosXi);
+    const double taup = std::sin(zetap.re) / std::sqrt(sinhEta * sinhEta + cosXi * cosXi);
+    if (std::fabs(l) > kMaxMeridianDistanceDeg * kPi / 180 + kInverseAngleSlack)
+        throw SurveyError("点（X " + Metres(x) + "，Y " + Metres(y) + "）离中央子午线超过6度，超出投影带范围");
+    lat = std::atan(GeodeticTau(taup, s.e, s.e2m));
     lon = l + lon0;
 }
 

@@ -1,11 +1,14 @@
 // Gauss–Krüger projection on the Beijing 1954 and national 1980 systems.
 //
-// Method: the classical closed-form series of the transverse Mercator
-// projection in powers of the longitude difference l, with coefficients
-// written as polynomials in c = cos²B whose decimal constants are fixed per
-// ellipsoid (the tables in gauss_kruger.cpp).  Nothing is derived from the
-// semi-axes at run time: the constants are the system's, to the last digit,
-// and the results reproduce its stored figures.
+// Method: the transverse Mercator projection by Krüger's series in the
+// third flattening n, carried to n⁶, as given by
+//   L. Krüger, Konforme Abbildung des Erdellipsoids in der Ebene (1912),
+//   and C. F. F. Karney, Transverse Mercator with an accuracy of a few
+//   nanometers, J. Geodesy 85(8), 475–485 (2011), eqs. (7)–(11), (35), (36).
+// The geodetic latitude goes to the conformal latitude in closed form, the
+// spherical transverse Mercator is applied, and a trigonometric series in
+// the complex variable ξ + iη maps it to the ellipsoid.  Every constant is
+// derived from the semi-major axis and the flattening:
 //
 //   Beijing 1954   Krassovsky ellipsoid, a = 6378245 m, f = 1/298.3
 //   national 1980  IAG-75 ellipsoid,     a = 6378140 m, f = 1/298.257
@@ -13,21 +16,24 @@
 // Scale on the central meridian is 1.  Plane coordinates follow survey
 // axes: x is the northing from the equator, y the easting from the central
 // meridian, both in metres.  The only offset is the optional 500 km false
-// easting; the caller chooses the central meridian (the zone) and nothing
-// carries a zone number.
+// easting, which this class adds and removes; the caller chooses the
+// central meridian (the zone), and nothing carries a zone number.
 //
-// Accuracy, checked against exact transverse Mercator (GeographicLib's
-// TransverseMercator and PROJ's tmerc) on the same ellipsoid for latitudes
-// 18° to 54° and |L − L0| ≤ 3°:
-//   forward   within 0.5 mm (1954) and 0.93 mm (1980); the larger figure is
-//             the rounding of the 1980 meridian-arc constants and is the
-//             same on the central meridian as at the zone edge;
-//   inverse   the exact inverse of this forward (round trip within 1e-8 m),
-//             hence within the same bounds of exact transverse Mercator.
-// Domain: the series are built for 3° and 6° zones.  Beyond |L − L0| ≈ 3.5°
-// the neglected l⁷ and l⁸ terms grow quickly (centimetres at 6°); near the
-// poles cos B → 0 and y loses meaning.  No range is checked: the program
-// never did, and NaN in gives NaN out.
+// Accuracy: the truncated series errs by less than 5 nm within 3900 km of
+// the central meridian (Karney 2011).  Checked in our tests against
+// GeographicLib's TransverseMercatorExact on both ellipsoids for latitudes
+// 0° to 89° and |L − L0| ≤ 6°: forward and inverse within 1 µm.  The inverse
+// is the inverse of the forward to about 1e-9 m.
+//
+// Domain, refused with SurveyError (naming the value and the range):
+//   forward  |B| ≤ 90°, |L − L0| ≤ 6° (kMaxMeridianDistanceDeg)
+//   inverse  |x| up to the quarter meridian, |y| (without the false easting)
+//            up to the easting of L − L0 = 6° on the equator, and the point
+//            found no more than 6° from the central meridian.
+// The zones the system uses are 3° and 6° wide (1.5° and 3° either side);
+// the limit leaves room for a neighbouring zone and catches a value that
+// cannot belong to the zone, such as an easting with its zone number in
+// front (38551262.587).  NaN in gives NaN out.
 #pragma once
 
 #include <string_view>
@@ -54,6 +60,9 @@ struct ProjectionSettings {
 /// Easting added when the false easting is on, metres.
 inline constexpr double kFalseEasting = 500000;
 
+/// How far from the central meridian a point may lie, degrees of longitude.
+inline constexpr double kMaxMeridianDistanceDeg = 6;
+
 /// The projection for one ellipsoid and one false-easting choice; angles in
 /// radians.  Cheap to construct, immutable, safe to share between threads.
 class GaussKruger {
@@ -68,6 +77,7 @@ public:
     ///   out x     northing, metres
     ///   out y     easting from the central meridian, metres, plus 500000
     ///             with the false easting on
+    /// Throws SurveyError for a point outside the domain (header comment).
     void Forward(double lon0, double lat, double lon, double& x, double& y) const;
 
     /// Reverse: plane → geodetic.
@@ -77,6 +87,7 @@ public:
     ///             easting is on
     ///   out lat   latitude B, radians
     ///   out lon   longitude L, radians
+    /// Throws SurveyError for a point outside the domain (header comment).
     void Reverse(double lon0, double x, double y, double& lat, double& lon) const;
 
     Ellipsoid ellipsoid() const { return ellipsoid_; }
@@ -105,7 +116,7 @@ struct GeodeticDms {
 ///   in  settings                         ellipsoid and false easting
 ///   returns x and y in metres (y with 500000 when the false easting is on).
 /// 1954, false easting on, B 23.0, L 114.3, L0 114 gives
-/// x = 2544670.328, y = 551262.587.
+/// x = 2544670.328, y = 551262.587.  Throws SurveyError as Forward does.
 GaussPoint ZuoBiaoZhengSuan(double InputOfB, double InputOfL, double InputOfL0,
                             const ProjectionSettings& settings);
 
@@ -115,6 +126,7 @@ GaussPoint ZuoBiaoZhengSuan(double InputOfB, double InputOfL, double InputOfL0,
 ///   in  InputOfL0            central meridian, DmsAngle
 ///   in  settings             ellipsoid and false easting
 ///   returns B and L as DmsAngle values (RadianChangeToAngle).
+/// Throws SurveyError as Reverse does.
 GeodeticDms ZuoBiaoFanSuan(double InputOfx, double InputOfy, double InputOfL0,
                            const ProjectionSettings& settings);
 

@@ -1,11 +1,13 @@
 // Our Gauss–Krüger against two independent transverse Mercator programs:
-// GeographicLib's TransverseMercatorProj and PROJ's cs2cs, run as child
-// processes on the same ellipsoids (Krassovsky for Beijing 1954, IAG-75 for
-// national 1980), scale 1 on the central meridian.
+// GeographicLib's TransverseMercatorProj with -t (TransverseMercatorExact,
+// the exact projection by elliptic functions, not a series) and PROJ's
+// cs2cs, run as child processes on the same ellipsoids (Krassovsky for
+// Beijing 1954, IAG-75 for national 1980), scale 1 on the central meridian.
 //
 // The grid covers a 3° zone (meridian 114°) and a 6° zone (meridian 117°)
-// from 18° to 54° N, at whole seconds that are no round numbers, so the
-// dd.mmss conversions are exercised too.  Forward: our x, y from the
+// from 18° to 54° N, and the whole domain of the projection, 6° either side
+// of the meridian 117° from the equator to 89° N, at whole seconds that
+// are no round numbers, so the dd.mmss conversions are exercised too.  Forward: our x, y from the
 // DmsAngle inputs against the programs' northing and easting.  Inverse:
 // plane points off the geodetic grid, through the programs' inverse and
 // ours.  Every difference is measured on the ground; the limit is 1 mm.
@@ -28,7 +30,8 @@
 namespace dravik::survey {
 namespace {
 
-constexpr double kLimit = 0.001;  // metres
+constexpr double kLimit = 0.001;        // metres, what the users need
+constexpr double kSeriesLimit = 1e-6;   // metres, what the series holds
 
 struct EllipsoidDef {
     Ellipsoid ellipsoid;
@@ -46,9 +49,14 @@ struct Zone {
     const char* name;
     int meridian;
     int halfWidthMinutes;
+    int southDeg, northDeg;
 };
 
-constexpr Zone kZones[] = {{"3°", 114, 90}, {"6°", 117, 180}};
+constexpr Zone kZones[] = {
+    {"3°", 114, 90, 18, 54},
+    {"6°", 117, 180, 18, 54},
+    {"±6°", 117, 360, 0, 89},
+};
 
 // A geodetic grid point, held in whole seconds so that its dd.mmss and its
 // decimal-degree forms are the same angle.
@@ -67,7 +75,7 @@ std::vector<GridPoint> Grid(const Zone& zone) {
     std::vector<GridPoint> grid;
     const long west = zone.meridian * 3600L - zone.halfWidthMinutes * 60L;
     const long east = zone.meridian * 3600L + zone.halfWidthMinutes * 60L;
-    for (long lat = 18 * 3600L; lat <= 54 * 3600L; lat += 1800 + 17) {
+    for (long lat = zone.southDeg * 3600L; lat <= zone.northDeg * 3600L; lat += 1800 + 17) {
         const long step = (east - west) / 12;
         for (long lon = west; lon <= east; lon += step) {
             // Whole seconds off the round values, inside the zone.
@@ -126,7 +134,7 @@ struct Oracle {
 };
 
 std::string GeographicLibForward(const EllipsoidDef& e, int meridian) {
-    return std::string("TransverseMercatorProj -e ") + e.geographiclib + " -l " +
+    return std::string("TransverseMercatorProj -t -e ") + e.geographiclib + " -l " +
            std::to_string(meridian) + " -k 1 -p 10";
 }
 std::string GeographicLibInverse(const EllipsoidDef& e, int meridian) {
@@ -195,8 +203,9 @@ TEST_P(GaussKrugerOracle, ForwardAndInverseWithinOneMillimetre) {
                     ZuoBiaoZhengSuan(grid[i].latDms(), grid[i].lonDms(), zone.meridian, settings);
                 const double d = std::hypot(p.x - northing, p.y - offset - easting);
                 zoneForward = std::max(zoneForward, d);
-                // Plane points for the inverse: off the geodetic grid.
-                const double px = northing + 123.4567, py = easting - 89.0123;
+                // Plane points for the inverse: off the geodetic grid, towards
+                // the meridian so that they stay inside the domain.
+                const double px = northing + 123.4567, py = easting - std::copysign(89.0123, easting);
                 planePoints.emplace_back(px, py);
                 char buf[96];
                 std::snprintf(buf, sizeof buf, "%.6f %.6f\n", py, px);
@@ -207,7 +216,7 @@ TEST_P(GaussKrugerOracle, ForwardAndInverseWithinOneMillimetre) {
             const std::vector<std::string> inv =
                 RunFilter(oracle.inverseCommand(e, zone.meridian), inverseInput);
             ASSERT_EQ(inv.size(), planePoints.size()) << oracle.program << " inverse failed";
-            double zoneInverse = 0;
+            double zoneInverse = 0, zoneInverseExact = 0;
             for (size_t i = 0; i < planePoints.size(); ++i) {
                 double a, b;
                 ReadPair(inv[i], a, b);
@@ -219,17 +228,42 @@ TEST_P(GaussKrugerOracle, ForwardAndInverseWithinOneMillimetre) {
                 const double d =
                     GroundDistance(lat, lon, DmsToDegree(g.B), DmsToDegree(g.L));
                 zoneInverse = std::max(zoneInverse, d);
+                // The projection itself, in radians, without the dd.mmss form
+                // (whose guard of 1e-10 alone is 0.03 mm).
+                double latRad, lonRad;
+                GaussKruger(e.ellipsoid, falseEasting)
+                    .Reverse(zone.meridian * kPi / 180, planePoints[i].first,
+                             planePoints[i].second + offset, latRad, lonRad);
+                zoneInverseExact = std::max(
+                    zoneInverseExact,
+                    GroundDistance(lat, lon, latRad * 180 / kPi, lonRad * 180 / kPi));
             }
-            std::printf("%s %s %s zone: forward max %.6f m, inverse max %.6f m\n",
-                        oracle.program, e.name, zone.name, zoneForward, zoneInverse);
+            std::printf("%s %s %s zone: forward max %.9f m, inverse max %.9f m (dd.mmss), "
+                        "%.9f m (radians)\n",
+                        oracle.program, e.name, zone.name, zoneForward, zoneInverse, zoneInverseExact);
             EXPECT_LT(zoneForward, kLimit) << e.name << " " << zone.name;
             EXPECT_LT(zoneInverse, kLimit) << e.name << " " << zone.name;
+            // Krüger's series to n⁶ is good to nanometres here; a micrometre
+            // leaves room for the oracles' printed digits.
+            EXPECT_LT(zoneForward, kSeriesLimit) << e.name << " " << zone.name;
+            EXPECT_LT(zoneInverseExact, kSeriesLimit) << e.name << " " << zone.name;
             worstForward = std::max(worstForward, zoneForward);
             worstInverse = std::max(worstInverse, zoneInverse);
         }
     }
     RecordProperty("max_forward_m", std::to_string(worstForward));
     RecordProperty("max_inverse_m", std::to_string(worstInverse));
+}
+
+// The coefficient tables are what the generator derives, in exact
+// rational arithmetic, from the three latitudes.
+TEST(GaussKrugerCoefficients, TablesAreTheGeneratorsOutput) {
+    const std::string command = std::string(DRAVIK_ORACLE_PYTHON) + " " + DRAVIK_SOURCE_DIR +
+                                "/survey/krueger_series.py --check " + DRAVIK_SOURCE_DIR +
+                                "/survey/gauss_kruger.cpp";
+    const std::vector<std::string> out = RunFilter(command, "");
+    ASSERT_FALSE(out.empty()) << command;
+    EXPECT_EQ(out.back(), "tables agree");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, GaussKrugerOracle, ::testing::Values(0, 1),

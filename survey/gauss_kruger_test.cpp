@@ -25,7 +25,10 @@ std::string Fixed7(double v) {
     return buf;
 }
 
-// The system's own figures: B 23°, L 114°30′ on the meridian 114°.
+// B 23°, L 114°30′ on the meridian 114°, as exact transverse Mercator
+// (GeographicLib's TransverseMercatorExact) gives them to the millimetre.
+// The 1980 northing used to read 2544626.162: the old series' meridian-arc
+// constant put every 1980 northing 0.93 mm north.
 TEST(GaussKruger, WorkedExampleToTheMillimetre) {
     struct Row {
         ProjectionSettings settings;
@@ -33,8 +36,8 @@ TEST(GaussKruger, WorkedExampleToTheMillimetre) {
     } rows[] = {
         {k54With500, 2544670.328, 551262.587},
         {k54Without, 2544670.328, 51262.587},
-        {k80With500, 2544626.162, 551261.747},
-        {k80Without, 2544626.162, 51261.747},
+        {k80With500, 2544626.161, 551261.747},
+        {k80Without, 2544626.161, 51261.747},
     };
     for (const Row& r : rows) {
         const GaussPoint p = ZuoBiaoZhengSuan(23.0, 114.3, 114, r.settings);
@@ -47,7 +50,7 @@ TEST(GaussKruger, WorkedExampleToTheMillimetre) {
     }
     // The dialog shows the default text form; it begins so.
     const GaussPoint p = ZuoBiaoZhengSuan(23, 114.3, 114, k54With500);
-    EXPECT_EQ(std::to_string(p.x).substr(0, 12), "2544670.3282");
+    EXPECT_EQ(std::to_string(p.x).substr(0, 12), "2544670.3279");
     EXPECT_EQ(std::to_string(p.y).substr(0, 11), "551262.5872");
 }
 
@@ -73,7 +76,7 @@ TEST(GaussKruger, EllipsoidChoiceFollowsTheBoxText) {
     EXPECT_EQ(EllipsoidFromName("北京54坐标系 "), Ellipsoid::National1980);
     const GaussPoint p =
         ZuoBiaoZhengSuan(23, 114.3, 114, {EllipsoidFromName("WGS84"), true});
-    EXPECT_NEAR(p.x, 2544626.162, 0.0005);
+    EXPECT_NEAR(p.x, 2544626.161, 0.0005);
     EXPECT_THROW(GaussKruger(static_cast<Ellipsoid>(7), true), SurveyError);
 }
 
@@ -112,6 +115,66 @@ TEST(GaussKruger, ZoneChangeThroughTheDialogFunctions) {
         const GaussPoint back = ZuoBiaoZhengSuan(g2.B, g2.L, 114, s);
         EXPECT_NEAR(back.x, x, 1e-6);
         EXPECT_NEAR(back.y, y, 1e-6);
+    }
+}
+
+// Points the projection does not hold are refused with the value and the
+// range; points at the limits are computed.
+TEST(GaussKruger, RefusesPointsOutsideTheZone) {
+    struct Refused {
+        const char* what;
+        double x, y;  // inverse input, false easting on
+    } refusedInverse[] = {
+        {"zone number in front of the easting", 2544670.328, 38551262.587},
+        {"zone number in front, other side", 2544670.328, 38448737.413},
+        {"easting beyond 6° on the equator", 0, 500000 + 680000},
+        {"negative easting", 2544670.328, -551262.587},
+        {"northing beyond the pole", 10100000, 500000},
+        {"6.5° at 45° latitude", 4984944.378, 500000 + 512000},
+    };
+    for (const ProjectionSettings& s : {k54With500, k80With500}) {
+        for (const Refused& r : refusedInverse) {
+            try {
+                ZuoBiaoFanSuan(r.x, r.y, 117, s);
+                ADD_FAILURE() << r.what << " was accepted";
+            } catch (const SurveyError& e) {
+                const std::string message = e.what();
+                EXPECT_TRUE(message.find("X坐标") != std::string::npos ||
+                            message.find("Y坐标") != std::string::npos ||
+                            message.find("超过6度") != std::string::npos)
+                    << r.what << ": " << message;
+            }
+        }
+        try {
+            ZuoBiaoFanSuan(2544670.328, 38551262.587, 117, s);
+        } catch (const SurveyError& e) {
+            EXPECT_NE(std::string(e.what()).find("Y坐标 38551262.587 不在投影带范围"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("带号"), std::string::npos) << e.what();
+        }
+        // Forward: latitude beyond the pole, longitude more than 6° off.
+        EXPECT_THROW(ZuoBiaoZhengSuan(90.0001, 117, 117, s), SurveyError);
+        EXPECT_THROW(ZuoBiaoZhengSuan(-91, 117, 117, s), SurveyError);
+        EXPECT_THROW(ZuoBiaoZhengSuan(30, 123.0001, 117, s), SurveyError);
+        EXPECT_THROW(ZuoBiaoZhengSuan(30, 110.5959, 117, s), SurveyError);
+        try {
+            ZuoBiaoZhengSuan(30, 123.3, 117, s);
+        } catch (const SurveyError& e) {
+            EXPECT_STREQ(e.what(), "经度 123.3000 离中央子午线 117.0000 超过6度，超出投影带范围");
+        }
+        // At the limits: 6° either side, the poles, and back again.
+        for (double lat : {0.0, 45.0, 89.5959}) {
+            for (double lon : {111.0, 123.0}) {
+                const GaussPoint p = ZuoBiaoZhengSuan(lat, lon, 117, s);
+                const GeodeticDms g = ZuoBiaoFanSuan(p.x, p.y, 117, s);
+                EXPECT_NEAR(DmsToDegree(g.B), DmsToDegree(lat), 1e-9) << lat << " " << lon;
+                EXPECT_NEAR(DmsToDegree(g.L), lon, 1e-9) << lat << " " << lon;
+            }
+        }
+        const GaussPoint pole = ZuoBiaoZhengSuan(90, 120, 117, s);
+        EXPECT_NEAR(pole.y, 500000, 1e-6);
+        EXPECT_NEAR(pole.x, s.ellipsoid == Ellipsoid::Beijing1954 ? 10002137.4975 : 10001970.4212,
+                    0.002);
     }
 }
 

@@ -100,10 +100,12 @@ std::string MAPname(double jingdu, double weidu, int biliche) {
         throw SurveyError("比例尺分母 " + std::to_string(biliche) +
                           " 不在 1000000、500000、250000、100000、50000、25000、10000、"
                           "5000、2000、1000、500 之列");
-    if (!(weidu >= 0 && weidu <= 90))
-        throw SurveyError("纬度 " + std::to_string(weidu) + " 不在 0 至 90 度之间");
-    if (!(jingdu >= 0 && jingdu <= 180))
-        throw SurveyError("经度 " + std::to_string(jingdu) + " 不在 0 至 180 度之间");
+    // A point on a sheet's north or east edge belongs to the sheet beyond
+    // it, and beyond 90° and 180° there is none: both limits are open.
+    if (!(weidu >= 0 && DmsToDegree(weidu) < 90))
+        throw SurveyError("纬度 " + std::to_string(weidu) + " 不在 0 至 90 度之间（不含90度）");
+    if (!(jingdu >= 0 && DmsToDegree(jingdu) < 180))
+        throw SurveyError("经度 " + std::to_string(jingdu) + " 不在 0 至 180 度之间（不含180度）");
 
     // The 1:1,000,000 sheet, taken on the dd.mmss values: their whole parts
     // are the whole degrees, so ⌊B / 4⌋ and ⌊L / 6⌋ are those of the degrees.
@@ -122,9 +124,15 @@ std::string MAPname(double jingdu, double weidu, int biliche) {
     //   row = count − ⌊rB / ΔB + allowance⌋,  col = ⌊rL / ΔL + allowance⌋ + 1
     const double rB = DmsToDegree(weidu - 4 * zoneB);
     const double rL = DmsToDegree(jingdu - 6 * zoneL);
+    // In the row of 1:1,000,000 sheets that holds the pole (88° to 92°) only
+    // the southern half exists: a point within the allowance of 90° keeps
+    // the northernmost sheet south of the pole.
+    const double northEdge = std::fmin(4 * zoneB + 4, 90);
+    const int northernmostRow =
+        scale->count - static_cast<int>(std::lround((northEdge - 4 * zoneB) / scale->dB)) + 1;
     const int row = Clamp(
-        scale->count - static_cast<int>(std::floor(rB / scale->dB + kEdgeAllowance)), 1,
-        scale->count);
+        scale->count - static_cast<int>(std::floor(rB / scale->dB + kEdgeAllowance)),
+        northernmostRow, scale->count);
     const int col = Clamp(static_cast<int>(std::floor(rL / scale->dL + kEdgeAllowance)) + 1, 1,
                           scale->count);
     std::snprintf(text, sizeof text, "%c%02d%c%0*d%0*d", rowLetter, column, scale->letter,
@@ -140,7 +148,7 @@ SheetNumber ParseSheetNumber(std::string_view number) {
     SheetNumber n;
     n.rowLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(number[0])));
     if (n.rowLetter < 'A' || n.rowLetter > 'W') throw fail();
-    if (!ReadDigits(number.substr(1, 2), n.column) || n.column < 31 || n.column > 61)
+    if (!ReadDigits(number.substr(1, 2), n.column) || n.column < 31 || n.column > 60)
         throw fail();
     if (number.size() == 3) {
         n.scale = &kScales[0];

@@ -27,8 +27,10 @@
 // sheet), exists for 1:100,000 to 1:10,000: J-50-5, J-50-5-B, J-50-5-B-4,
 // J-50-5-(24).
 //
-// Domain: northern latitudes 0° to 90°, eastern longitudes 0° to 180°, as
-// dd.mmss values.  Sheets are the plain 4° × 6° graticule everywhere (the
+// Domain: northern latitudes from 0° up to (not including) 90°, eastern
+// longitudes from 0° up to 180°, as dd.mmss values: a point on the pole or
+// on the 180° meridian would belong to a sheet beyond it, which does not
+// exist (columns run from 31 to 60).  Sheets are the plain 4° × 6° graticule everywhere (the
 // standard's wider sheets beyond 60° N are not modelled; the program never
 // did).
 #pragma once
@@ -61,8 +63,8 @@ const SheetScale* FindSheetScale(int denominator);
 const SheetScale* FindSheetScaleByLetter(char letter);
 
 /// New-style number of the sheet that holds a point.
-///   in  jingdu   longitude L, DmsAngle, 0 to 180 (east)
-///   in  weidu    latitude B, DmsAngle, 0 to 90 (north)
+///   in  jingdu   longitude L, DmsAngle, 0 ≤ L < 180 (east)
+///   in  weidu    latitude B, DmsAngle, 0 ≤ B < 90 (north)
 ///   in  biliche  scale denominator, one of SheetScales()
 ///   returns the number: 3 characters at 1:1,000,000, 12 at 1:1,000 and
 ///   1:500, 10 otherwise, upper case.

@@ -64,8 +64,12 @@ TEST(SheetNumber, NewStyleNumbers) {
         // Far corners of the range.
         {0, 0, 5000, "A31H192001"},
         {0, 0, 1000000, "A31"},
-        {90, 0, 500000, "W31B001001"},
         {89.5959, 179.5959, 500000, "W60B002002"},
+        {89.5959, 179.5959, 1000000, "W60"},
+        // Within the allowance of the pole: the sheet south of it, 89°58′45″
+        // to 90° (row 97 of 192), not the one beyond the pole (row 96).
+        {89.59599999, 0, 5000, "W31H097001"},
+        {88, 0, 5000, "W31H192001"},
     };
     ExpectNumbers(rows);
 }
@@ -114,6 +118,15 @@ TEST(SheetNumber, EveryNumberHoldsItsPoint) {
 TEST(SheetNumber, BadArgumentsAreRefused) {
     EXPECT_THROW(MAPname(116, 39, 200000), SurveyError);
     EXPECT_THROW(MAPname(116, 91, 5000), SurveyError);
+    // No sheet lies north of the pole or east of 180°: a point on them has
+    // no sheet to belong to (89.60 is 90° written with 60 minutes).
+    for (int scale : {1000000, 500000, 5000, 500}) {
+        EXPECT_THROW(MAPname(116, 90, scale), SurveyError) << scale;
+        EXPECT_THROW(MAPname(116, 89.60, scale), SurveyError) << scale;
+        EXPECT_THROW(MAPname(180, 45, scale), SurveyError) << scale;
+        EXPECT_THROW(MAPname(179.60, 45, scale), SurveyError) << scale;
+    }
+    EXPECT_THROW(ParseSheetNumber("J61D001001"), SurveyError);
     EXPECT_THROW(MAPname(181, 45, 5000), SurveyError);
     EXPECT_THROW(MAPname(116, -1, 5000), SurveyError);
     EXPECT_THROW(MAPname(116, std::nan(""), 5000), SurveyError);

@@ -33,7 +33,7 @@ host::EntityPtr MakeAnnotation(const host::DocumentPtr& doc, const host::Point3&
   step([&] { text->SetTextAlignmentPoint({p.x + kAnnotationOffset, p.y, p.z}); });
   step([&] { text->SetScaleFactor(0.8); });
   step([&] { text->Update(); });
-  step([&] { text->SetXData(CodeRecord(kCassApp, kElevationAnnotationCode)); });
+  SetFeatureCode(text, kElevationAnnotationCode);
   step([&] { text->Update(); });
   return text;
 }
@@ -45,7 +45,7 @@ host::EntityPtr MakePoint(const host::DocumentPtr& doc, const host::Point3& p, d
                    }).value_or(nullptr);
   if (!point) return nullptr;
   step([&] { point->SetLayer("gcd"); });
-  step([&] { point->SetXData(CodeRecord(kCassApp, kElevationPointCode)); });
+  SetFeatureCode(point, kElevationPointCode);
   return point;
 }
 

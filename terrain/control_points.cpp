@@ -52,8 +52,12 @@ bool PassesNameFilter(std::string_view name, std::string_view answer) {
 std::optional<std::vector<std::string>> PlottingRecord(const std::vector<std::string>& fields,
                                                        const std::string& code) {
   // Empty stays empty (an Enter); the quoting rules are those of a path.
+  // A double quote inside an answer that needs no quoting is read back as
+  // it stands; one that would need quoting cannot be written at all.
   const auto answer = [](const std::string& text) -> std::optional<std::string> {
     if (text.empty()) return text;
+    const bool plain = text.find_first_of(" \t\r\n") == std::string::npos && text[0] != '(' && text[0] != '"';
+    if (plain) return text;
     return shell::CommandPath(text);
   };
   const auto position = answer(fields.at(2) + "," + fields.at(1));
@@ -74,16 +78,6 @@ void Notice(const std::string& text, platform::Icon icon, const std::string& tit
   platform::MsgBox(text, icon, platform::Buttons::Ok, title);
 }
 
-// The report written in one step and shown in Notepad; a report that
-// cannot be written is said so, not shown stale.
-void ShowReport(const std::vector<std::string>& lines) {
-  std::string error;
-  if (!platform::WriteTextLines(platform::NativePathForWriting(kControlPointReport), lines, &error)) {
-    Notice(std::string("无法写入报告文件:") + kControlPointReport + "\r\n" + error, platform::Icon::Critical);
-    return;
-  }
-  platform::Shell(std::string("notepad.exe ") + kControlPointReport);
-}
 
 // ---------------------------------------------------------------------------
 // CASS控制点: the plotting script
@@ -127,19 +121,28 @@ void WritePlottingScript(int index) {
   }
 
   std::vector<std::string> script;
+  std::vector<std::string> skipped;
   for (const std::string& line : *lines) {
     const std::vector<std::string> fields = ControlPointFields(line, static_cast<int>(format));
     if (!PassesNameFilter(fields[0], filter)) continue;
-    if (const auto record = PlottingRecord(fields, *code)) script.insert(script.end(), record->begin(), record->end());
+    if (const auto record = PlottingRecord(fields, *code))
+      script.insert(script.end(), record->begin(), record->end());
+    else
+      skipped.push_back(fields[0]);
   }
   const std::filesystem::path file = platform::ProgramFolder() / kPlottingScript;
   if (!platform::WriteTextLines(file, script, &error)) {
     Notice("无法写入展点文件:" + file.string() + "\r\n" + error, platform::Icon::Critical);
     return;
   }
-  Notice(std::string("已经生成在本程序目录下的[Zd.scr]展点文件！") + "\r" + "请在CASS系统下命令行下用Script命令调用该文件。" +
-          "\r" + "同时需预先设定绘图比例尺。",
-      platform::Icon::Information, "CASS功能");
+  std::string done = std::string("已经生成在本程序目录下的[Zd.scr]展点文件！") + "\r" +
+                     "请在CASS系统下命令行下用Script命令调用该文件。" + "\r" + "同时需预先设定绘图比例尺。";
+  // A point the script cannot carry is never dropped without a word.
+  if (!skipped.empty()) {
+    done += "\r以下点的名称或坐标无法写入脚本（含双引号或换行），已跳过：";
+    for (std::size_t i = 0; i < skipped.size(); ++i) done += (i ? "、" : "") + skipped[i];
+  }
+  Notice(done, platform::Icon::Information, "CASS功能");
 }
 
 // ---------------------------------------------------------------------------
@@ -188,7 +191,7 @@ void ListControlPointsAutomatically() {
   std::vector<std::string> report;
   for (const host::EntityPtr& reference : SelectOnScreen("text", Filter({2, "gc209"})))
     if (auto line = ControlPointOf(reference)) report.push_back(*line);
-  ShowReport(report);
+  shell::NotepadReport(report);
 }
 
 // ---------------------------------------------------------------------------
@@ -200,10 +203,9 @@ namespace {
 // A single-line text picked with the prompt, turned yellow; nullptr ends
 // the picking (cancelled, missed, or not a single-line text).
 host::EntityPtr PickText(const host::DocumentPtr& doc, const std::string& prompt) {
-  host::ResumeNext step;
-  host::Point3 at;
-  auto picked = step.value([&] { return doc->Utility().GetEntity(at, prompt); }).value_or(nullptr);
+  auto picked = shell::PickEntity(doc, prompt);
   if (!picked || KindOf(picked) != kTextObject) return nullptr;
+  host::ResumeNext step;
   step([&] { picked->SetColor(2); });
   return picked;
 }
@@ -231,7 +233,7 @@ void ListControlPointsByPicks() {
   std::vector<std::string> report;
   if (auto doc = ActiveDocument())
     while (auto line = PickControlPoint(doc)) report.push_back(*line);
-  ShowReport(report);
+  shell::NotepadReport(report);
 }
 
 }  // namespace dravik::terrain

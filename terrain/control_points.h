@@ -11,7 +11,6 @@
 
 namespace dravik::terrain {
 
-inline constexpr const char* kControlPointReport = "d:\\watch.txt";
 inline constexpr const char* kPlottingScript = "zd.scr";
 
 // The symbol code of the point kind of the menu item (index 0 to 3):

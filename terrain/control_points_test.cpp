@@ -30,7 +30,9 @@ TEST(ControlPointRules, FieldsFilterAndRecords) {
               ElementsAre("DD", "131500", "200.250,100.125", "12.3", "K1"));
   EXPECT_THAT(*PlottingRecord({"K 1", "1", "2", "(command)"}, "131300"),
               ElementsAre("DD", "131300", "2,1", "\"(command)\"", "\"K 1\""));
-  EXPECT_FALSE(PlottingRecord({"K\"1", "1", "2", "3"}, "131300"));
+  EXPECT_THAT(*PlottingRecord({"K\"1", "1", "2", "3"}, "131300"), ElementsAre("DD", "131300", "2,1", "3", "K\"1"));
+  EXPECT_FALSE(PlottingRecord({"K \"1", "1", "2", "3"}, "131300"));
+  EXPECT_FALSE(PlottingRecord({"\"K1", "1", "2", "3"}, "131300"));
   EXPECT_EQ(ControlPointLine("K12", 200.5, -100.25, "35.6"), "K12,200.500,-100.250,35.6");
   EXPECT_EQ(ControlPointCode(3), "131700");
   EXPECT_FALSE(ControlPointCode(4));
@@ -79,6 +81,19 @@ TEST_F(PlottingScriptTest, ListedPointsBecomeDdRecords) {
   const auto points = All("AcDbBlockReference");
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0]->InsertionPoint(), (host::Point3{200.25, 100.125, 12.3}));
+}
+
+// A name with a double quote is written so the CAD reads it back intact;
+// one that cannot be written is listed, never dropped silently.
+TEST_F(PlottingScriptTest, NamesWithDoubleQuotesArePlottedOrListed) {
+  WriteFile("d:\\kzd.txt", {"K\"1, 100, 200, 12", "K \"2, 101, 201, 13", "K3, 102, 202, 14"});
+  Answers("d:\\kzd.txt", "所有", "2");
+  WritePlottingScript(1);
+  EXPECT_EQ(ScriptBytes(), GbkLines({"DD", "131500", "200,100", "12", "K\"1", "DD", "131500", "202,102", "14", "K3"}));
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_NE(ui.boxes.shown[0].text.find("已跳过：K \"2"), std::string::npos) << ui.boxes.shown[0].text;
+  doc->SendCommand("script\r" + Script().string() + "\r");
+  EXPECT_EQ(All("AcDbBlockReference").size(), 2u);
 }
 
 TEST_F(PlottingScriptTest, CommaAndTabFormats) {

@@ -96,7 +96,7 @@ void DeclutterAnnotation(const host::DocumentPtr& doc, const host::EntityPtr& an
   ZoomAbout(*box);
   const double x0 = box->min.x, y0 = box->min.y;
   if (!HasElevationPoint(doc, x0, y0)) return;
-  if (!PlaceAnnotation(doc, annotation, *insertion, x0, y0)) AddFlagLine(doc, x0, y0, kAnnotationMarkerLayer);
+  if (!PlaceAnnotation(doc, annotation, *insertion, x0, y0)) AddFlagLine(doc, x0, y0, shell::FlagForm::Downward, kAnnotationMarkerLayer);
 }
 
 // --- vegetation symbols -----------------------------------------------------
@@ -122,7 +122,7 @@ void DeclutterSymbol(const host::DocumentPtr& doc, const host::EntityPtr& symbol
   const std::vector<double> own =
       Rectangle(x0, y0, box->max.x - box->min.x, box->max.y - box->min.y, false);
   if (BoxIsFree(doc, own, symbol)) return;
-  if (!PlaceSymbol(doc, symbol, *box)) AddFlagLine(doc, x0, y0, kSymbolMarkerLayer);
+  if (!PlaceSymbol(doc, symbol, *box)) AddFlagLine(doc, x0, y0, shell::FlagForm::Downward, kSymbolMarkerLayer);
 }
 
 }  // namespace

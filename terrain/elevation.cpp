@@ -10,13 +10,6 @@
 
 namespace dravik::terrain {
 
-host::XDataArrays CodeRecord(const std::string& app, const std::string& code) {
-  host::XDataArrays record;
-  record.push(1001, app);
-  record.push(1000, code);
-  return record;
-}
-
 double AnnotationValue(std::string_view text) { return platform::basic::Val(text); }
 
 bool BeginsWithNumber(std::string_view text) {
@@ -46,18 +39,6 @@ int AskProbeRadius(const host::DocumentPtr& doc) {
   if (radius == 0) radius = kDefaultRadius;
   Prompt(doc, "正在处理第1步!");
   return radius;
-}
-
-std::vector<double> ProbePolygon(host::Utility& util, const host::Point3& centre, double radius) {
-  std::vector<double> probe;
-  probe.reserve(36);
-  host::ResumeNext step;
-  for (int a = 0; a <= 330; a += 30) {
-    auto p = step.value([&] { return util.PolarPoint(centre, a * kProbeDegree, radius); });
-    if (!p) return {};
-    probe.insert(probe.end(), {p->x, p->y, 0.0});
-  }
-  return probe;
 }
 
 host::Point3 ProbeCentre(const host::Point3& insertion) { return {insertion.x + 1.5, insertion.y + 0.5, 0}; }

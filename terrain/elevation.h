@@ -34,10 +34,6 @@ inline constexpr int kAskingColor = 5;   // blue: the annotation asked about now
 inline constexpr const char* kElevationPointBlock = "gc200";
 inline constexpr const char* kElevationPointCode = "202101";
 inline constexpr const char* kElevationAnnotationCode = "202111";
-inline constexpr const char* kCassApp = "south";
-
-// The `CassCodeXData` record: 1001 app, 1000 code.
-host::XDataArrays CodeRecord(const std::string& app, const std::string& code);
 
 // AnnotationValue: the number the annotation's text begins with, blanks,
 // tabs and line feeds skipped wherever they stand, "." as the decimal
@@ -58,16 +54,6 @@ void ExplodeFirstNotice();
 // "请输入搜索范围:<3>/:", then "正在处理第1步!".  0, Enter and Esc give 3;
 // any other number, negative ones included, is used as given.
 int AskProbeRadius(const host::DocumentPtr& doc);
-
-// The factor by which the probe turns degrees into radians, as the
-// commands have always used it (not the exact pi/180: the vertex of 330
-// degrees lies about 0.0011 radians short).
-inline constexpr double kProbeDegree = 0.01745;
-
-// ProbePolygon: twelve vertices about `centre` at the distance `radius`,
-// at 30 k degrees (k = 0..11) through the host's PolarPoint, each with
-// z = 0, as 36 doubles.  Empty when the host cannot compute the points.
-std::vector<double> ProbePolygon(host::Utility& util, const host::Point3& centre, double radius);
 
 // The probe's centre for an annotation: its insertion point moved 1.5 east
 // and 0.5 north, at z = 0 whatever the annotation's own z.

@@ -51,28 +51,11 @@ void Notice(const std::string& text) {
   platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
 }
 
-void Send(const host::DocumentPtr& doc, const std::string& text) {
-  host::ResumeNext step;
-  step([&] { doc->SendCommand(text); });
-}
-
 void SetFiledia(const host::DocumentPtr& doc, int value) {
   host::ResumeNext step;
   step([&] { doc->SetVariable("filedia", value); });
 }
 
-// FilediaGuard: file dialogs off around the strings that would open them,
-// and on again on every way out.
-class FilediaGuard {
- public:
-  explicit FilediaGuard(host::DocumentPtr doc) : doc_(std::move(doc)) { SetFiledia(doc_, 0); }
-  ~FilediaGuard() { SetFiledia(doc_, 1); }
-  FilediaGuard(const FilediaGuard&) = delete;
-  FilediaGuard& operator=(const FilediaGuard&) = delete;
-
- private:
-  host::DocumentPtr doc_;
-};
 
 // What the transfer file is on disk: whether it exists and when it was
 // last written.

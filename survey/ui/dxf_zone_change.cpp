@@ -23,6 +23,7 @@
 
 #include "platform/basic_text.h"
 #include "survey/angle.h"
+#include "survey/survey_error.h"
 
 namespace dravik::survey {
 
@@ -539,7 +540,16 @@ private:
             const bool mirrored = p.frame == Frame::Object && plane == Plane::Mirrored;
             double east = mirrored ? -*x : *x;
             double north = *y;
-            changer_.Convert(east, north);
+            try {
+                changer_.Convert(east, north);
+            } catch (const SurveyError& e) {
+                // A point the projection does not hold: nothing is written,
+                // and the user learns where it is.
+                const auto line = std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(tx.valueBegin), '\n') + 1;
+                result_.error = "第" + std::to_string(line) + "行的" + groupType_ + "坐标超出投影范围，不能换带：" + e.what();
+                failed_ = true;
+                return;
+            }
             Replace(tx, mirrored ? -east : east);
             Replace(ty, north);
             ++converted;

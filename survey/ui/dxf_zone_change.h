@@ -62,7 +62,8 @@ struct ZoneChange {
 class ZoneChanger {
 public:
     explicit ZoneChanger(const ZoneChange& change);
-    /// in/out east, north: drawing x and y (survey Y and X).
+    /// in/out east, north: drawing x and y (survey Y and X).  Throws
+    /// SurveyError for a point the projection does not hold (GaussKruger).
     void Convert(double& east, double& north) const;
 
 private:
@@ -84,8 +85,9 @@ struct DxfZoneChangeResult {
 };
 
 /// Rewrites the DXF text `dxf` into `out`.  Fails (ok false, out
-/// unspecified) for a binary DXF and for a text that is not a sequence of
-/// group-code and value lines.
+/// unspecified) for a binary DXF, for a text that is not a sequence of
+/// group-code and value lines, and for a point farther than the projection
+/// reaches from either meridian (the error names its line).
 DxfZoneChangeResult RewriteDxfZone(std::string_view dxf, const ZoneChange& change,
                                    std::string& out);
 

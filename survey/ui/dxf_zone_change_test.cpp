@@ -238,6 +238,25 @@ TEST(DxfZoneChange, MalformedAndBinaryFilesFailWithoutOutput) {
     EXPECT_NE(r.error.find("二进制"), std::string::npos);
 }
 
+// A point with the zone number in front of its easting is no point of
+// the zone: the rewrite fails naming its line, and no file is replaced.
+TEST(DxfZoneChange, PointsOutsideTheZoneFailNamingTheirLine) {
+    const std::string in = EntitySection(Dxf({{"  0", "POINT"}, {" 10", "500100"}, {" 20", "2530000"},
+                                              {"  0", "LINE"}, {" 10", "38500100"}, {" 20", "2530000"},
+                                              {" 11", "500200"}, {" 21", "2530100"}}));
+    std::string out;
+    const DxfZoneChangeResult r = RewriteDxfZone(in, k114To117, out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("第14行的LINE坐标超出投影范围，不能换带：Y坐标 38500100.000 不在投影带范围", 0), 0u)
+        << r.error;
+
+    Scratch dir;
+    WriteBytes(dir / "a.dxf", in);
+    WriteBytes(dir / "b.dxf", "old");
+    EXPECT_FALSE(ChangeDxfFileZone(dir / "a.dxf", dir / "b.dxf", k114To117).ok);
+    EXPECT_EQ(ReadBytes(dir / "b.dxf"), "old");
+}
+
 TEST(DxfZoneChange, FilesAreReplacedWholeOrNotAtAll) {
     Scratch dir;
     const std::string in = EntitySection(Dxf({{"  0", "POINT"}, {" 10", "500100"}, {" 20", "2530000"}}));

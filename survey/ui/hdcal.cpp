@@ -81,6 +81,8 @@ void HDcal::Layout() {
     auto box = [this](int k) {
         auto* b = new QLineEdit(this);
         b->setObjectName(QStringLiteral("Text%1").arg(k));
+        // Wide enough for a northing with millimetres, "2544670.328".
+        if (k != 7 && k != 8) b->setMinimumWidth(shell::TwipsToPixels(1500));
         text_[k] = b;
         return b;
     };

@@ -63,7 +63,7 @@ TEST_F(HDcalTest, ForwardThenInverseGiveTheWorkedExample) {
     Type(3, "114.3");
     Type(7, "114");
     w->Command1_Click();
-    EXPECT_EQ(TextOf(5).rfind("2544670.3282", 0), 0u) << TextOf(5);
+    EXPECT_EQ(TextOf(5).rfind("2544670.3279", 0), 0u) << TextOf(5);
     EXPECT_EQ(TextOf(6).rfind("551262.5872", 0), 0u) << TextOf(6);
 
     const std::string x = TextOf(5), y = TextOf(6);
@@ -78,6 +78,66 @@ TEST_F(HDcalTest, ForwardThenInverseGiveTheWorkedExample) {
     EXPECT_EQ(TextOf(6), "114.3000000");
     EXPECT_EQ(w->Label(4)->text().toStdString(), "Lo=114.0000");
     EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+// The inverse shows B and L rounded as angles.  Coordinates a tenth of a
+// millimetre short of the worked example's point give 22°59′59.9999996″ and
+// 114°29′59.9999…″, which used to show as 22.5960000 and 114.2960000.
+TEST_F(HDcalTest, InverseCarriesSecondsIntoMinutesAndDegrees) {
+    w->Option2_Click(1);
+    Type(7, "114");
+    const struct {
+        const char *x, *y, *b, *l;
+    } cases[] = {
+        {"2544670.3279", "551262.5872", "23.0000000", "114.3000000"},
+        {"2544670.328", "551262.588", "23.0000000", "114.3000000"},
+    };
+    for (const auto& c : cases) {
+        Type(2, c.x);
+        Type(3, c.y);
+        w->Command1_Click();
+        EXPECT_EQ(TextOf(5), c.b) << c.x;
+        EXPECT_EQ(TextOf(6), c.l) << c.y;
+    }
+    // Half a millisecond short of the full minute stays short of it.
+    const GaussPoint p = ZuoBiaoZhengSuan(22.5959995, 114.2959995, 114, {});
+    Type(2, platform::basic::CStr(p.x).c_str());
+    Type(3, platform::basic::CStr(p.y).c_str());
+    w->Command1_Click();
+    EXPECT_EQ(TextOf(5), "22.5959995");
+    EXPECT_EQ(TextOf(6), "114.2959995");
+    EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+// An easting with the zone number in front, or any point farther than 6°
+// from the meridian, is refused with the reason; the results stay.
+TEST_F(HDcalTest, CoordinatesOutsideTheZoneAreRefused) {
+    const struct {
+        int mode;
+        const char *x, *y, *found;
+    } cases[] = {
+        {1, "2544670.328", "38551262.587", "Y坐标 38551262.587 不在投影带范围"},
+        {2, "2544670.328", "38551262.587", "带号"},
+        {1, "12544670.328", "551262.587", "X坐标 12544670.328"},
+        {0, "23", "121.3", "经度 121.3000 离中央子午线 114.0000 超过6度"},
+    };
+    for (const auto& c : cases) {
+        w->Option2_Click(c.mode);
+        Type(2, c.x);
+        Type(3, c.y);  // in forward mode this suggests a meridian
+        Type(7, "114");
+        Type(8, "117");
+        Type(5, "old5");
+        Type(6, "old6");
+        ui.boxes.shown.clear();
+        w->Command1_Click();
+        ASSERT_EQ(ui.boxes.shown.size(), 1u) << c.y;
+        EXPECT_EQ(ui.boxes.shown[0].text.rfind("坐标超出投影范围！\r\n", 0), 0u) << ui.boxes.shown[0].text;
+        EXPECT_NE(ui.boxes.shown[0].text.find(c.found), std::string::npos) << ui.boxes.shown[0].text;
+        EXPECT_EQ(ui.boxes.shown[0].title, "提示");
+        EXPECT_EQ(TextOf(5), "old5");
+        EXPECT_EQ(TextOf(6), "old6");
+    }
 }
 
 TEST_F(HDcalTest, ZoneChangeComputesThePointInTheOtherZone) {
@@ -101,7 +161,11 @@ TEST_F(HDcalTest, InputThatIsNoNumberShowsTheBoxAndKeepsTheResults) {
         int mode;
         int box;
         const char* text;
-    } cases[] = {{0, 7, ""}, {0, 2, "23a"}, {2, 8, ""}, {1, 3, "abc"}};
+        const char* why;
+    } cases[] = {{0, 7, "", "“转换前”是空的"},
+                 {0, 2, "23a", "“B(dd.mmss)”不是数字：23a"},
+                 {2, 8, "", "“转换后”是空的"},
+                 {1, 3, "abc", "“Y(m)”不是数字：abc"}};
     for (const Case& c : cases) {
         w->Option2_Click(c.mode);
         Type(2, "2544670.3282");
@@ -114,7 +178,7 @@ TEST_F(HDcalTest, InputThatIsNoNumberShowsTheBoxAndKeepsTheResults) {
         ui.boxes.shown.clear();
         w->Command1_Click();
         ASSERT_EQ(ui.boxes.shown.size(), 1u);
-        EXPECT_EQ(ui.boxes.shown[0].text, "错误的选项或输入！");
+        EXPECT_EQ(ui.boxes.shown[0].text, std::string("错误的选项或输入！\r\n") + c.why);
         EXPECT_EQ(ui.boxes.shown[0].title, "提示");
         EXPECT_EQ(ui.boxes.shown[0].icon, platform::Icon::Critical);
         EXPECT_EQ(TextOf(5), "old5");
@@ -176,6 +240,9 @@ TEST_F(HDcalTest, SheetNumberChecksKeepTheLabels) {
         const char* message;
     } cases[] = {{"91", "114", "纬度在0-90度之间"},
                  {"45", "181", "经度在0-180度之间"},
+                 {"90", "114", "纬度90度处没有图幅，纬度须小于90度"},
+                 {"89.60", "114", "纬度90度处没有图幅，纬度须小于90度"},
+                 {"45", "180", "经度180度处没有图幅，经度须小于180度"},
                  {"   ", "114", "数据不能为空！"},
                  {"2544670.3", "551262.5", "纬度在0-90度之间"},  // plane coordinates
                  {"23.3030abc", "114", "数据格式为其它错误！"}};
@@ -250,6 +317,11 @@ TEST_F(HDcalTest, SheetFrameFailures) {
     Type(7, "11a");
     w->Label11_Click(3);
     EXPECT_EQ(LastBoxText(), "数据不完整！");
+    // A meridian more than 6° from the sheet: the reason, nothing drawn.
+    Type(7, "105");
+    w->Label11_Click(3);
+    EXPECT_EQ(LastBoxText().rfind("图幅超出投影范围，请检查“转换前”子午线！", 0), 0u) << LastBoxText();
+    EXPECT_NE(LastBoxText().find("超过6度"), std::string::npos) << LastBoxText();
     // Drawing without a CAD: the connect step's box.
     Type(7, "117");
     w->Label11_Click(3);
@@ -304,6 +376,25 @@ TEST_F(HDcalTest, ZoneChangePointIsPlottedWithItsLabels) {
     EXPECT_EQ(ms->Item(1)->TextString(), "北京54坐标系114");
     EXPECT_EQ(ms->Item(2)->TextString(), "北京54坐标系117");
     EXPECT_EQ(ms->Item(2)->Height(), 200);
+}
+
+// 展点 with a result box empty or mistyped draws nothing (it used to draw
+// the line to the drawing's origin) and names the box.
+TEST_F(HDcalTest, ZoneChangePointNeedsBothPoints) {
+    StartCad();
+    w->Option2_Click(2);
+    Type(2, "2530000.5");
+    Type(3, "500123.4");
+    const struct {
+        const char *x, *y, *why;
+    } cases[] = {{"", "", "“计算结果X(m)”是空的"}, {"2530010.1", "5OO100", "“计算结果Y(m)”不是数字：5OO100"}};
+    for (const auto& c : cases) {
+        Type(5, c.x);
+        Type(6, c.y);
+        w->Command4_Click();
+        EXPECT_EQ(LastBoxText(), std::string("展点需要两点的坐标！\r\n") + c.why);
+        EXPECT_EQ(ModelSpace()->Count(), 0);
+    }
 }
 
 // ---------------------------------------------------------------------------

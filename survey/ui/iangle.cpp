@@ -128,8 +128,15 @@ void Iangle::Command1_Click(int index) {
             return;
         case 1: {
             const IangleOutput out = ComputeIangle(Input());
+            if (out.failed) {
+                // No result stays on the window that these boxes did not give.
+                for (int k = 16; k < 22; ++k) text1_[k]->clear();
+                label14_->setText("I角=");
+                label15_->setText("◇=");
+                ShowIangleFailure(out.why);
+                return;
+            }
             Show(out);
-            if (out.failed) ShowIangleFailure();
             return;
         }
         case 2:

@@ -29,19 +29,26 @@ struct IangleInput {
 /// The defaults of the window.
 IangleInput DefaultIangleInput();
 
-/// What a computation writes, as far as it got.
+/// What a computation writes: everything, or nothing and why.
 struct IangleOutput {
     std::vector<std::string> means;         ///< Text1(16) onwards, "0.0"
     std::optional<std::string> h1, h2;      ///< Text1(20), Text1(21), "0.0"
     std::optional<std::string> deltaLine;   ///< Label1(15)
     std::optional<std::string> iAngleLine;  ///< Label1(14)
-    bool failed = false;  ///< a reading that is no number, or D1 = D2
+    bool failed = false;  ///< a box that is no number, or D1 = D2
+    std::string why;      ///< names the box, when failed
 };
 
-/// The computation, step by step; stops at the first failure.
+/// The boxes as the window labels them, for the messages: D1, D2 and the
+/// sixteen readings ("A尺读数a1第2次").
+std::string IangleBoxName(int distanceOrReading, bool reading);
+
+/// The computation, step by step.  Every box is read first: when one is
+/// not a number (letters, or empty), or D1 equals D2, nothing is computed.
 IangleOutput ComputeIangle(const IangleInput& input);
 
-/// The box of a failed computation: "输入有错误！请检查。", critical, "错误".
-void ShowIangleFailure();
+/// The box of a failed computation: "输入有错误！请检查。" and the reason on
+/// the next line, critical, "错误".
+void ShowIangleFailure(const std::string& why);
 
 }  // namespace dravik::survey

@@ -30,43 +30,59 @@ constexpr const char* kReportFile = "d:\\watch.txt";
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
+std::nullopt_t NotComputed(std::string& why) {
+    why = "坐标不能计算";
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // 计算
 
-std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes) {
-    const auto known1 = Number(boxes.text2);
-    const auto known2 = Number(boxes.text3);
-    const auto before = Number(boxes.text7);
-    if (!known1 || !known2 || !before) return std::nullopt;
+std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes, std::string& why) {
+    const bool geodetic = boxes.mode == ProjectionMode::Forward;
+    const auto known1 = BoxNumber(geodetic ? "B(dd.mmss)" : "X(m)", boxes.text2, why);
+    const auto known2 = known1 ? BoxNumber(geodetic ? "L(dd.mmss)" : "Y(m)", boxes.text3, why) : std::nullopt;
+    const auto before = known2 ? BoxNumber("转换前", boxes.text7, why) : std::nullopt;
+    if (!before) return std::nullopt;
     const ProjectionSettings settings = boxes.Settings();
     switch (boxes.mode) {
         case ProjectionMode::ZoneChange: {
-            const auto after = Number(boxes.text8);
+            const auto after = BoxNumber("转换后", boxes.text8, why);
             if (!after) return std::nullopt;
             const GeodeticDms g = ZuoBiaoFanSuan(*known1, *known2, *before, settings);
             const GaussPoint p = ZuoBiaoZhengSuan(g.B, g.L, *after, settings);
-            if (!Finite(p.x, p.y)) return std::nullopt;
+            if (!Finite(p.x, p.y)) return NotComputed(why);
             return ProjectionResult{basic::CStr(p.x), basic::CStr(p.y)};
         }
         case ProjectionMode::Forward: {
             const GaussPoint p = ZuoBiaoZhengSuan(*known1, *known2, *before, settings);
-            if (!Finite(p.x, p.y)) return std::nullopt;
+            if (!Finite(p.x, p.y)) return NotComputed(why);
             return ProjectionResult{basic::CStr(p.x), basic::CStr(p.y)};
         }
         case ProjectionMode::Inverse:
             break;
     }
-    const GeodeticDms g = ZuoBiaoFanSuan(*known1, *known2, *before, settings);
-    if (!Finite(g.B, g.L)) return std::nullopt;
-    return ProjectionResult{basic::Format(g.B, "0.0000000"), basic::Format(g.L, "0.0000000")};
+    // B and L are shown rounded as angles, so that 22°59′59.99999″ reads
+    // 23.0000000 and not 22.5960000.
+    double B = 0, L = 0;
+    GaussKruger(settings.ellipsoid, settings.falseEasting500km)
+        .Reverse(AngleChangeToRadian(*before), *known1, *known2, B, L);
+    if (!Finite(B, L)) return NotComputed(why);
+    return ProjectionResult{FormatDms(B * 180 / kPi, 7), FormatDms(L * 180 / kPi, 7)};
 }
 
 std::optional<ProjectionResult> Calculate(const ProjectionBoxes& boxes) {
-    auto result = ComputeProjection(boxes);
-    if (!result) MsgBox("错误的选项或输入！", Icon::Critical, Buttons::Ok, "提示");
-    return result;
+    try {
+        std::string why;
+        auto result = ComputeProjection(boxes, why);
+        if (!result) MsgBox("错误的选项或输入！\r\n" + why, Icon::Critical, Buttons::Ok, "提示");
+        return result;
+    } catch (const SurveyError& e) {
+        MsgBox(std::string("坐标超出投影范围！\r\n") + e.what(), Icon::Critical, Buttons::Ok, "提示");
+        return std::nullopt;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -124,13 +140,20 @@ SheetPointCheck CheckSheetPoint(std::string_view latitude, std::string_view long
     if (b > 90 || b < 0) return SheetPointCheck::Latitude;
     const double l = basic::Val(longitude);
     if (l > 180 || l < 0) return SheetPointCheck::Longitude;
+    // The pole and the 180° meridian lie on the north and east edges of the
+    // last sheets; the sheet north or east of them does not exist.  A value
+    // such as 89.60 is 90° too.
+    if (DmsToDegree(b) >= 90) return SheetPointCheck::Pole;
+    if (DmsToDegree(l) >= 180) return SheetPointCheck::DateLine;
     return SheetPointCheck::Ok;
 }
 
 void ShowSheetPointCheck(SheetPointCheck check) {
-    const char* text = check == SheetPointCheck::Empty      ? "数据不能为空！"
-                       : check == SheetPointCheck::Latitude ? "纬度在0-90度之间"
+    const char* text = check == SheetPointCheck::Empty       ? "数据不能为空！"
+                       : check == SheetPointCheck::Latitude  ? "纬度在0-90度之间"
                        : check == SheetPointCheck::Longitude ? "经度在0-180度之间"
+                       : check == SheetPointCheck::Pole      ? "纬度90度处没有图幅，纬度须小于90度"
+                       : check == SheetPointCheck::DateLine  ? "经度180度处没有图幅，经度须小于180度"
                                                              : nullptr;
     if (text) MsgBox(text, Icon::Critical, Buttons::Ok, "错误");
 }
@@ -205,6 +228,7 @@ std::optional<SheetFrame> ComputeSheetFrame(std::string_view caption, std::strin
     }};
     for (std::size_t k = 0; k < 4; ++k) {
         // The meridian is read afresh for every corner, as the dialog does.
+        // A corner the projection does not hold throws SurveyError.
         const auto l0 = Number(meridian);
         if (!l0) return std::nullopt;
         frame.corners[k] =
@@ -251,7 +275,14 @@ bool ListSheetFrame(const SheetFrame& frame) {
 }
 
 void SheetFrameOfLabel(std::string_view caption, const ProjectionBoxes& boxes) {
-    const auto frame = ComputeSheetFrame(caption, boxes.text7, boxes.Settings());
+    std::optional<SheetFrame> frame;
+    try {
+        frame = ComputeSheetFrame(caption, boxes.text7, boxes.Settings());
+    } catch (const SurveyError& e) {
+        MsgBox(std::string("图幅超出投影范围，请检查“转换前”子午线！\r\n") + e.what(), Icon::Critical, Buttons::Ok,
+               "提示");
+        return;
+    }
     const bool done = frame && (boxes.drawFrame ? (DrawSheetFrame(*frame), true) : ListSheetFrame(*frame));
     if (!done) MsgBox("数据不完整！", Icon::Critical, Buttons::Ok, "提示");
 }
@@ -260,9 +291,20 @@ void SheetFrameOfLabel(std::string_view caption, const ProjectionBoxes& boxes) {
 // 展点
 
 void PlotZoneChangePoints(const ProjectionBoxes& boxes) {
+    // Both points must be typed or computed: an empty or mistyped box used
+    // to put its end of the line on the drawing's origin.
+    std::string why;
+    const auto n1 = BoxNumber("已知数据X(m)", boxes.text2, why);
+    const auto e1 = n1 ? BoxNumber("已知数据Y(m)", boxes.text3, why) : std::nullopt;
+    const auto n2 = e1 ? BoxNumber("计算结果X(m)", boxes.text5, why) : std::nullopt;
+    const auto e2 = n2 ? BoxNumber("计算结果Y(m)", boxes.text6, why) : std::nullopt;
+    if (!e2) {
+        MsgBox("展点需要两点的坐标！\r\n" + why, Icon::Critical, Buttons::Ok, "提示");
+        return;
+    }
     if (!host::ConnectPreamble()) return;
-    const host::Point3 first{basic::Val(boxes.text3), basic::Val(boxes.text2), 0};
-    const host::Point3 second{basic::Val(boxes.text6), basic::Val(boxes.text5), 0};
+    const host::Point3 first{*e1, *n1, 0};
+    const host::Point3 second{*e2, *n2, 0};
     host::ResumeNext step;
     host::BlockPtr modelSpace;
     step([&] { modelSpace = Need(Need(host::AcadApp()).ActiveDocument()).ModelSpace(); });

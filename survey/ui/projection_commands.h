@@ -52,12 +52,18 @@ struct ProjectionResult {
 
 /// Computes in the boxes' mode: zone change (inverse on text7, forward on
 /// text8: X and Y in their general text form), forward (X, Y) or inverse
-/// (B, L with "0.0000000").  Nothing when a box it reads is not a number as
-/// a whole or the result is not finite.
-std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes);
+/// (B, L as dd.mmss with seven decimals, rounded as angles: FormatDms).
+/// Nothing, with `why` naming the box by its label ("“转换后”是空的"), when
+/// a box it reads is not a number as a whole, or when the result is not
+/// finite.  Throws SurveyError (naming the value and the range) for a
+/// point outside the projection's domain, such as an easting with its zone
+/// number in front.
+std::optional<ProjectionResult> ComputeProjection(const ProjectionBoxes& boxes, std::string& why);
 
-/// 计算 as the button runs it: ComputeProjection, or the critical box
-/// "错误的选项或输入！" titled "提示" and nothing.
+/// 计算 as the button runs it: ComputeProjection, or a critical box titled
+/// "提示" and nothing: "错误的选项或输入！" and the box for a box that is no
+/// number,
+/// "坐标超出投影范围！" and the reason for a point outside the domain.
 std::optional<ProjectionResult> Calculate(const ProjectionBoxes& boxes);
 
 // ---------------------------------------------------------------------------
@@ -95,9 +101,10 @@ struct SheetLabelScale {
 const std::array<SheetLabelScale, 7>& SheetLabelScales();
 inline constexpr const char* kSheetLabelTooltip = "双击此处可展绘图幅";
 
-enum class SheetPointCheck { Ok, Empty, Latitude, Longitude };
+enum class SheetPointCheck { Ok, Empty, Latitude, Longitude, Pole, DateLine };
 /// The checks before the numbers: both boxes non-empty (blanks aside), the
-/// latitude's leading number in 0..90, the longitude's in 0..180.
+/// latitude's leading number in 0..90, the longitude's in 0..180, and
+/// neither at 90° or 180° (no sheet lies north of the pole or east of 180°).
 SheetPointCheck CheckSheetPoint(std::string_view latitude, std::string_view longitude);
 /// The box of a failed check ("数据不能为空！", "纬度在0-90度之间",
 /// "经度在0-180度之间"), critical, titled "错误".
@@ -125,7 +132,8 @@ struct SheetFrame {
 
 /// The frame of the sheet whose number ends the caption, projected on the
 /// meridian text with the settings; nothing when the caption holds no sheet
-/// number or the meridian is no number.
+/// number or the meridian is no number.  Throws SurveyError when a corner
+/// lies more than 6° from the meridian.
 std::optional<SheetFrame> ComputeSheetFrame(std::string_view caption, std::string_view meridian,
                                             const ProjectionSettings& settings);
 /// Draws the closed frame and its number (connect step first).
@@ -136,14 +144,17 @@ bool ListSheetFrame(const SheetFrame& frame);
 /// The report file's five lines.
 std::vector<std::string> SheetFrameReport(const SheetFrame& frame);
 /// A click on a sheet label whose meridian box is not empty: computes the
-/// frame, then draws or lists it; "数据不完整！" when it cannot.
+/// frame, then draws or lists it; "数据不完整！" when it cannot, and
+/// "图幅超出投影范围…" with the reason when the meridian is too far.
 void SheetFrameOfLabel(std::string_view caption, const ProjectionBoxes& boxes);
 
 // ---------------------------------------------------------------------------
 // 展点: the zone-change point
 
 /// A line from the point of the known-data boxes to the point of the result
-/// boxes, each end labelled with the system and its meridian.
+/// boxes, each end labelled with the system and its meridian.  A box that
+/// is empty or not a number is named ("展点需要两点的坐标！", critical,
+/// "提示") and nothing is drawn.
 void PlotZoneChangePoints(const ProjectionBoxes& boxes);
 
 // ---------------------------------------------------------------------------

@@ -19,26 +19,33 @@ using platform::Buttons;
 using platform::Icon;
 using platform::MsgBox;
 
-std::optional<StakeOut> ComputeStakeOut(const StakeOutInput& in) {
-    const auto sx = Number(in.stationX), sy = Number(in.stationY);
-    const auto ox = Number(in.orientX), oy = Number(in.orientY);
-    const auto px = Number(in.pointX), py = Number(in.pointY);
-    if (!sx || !sy || !ox || !oy || !px || !py) return std::nullopt;
-    // The azimuths as the shared procedure gives them (dd.mmss), in degrees;
-    // coinciding points have none and count as 0.
-    auto azimuth = [&](double x2, double y2) {
-        const auto a = FangWeiJiao(*sx, *sy, x2, y2, kAzimuthDms);
-        return a ? DmsToDegree(*a) : 0.0;
-    };
-    const double toOrientation = azimuth(*ox, *oy);
-    const double toPoint = azimuth(*px, *py);
-    double turn = toPoint - toOrientation;
+std::optional<StakeOut> ComputeStakeOut(const StakeOutInput& in, std::string& why) {
+    const std::string* texts[7] = {&in.stationX, &in.stationY, &in.orientX, &in.orientY,
+                                   &in.orientReading, &in.pointX, &in.pointY};
+    double v[7];
+    for (int k = 0; k < 7; ++k) {
+        const auto n = BoxNumber(kStakeOutBoxNames[k], *texts[k], why);
+        if (!n) return std::nullopt;
+        v[k] = *n;
+    }
+    const double sx = v[0], sy = v[1], ox = v[2], oy = v[3], px = v[5], py = v[6];
+    // The azimuths as the shared procedure gives them (dd.mmss), in degrees.
+    const auto toOrientation = FangWeiJiao(sx, sy, ox, oy, kAzimuthDms);
+    if (!toOrientation) {
+        why = "定向点与测站点重合，没有定向方向";
+        return std::nullopt;
+    }
+    const auto toPoint = FangWeiJiao(sx, sy, px, py, kAzimuthDms);
+    if (!toPoint) {
+        why = "放样点与测站点重合，没有放样方向";
+        return std::nullopt;
+    }
+    double turn = DmsToDegree(*toPoint) - DmsToDegree(*toOrientation);
     if (turn < 0) turn += 360;
-    const double orientation = DmsTextToDegree(basic::Trim(in.orientReading)).value_or(0);
     StakeOut out;
-    out.readingDegrees = std::fmod(orientation + turn, 360.0);
+    out.readingDegrees = std::fmod(DmsToDegree(v[4]) + turn, 360.0);
     if (out.readingDegrees < 0) out.readingDegrees += 360;
-    out.distance = std::hypot(*sy - *py, *sx - *px);
+    out.distance = std::hypot(sy - py, sx - px);
     return out;
 }
 
@@ -48,9 +55,10 @@ std::string StakeOutText(const StakeOut& result) {
 }
 
 void CalculateStakeOut(const StakeOutInput& input) {
-    const auto result = ComputeStakeOut(input);
+    std::string why;
+    const auto result = ComputeStakeOut(input, why);
     if (!result) {
-        MsgBox("输入有错误！请检查。", Icon::Critical, Buttons::Ok, "错误");
+        MsgBox("输入有错误！请检查。\r\n" + why, Icon::Critical, Buttons::Ok, "错误");
         return;
     }
     MsgBox(StakeOutText(*result), Icon::Exclamation, Buttons::Ok, "计算结果");

@@ -27,18 +27,23 @@ struct StakeOut {
     double distance = 0;        ///< metres
 };
 
-/// The reading and the distance; nothing when a coordinate is not a number.
-/// An orientation reading that is not a number shows the box of the angle
-/// conversion ("错误！！") and counts as 0; coinciding points give the
-/// azimuth 0.
-std::optional<StakeOut> ComputeStakeOut(const StakeOutInput& input);
+/// The boxes as the window labels them, for the messages, in the order of
+/// StakeOutInput.
+inline constexpr const char* kStakeOutBoxNames[7] = {
+    "测站点坐标 X", "测站点坐标 Y", "定向点坐标 X", "定向点坐标 Y", "定向角", "放样点坐标 X", "放样点坐标 Y"};
+
+/// The reading and the distance; nothing, with `why` naming the reason,
+/// when a box is not a number (letters, or empty) or when the orientation
+/// point or the point to set out coincides with the station (no direction
+/// to measure from or to).
+std::optional<StakeOut> ComputeStakeOut(const StakeOutInput& input, std::string& why);
 
 /// "角度=30.0000(°′″) 距离=141.421米": the reading in whole seconds, the
 /// distance to the millimetre.
 std::string StakeOutText(const StakeOut& result);
 
 /// 计 算: the result box (exclamation, "计算结果"), or "输入有错误！请检查。"
-/// when a coordinate is not a number.
+/// and the reason (critical, "错误").
 void CalculateStakeOut(const StakeOutInput& input);
 
 /// The prompts of the three pick buttons (station, orientation point, point

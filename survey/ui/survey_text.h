@@ -1,6 +1,6 @@
-// How the survey dialogs read the numbers the user typed: the angle and
-// azimuth procedures of the shared module take "a number or text holding a
-// number", and report a text that is no number in their own way.
+// How the survey dialogs read the numbers the user typed.  A box is read
+// as a whole: letters or blanks are never taken as 0, and a box that is not
+// a number is named in the message, so no result is ever computed from it.
 #pragma once
 
 #include <optional>
@@ -13,23 +13,20 @@ namespace dravik::survey {
 /// empty text or one that is not a number.
 std::optional<double> Number(std::string_view text);
 
-/// DmsToDegree of a typed angle.  A text that is no number shows the
-/// critical box "错误！！" titled "错误" and gives nothing (callers count it
-/// as 0).
-std::optional<double> DmsTextToDegree(std::string_view text);
+/// Why a calculator box holds no number, naming the box as the window
+/// labels it: "“距离”是空的", "“距离”不是数字：1oo".
+std::string NotANumberText(std::string_view box, std::string_view text);
 
-/// DmsToArc of a typed angle: radians, 0 after the box of DmsTextToDegree.
-double DmsTextToArc(std::string_view text);
-
-/// FangWeiJiao of four typed coordinates (survey axes, X north): nothing
-/// when a text is no number or the two points coincide.
-std::optional<double> AzimuthOfTexts(std::string_view X1, std::string_view Y1, std::string_view X2,
-                                     std::string_view Y2, int mode);
+/// The number of a calculator box (the whole text, blanks at both ends
+/// aside); nothing, with `why` set by NotANumberText, for an empty box or
+/// one that is not a number.  Letters and blanks are never read as 0.
+std::optional<double> BoxNumber(std::string_view box, std::string_view text, std::string& why);
 
 /// An angle in decimal degrees as DmsAngle text "d.mmss" with whole
 /// seconds, rounded to the nearest second with the carry into minutes and
-/// degrees (29°59′59.6″ gives 30.0000, never 29.5960).  The angle is first
-/// brought into [0, 360) when `reduce` is set.
+/// degrees (29°59′59.6″ gives 30.0000, never 29.5960): FormatDms with four
+/// decimals.  The angle is first brought into [0, 360) when `reduce` is
+/// set (359°59′59.6″ then reads 0.0000).
 std::string DmsSecondsText(double degrees, bool reduce);
 
 }  // namespace dravik::survey
