@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -47,11 +48,20 @@ std::string GbkLines(const std::vector<std::string>& lines) {
 
 namespace {
 
-std::vector<char*> Argv(const std::vector<std::string>& argv) {
-  std::vector<char*> out;
-  for (const auto& a : argv) out.push_back(const_cast<char*>(a.c_str()));
-  out.push_back(nullptr);
-  return out;
+// Starts the program with its standard output on `output` and, when
+// `input` is not -1, its standard input on `input`; the child closes every
+// pipe end it was given.
+pid_t Spawn(const std::vector<std::string>& argv, int input, int output, std::initializer_list<int> pipeEnds) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (input >= 0) ::dup2(input, 0);
+  ::dup2(output, 1);
+  for (int fd : pipeEnds) ::close(fd);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
 }
 
 int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
@@ -61,15 +71,7 @@ int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1
 int RunProgram(const std::vector<std::string>& argv, std::string* out) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipefd[1], 1);
-    ::close(pipefd[0]);
-    ::close(pipefd[1]);
-    auto a = Argv(argv);
-    ::execvp(a[0], a.data());
-    ::_exit(127);
-  }
+  const pid_t pid = Spawn(argv, -1, pipefd[1], {pipefd[0], pipefd[1]});
   ::close(pipefd[1]);
   std::string text;
   char buf[4096];
@@ -107,18 +109,7 @@ std::string RunOracle(const fs::path& script, const std::vector<std::string>& ar
 Child::Child(const std::vector<std::string>& argv) {
   int toChild[2], fromChild[2];
   if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::dup2(toChild[0], 0);
-    ::dup2(fromChild[1], 1);
-    ::close(toChild[0]);
-    ::close(toChild[1]);
-    ::close(fromChild[0]);
-    ::close(fromChild[1]);
-    auto a = Argv(argv);
-    ::execvp(a[0], a.data());
-    ::_exit(127);
-  }
+  pid_ = Spawn(argv, toChild[0], fromChild[1], {toChild[0], toChild[1], fromChild[0], fromChild[1]});
   ::close(toChild[0]);
   ::close(fromChild[1]);
   in_ = toChild[1];
