@@ -6,9 +6,6 @@
 
 namespace dravik::annotation {
 
-class AnnotationTest : public testsupport::CadSessionTest {
- protected:
-  AnnotationTest() : CadSessionTest({.recordConnectBoxes = true}) {}
-};
+using AnnotationTest = testsupport::SessionTestWith<{.recordConnectBoxes = true}>;
 
 }  // namespace dravik::annotation

@@ -6,9 +6,6 @@
 
 namespace dravik::inspection {
 
-class InspectionTest : public testsupport::CadSessionTest {
- protected:
-  InspectionTest() : CadSessionTest({.textHeight = 1}) {}
-};
+using InspectionTest = testsupport::SessionTestWith<{.textHeight = 1}>;
 
 }  // namespace dravik::inspection

@@ -10,10 +10,8 @@
 
 namespace dravik::mapcheck {
 
-class PolyCheckTest : public testsupport::CadSessionTest {
+class PolyCheckTest : public testsupport::SessionTestWith<{.recordConnectBoxes = true}> {
  protected:
-  PolyCheckTest() : CadSessionTest({.recordConnectBoxes = true}) {}
-
   // Runs a check on the selected entities; returns the flags it drew, each
   // as its vertex list (every flag an entity of the kind named).
   std::vector<std::vector<double>> FlagsDrawn(const host::Entities& selected, const std::function<void()>& check,

@@ -9,10 +9,8 @@
 
 namespace dravik::settlement {
 
-class SettlementTest : public testsupport::CadSessionTest {
+class SettlementTest : public testsupport::SessionTestWith<{.recordConnectBoxes = true, .textHeight = 1}> {
  protected:
-  SettlementTest() : CadSessionTest({.recordConnectBoxes = true, .textHeight = 1}) {}
-
   // A square house of side `side`, its lower-left corner at (dx, dy) from
   // the sheet's corner.
   host::EntityPtr House(const std::string& layer, double dx, double dy, double side = 10, bool closed = true) {

@@ -6,9 +6,6 @@
 
 namespace dravik::terrain {
 
-class TerrainTest : public testsupport::CadSessionTest {
- protected:
-  TerrainTest() : CadSessionTest({.textHeight = 1}) {}
-};
+using TerrainTest = testsupport::SessionTestWith<{.textHeight = 1}>;
 
 }  // namespace dravik::terrain

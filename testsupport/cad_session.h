@@ -192,4 +192,12 @@ class CadSessionTest : public ::testing::Test {
   SessionOptions options_;
 };
 
+// A fixture whose only difference is its options:
+//   using TerrainTest = testsupport::SessionTestWith<{.textHeight = 1}>;
+template <SessionOptions kOptions>
+class SessionTestWith : public CadSessionTest {
+ protected:
+  SessionTestWith() : CadSessionTest(kOptions) {}
+};
+
 }  // namespace dravik::testsupport
