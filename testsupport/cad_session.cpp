@@ -326,6 +326,10 @@ std::string CadSessionTest::Bytes(const std::string& windowsPath) const {
 
 bool CadSessionTest::Exists(const std::string& windowsPath) const { return fs::exists(ui.Native(windowsPath)); }
 
+std::vector<std::string> CadSessionTest::ReadLines(const std::string& windowsPath) const {
+  return platform::ReadTextLines(ui.Native(windowsPath)).value_or(std::vector<std::string>{});
+}
+
 std::unique_ptr<cad::Drawing> CadSessionTest::ReadDrawing(const std::string& windowsPath) const {
   try {
     return cad::readDxfFile(ui.Native(windowsPath).string());

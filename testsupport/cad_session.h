@@ -175,10 +175,15 @@ class CadSessionTest : public ::testing::Test {
   // The bytes of a file ("" when missing); whether it is there.
   std::string Bytes(const std::string& windowsPath) const;
   bool Exists(const std::string& windowsPath) const;
+  // A text file's lines as the program reads them (GBK or UTF-8; none
+  // when the file is missing).
+  std::vector<std::string> ReadLines(const std::string& windowsPath) const;
   // A drawing file read back (nullptr when it cannot be read).
   std::unique_ptr<cad::Drawing> ReadDrawing(const std::string& windowsPath) const;
   // How many times a report file was shown in the viewer.
   int NotepadShown() const { return static_cast<int>(ui.launcher.texts.size()); }
+  // The text of the last report shown in the viewer, as it was then ("" when none).
+  std::string LastReportShown() const { return ui.launcher.texts.empty() ? "" : ui.launcher.texts.back().text; }
 
   platform::ScriptedPlatform ui;
   cad::ScriptedUser user;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cad/drawing.h"
+#include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "testsupport/cad_session.h"
@@ -52,7 +53,13 @@ TEST_F(SessionTest, FilesOnTheDrivesAreGbkWithCrLf) {
   EXPECT_TRUE(Exists("D:\\报告\\a.txt"));
   EXPECT_EQ(Bytes("d:\\报告\\a.txt"), "\xd6\xd0\r\nb\r\n");
   EXPECT_EQ(Bytes("d:\\报告\\a.txt"), GbkLines({"中", "b"}));
+  EXPECT_THAT(ReadLines("d:\\报告\\a.txt"), ElementsAre("中", "b"));
   EXPECT_EQ(Bytes("d:\\missing.txt"), "");
+  EXPECT_THAT(ReadLines("d:\\missing.txt"), IsEmpty());
+  EXPECT_EQ(LastReportShown(), "");
+  ASSERT_TRUE(platform::Shell("notepad.exe d:\\报告\\a.txt"));
+  EXPECT_EQ(NotepadShown(), 1);
+  EXPECT_EQ(LastReportShown(), "中\r\nb\r\n");  // decoded, line ends kept
   EXPECT_FALSE(Exists("d:\\missing.txt"));
 }
 
