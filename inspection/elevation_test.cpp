@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <cstdio>
 
 #include "inspection/elevation_auto.h"
 #include "inspection/elevation_manual.h"
@@ -79,19 +78,14 @@ TEST_F(ElevationTest, AutomaticMatchesNearestValuesAndNumbersComparedTextsOnly) 
 // openpyxl reads the workbook the spreadsheet stand-in wrote: one line per
 // cell, coordinate, type and value.
 std::string ReadWorkbook(const std::filesystem::path& file) {
-  const std::string command = std::string(DRAVIK_ORACLE_PYTHON) +
-                              " -c 'import sys, openpyxl\n"
-                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                              "for row in ws.iter_rows():\n"
-                              "    for c in row:\n"
-                              "        if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)' '" +
-                              file.string() + "'";
+  const std::string script =
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "for row in ws.iter_rows():\n"
+      "    for c in row:\n"
+      "        if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)";
   std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
+  testsupport::RunProgram({DRAVIK_ORACLE_PYTHON, "-c", script, file.string()}, &out);
   return out;
 }
 
