@@ -17,9 +17,17 @@ namespace {
 
 int Usage() {
   std::cerr << "用法: dravik [图形.dxf]\n"
-               "      dravik --run 会话文件 [--drawing 图形.dxf] [--save 结果.dxf]\n"
+               "      dravik --run 会话文件 [--drawing 图形.dxf] [--save 结果.dxf] [--save-all 文件夹]\n"
+               "                 [--drives 文件夹] [--settings 设置文件] [--workbook 表格.xlsx]\n"
                "      dravik --sample 样例.dxf\n";
   return 2;
+}
+
+// The window system's notes about what an offscreen screen cannot do would
+// only hide the runner's own messages on standard error.
+void QuietWindowSystem(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::cerr << message.toStdString() << "\n";
 }
 
 int RunHeadless(int argc, char** argv) {
@@ -30,6 +38,10 @@ int RunHeadless(int argc, char** argv) {
     if (a == "--run") options.session = argv[++i];
     else if (a == "--drawing") options.drawing = argv[++i];
     else if (a == "--save") options.save = argv[++i];
+    else if (a == "--save-all") options.saveAll = argv[++i];
+    else if (a == "--drives") options.drives = argv[++i];
+    else if (a == "--settings") options.settings = argv[++i];
+    else if (a == "--workbook") options.workbook = argv[++i];
     else return Usage();
   }
   if (options.session.empty()) return Usage();
@@ -43,6 +55,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--run") == 0) {
     // Dialog commands need a Qt application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietWindowSystem);
     QApplication app(argc, argv);
     return RunHeadless(argc, argv);
   }
@@ -62,6 +75,11 @@ int main(int argc, char** argv) {
   platform::InstallChineseTranslations();
   platform::Install(platform::Services::Real());
   cad::InteractiveCad cad;
+  // Drawing files the commands name by Windows paths ("d:\\TempDwg.dwg")
+  // live in this machine's drive folders, as every other file does.
+  cad.SetSessionSetup([](cad::CadSession& session) {
+    session.nativePath = [](const std::string& path) { return platform::NativePathForWriting(path); };
+  });
   host::SetApplicationServer(&cad);
   host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
                         platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,

@@ -1,6 +1,28 @@
 #include "app/runner.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "app/registration.h"
@@ -15,6 +37,20 @@
 namespace dravik::app {
 namespace {
 
+namespace fs = std::filesystem;
+using cad::SessionStep;
+using Kind = SessionStep::Kind;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+std::string Quoted(const QString& s) { return "\"" + platform::TranscriptText(S(s)) + "\""; }
+// A value as a session line would write it: quoted when blanks at its ends
+// or emptiness would otherwise not show.
+std::string AsWritten(const std::string& v) {
+  const bool quote = v.empty() || v.front() == ' ' || v.back() == ' ' || v.front() == '"';
+  return quote ? Quoted(Q(v)) : platform::TranscriptText(v);
+}
+
 platform::Answer BoxAnswer(const std::string& a) {
   if (a == "cancel") return platform::Answer::Cancel;
   if (a == "yes") return platform::Answer::Yes;
@@ -22,57 +58,468 @@ platform::Answer BoxAnswer(const std::string& a) {
   return platform::Answer::Ok;
 }
 
-void QueueAnswers(const cad::SessionCommand& c, cad::ScriptedUser& user, platform::ScriptedPlatform& p) {
-  for (const auto& a : c.cadAnswers) user.Queue(a);
-  for (const auto& a : c.boxAnswers) p.boxes.Queue(BoxAnswer(a));
-  for (const auto& a : c.inputAnswers) {
-    if (a) p.inputs.Type(*a);
-    else p.inputs.Cancel();
+std::optional<int> RowIndex(const std::string& value) {
+  int n = -1;
+  auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (value.empty() || ec != std::errc() || p != value.data() + value.size() || n < 0) return std::nullopt;
+  return n;
+}
+
+// Popup menus and modal windows a command opens past the dialog registry
+// would wait for a mouse that never comes: they are closed as soon as
+// they show, and the transcript says so.
+class WindowCloser : public QObject {
+ public:
+  explicit WindowCloser(platform::Transcript& transcript) : transcript_(transcript) {
+    if (qApp) qApp->installEventFilter(this);
   }
-  for (const auto& a : c.openAnswers) {
-    if (a.empty()) p.files.QueueOpenCancel();
-    else p.files.QueueOpen(a);
+  ~WindowCloser() override {
+    if (qApp) qApp->removeEventFilter(this);
   }
-  for (const auto& a : c.saveAnswers) {
-    if (a) p.files.QueueSave(*a);
-    else p.files.QueueSaveCancel();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::Show) return false;
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+      transcript_.Add("[Menu] " + S(menu->objectName()) + " -> (closed: no item chosen; run an item with a command line)");
+      QTimer::singleShot(0, menu, [m = QPointer<QMenu>(menu)] {
+        if (m) m->close();
+      });
+    } else if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal()) {
+      transcript_.Add("[Dialog] " + S(dialog->objectName()) + " -> (closed: Cancel)");
+      QTimer::singleShot(0, dialog, [d = QPointer<QDialog>(dialog)] {
+        if (d) d->reject();
+      });
+    }
+    return false;
   }
-  for (const auto& a : c.folderAnswers) {
-    if (a) p.files.QueueFolder(*a);
-    else p.files.QueueFolderCancel();
+
+ private:
+  platform::Transcript& transcript_;
+};
+
+class Runner {
+ public:
+  Runner(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, cad::ScriptedUser& user, bool drivesKept,
+         std::ostream& out, std::ostream& err)
+      : steps_(std::move(steps)), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out), err_(err) {}
+
+  // Runs every step in file order; false when one of them failed.
+  bool RunAll() {
+    auto& dialogs = shell::DialogRegistry::Instance();
+    auto previous = dialogs.SetModalDriver([this](const std::string& form, QWidget* w) { DriveModal(form, w); });
+    struct Restore {
+      shell::DialogRegistry& dialogs;
+      shell::ModalDriver previous;
+      ~Restore() { dialogs.SetModalDriver(std::move(previous)); }
+    } restore{dialogs, std::move(previous)};
+    while (next_ < steps_.size()) {
+      RunStep(steps_[next_++]);
+      Settle();
+    }
+    CloseDialogs();
+    return !failed_;
   }
-  for (int n : c.escAtPolls) p.keys.PressEscAtPoll(n);
+
+ private:
+  // ---- steps ----------------------------------------------------------------
+
+  void RunStep(const SessionStep& s) {
+    Heading(s);
+    Queue(s);
+    const std::string what = Describe(s);
+    try {
+      switch (s.kind) {
+        case Kind::Command:
+          if (!shell::CommandRegistry::Instance().Run(s.name, s.index)) ClickButton(s);
+          break;
+        case Kind::Drop: shell::CommandRegistry::Instance().RunFiles(kDropHandler, s.files); break;
+        case Kind::Set: SetControl(s); break;
+        case Kind::Show: ShowControl(s); break;
+        case Kind::Setting: ui_.settings.Write(s.name, s.value); break;
+      }
+    } catch (const std::exception& e) {
+      Fail(s, what + " 异常结束: " + e.what());
+    } catch (...) {
+      Fail(s, what + " 异常结束");
+    }
+    // Closed dialogs go now, so that the next step loads them afresh.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    NoteReports();
+  }
+
+  static std::string Describe(const SessionStep& s) {
+    switch (s.kind) {
+      case Kind::Command: return "命令 " + s.name + (s.index >= 0 ? " " + std::to_string(s.index) : "");
+      case Kind::Drop: return "拖放";
+      case Kind::Set: return "set " + s.Target();
+      case Kind::Show: return "show " + s.Target();
+      case Kind::Setting: return "setting " + s.name;
+    }
+    return {};
+  }
+
+  void Heading(const SessionStep& s) {
+    switch (s.kind) {
+      case Kind::Command: out_ << "== " << s.name << (s.index >= 0 ? " " + std::to_string(s.index) : "") << "\n"; break;
+      case Kind::Drop: {
+        out_ << "== drop";
+        for (const auto& f : s.files) out_ << " " << f;
+        out_ << "\n";
+        break;
+      }
+      case Kind::Set: out_ << "== set " << s.Target() << " " << AsWritten(s.value) << "\n"; break;
+      case Kind::Show: out_ << "== show " << s.Target() << "\n"; break;
+      case Kind::Setting: out_ << "== setting " << s.name << " " << AsWritten(s.value) << "\n"; break;
+    }
+  }
+
+  void Queue(const SessionStep& s) {
+    for (const auto& a : s.cadAnswers) user_.Queue(a);
+    for (const auto& a : s.boxAnswers) ui_.boxes.Queue(BoxAnswer(a));
+    for (const auto& a : s.inputAnswers) {
+      if (a) ui_.inputs.Type(*a);
+      else ui_.inputs.Cancel();
+    }
+    for (const auto& a : s.openAnswers) {
+      if (a.empty()) ui_.files.QueueOpenCancel();
+      else ui_.files.QueueOpen(a);
+    }
+    for (const auto& a : s.saveAnswers) {
+      if (a) ui_.files.QueueSave(*a);
+      else ui_.files.QueueSaveCancel();
+    }
+    for (const auto& a : s.folderAnswers) {
+      if (a) ui_.files.QueueFolder(*a);
+      else ui_.files.QueueFolderCancel();
+    }
+    // Polls count from the start of this step.
+    for (int n : s.escAtPolls) ui_.keys.PressEscAtPoll(ui_.keys.polls() + n);
+    ui_.spreadsheet.noProgramRequests = s.noSpreadsheet;
+  }
+
+  // Answers a step did not take belong to it alone, not to the next one.
+  void Settle() {
+    const std::size_t left = user_.Pending() + ui_.Pending() + static_cast<std::size_t>(ui_.spreadsheet.noProgramRequests);
+    if (left > 0) out_ << "(剩余 " << left << " 个未用的回答)\n";
+    user_.DropPending();
+    ui_.DropPending();
+    ui_.spreadsheet.noProgramRequests = 0;
+  }
+
+  void Fail(const SessionStep& s, const std::string& message) {
+    failed_ = true;
+    out_ << "(" << message << ")\n";
+    err_ << "第 " << s.line << " 行: " << message << "\n";
+  }
+
+  // A report shown in the viewer: where it stays on this machine.
+  void NoteReports() {
+    for (; reportsSeen_ < ui_.launcher.texts.size(); ++reportsSeen_) {
+      const auto& shown = ui_.launcher.texts[reportsSeen_];
+      out_ << "(报告 " << ui_.paths.ToWindows(shown.file) << ": " << shown.file.string()
+           << (drivesKept_ ? "" : "，运行结束时删除；用 --drives 保留") << ")\n";
+    }
+  }
+
+  // ---- modal dialogs ---------------------------------------------------------
+
+  // The steps after the one that showed a modal dialog act on it while they
+  // name it (its controls, its commands "FORM_…", settings); the first other
+  // step, or the dialog closing itself, ends it.
+  void DriveModal(const std::string& form, QWidget* dialog) {
+    QPointer<QWidget> guard(dialog);
+    ui_.transcript.Add("[Dialog] " + form + " (modal)");
+    while (next_ < steps_.size() && guard && guard->isVisible() && ActsOn(steps_[next_], form)) {
+      Settle();
+      RunStep(steps_[next_++]);
+    }
+    if (guard && guard->isVisible()) ui_.transcript.Add("[Dialog] " + form + " -> closed");
+  }
+
+  static bool ActsOn(const SessionStep& s, const std::string& form) {
+    switch (s.kind) {
+      case Kind::Set:
+      case Kind::Show: return s.name == form;
+      case Kind::Command: return s.name.rfind(form + "_", 0) == 0;
+      case Kind::Setting: return true;
+      case Kind::Drop: return false;
+    }
+    return false;
+  }
+
+  void CloseDialogs() {
+    auto& dialogs = shell::DialogRegistry::Instance();
+    for (const auto& name : dialogs.Names())
+      if (QWidget* w = dialogs.Loaded(name)) {
+        w->close();
+        delete w;
+      }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // ---- controls --------------------------------------------------------------
+
+  // A command line naming a button (or menu item) of a dialog that has no
+  // command of its own registered: the button is clicked, as the user would.
+  void ClickButton(const SessionStep& s) {
+    const auto button = ButtonOf(s.name);
+    if (!button) throw std::runtime_error("未知命令 " + s.name);
+    SessionStep target = s;
+    target.name = button->first;
+    target.control = button->second;
+    QObject* c = FindControl(target);
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+      if (!b->isEnabled()) Refuse(target, "不可用");
+      ui_.transcript.Add("[Click] " + target.Target());
+      b->click();
+    } else if (auto* a = qobject_cast<QAction*>(c)) {
+      if (!a->isEnabled()) Refuse(target, "不可用");
+      ui_.transcript.Add("[Click] " + target.Target());
+      a->trigger();
+    } else {
+      throw std::runtime_error(target.Target() + " 不是按钮");
+    }
+  }
+
+  // The control a step names: item i of an array is the object "CONTROL_i"
+  // of the form (the naming every window follows).
+  QObject* FindControl(const SessionStep& s) {
+    QWidget* form = shell::DialogRegistry::Instance().Form(s.name);
+    if (!form) throw std::runtime_error("窗体 " + s.name + " 无法载入");
+    const QString name = Q(s.control + (s.index >= 0 ? "_" + std::to_string(s.index) : ""));
+    if (form->objectName() == name) return form;
+    if (QWidget* c = form->findChild<QWidget*>(name)) return c;
+    if (QAction* a = form->findChild<QAction*>(name)) return a;
+    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + S(name));
+  }
+
+  QWidget* FindWidget(const SessionStep& s) {
+    auto* w = qobject_cast<QWidget*>(FindControl(s));
+    if (!w) throw std::runtime_error(s.Target() + " 是菜单项: 用 command " + s.name + "_" + s.control + " 运行");
+    return w;
+  }
+
+  void Refuse(const SessionStep& s, const std::string& why) {
+    ui_.transcript.Add("[Set] " + s.Target() + " -> refused: " + why);
+    throw std::runtime_error(s.Target() + " " + why);
+  }
+
+  void SetControl(const SessionStep& s) {
+    QWidget* c = FindWidget(s);
+    if (!c->isEnabled()) Refuse(s, "不可用");
+    const QString value = Q(s.value);
+    auto row = [&](int count) {
+      const auto i = RowIndex(s.value);
+      if (!i || *i >= count) Refuse(s, "没有第 " + s.value + " 行 (共 " + std::to_string(count) + " 行)");
+      return *i;
+    };
+    if (auto* t = qobject_cast<QLineEdit*>(c)) {
+      if (t->isReadOnly()) Refuse(s, "只读");
+      t->setText(value);
+    } else if (auto* t = qobject_cast<QTextEdit*>(c)) {
+      if (t->isReadOnly()) Refuse(s, "只读");
+      t->setPlainText(value);
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(c)) {
+      if (t->isReadOnly()) Refuse(s, "只读");
+      t->setPlainText(value);
+    } else if (auto* b = qobject_cast<QRadioButton*>(c)) {
+      if (s.value != "1") Refuse(s, "选项按钮只能设为 1");
+      if (!b->isChecked()) b->click();
+    } else if (auto* b = qobject_cast<QCheckBox*>(c)) {
+      if (s.value != "0" && s.value != "1") Refuse(s, "复选框只能设为 0 或 1");
+      if (b->isChecked() != (s.value == "1")) b->click();
+    } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
+      const int i = row(combo->count());
+      combo->setCurrentIndex(i);
+      emit combo->activated(i);
+    } else if (auto* list = qobject_cast<QListWidget*>(c)) {
+      const int i = row(list->count());
+      list->setCurrentRow(i);
+      emit list->itemClicked(list->item(i));
+    } else if (qobject_cast<QAbstractButton*>(c)) {
+      Refuse(s, "是按钮: 用 command " + s.name + "_" + s.control + " 运行");
+    } else {
+      Refuse(s, "不能设定");
+    }
+    ui_.transcript.Add("[Set] " + s.Target() + " = " + AsWritten(s.value));
+  }
+
+  void ShowControl(const SessionStep& s) {
+    QWidget* c = FindWidget(s);
+    std::string line = "[Show] " + s.Target();
+    std::vector<QString> rows;
+    auto editable = [&](bool readOnly) { line += readOnly ? " | 只读" : " | 可写"; };
+    if (auto* t = qobject_cast<QLineEdit*>(c)) {
+      line += " | 文字 " + Quoted(t->text());
+      editable(t->isReadOnly());
+    } else if (auto* t = qobject_cast<QTextEdit*>(c)) {
+      line += " | 文字 " + Quoted(t->toPlainText());
+      editable(t->isReadOnly());
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(c)) {
+      line += " | 文字 " + Quoted(t->toPlainText());
+      editable(t->isReadOnly());
+    } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+      line += " | 标题 " + Quoted(b->text());
+      if (b->isCheckable()) line += std::string(" | 选中 ") + (b->isChecked() ? "1" : "0");
+    } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
+      line += " | 文字 " + Quoted(combo->currentText()) + " | 当前行 " + std::to_string(combo->currentIndex());
+      for (int i = 0; i < combo->count(); ++i) rows.push_back(combo->itemText(i));
+    } else if (auto* list = qobject_cast<QListWidget*>(c)) {
+      line += " | 当前行 " + std::to_string(list->currentRow());
+      for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text());
+    } else if (auto* l = qobject_cast<QLabel*>(c)) {
+      line += " | 标题 " + Quoted(l->text());
+    } else if (auto* g = qobject_cast<QGroupBox*>(c)) {
+      line += " | 标题 " + Quoted(g->title());
+    } else {
+      line += " | 标题 " + Quoted(c->windowTitle());
+    }
+    line += c->isEnabled() ? " | 可用" : " | 不可用";
+    if (!rows.empty() || qobject_cast<QComboBox*>(c) || qobject_cast<QListWidget*>(c))
+      line += " | " + std::to_string(rows.size()) + " 行";
+    ui_.transcript.Add(line);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      ui_.transcript.Add("  " + std::to_string(i) + ": " + platform::TranscriptText(S(rows[i])));
+  }
+
+  std::vector<SessionStep> steps_;
+  platform::ScriptedPlatform& ui_;
+  cad::ScriptedUser& user_;
+  bool drivesKept_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::size_t next_ = 0;
+  std::size_t reportsSeen_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName) {
+  std::optional<std::pair<std::string, std::string>> best;
+  for (const auto& form : shell::DialogRegistry::Instance().Names())
+    if (commandName.size() > form.size() + 1 && commandName.rfind(form + "_", 0) == 0 &&
+        (!best || form.size() > best->first.size()))
+      best = std::make_pair(form, commandName.substr(form.size() + 1));
+  return best;
+}
+
+namespace {
+
+// Names a session uses that the program does not know: the first one, with
+// its line, or "".
+std::string UnknownName(const std::vector<SessionStep>& steps) {
+  const auto& commands = shell::CommandRegistry::Instance();
+  const auto& dialogs = shell::DialogRegistry::Instance();
+  for (const auto& s : steps) {
+    const std::string at = "第 " + std::to_string(s.line) + " 行: ";
+    if (s.kind == Kind::Command && !commands.Has(s.name) && !ButtonOf(s.name)) return at + "未知命令 " + s.name;
+    if (s.kind == Kind::Drop && !commands.HasFiles(kDropHandler)) return at + "没有处理拖放文件的命令";
+    if ((s.kind == Kind::Set || s.kind == Kind::Show) && !dialogs.Has(s.name)) return at + "未知窗体 " + s.name;
+  }
+  return {};
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every open drawing into dir, each under its own name as DXF
+// ("Drawing2.dwg" becomes "Drawing2.dxf"); false after reporting a failure.
+bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::set<std::string> used;
+  bool ok = true;
+  for (const auto& doc : session.States()) {
+    if (!doc || doc->closed) continue;
+    const fs::path name = fs::path(doc->name).filename();
+    std::string stem = name.stem().string().empty() ? "Drawing" : name.stem().string();
+    std::string file = stem + ".dxf";
+    for (int k = 2; used.count(file); ++k) file = stem + "-" + std::to_string(k) + ".dxf";
+    used.insert(file);
+    try {
+      cad::writeDxfFile(doc->db(), (dir / file).string());
+      out << "(图形 " << doc->name << " 已保存: " << (dir / file).string() << ")\n";
+    } catch (const std::exception& e) {
+      err << "保存失败 " << (dir / file).string() << ": " << e.what() << "\n";
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 }  // namespace
 
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  std::ifstream in(options.session, std::ios::binary);
-  if (!in) {
+  const auto text = ReadFile(options.session);
+  if (!text) {
     err << "无法读取会话文件: " << options.session << "\n";
     return 1;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  std::vector<cad::SessionCommand> commands;
+  std::vector<SessionStep> steps;
   try {
-    commands = cad::ParseSession(text.str());
+    steps = cad::ParseSession(*text);
   } catch (const cad::SessionError& e) {
     err << options.session << ": " << e.what() << "\n";
     return 1;
   }
   RegisterAllCommands();
-  auto& registry = shell::CommandRegistry::Instance();
-  for (const auto& c : commands)
-    if (!registry.Has(c.name)) {
-      err << options.session << ": 第 " << c.line << " 行: 未知命令 " << c.name << "\n";
+  if (const std::string unknown = UnknownName(steps); !unknown.empty()) {
+    err << options.session << ": " << unknown << "\n";
+    return 1;
+  }
+
+  // The settings store starts from the given file, else from the one
+  // DRAVIK_CONFIG_DIR names; a run never writes either back.
+  platform::MemorySettingsStore startSettings;
+  try {
+    if (!options.settings.empty()) {
+      startSettings.Load(options.settings);
+    } else if (const char* dir = std::getenv("DRAVIK_CONFIG_DIR"); dir && *dir) {
+      if (std::error_code ec; fs::is_regular_file(platform::DefaultSettingsFile(), ec))
+        startSettings.Load(platform::DefaultSettingsFile());
+    }
+  } catch (const platform::SettingsError& e) {
+    err << e.what() << "\n";
+    return 1;
+  }
+
+  std::optional<platform::ScriptedPlatform> holder;  // installs itself as the current services
+  if (options.drives.empty()) {
+    holder.emplace();
+  } else {
+    std::error_code ec;
+    const fs::path root = fs::absolute(options.drives, ec);
+    fs::create_directories(root, ec);
+    if (!fs::is_directory(root)) {
+      err << "无法建立驱动器文件夹: " << options.drives << "\n";
       return 1;
     }
+    holder.emplace(root);
+  }
+  platform::ScriptedPlatform& ui = *holder;
+  ui.CancelUnanswered();
+  ui.settings = startSettings;
+  // The workbook goes where the program with a window would put it, unless
+  // the run names its own.
+  ui.spreadsheet.workbookFile = options.workbook.empty() ? ui.paths.ForWriting(platform::PlatformConfig{}.workbook)
+                                                         : fs::absolute(options.workbook);
+  ui.transcript.onLine = [&out](const std::string& line) { out << line << "\n"; };
+  WindowCloser closer(ui.transcript);
 
-  platform::ScriptedPlatform platform;  // installs itself as the current services
   cad::ScriptedUser user;
+  user.onLine = [&out](const std::string& line) { out << line << "\n"; };
   cad::CadServer server(user);
   auto session = server.Start();
+  // Drawing files named by Windows paths lie in the drive folders; a drive's
+  // folder is made when a drawing is saved there first.
+  session->nativePath = [&ui](const std::string& p) { return ui.paths.ForWriting(p); };
   host::SetApplicationServer(&server);
   host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
                         platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,
@@ -95,16 +542,8 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     return 1;
   }
 
-  for (const auto& c : commands) {
-    QueueAnswers(c, user, platform);
-    out << "== " << c.name << (c.index >= 0 ? " " + std::to_string(c.index) : "") << "\n";
-    registry.Run(c.name, c.index);
-    // Answers a command did not take belong to it alone, not to the next one.
-    if (user.Pending() > 0) out << "(剩余 " << user.Pending() << " 个未用的回答)\n";
-    user.DropPending();
-  }
-  out << "== 命令行\n" << user.TranscriptText();
-  out << "== 对话框\n" << platform.transcript.Text();
+  Runner runner(std::move(steps), ui, user, !options.drives.empty(), out, err);
+  bool ok = runner.RunAll();
 
   if (!options.save.empty()) {
     auto doc = session->ActiveState();
@@ -119,7 +558,8 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
       return 1;
     }
   }
-  return 0;
+  if (!options.saveAll.empty()) ok = SaveAllDrawings(*session, options.saveAll, out, err) && ok;
+  return ok ? 0 : 1;
 }
 
 }  // namespace dravik::app

@@ -1,23 +1,41 @@
-// The headless runner: replays a session file (commands and the user's
-// answers) against a drawing, prints the transcript and saves the result.
+// The headless runner: replays a session file (the user's steps and
+// answers) against a drawing, prints the transcript and keeps the results.
 //
-//   dravik --run SESSION --drawing IN.dxf [--save OUT.dxf]
+//   dravik --run SESSION [--drawing IN.dxf] [--save OUT.dxf] [--save-all DIR]
+//          [--drives DIR] [--settings FILE] [--workbook FILE.xlsx]
+//
+// See docs/headless-runner.md.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace dravik::app {
 
 struct RunOptions {
-  std::string session;  // session file (UTF-8)
-  std::string drawing;  // DXF drawing to open; "" for a new drawing
-  std::string save;     // where to save the result; "" to leave it
+  std::string session;   // session file (UTF-8)
+  std::string drawing;   // DXF drawing to open; "" for a new drawing
+  std::string save;      // where to save the active drawing; "" to leave it
+  std::string drives;    // folder of the drive letters (kept); "" for a temporary one
+  std::string settings;  // settings file the store starts from; "" for an empty store
+  std::string workbook;  // where spreadsheet output is written (.xlsx); "" to keep it in memory
+  std::string saveAll;   // folder every open drawing is saved into; "" to leave them
 };
 
-// Returns the process exit status: 0 when every command ran and the result
-// was saved, 1 when the session or drawing could not be read, a command is
-// unknown or the save failed.
+// The file-drop handler a `drop` line runs (the toolbar's).
+inline constexpr const char* kDropHandler = "MaiFrm_Form_OLEDragDrop";
+
+// A command name "FORM_CONTROL" of a registered dialog whose control has no
+// command of its own: (form, control), the longest form name that fits.
+// The runner clicks such a button.
+std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName);
+
+// Returns the process exit status: 0 when every step ran and the results
+// were saved; 1 when the session, settings file or drawing could not be
+// read, a name in it is unknown, a step failed (an exception left a
+// command, a control could not be set) or a save failed.
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace dravik::app

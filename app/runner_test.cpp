@@ -1,13 +1,15 @@
-#include "app/runner.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <stdexcept>
 
+#include "app/runner.h"
+#include "app/runner_testutil.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
+#include "platform/services.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -16,78 +18,156 @@ namespace dravik::app {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::RunnerTest;
 
-class RunnerTest : public ::testing::Test {
+class RunnerCommandsTest : public RunnerTest {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("dravik_runner_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    RunnerTest::SetUp();
     auto& registry = shell::CommandRegistry::Instance();
+    if (registry.Has("test_put_text")) return;
     // A command that asks for a point and a text and writes the text there.
-    if (!registry.Has("test_put_text"))
-      registry.Register("test_put_text", [](int) {
-        if (!host::ConnectPreamble()) return;
-        auto doc = host::AcadApp()->ActiveDocument();
-        auto p = doc->Utility().GetPoint(std::nullopt, "指定点:");
-        auto t = doc->Utility().GetString(true, "注记内容:");
-        doc->ModelSpace()->AddText(t, p, 2.0);
-      });
+    registry.Register("test_put_text", [](int) {
+      if (!host::ConnectPreamble()) return;
+      auto doc = host::AcadApp()->ActiveDocument();
+      auto p = doc->Utility().GetPoint(std::nullopt, "指定点:");
+      auto t = doc->Utility().GetString(true, "注记内容:");
+      doc->ModelSpace()->AddText(t, p, 2.0);
+    });
+    // A command with a fault of its own: an exception no handler expects.
+    registry.Register("test_faulty", [](int) { throw std::out_of_range("vector::at"); });
+    // A command that asks a question, and one that fills the spreadsheet.
+    registry.Register("test_ask", [](int) {
+      platform::MsgBox("继续吗？", platform::Icon::Question, platform::Buttons::YesNo, "提问");
+      platform::MsgBox("保存吗？", platform::Icon::Question, platform::Buttons::YesNoCancel, "提问");
+      platform::InputBox("请输入比例尺:", "比例尺", "500");
+    });
+    // Reads a setting into a box; polls Esc and says at which poll it came.
+    registry.Register("test_setting", [](int) {
+      platform::MsgBox("[" + platform::Current().settings->Read("casspath=") + "]");
+    });
+    registry.Register("test_poll_esc", [](int) {
+      for (int poll = 1; poll <= 10; ++poll)
+        if (platform::Current().keys->IsDown(platform::kVkEscape)) {
+          platform::MsgBox("Esc " + std::to_string(poll));
+          return;
+        }
+    });
+    registry.Register("test_sheet", [](int) {
+      if (auto sheet = platform::Current().spreadsheet->ActiveSheet(false)) {
+        sheet->SetCell(1, 1, std::string("有表格"));
+        sheet->Finish();
+      }
+    });
   }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    const auto path = (dir / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  int Run(const RunOptions& o) {
-    out.str("");
-    err.str("");
-    return RunSession(o, out, err);
-  }
-
-  fs::path dir;
-  std::ostringstream out, err;
 };
 
-TEST_F(RunnerTest, RunsTheCommandsWithTheirAnswersAndSaves) {
-  const auto session = Write("s.txt", "command test_put_text\npoint 500000 2500000\ntext 人民路\n");
+TEST_F(RunnerCommandsTest, RunsTheCommandsWithTheirAnswersAndSaves) {
   const auto result = (dir / "out.dxf").string();
-  ASSERT_EQ(Run({session, "", result}), 0) << err.str();
-  EXPECT_NE(out.str().find("? 指定点:"), std::string::npos) << out.str();
+  ASSERT_EQ(Run("command test_put_text\npoint 500000 2500000\ntext \" 人民路 \"\n", {.save = result}), 0) << Err();
+  EXPECT_TRUE(Said("? 指定点:")) << Out();
   auto d = cad::readDxfFile(result);
   ASSERT_EQ(d->modelSpace().size(), 1u);
   const auto& text = static_cast<const cad::Text&>(d->modelSpace()[0]);
-  EXPECT_EQ(text.text, "人民路");
+  EXPECT_EQ(text.text, " 人民路 ");  // quoted: the blanks are typed too
   EXPECT_EQ(text.insertion, (cad::Point3{500000, 2500000, 0}));
 }
 
-TEST_F(RunnerTest, AnswersACommandLeavesDoNotReachTheNext) {
-  const auto session = Write("s.txt",
-                             "command test_put_text\npoint 1 2\ntext 甲\ntext 多余\n"
-                             "command test_put_text\npoint 3 4\ntext 乙\n");
+TEST_F(RunnerCommandsTest, AnswersAStepLeavesDoNotReachTheNext) {
   const auto result = (dir / "out.dxf").string();
-  ASSERT_EQ(Run({session, "", result}), 0) << err.str();
-  EXPECT_NE(out.str().find("(剩余 1 个未用的回答)"), std::string::npos) << out.str();
+  ASSERT_EQ(Run("command test_put_text\npoint 1 2\ntext 甲\ntext 多余\nbox yes\n"
+                "command test_put_text\npoint 3 4\ntext 乙\n"
+                "command test_ask\n",
+                {.save = result}),
+            0)
+      << Err();
+  EXPECT_TRUE(Said("(剩余 2 个未用的回答)")) << Out();
+  // The box answer left by the first command did not answer the question.
+  EXPECT_TRUE(Said("[MsgBox] 提问 | Question YesNo | 继续吗？ -> No (no answer scripted)")) << Out();
   auto d = cad::readDxfFile(result);
   ASSERT_EQ(d->modelSpace().size(), 2u);
   EXPECT_EQ(static_cast<const cad::Text&>(d->modelSpace()[1]).text, "乙");
 }
 
-TEST_F(RunnerTest, BadInputIsReportedAndNothingRuns) {
+TEST_F(RunnerCommandsTest, UnansweredRequestsAreCancelledAndTheRunGoesOn) {
+  ASSERT_EQ(Run("command test_ask\n"
+                "command FCK_CASS编图_惯用PGP\n"
+                "command FCK_GetfoldernameAt4\n"
+                "command test_put_text\n"),
+            0)
+      << Err();
+  for (const char* line : {
+           "[MsgBox] 提问 | Question YesNo | 继续吗？ -> No (no answer scripted)",
+           "[MsgBox] 提问 | Question YesNoCancel | 保存吗？ -> Cancel (no answer scripted)",
+           "[InputBox] 比例尺 | 请输入比例尺: | 500 -> (cancel) (no answer scripted)",
+           "[MsgBox] 提示 | Exclamation OK | 任务取消！ -> OK",
+           "[FolderBrowser] 选择驱动器和目录 -> (cancel) (no answer scripted)",
+           "? 指定点:",
+           "(没有更多回答: ESC)",
+       })
+    EXPECT_TRUE(Said(line)) << line << "\n" << Out();
+  EXPECT_NE(Out().find("[SaveDialog] 保存文件的路径及文件名..."), std::string::npos) << Out();
+}
+
+TEST_F(RunnerCommandsTest, AnExceptionLeavingACommandIsReportedAndTheRunGoesOnToFail) {
+  const auto result = (dir / "out.dxf").string();
+  EXPECT_EQ(Run("command test_faulty\ncommand test_put_text\npoint 1 2\ntext 后续\n", {.save = result}), 1);
+  EXPECT_TRUE(Said("(命令 test_faulty 异常结束: vector::at)")) << Out();
+  EXPECT_NE(Err().find("第 1 行: 命令 test_faulty 异常结束: vector::at"), std::string::npos) << Err();
+  // The next command ran and the drawing was still saved.
+  auto d = cad::readDxfFile(result);
+  ASSERT_EQ(d->modelSpace().size(), 1u);
+}
+
+TEST_F(RunnerCommandsTest, SpreadsheetNoneReachesOnlyTheNextRequest) {
+  const fs::path drives = dir / "drives";
+  ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n", {.drives = drives.string()}), 0)
+      << Err();
+  EXPECT_TRUE(Said("[Spreadsheet] not running")) << Out();
+  EXPECT_TRUE(Said("[Spreadsheet] 1 cells written")) << Out();
+  // Without --workbook the workbook lands where the program with a window puts it.
+  EXPECT_TRUE(fs::exists(drives / "D" / "Dravik表格.xlsx"));
+}
+
+TEST_F(RunnerCommandsTest, SettingsStartFromTheFileAndAreNeverWrittenBack) {
+  const std::string text = "[参数设定]\ncasspath%3D=D:\\CASS70\n";
+  const std::string file = Write("Ruzedore.ini", text);
+  ASSERT_EQ(Run("command test_setting\nsetting casspath= \" E:\\CASS 2008\"\ncommand test_setting\n",
+                {.settings = file}),
+            0)
+      << Err();
+  EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [D:\\CASS70] -> OK")) << Out();
+  EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [ E:\\CASS 2008] -> OK")) << Out();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+}
+
+TEST_F(RunnerCommandsTest, EscAtPollCountsFromTheStartOfItsStep) {
+  ASSERT_EQ(Run("command test_poll_esc\nesc-at-poll 3\ncommand test_poll_esc\nesc-at-poll 3\n"), 0) << Err();
+  std::size_t seen = 0;
+  for (std::size_t at = 0; (at = Out().find("Esc 3 -> OK", at)) != std::string::npos; ++at) ++seen;
+  EXPECT_EQ(seen, 2u) << Out();
+}
+
+TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
   const auto result = (dir / "never.dxf").string();
   struct Case {
-    std::string session, drawing, expect;
+    std::string session, drawing, settings, expect;
   } cases[] = {
-      {Write("a.txt", "command no_such_command\n"), "", "未知命令 no_such_command"},
-      {Write("b.txt", "command test_put_text\npoint 1\n"), "", "第 2 行"},
-      {(dir / "missing.txt").string(), "", "无法读取会话文件"},
-      {Write("c.txt", "command test_put_text\n"), Write("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n"),
+      {Write("a.txt", "command no_such_command\n"), "", "", "未知命令 no_such_command"},
+      {Write("b.txt", "command test_put_text\npoint 1\n"), "", "", "第 2 行"},
+      {Write("c.txt", "command test_put_text 1e99\n"), "", "", "第 1 行: command 的序号"},
+      {Write("d.txt", "show NoSuchForm.Text1\n"), "", "", "未知窗体 NoSuchForm"},
+      {(dir / "missing.txt").string(), "", "", "无法读取会话文件"},
+      {Write("e.txt", "command test_put_text\n"), Write("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n"), "",
        "无法打开图形"},
+      {Write("f.txt", "command test_put_text\n"), "", (dir / "missing.ini").string(), "无法读取设置文件"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run({c.session, c.drawing, result}), 1) << c.session;
-    EXPECT_NE(err.str().find(c.expect), std::string::npos) << err.str();
+    EXPECT_EQ(Run({.session = c.session, .drawing = c.drawing, .save = result, .settings = c.settings}), 1)
+        << c.session;
+    EXPECT_NE(Err().find(c.expect), std::string::npos) << Err();
+    EXPECT_EQ(Out(), "") << c.session;
     EXPECT_FALSE(fs::exists(result));
   }
 }

@@ -24,7 +24,11 @@
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
 #include "cad/geometry.h"
+#include "cad/host_session.h"
+#include "cad/scripted_user.h"
+#include "shell/host/automation.h"
 
+using namespace dravik;
 using namespace dravik::cad;
 
 namespace {
@@ -42,15 +46,19 @@ std::string makeName(std::mt19937& rng) {
 
 void addSouth(Entity& e, const char* code) { e.xdata.set({XItem(1001, "SOUTH"), XItem(1000, code)}); }
 
-std::unique_ptr<Drawing> makeCassDrawing() {
+// The sheet of about 120,000 entities at scale 1; other scales keep the
+// density (the side grows with the square root of the count).
+std::unique_ptr<Drawing> makeCassDrawing(double scale = 1) {
     auto d = std::make_unique<Drawing>();
     std::mt19937 rng(20240601);
-    std::uniform_real_distribution<double> ux(0, kSize);
+    const double side = kSize * std::sqrt(scale);
+    std::uniform_real_distribution<double> ux(0, side);
+    auto count = [scale](int n) { return static_cast<int>(n * scale); };
     for (const char* l : {"JMD", "GCD", "DGX", "DLSS", "ZJ", "KZD", "TK"}) d->addLayer(l);
     d->registerApp("SOUTH");
     d->setVariable("USERR1", 500.0);
     // houses
-    for (int i = 0; i < 36000; ++i) {
+    for (int i = 0; i < count(36000); ++i) {
         auto p = std::make_unique<LwPolyline>();
         p->layer = "JMD";
         double x = kX0 + ux(rng), y = kY0 + ux(rng), w = 6 + rng() % 12, h = 5 + rng() % 9;
@@ -66,7 +74,7 @@ std::unique_ptr<Drawing> makeCassDrawing() {
         d->add(std::move(p));
     }
     // elevation points and their texts
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < count(30000); ++i) {
         double x = kX0 + ux(rng), y = kY0 + ux(rng), z = 20 + (rng() % 100000) / 1000.0;
         auto pt = std::make_unique<PointEntity>(Point3{x, y, z});
         pt->layer = "GCD";
@@ -83,7 +91,7 @@ std::unique_ptr<Drawing> makeCassDrawing() {
         d->add(std::move(t));
     }
     // contours
-    for (int i = 0; i < 1100; ++i) {
+    for (int i = 0; i < count(1100); ++i) {
         auto p = std::make_unique<LwPolyline>();
         p->layer = "DGX";
         double x = kX0 + ux(rng), y = kY0 + ux(rng), r = 30 + rng() % 300;
@@ -99,7 +107,7 @@ std::unique_ptr<Drawing> makeCassDrawing() {
         d->add(std::move(p));
     }
     // Chinese annotation
-    for (int i = 0; i < 16000; ++i) {
+    for (int i = 0; i < count(16000); ++i) {
         auto t = std::make_unique<Text>();
         t->layer = "ZJ";
         t->insertion = {kX0 + ux(rng), kY0 + ux(rng), 0};
@@ -111,7 +119,7 @@ std::unique_ptr<Drawing> makeCassDrawing() {
     }
     d->registerApp("GISID");
     // roads as lines
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < count(6000); ++i) {
         double x = kX0 + ux(rng), y = kY0 + ux(rng);
         auto l = std::make_unique<Line>(Point3{x, y, 0}, Point3{x + 20, y + 7, 0});
         l->layer = "DLSS";
@@ -202,52 +210,62 @@ void BM_SaveCassDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCassDrawing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Crossing polygon (a 12-sided probe of radius 60 m, as the commands use)
-// with the filter "LWPOLYLINE on JMD": index candidates, then the filter,
-// then the exact test of each candidate's box against the polygon.
-bool boxCrossesPolygon(const Box& b, const std::vector<Point2>& poly) {
-    // any polygon vertex inside the box, any box corner inside the
-    // polygon, or any edge crossing: enough for the benchmark's purpose
-    for (const Point2& p : poly)
-        if (p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y) return true;
-    auto inside = [&](double x, double y) {
-        bool in = false;
-        for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
-            if ((poly[i].y > y) != (poly[j].y > y) &&
-                x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
-                in = !in;
-        return in;
-    };
-    return inside(b.min.x, b.min.y) || inside(b.max.x, b.max.y) || inside(b.min.x, b.max.y) ||
-           inside(b.max.x, b.min.y);
-}
-
+// A crossing-polygon selection through the automation interface, as the
+// commands make it (a 12-sided probe of radius 60 m with the filter
+// "LWPOLYLINE on JMD"), on sheets of 12,000, 120,000 and 360,000 entities.
+// The second argument 1 adds one flag line per 20 entities after the
+// drawing was opened and queried: each runs from y = 0 up to its survey
+// point, as an edit session leaves them.  Goal: under 0.1 ms at 120,000
+// entities, fresh or after the edits.
 void BM_CrossingPolygonQuery(benchmark::State& state) {
-    Fixture& f = fixture();
-    std::unique_ptr<Drawing> d = readDxfFile(f.path);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> ux(200, kSize - 200);
-    std::size_t found = 0, queries = 0;
-    for (auto _ : state) {
-        double cx = kX0 + ux(rng), cy = kY0 + ux(rng), r = 60;
-        std::vector<Point2> poly;
-        Box qb;
-        for (int a = 0; a < 360; a += 30) {
-            Point2 p{cx + r * std::cos(a * 0.01745), cy + r * std::sin(a * 0.01745)};
-            poly.push_back(p);
-            qb.extend(p);
+    const double scale = static_cast<double>(state.range(0)) / 120;
+    const bool edited = state.range(1) != 0;
+    const double side = kSize * std::sqrt(scale);
+    std::unique_ptr<Drawing> owned = makeCassDrawing(scale);
+    Drawing* d = owned.get();
+    const std::size_t entities = d->modelSpace().size();
+
+    ScriptedUser user;
+    CadServer server(user);
+    auto session = server.Start();
+    host::DocumentPtr doc = session->OpenDrawing(std::move(owned), "cass.dxf");
+    host::SelectionSetPtr set = doc->SelectionSets().Add("BENCH");
+    const host::SelectionFilter filter{{0, 8}, {std::string("LWPOLYLINE"), std::string("JMD")}};
+    d->query(Box::of2d(kX0, kY0, kX0 + 1, kY0 + 1));  // the index as a freshly opened drawing has it
+    if (edited) {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> ux(0, side);
+        for (std::size_t i = 0; i < entities / 20; ++i) {
+            const double x = kX0 + ux(rng), y = kY0 + ux(rng);
+            auto flag = std::make_unique<Line>(Point3{x, 0, 0}, Point3{x, y, 0});
+            flag->layer = "ZJ";
+            d->add(std::move(flag));
         }
-        std::size_t hits = 0;
-        for (Entity* e : d->query(qb)) {
-            if (e->type() != EntityType::LwPolyline || !e->layer.sameNoCase("JMD")) continue;
-            if (boxCrossesPolygon(boundingBox(*e, d.get()), poly)) ++hits;
-        }
-        found += hits;
-        ++queries;
-        benchmark::DoNotOptimize(hits);
     }
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> ux(200, side - 200);
+    std::size_t found = 0, queries = 0;
+    std::vector<double> poly;
+    for (auto _ : state) {
+        const double cx = kX0 + ux(rng), cy = kY0 + ux(rng), r = 60;
+        poly.clear();
+        for (int a = 0; a < 360; a += 30) {
+            poly.push_back(cx + r * std::cos(a * kPi / 180));
+            poly.push_back(cy + r * std::sin(a * kPi / 180));
+            poly.push_back(0);
+        }
+        set->Clear();
+        set->SelectByPolygon(host::SelectMode::CrossingPolygon, poly, filter);
+        found += static_cast<std::size_t>(set->Count());
+        ++queries;
+    }
+    state.counters["entities"] = static_cast<double>(d->modelSpace().size());
     state.counters["hits_per_query"] = static_cast<double>(found) / static_cast<double>(queries ? queries : 1);
 }
-BENCHMARK(BM_CrossingPolygonQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossingPolygonQuery)
+    ->ArgsProduct({{12, 120, 360}, {0, 1}})
+    ->ArgNames({"k_entities", "edited"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

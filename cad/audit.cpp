@@ -1,6 +1,8 @@
 #include "cad/audit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "cad/entities.h"
@@ -19,6 +21,7 @@ public:
         for (const auto& b : d_.blocks())
             for (const auto& e : b->entities) entity(*e);
         groups();
+        blockCycles();
     }
 
 private:
@@ -35,25 +38,25 @@ private:
 
     void entity(Entity& e) {
         if (!e.layer.empty() && !knownLayer(e.layer)) {
-            fixed(110, e, "layer \"" + e.layer.str() + "\" is not defined");
+            fixed(110, e, "图层“" + e.layer.str() + "”未定义，已创建");
             if (fix_) d_.addLayer(e.layer);
         }
         if (!e.linetype.sameNoCase("ByLayer") && !e.linetype.sameNoCase("ByBlock") &&
             !d_.linetypes().find(e.linetype)) {
-            fixed(111, e, "linetype \"" + e.linetype.str() + "\" is not defined");
+            fixed(111, e, "线型“" + e.linetype.str() + "”未定义，已创建");
             if (fix_) d_.addLinetype(e.linetype).description = e.linetype.str();
         }
         if (e.color < 0 || e.color > 257) {
-            fixed(201, e, "colour " + std::to_string(e.color) + " is out of range");
+            fixed(201, e, "颜色 " + std::to_string(e.color) + " 超出范围，改为随层");
             if (fix_) e.color = kColorByLayer;
         }
         if (e.lineweight < -3 || e.lineweight > 211) {
-            fixed(202, e, "lineweight " + std::to_string(e.lineweight) + " is invalid");
+            fixed(202, e, "线宽 " + std::to_string(e.lineweight) + " 无效，改为随层");
             if (fix_) e.lineweight = kLineweightByLayer;
         }
         for (const XData::Record& rec : e.xdata.records()) {
             if (rec.empty() || knownApp(rec.front().text())) continue;
-            fixed(203, e, "extended data of unregistered application \"" + rec.front().text() + "\"");
+            fixed(203, e, "扩展数据的应用“" + rec.front().text() + "”未注册，已注册");
             if (fix_) d_.registerApp(rec.front().text());
         }
         switch (e.type()) {
@@ -61,47 +64,47 @@ private:
             case EntityType::Attrib: {
                 auto& t = static_cast<Text&>(e);
                 if (!d_.textStyles().find(t.style)) {
-                    fixed(112, e, "text style \"" + t.style.str() + "\" is not defined");
+                    fixed(112, e, "文字样式“" + t.style.str() + "”未定义，已创建");
                     if (fix_) d_.addTextStyle(t.style);
                 }
-                if (!(t.height > 0)) unfixed(212, e, "text height is not positive");
-                if (!finite(t.insertion) || !finite(t.alignPoint)) unfixed(211, e, "coordinate is not finite");
+                if (!(t.height > 0)) unfixed(212, e, "文字高度不是正数");
+                if (!finite(t.insertion) || !finite(t.alignPoint)) unfixed(211, e, "坐标不是有限的数值");
                 break;
             }
             case EntityType::Insert: {
                 auto& ins = static_cast<Insert&>(e);
                 if (!d_.blocks().find(ins.blockName))
-                    unfixed(113, e, "block \"" + ins.blockName.str() + "\" is not defined");
+                    unfixed(113, e, "块“" + ins.blockName.str() + "”未定义");
                 for (auto& a : ins.attribs) entity(*a);
                 break;
             }
             case EntityType::Image: {
                 auto& img = static_cast<Image&>(e);
-                if (!d_.imageDef(img.imageDef)) unfixed(114, e, "image definition is missing");
+                if (!d_.imageDef(img.imageDef)) unfixed(114, e, "缺少图像定义");
                 break;
             }
             case EntityType::Circle:
-                if (!(static_cast<Circle&>(e).radius > 0)) unfixed(213, e, "radius is not positive");
+                if (!(static_cast<Circle&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
                 break;
             case EntityType::Arc:
-                if (!(static_cast<Arc&>(e).radius > 0)) unfixed(213, e, "radius is not positive");
+                if (!(static_cast<Arc&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
                 break;
             case EntityType::LwPolyline: {
                 auto& p = static_cast<LwPolyline&>(e);
-                if (p.size() < 2) unfixed(214, e, "fewer than two vertices");
+                if (p.size() < 2) unfixed(214, e, "顶点少于两个");
                 for (const Point2& q : p.points)
                     if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
-                        unfixed(211, e, "coordinate is not finite");
+                        unfixed(211, e, "坐标不是有限的数值");
                         break;
                     }
                 break;
             }
             case EntityType::Polyline:
-                if (static_cast<Polyline&>(e).vertices.size() < 2) unfixed(214, e, "fewer than two vertices");
+                if (static_cast<Polyline&>(e).vertices.size() < 2) unfixed(214, e, "顶点少于两个");
                 break;
             case EntityType::Line: {
                 auto& l = static_cast<Line&>(e);
-                if (!finite(l.start) || !finite(l.end)) unfixed(211, e, "coordinate is not finite");
+                if (!finite(l.start) || !finite(l.end)) unfixed(211, e, "坐标不是有限的数值");
                 break;
             }
             default:
@@ -117,9 +120,52 @@ private:
                 if (d_.entityByHandle(h)) kept.push_back(h);
             if (kept.size() == before) continue;
             (fix_ ? r_.fixed : r_.unfixed)
-                .push_back({115, "GROUP " + g->name.str() + ": " + std::to_string(before - kept.size()) +
-                                     " member(s) that are no entities"});
+                .push_back({115, "编组 " + g->name.str() + ": " + std::to_string(before - kept.size()) +
+                                     " 个成员不是图元，已移出"});
             if (fix_) g->entities = std::move(kept);
+        }
+    }
+
+    // A block that references itself, directly or through other blocks, has
+    // no finite picture: such references are drawn as nothing.  Each block
+    // of a cycle is reported once.
+    void blockCycles() {
+        enum State : std::uint8_t { kNew, kOpen, kDone };
+        std::unordered_map<const BlockDef*, State> state;
+        std::vector<const BlockDef*> reported;
+        auto refs = [this](const BlockDef& b) {
+            std::vector<const BlockDef*> out;
+            for (const auto& e : b.entities)
+                if (e->type() == EntityType::Insert)
+                    if (const BlockDef* t = d_.blocks().find(static_cast<const Insert&>(*e).blockName)) out.push_back(t);
+            return out;
+        };
+        for (const auto& root : d_.blocks()) {
+            if (state[root.get()] != kNew) continue;
+            // depth-first without recursion: a chain of nested blocks may be long
+            std::vector<std::pair<const BlockDef*, std::vector<const BlockDef*>>> stack;
+            stack.push_back({root.get(), refs(*root)});
+            state[root.get()] = kOpen;
+            while (!stack.empty()) {
+                auto& [b, next] = stack.back();
+                if (next.empty()) {
+                    state[b] = kDone;
+                    stack.pop_back();
+                    continue;
+                }
+                const BlockDef* t = next.back();
+                next.pop_back();
+                State& st = state[t];
+                if (st == kOpen) {
+                    if (std::find(reported.begin(), reported.end(), t) == reported.end()) {
+                        reported.push_back(t);
+                        r_.unfixed.push_back({116, "块“" + t->name.str() + "”引用了自身，其引用显示为空"});
+                    }
+                } else if (st == kNew) {
+                    st = kOpen;
+                    stack.push_back({t, refs(*t)});
+                }
+            }
         }
     }
 

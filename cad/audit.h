@@ -16,6 +16,8 @@
 //     113 block missing for an INSERT (not fixed)
 //     114 image definition missing for an IMAGE (not fixed)
 //     115 group member that is no entity: dropped
+//     116 block that references itself, directly or through others
+//         (not fixed; its references are drawn as nothing)
 //   200..209  entity properties
 //     201 colour out of range: ByLayer                202 lineweight invalid: ByLayer
 //     203 extended data of an unregistered application: registered

@@ -204,6 +204,13 @@ std::unique_ptr<Drawing> ExtractDrawing(const Drawing& src, const std::vector<Ha
 // `src` that `dst` lacks into `dst` (those it has stay as they are).
 void MergeDefinitions(Drawing& dst, const Drawing& src);
 
+// The block `name` of the drawing; when the drawing holds none, the
+// drawing file "<name>.dwg" from the drawing's own folder or one of the
+// session's search folders becomes that block (its definitions merged, its
+// model space the block's entities, $INSBASE its base point), as the CAD
+// does.  nullptr when there is neither (or the file is no drawing).
+BlockDef* BlockOrBlockFile(CadSession& session, DocState& doc, const std::string& name);
+
 // The session's own command line (used by CadSession).
 std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session);
 

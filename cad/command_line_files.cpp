@@ -1,11 +1,14 @@
 // Drawing files written and read by commands: -WBLOCK, -INSERT of a file,
 // and the document's Export and Import.
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <unordered_set>
 
 #include "cad/command_line.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
+#include "cad/host_session.h"
 
 namespace dravik::cad {
 
@@ -58,6 +61,55 @@ void MergeDefinitions(Drawing& dst, const Drawing& src) {
     for (const auto& e : b->entities)
       if (!e->erased()) dst.addToBlock(nb, e->clone());
   }
+}
+
+namespace {
+// The drawing file of a block in the folders the CAD searches.
+std::optional<std::filesystem::path> FindBlockFile(CadSession& session, const DocState& doc,
+                                                   const std::string& name) {
+  std::vector<std::string> folders;
+  if (!doc.fullName.empty()) {
+    std::string own = doc.fullName;
+    std::replace(own.begin(), own.end(), '\\', '/');
+    const std::size_t slash = own.find_last_of('/');
+    if (slash != std::string::npos) folders.push_back(doc.fullName.substr(0, slash));
+  }
+  for (const std::string& f : session.searchFolders) folders.push_back(f);
+  // File names compare without regard to case, as on the system the
+  // drawings come from.
+  const std::string wanted = upperAscii(name + ".dwg");
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    const std::filesystem::path dir = session.NativePath(folder);
+    const std::filesystem::path exact = dir / (name + ".dwg");
+    if (std::filesystem::is_regular_file(exact, ec)) return exact;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+      if (upperAscii(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return it->path();
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+BlockDef* BlockOrBlockFile(CadSession& session, DocState& doc, const std::string& name) {
+  Drawing& db = doc.db();
+  if (BlockDef* b = db.blocks().find(name)) return b->isLayout() ? nullptr : b;
+  // Only a plain block name can name a file of the search folders.
+  if (name.empty() || name.find_first_of("/\\:*?\"<>|") != std::string::npos) return nullptr;
+  const auto path = FindBlockFile(session, doc, name);
+  if (!path) return nullptr;
+  std::unique_ptr<Drawing> file;
+  try {
+    file = readDxfFile(path->string());
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  Point3 base{};
+  const VarValue insBase = file->header().get("$INSBASE");
+  if (auto* p = std::get_if<Point3>(&insBase)) base = *p;
+  MergeDefinitions(db, *file);
+  BlockDef& block = db.addBlock(name, base);
+  for (const Entity& e : file->modelSpace()) db.addToBlock(block, e.clone());
+  return &block;
 }
 
 }  // namespace dravik::cad

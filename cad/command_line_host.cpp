@@ -386,8 +386,8 @@ void InsertCommand(CommandContext& c) {
       return;
     }
   } else {
-    block = db.blocks().find(name);
-    if (!block || block->isLayout()) {
+    block = BlockOrBlockFile(c.session(), c.doc(), name);
+    if (!block) {
       c.Print("找不到块或文件“" + name + "”。");
       return;
     }

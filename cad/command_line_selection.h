@@ -18,8 +18,10 @@ enum class Shape {
 };
 
 // Model space entities that the shape takes, in drawing order.  Entities on
-// layers that are off or frozen are left out.
-std::vector<Entity*> ByShape(const DocState& doc, Shape shape, const std::vector<Point2>& polygon);
+// layers that are off or frozen are left out, and so are those that fail
+// `filter` (tested before the geometry, which costs far more).
+std::vector<Entity*> ByShape(const DocState& doc, Shape shape, const std::vector<Point2>& polygon,
+                             const host::SelectionFilter& filter = {});
 // The topmost entity under a pick box of a few pixels about p (nullptr when
 // none); wipeouts only while their frames are shown.
 Entity* AtPoint(const DocState& doc, Point2 p);

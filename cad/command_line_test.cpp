@@ -267,6 +267,43 @@ TEST_F(CommandLineTest, InsertOfADrawingFileAsABlock) {
   EXPECT_NEAR(box.max.x, 600, 1e-9) << "the sheet lands on its own coordinates";
 }
 
+// A block the drawing lacks comes from "<name>.dwg" in the drawing's
+// folder or a search folder, for the command and the automation call alike;
+// a name found nowhere still fails.
+TEST_F(CommandLineTest, BlocksTheDrawingLacksComeFromTheSearchFolders) {
+  std::filesystem::create_directories(dir + "/e/blocks");
+  Drawing symbol;
+  symbol.add(std::make_unique<Circle>(Point3{0, 0, 0}, 0.5));
+  symbol.header().set("$INSBASE", VarValue(Point3{0, 0, 0}), 10);
+  symbol.addLayer("ZJ");
+  writeDxfFile(symbol, dir + "/e/blocks/gc013a.dwg");
+  session->searchFolders = {"e:\\blocks"};
+
+  auto ms = doc->ModelSpace();
+  auto ref = ms->InsertBlock({100, 200, 0}, "GC013A", 2, 2, 2, 0);
+  const BlockDef* b = db().blocks().find("gc013a");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->entities.size(), 1u);
+  EXPECT_NE(db().layers().find("ZJ"), nullptr) << "the file's layers come along";
+  Box box = boundingBox(Newest(), &db());
+  EXPECT_NEAR(box.max.x, 101, 1e-9);
+
+  Send("-insert\rgc013a\r5,5\r1\r1\r0\r");
+  auto* ins = dynamic_cast<Insert*>(&Newest());
+  ASSERT_NE(ins, nullptr);
+  EXPECT_EQ(ins->insertion, (Point3{5, 5, 0}));
+
+  std::int32_t code = 0;
+  try {
+    ms->InsertBlock({0, 0, 0}, "gc999", 1, 1, 1, 0);
+  } catch (const host::HostError& e) {
+    code = e.code();
+  }
+  EXPECT_EQ(code, host::kNotInDatabase);
+  Send("-insert\rgc999\r");
+  EXPECT_TRUE(Printed("找不到块或文件“gc999”。"));
+}
+
 TEST_F(CommandLineTest, ScriptFeedsItsLinesAndEachLineIsOneEnter) {
   Drawing part;
   part.add(std::make_unique<Line>(Point3{1, 1, 0}, Point3{2, 2, 0}));

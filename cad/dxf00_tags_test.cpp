@@ -37,7 +37,7 @@ TEST(TagReader, StrictReadingNamesTheLineOfABadGroupCode) {
         FAIL() << "no error";
     } catch (const DxfStructureError& e) {
         EXPECT_EQ(e.line(), 3);
-        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("第 3 行"), std::string::npos);
     }
 }
 
@@ -51,6 +51,24 @@ TEST(TagReader, LenientReadingSkipsTheBadPair) {
 
 TEST(TagReader, AFileCutAfterAGroupCodeIsAnError) {
     EXPECT_THROW(readAll("  0\nSECTION\n  2\n"), DxfStructureError);
+}
+
+// Group code lines whose digits would overflow an int are no group codes:
+// "4294967306" must not wrap round to group 10, nor "2147483648" to a
+// negative code that is written back.
+TEST(TagReader, OverlongGroupCodesAreRefusedWithTheirLine) {
+    for (const char* code : {"4294967306", "2147483648", "-2147483649", "100000", "99999999999999999999"}) {
+        const std::string text = "  0\nSECTION\n" + std::string(code) + "\n1.0\n";
+        try {
+            readAll(text);
+            FAIL() << code;
+        } catch (const DxfStructureError& e) {
+            EXPECT_EQ(e.line(), 3) << code;
+        }
+        int skipped = 0;
+        EXPECT_EQ(readAll(text, true, &skipped).size(), 1u) << code;
+        EXPECT_EQ(skipped, 1) << code;
+    }
 }
 
 TEST(LoadContext, TypedValuesFollowTheErrorPolicy) {
@@ -69,7 +87,27 @@ TEST(LoadContext, TypedValuesFollowTheErrorPolicy) {
     LoadContext lenient(true, &report);
     EXPECT_EQ(lenient.real(bad), 0.0);
     ASSERT_EQ(report.fixed.size(), 1u);
-    EXPECT_NE(report.fixed[0].message.find("line 9"), std::string::npos);
+    EXPECT_NE(report.fixed[0].message.find("第 9 行"), std::string::npos);
+
+    // Numbers that do not fit: integers beyond 32 bits, reals beyond double,
+    // NaN and infinity; and counts larger than the text could hold.
+    for (const char* v : {"2147483648", "-2147483649", "1e300", "nan", "inf"}) {
+        EXPECT_THROW(strict.integer(Tag{70, v, 11}), DxfValueError) << v;
+    }
+    for (const char* v : {"1e999", "nan", "-inf"}) {
+        EXPECT_THROW(strict.real(Tag{40, v, 12}), DxfValueError) << v;
+        EXPECT_EQ(lenient.real(Tag{40, v, 12}), 0.0) << v;
+    }
+    strict.setTextSize(1000);
+    EXPECT_EQ(strict.count(Tag{90, "100", 13}, 10), 100u);
+    for (const char* v : {"101", "2147483647", "-1"}) {
+        try {
+            strict.count(Tag{90, v, 13}, 10);
+            FAIL() << v;
+        } catch (const DxfValueError& e) {
+            EXPECT_EQ(e.line(), 13) << v;
+        }
+    }
 }
 
 TEST(TextCodec, DecodesGbkAndUnicodeEscapes) {
@@ -84,6 +122,12 @@ TEST(TextCodec, DecodesGbkAndUnicodeEscapes) {
     EXPECT_EQ(latin.decode("\\M+5B2E2"), "测");  // multibyte escape of old releases
     TextCodec utf8("ANSI_936", true);
     EXPECT_EQ(utf8.decode("测试\\U+0041"), "测试A");
+    // characters no line of the file can hold stay escapes, so a save
+    // writes no NUL byte or line break into a text
+    for (const char* esc : {"\\U+0000", "\\U+000A", "\\U+000D"}) {
+        EXPECT_EQ(utf8.decode(std::string("a") + esc + "b"), std::string("a") + esc + "b");
+        EXPECT_EQ(gbk.decode(std::string("a") + esc + "b"), std::string("a") + esc + "b");
+    }
 }
 
 TEST(TextCodec, EncodesWithEscapesForWhatTheCodePageLacks) {

@@ -1,6 +1,7 @@
 // The one exception family of the DXF reader and writer.  Every error of
 // reading carries the line number of the offending tag (1-based; 0 when
 // the error is not tied to a line, e.g. a file that cannot be opened).
+// Messages are the user's: Chinese, naming the line.
 #pragma once
 
 #include <stdexcept>
@@ -11,7 +12,9 @@ namespace dravik::cad {
 class DxfError : public std::runtime_error {
 public:
     DxfError(const std::string& what, long line = 0)
-        : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + what : what), line_(line) {}
+        : std::runtime_error(line > 0 ? atLine(line) + what : what), line_(line) {}
+    /// "第 N 行: ", the way messages name a line of the file.
+    static std::string atLine(long line) { return "第 " + std::to_string(line) + " 行: "; }
     long line() const { return line_; }
 
 private:

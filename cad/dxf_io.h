@@ -47,6 +47,16 @@ std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions&
 std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions& opt = {},
                                        LoadReport* report = nullptr);
 
+/// Opens a drawing file the way the CAD's recover does: strictly when the
+/// file is sound; otherwise read leniently, with `report.fixed` saying what
+/// was repaired (first the strict reader's finding, naming its line) and
+/// `*repaired` set.  Files that are no drawing at all (missing, empty,
+/// binary or DWG) still throw DxfError.
+std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired = nullptr);
+/// What the user is told after a recovered opening: the file, each repair
+/// and each fault left as it is.
+std::string recoveryMessage(const std::string& fileName, const LoadReport& report);
+
 struct WriteOptions {
     /// Target release ("AC1015" ... "AC1032"); empty: the drawing's own
     /// (R12 drawings are written as AC1024).

@@ -35,7 +35,9 @@ extern const char* const kRegionXDataApp;
 class DrawingLoader {
 public:
     DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report)
-        : r_(text, opt.lenient), ctx_(opt.lenient, report), lenient_(opt.lenient) {}
+        : r_(text, opt.lenient), ctx_(opt.lenient, report), lenient_(opt.lenient) {
+        ctx_.setTextSize(text.size());
+    }
 
     std::unique_ptr<Drawing> load();
     /// Called now and then with an offset below which the text is no longer
@@ -83,7 +85,7 @@ private:
 
 void DrawingLoader::fault(int code, const std::string& what, long line) {
     if (!lenient_) fail(what, line);
-    ctx_.issue(code, (line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + what, true);
+    ctx_.issue(code, (line > 0 ? DxfError::atLine(line) : std::string()) + what, true);
 }
 
 void DrawingLoader::readChunk(Chunk& c) {
@@ -110,7 +112,7 @@ bool DrawingLoader::atSectionEnd(const Tag& t) {
     if (t.code != 0) return false;
     if (t.value == "ENDSEC") return true;
     if (t.value == "SECTION" || t.value == "EOF") {
-        fault(3, "ENDSEC missing before " + std::string(t.value), t.line);
+        fault(3, std::string(t.value) + " 之前缺少 ENDSEC", t.line);
         r_.pushBack(t);
         return true;
     }
@@ -123,7 +125,7 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
     bool sawEof = false;
     while (next(t)) {
         if (t.code != 0) {
-            fault(3, "group code 0 (SECTION) expected, found " + std::to_string(t.code), t.line);
+            fault(3, "此处应为组码 0 (SECTION)，却是组码 " + std::to_string(t.code), t.line);
             continue;
         }
         if (t.value == "EOF") {
@@ -131,13 +133,13 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
             break;
         }
         if (t.value != "SECTION") {
-            fault(3, "SECTION expected, found \"" + std::string(t.value) + "\"", t.line);
+            fault(3, "此处应为 SECTION，却是“" + std::string(t.value) + "”", t.line);
             readChunk(chunk_);
             continue;
         }
         Tag name;
         if (!next(name) || name.code != 2) {
-            fault(3, "section name (group code 2) expected", name.line ? name.line : t.line);
+            fault(3, "此处应为段名 (组码 2)", name.line ? name.line : t.line);
             if (name.code == 0) r_.pushBack(name);
             continue;
         }
@@ -149,9 +151,9 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
         else if (name.value == "OBJECTS") loadObjects();
         else loadRawSection(std::string(name.value));
     }
-    if (!sawEof) fault(3, "EOF missing at the end of the file", r_.line());
+    if (!sawEof) fault(3, "文件末尾缺少 EOF", r_.line());
     if (r_.skippedPairs() > 0)
-        ctx_.issue(4, std::to_string(r_.skippedPairs()) + " malformed line pair(s) skipped", true);
+        ctx_.issue(4, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
     d_->finishLoading();
     // references to what the file lacks are repaired as the CAD does when
     // it opens a drawing (missing layers created, unknown linetypes and
@@ -178,7 +180,7 @@ void DrawingLoader::loadHeader() {
             continue;
         }
         if (t.code == 0) {
-            fault(3, "unexpected \"" + std::string(t.value) + "\" in HEADER", t.line);
+            fault(3, "HEADER 段中不应出现“" + std::string(t.value) + "”", t.line);
             continue;
         }
         tags.push_back({t.code, std::string(t.value)});
@@ -192,7 +194,7 @@ void DrawingLoader::loadHeader() {
     }
     acVersion_ = acVersionNumber(ver);
     if (acVersion_ == 0) acVersion_ = 1009;
-    if (acVersion_ > 1032) ctx_.issue(5, "release " + ver + " is newer than R2018; read as R2018", false);
+    if (acVersion_ > 1032) ctx_.issue(5, "图形版本 " + ver + " 比 R2018 新，按 R2018 读入", false);
     ctx_.version = acVersion_;
     ctx_.setEncoding(acVersion_, cp);
     for (auto& [n, v] : vars) {
@@ -277,13 +279,13 @@ void DrawingLoader::loadTables() {
         if (t.code == 0 && t.value == "TABLE") {
             Tag name;
             if (!next(name) || name.code != 2) {
-                fault(3, "table name expected after TABLE", t.line);
+                fault(3, "TABLE 之后应为表名", t.line);
                 if (name.code == 0) r_.pushBack(name);
                 continue;
             }
             loadTable(name.value, name.line);
         } else if (t.code == 0) {
-            fault(3, "TABLE expected, found \"" + std::string(t.value) + "\"", t.line);
+            fault(3, "此处应为 TABLE，却是“" + std::string(t.value) + "”", t.line);
             readChunk(chunk_);
         }
     }
@@ -314,14 +316,14 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
     else if (name == "UCS") setHead(d.ucss_);
     else if (name == "DIMSTYLE") setHead(d.dimStyles_);
     else if (name == "BLOCK_RECORD") setHead(d.blocks_);
-    else ctx_.issue(6, "unknown table " + name + " dropped", false);
+    else ctx_.issue(6, "未知的表 " + name + " 已舍弃", false);
 
     Tag t;
     while (next(t)) {
         if (t.code != 0) continue;
         if (t.value == "ENDTAB") return;
         if (t.value == "ENDSEC" || t.value == "SECTION" || t.value == "EOF" || t.value == "TABLE") {
-            fault(3, "ENDTAB missing in table " + name, t.line);
+            fault(3, "表 " + name + " 缺少 ENDTAB", t.line);
             r_.pushBack(t);
             return;
         }
@@ -356,7 +358,7 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
                 }, xfrom);
                 (void)colorSeen;
                 parseXData(chunk_, xfrom, rec->xdata);
-                if (d.layers_.find(rec->name)) fault(101, "layer \"" + rec->name.str() + "\" defined twice", recLine);
+                if (d.layers_.find(rec->name)) fault(101, "图层“" + rec->name.str() + "”重复定义", recLine);
                 else d.layers_.add(std::move(rec));
             } else if (name == "LTYPE") {
                 auto rec = std::make_unique<Linetype>();
@@ -428,7 +430,12 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
                 parseXData(chunk_, xfrom, b->recordXData);
                 b->recordHandle = tmp.handle;
                 b->recordAppData = std::move(tmp.appData);
-                if (!d.blocks_.find(b->name)) d.blocks_.add(std::move(b));
+                // A record without a name can be referenced by nothing and
+                // would make a file no reader opens: it is left out.
+                if (b->name.empty())
+                    ctx_.issue(102, DxfError::atLine(recLine) + "BLOCK_RECORD 没有块名，已舍弃", true);
+                else if (!d.blocks_.find(b->name))
+                    d.blocks_.add(std::move(b));
             } else {
                 bool dim = name == "DIMSTYLE";
                 auto rec = std::make_unique<TableRecord>();
@@ -450,10 +457,10 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
             }
         } catch (const DxfError&) {
             if (!lenient_) throw;
-            ctx_.issue(7, "line " + std::to_string(recLine) + ": unreadable " + name + " record dropped", true);
+            ctx_.issue(7, DxfError::atLine(recLine) + "无法读取的 " + name + " 记录已舍弃", true);
         }
     }
-    fault(3, "table " + name + " not closed", line);
+    fault(3, "表 " + name + " 未结束", line);
 }
 
 // --- BLOCKS ------------------------------------------------------------------
@@ -465,7 +472,7 @@ void DrawingLoader::loadBlocks() {
         if (atSectionEnd(t)) break;
         if (t.code != 0) continue;
         if (t.value != "BLOCK") {
-            fault(3, "BLOCK expected, found \"" + std::string(t.value) + "\"", t.line);
+            fault(3, "此处应为 BLOCK，却是“" + std::string(t.value) + "”", t.line);
             readChunk(chunk_);
             continue;
         }
@@ -508,7 +515,7 @@ void DrawingLoader::loadBlocks() {
         }
         parseXData(chunk_, xfrom, tmp->blockXData);
         if (tmp->name.empty()) {
-            fault(102, "BLOCK without a name", blockLine);
+            fault(102, "BLOCK 没有块名", blockLine);
         }
         BlockDef* b = d.blocks_.find(tmp->name);
         if (!b) {
@@ -535,7 +542,7 @@ void DrawingLoader::loadBlocks() {
             if (type.empty()) {
                 Tag x;
                 if (!next(x)) {
-                    fault(3, "ENDBLK missing", blockLine);
+                    fault(3, "缺少 ENDBLK", blockLine);
                     break;
                 }
                 continue;  // stray non-zero tag (lenient reader only)
@@ -554,7 +561,7 @@ void DrawingLoader::loadBlocks() {
                 break;
             }
             if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type == "SECTION") {
-                fault(3, "ENDBLK missing in block " + b->name.str(), line);
+                fault(3, "块 " + b->name.str() + " 缺少 ENDBLK", line);
                 break;
             }
             next(t);
@@ -597,14 +604,14 @@ std::unique_ptr<Entity> DrawingLoader::readEntity(std::string_view type, long li
     std::unique_ptr<Entity> e;
     try {
         if (typeName == "VERTEX" || typeName == "SEQEND" || typeName == "ATTRIB") {
-            fault(103, typeName + " without its POLYLINE or INSERT dropped", line);
+            fault(103, "不属于任何 POLYLINE 或 INSERT 的 " + typeName + " 已舍弃", line);
             return nullptr;
         }
         e = buildEntity(typeName, chunk_);
         readFollowers(*e);
     } catch (const DxfError& err) {
         if (!lenient_) throw;
-        ctx_.issue(8, "line " + std::to_string(line) + ": " + typeName + " dropped: " + err.what(), true);
+        ctx_.issue(8, DxfError::atLine(line) + typeName + " 已舍弃: " + err.what(), true);
         return nullptr;
     }
     return e;
@@ -625,7 +632,7 @@ void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
             continue;
         }
         if (!have) {
-            fault(201, "extended data without application name (1001) dropped", t.line);
+            fault(201, "没有应用名 (1001) 的扩展数据已舍弃", t.line);
             continue;
         }
         switch (xdataKind(code)) {
@@ -643,7 +650,7 @@ void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
                 break;
             }
             case XKind::Invalid:
-                fault(202, "group code " + std::to_string(code) + " is not valid in extended data", t.line);
+                fault(202, "组码 " + std::to_string(code) + " 不能用于扩展数据", t.line);
                 break;
         }
     }
@@ -723,7 +730,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
             Ring* ring = nullptr;
             for (const XItem& it : *rec) {
                 if (it.code == 1070) {
-                    int kind = static_cast<int>(it.number());
+                    int kind = clampToInt(it.number());
                     if (kind == 0) {
                         faces.emplace_back();
                         face = &faces.back();
@@ -838,7 +845,7 @@ void DrawingLoader::readFollowers(Entity& e) {
         }
         // no SEQEND: an INSERT without attributes has none
         if (isPolyline || !static_cast<Insert&>(e).attribs.empty())
-            fault(104, "SEQEND missing after " + std::string(e.dxfType()), line);
+            fault(104, std::string(e.dxfType()) + " 之后缺少 SEQEND", line);
         return;
     }
 }
@@ -970,10 +977,12 @@ void DrawingLoader::loadRawSection(std::string name) {
 
 namespace {
 void checkKind(std::string_view text) {
+    if (text.find_first_not_of(" \t\r\n\xEF\xBB\xBF") == std::string_view::npos)
+        throw DxfStructureError("文件是空的，其中没有图形");
     if (text.substr(0, 18) == "AutoCAD Binary DXF")
-        throw DxfVersionError("binary DXF files are not supported; save the drawing as ASCII DXF");
+        throw DxfVersionError("不支持二进制 DXF 文件，请将图形另存为 ASCII DXF");
     if (text.size() >= 6 && text[0] == 'A' && text[1] == 'C' && text[2] == '1' && acVersionNumber(text.substr(0, 6)))
-        throw DxfVersionError("this is a DWG file; only DXF drawings can be opened");
+        throw DxfVersionError("这是 DWG 文件，只能打开 DXF 图形");
 }
 }  // namespace
 
@@ -989,18 +998,18 @@ class MappedFile {
 public:
     explicit MappedFile(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw DxfFileError("cannot open " + path + ": " + std::strerror(errno));
+        if (fd_ < 0) throw DxfFileError("无法打开 " + path + ": " + std::strerror(errno));
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd_);
-            throw DxfFileError("cannot read " + path + ": not a regular file");
+            throw DxfFileError("无法读取 " + path + ": 不是普通文件");
         }
         size_ = static_cast<std::size_t>(st.st_size);
         if (size_ > 0) {
             void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
             if (p == MAP_FAILED) {
                 ::close(fd_);
-                throw DxfFileError("cannot read " + path + ": " + std::strerror(errno));
+                throw DxfFileError("无法读取 " + path + ": " + std::strerror(errno));
             }
             data_ = static_cast<const char*>(p);
             ::madvise(p, size_, MADV_SEQUENTIAL);
@@ -1056,6 +1065,39 @@ std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions&
     std::unique_ptr<Drawing> d = loader.load();
     d->fileName = path;
     return d;
+}
+
+std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired) {
+    if (repaired) *repaired = false;
+    try {
+        return readDxfFile(path, {}, &report);
+    } catch (const DxfFileError&) {
+        throw;
+    } catch (const DxfVersionError&) {
+        throw;
+    } catch (const DxfError& strict) {
+        // The strict reader's finding comes first; the lenient reading
+        // then lists every repair it made.
+        LoadReport lenient;
+        std::unique_ptr<Drawing> d = readDxfFile(path, {true}, &lenient);
+        report = {};
+        report.fixed.push_back({0, strict.what()});
+        for (AuditIssue& i : lenient.fixed) report.fixed.push_back(std::move(i));
+        report.unfixed = std::move(lenient.unfixed);
+        if (repaired) *repaired = true;
+        return d;
+    }
+}
+
+std::string recoveryMessage(const std::string& fileName, const LoadReport& report) {
+    std::string text = "图形文件“" + fileName + "”已损坏，已按修复方式打开。修复了 " +
+                       std::to_string(report.fixed.size()) + " 处:";
+    for (const AuditIssue& i : report.fixed) text += "\n  " + i.message;
+    if (!report.unfixed.empty()) {
+        text += "\n未能修复 " + std::to_string(report.unfixed.size()) + " 处:";
+        for (const AuditIssue& i : report.unfixed) text += "\n  " + i.message;
+    }
+    return text;
 }
 
 }  // namespace dravik::cad

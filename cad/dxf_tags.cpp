@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "cad/text_codec.h"
@@ -119,26 +120,33 @@ bool TagReader::next(Tag& t) {
             const char* digits = p;
             bool neg = p != e && *p == '-';
             if (neg) ++p;
-            while (p != e && *p >= '0' && *p <= '9') code = code * 10 + (*p++ - '0');
+            // Digits past any group code's length make the line no group
+            // code (instead of overflowing into some other code).
+            bool tooLong = false;
+            while (p != e && *p >= '0' && *p <= '9') {
+                if (code > 99999) tooLong = true;
+                else code = code * 10 + (*p - '0');
+                ++p;
+            }
             while (p != e && (*p == ' ' || *p == '\t')) ++p;
             if (neg) code = -code;
-            bad = p != e || p == digits || (neg && p == digits + 1) || code > 99999;
+            bad = tooLong || p != e || p == digits || (neg && p == digits + 1) || code > 99999 || code < -99999;
         }
         if (bad && pos_ >= text_.size() && trimSpaces(codeLine).empty()) return false;  // trailing blank line
         if (pos_ >= text_.size() && !bad) {
             if (lenient_) { ++skipped_; return false; }
-            throw DxfStructureError("unexpected end of file after group code " + std::to_string(code), codeLineNo);
+            throw DxfStructureError("组码 " + std::to_string(code) + " 之后文件意外结束", codeLineNo);
         }
         std::string_view value = readLine();
         if (bad) {
             if (!lenient_)
-                throw DxfStructureError("group code expected, found \"" + std::string(codeLine.substr(0, 40)) + "\"",
-                                        codeLineNo);
+                throw DxfStructureError("此处应为组码，却是“" + std::string(codeLine.substr(0, 40)) + "”", codeLineNo);
             ++skipped_;
             // resynchronise: the value line may have been the real code line
             std::string_view c = trimSpaces(value);
             auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-            if (!c.empty() && r.ec == std::errc() && r.ptr == c.data() + c.size() && pos_ < text_.size()) {
+            if (!c.empty() && r.ec == std::errc() && r.ptr == c.data() + c.size() && code <= 99999 && code >= -99999 &&
+                pos_ < text_.size()) {
                 codeLineNo = line_;
                 value = readLine();
             } else {
@@ -176,8 +184,8 @@ void LoadContext::issue(int code, std::string message, bool fixed) {
 }
 
 void LoadContext::valueError(const Tag& t, const char* what) {
-    throw DxfValueError(std::string(what) + " expected for group code " + std::to_string(t.code) + ", found \"" +
-                            std::string(t.value.substr(0, 40)) + "\"",
+    throw DxfValueError("组码 " + std::to_string(t.code) + " 应为" + what + "，却是“" +
+                            std::string(t.value.substr(0, 40)) + "”",
                         t.line);
 }
 
@@ -187,15 +195,14 @@ double LoadContext::real(const Tag& t) {
     double d = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), d);
     if (r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(d)) return d;
-    if (r.ec == std::errc::result_out_of_range) {
-        // denormals and overflow: take what strtod makes of it
+    if (r.ec == std::errc::result_out_of_range && r.ptr == v.data() + v.size()) {
+        // denormals are numbers; overflow (1e999) is not
         std::string s(v);
         d = std::strtod(s.c_str(), nullptr);
         if (std::isfinite(d)) return d;
     }
-    if (!lenient_) valueError(t, "number");
-    issue(1, "line " + std::to_string(t.line) + ": bad number \"" + std::string(t.value.substr(0, 40)) +
-                 "\" read as 0", true);
+    if (!lenient_) valueError(t, "有限的数值");
+    issue(1, DxfError::atLine(t.line) + "数值“" + std::string(t.value.substr(0, 40)) + "”无效，按 0 读入", true);
     return 0;
 }
 
@@ -204,30 +211,40 @@ std::int32_t LoadContext::integer(const Tag& t) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     std::int64_t i = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), i);
-    if (r.ec == std::errc() && r.ptr == v.data() + v.size()) return static_cast<std::int32_t>(i);
+    const bool whole = r.ec == std::errc() && r.ptr == v.data() + v.size();
+    if (whole && i >= INT32_MIN && i <= INT32_MAX) return static_cast<std::int32_t>(i);
     double d = 0;
     auto r2 = std::from_chars(v.data(), v.data() + v.size(), d);  // "1.0" in an integer field
-    if (r2.ec == std::errc() && r2.ptr == v.data() + v.size() && std::isfinite(d))
+    if (!whole && r2.ec == std::errc() && r2.ptr == v.data() + v.size() && d >= INT32_MIN && d <= INT32_MAX)
         return static_cast<std::int32_t>(d);
-    if (!lenient_) valueError(t, "integer");
-    issue(1, "line " + std::to_string(t.line) + ": bad integer \"" + std::string(t.value.substr(0, 40)) +
-                 "\" read as 0", true);
+    if (!lenient_) valueError(t, "整数");
+    issue(1, DxfError::atLine(t.line) + "整数“" + std::string(t.value.substr(0, 40)) + "”无效或超出范围，按 0 读入",
+          true);
+    return 0;
+}
+
+std::size_t LoadContext::count(const Tag& t, std::size_t bytesEach) {
+    const std::int32_t n = integer(t);
+    if (n >= 0 && static_cast<std::uint64_t>(n) * std::max<std::size_t>(bytesEach, 1) <= textSize_)
+        return static_cast<std::size_t>(n);
+    if (!lenient_)
+        throw DxfValueError("数目 " + std::to_string(n) + " 超出文件所能容纳的范围", t.line);
+    issue(1, DxfError::atLine(t.line) + "数目 " + std::to_string(n) + " 超出文件所能容纳的范围，已忽略", true);
     return 0;
 }
 
 Handle LoadContext::handle(const Tag& t) {
     Handle h = handleFromHex(t.value);
     if (h != 0 || t.value == "0" || t.value.empty()) return h;
-    if (!lenient_) valueError(t, "handle");
-    issue(1, "line " + std::to_string(t.line) + ": bad handle \"" + std::string(t.value.substr(0, 40)) + "\" dropped",
-          true);
+    if (!lenient_) valueError(t, "句柄");
+    issue(1, DxfError::atLine(t.line) + "句柄“" + std::string(t.value.substr(0, 40)) + "”无效，已舍弃", true);
     return 0;
 }
 
 std::string LoadContext::text(const Tag& t) {
     bool ok = true;
     std::string s = codec_->decode(t.value, &ok);
-    if (!ok) issue(2, "line " + std::to_string(t.line) + ": text not valid in the drawing's encoding", true);
+    if (!ok) issue(2, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
     return s;
 }
 

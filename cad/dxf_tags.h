@@ -84,6 +84,12 @@ public:
 
     double real(const Tag& t);
     std::int32_t integer(const Tag& t);
+    /// A count read from the file (vertices, clip points ...), refused
+    /// when the rest of the file could not hold that many items of at
+    /// least `bytesEach` bytes (strict: throws; lenient: reported, 0).
+    std::size_t count(const Tag& t, std::size_t bytesEach);
+    /// Size of the text being read (bounds the counts above).
+    void setTextSize(std::size_t n) { textSize_ = n; }
     Handle handle(const Tag& t);
     Point2 point2(const Tag& x, const Tag& y) { return {real(x), real(y)}; }
     /// Decoded UTF-8 text of a string tag (\U+XXXX resolved).
@@ -110,6 +116,7 @@ public:
 
 private:
     [[noreturn]] void valueError(const Tag& t, const char* what);
+    std::size_t textSize_ = SIZE_MAX;
     bool lenient_;
     LoadReport* report_;
     std::unique_ptr<TextCodec> codec_;

@@ -5,6 +5,9 @@
 // BLOCKS, ENTITIES, OBJECTS (root dictionary first), then the sections kept
 // verbatim, then EOF.  The header is written last into its own buffer so
 // that $HANDSEED can count handles given out while writing.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -613,13 +616,85 @@ std::string writeDxfString(const Drawing& d, const WriteOptions& opt) {
     return std::move(out.buffer());
 }
 
-void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions& opt) {
+namespace {
+
+// The file a save replaces: a symbolic link is written through to the file
+// it names (relative links resolved from the link's folder), so the link
+// stays a link.
+std::filesystem::path saveTarget(const std::string& path) {
     namespace fs = std::filesystem;
     fs::path target(path);
-    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) throw DxfFileError("cannot write " + path + ": " + std::strerror(errno));
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+        fs::path next = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target;
+}
+
+// Temporary files of earlier saves of `name` that were killed half-way:
+// ".<name>.tmp<pid>" whose process is gone (or is this one).
+void clearStaleTemporaries(const std::filesystem::path& dir, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string prefix = "." + name + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string f = it->path().filename().string();
+        if (f.size() <= prefix.size() || f.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = f.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+            std::error_code rm;
+            fs::remove(it->path(), rm);
+        }
+    }
+}
+
+}  // namespace
+
+void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions& opt) {
+    namespace fs = std::filesystem;
+    const fs::path target = saveTarget(path);
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string shown = path;
+
+    // An existing target keeps its permissions (and owner, where we may
+    // set it); a read-only one is not replaced.
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    mode_t mode = 0666;
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) throw DxfFileError("无法写入 " + shown + ": 不是普通文件");
+        if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            throw DxfFileError("无法写入 " + shown + ": 文件是只读的");
+        mode = old.st_mode & 07777;
+    }
+    clearStaleTemporaries(dir, target.filename().string());
+
+    const std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? 0600 : mode);
+    if (fd < 0) throw DxfFileError("无法写入 " + shown + ": " + std::strerror(errno));
+    // From here on every failure removes the temporary file.
+    auto fail = [&](int err, const char* what) {
+        std::remove(tmp.c_str());
+        throw DxfFileError(std::string(what) + shown + ": " + std::strerror(err));
+    };
+    if (exists) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away: keep our own */ }
+        if (::fchmod(fd, mode) != 0) {
+            const int err = errno;
+            ::close(fd);
+            fail(err, "无法写入 ");
+        }
+    }
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        fail(err, "无法写入 ");
+    }
     bool ok = true;
     try {
         DrawingWriter writer(d, opt);
@@ -631,18 +706,17 @@ void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions&
         std::remove(tmp.c_str());
         throw;
     }
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    int err = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        throw DxfFileError("cannot write " + path + ": " + std::strerror(err));
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        err = errno;
-        std::remove(tmp.c_str());
-        throw DxfFileError("cannot replace " + path + ": " + std::strerror(err));
+    int err = 0;
+    if (std::fflush(f) != 0 && ok) ok = false, err = errno;
+    if (::fsync(::fileno(f)) != 0 && ok) ok = false, err = errno;
+    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+    if (!ok) fail(err ? err : EIO, "无法写入 ");
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) fail(errno, "无法替换 ");
+    // The rename itself reaches the disk only with the folder.
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
 }
 

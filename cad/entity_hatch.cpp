@@ -1,5 +1,7 @@
 #include "cad/entity_hatch.h"
 
+#include <cmath>
+
 #include <charconv>
 
 #include "cad/dxf_entity_io.h"
@@ -30,11 +32,15 @@ public:
     int peek() const { return atEnd() ? -1 : tags_[i_].code; }
     bool accept(int code) { return peek() == code; }
     const RawTag& take(int code) {
-        if (peek() != code) fail("group code " + std::to_string(code) + " expected in HATCH");
+        if (peek() != code) fail("HATCH 中此处应为组码 " + std::to_string(code));
         return tags_[i_++];
     }
     double real(int code) { return toReal(take(code)); }
-    int integer(int code) { return static_cast<int>(toReal(take(code))); }
+    int integer(int code) {
+        const double d = toReal(take(code));
+        if (!(d >= -2147483648.0 && d <= 2147483647.0)) fail("组码 " + std::to_string(code) + " 的整数超出范围");
+        return static_cast<int>(d);
+    }
     double optReal(int code, double dflt) { return accept(code) ? real(code) : dflt; }
     int optInt(int code, int dflt) { return accept(code) ? integer(code) : dflt; }
     Point2 point(int code) {
@@ -45,8 +51,8 @@ public:
     const RawTag& next() { return tags_[i_++]; }
     [[noreturn]] void fail(const std::string& what) const {
         long line = i_ < lines_.size() ? lines_[i_] : (lines_.empty() ? 0 : lines_.back());
-        std::string found = atEnd() ? "end of entity" : std::to_string(tags_[i_].code);
-        throw DxfStructureError(what + ", found " + found, line);
+        std::string found = atEnd() ? "对象结束" : "组码 " + std::to_string(tags_[i_].code);
+        throw DxfStructureError(what + "，却是" + found, line);
     }
     double toReal(const RawTag& t) const {
         double d = 0;
@@ -54,7 +60,8 @@ public:
         const char* e = b + t.value.size();
         if (b != e && *b == '+') ++b;
         auto r = std::from_chars(b, e, d);
-        if (r.ec != std::errc() || r.ptr != e) fail("number expected for group code " + std::to_string(t.code));
+        if (r.ec != std::errc() || r.ptr != e || !std::isfinite(d))
+            fail("组码 " + std::to_string(t.code) + " 应为有限的数值");
         return d;
     }
 
@@ -110,7 +117,7 @@ HatchEdge readEdge(Cursor& c) {
             break;
         }
         default:
-            c.fail("unknown HATCH edge type");
+            c.fail("HATCH 边界边的类型未知");
     }
     return e;
 }
@@ -209,7 +216,7 @@ void Hatch::loadDone(LoadContext& ctx) {
         }
     } catch (const DxfError& e) {
         if (!ctx.lenient()) throw;
-        ctx.issue(210, std::string("HATCH ") + handleToHex(handle) + ": " + e.what() + "; kept unchanged", false);
+        ctx.issue(210, std::string("HATCH ") + handleToHex(handle) + ": " + e.what() + "；原样保留", false);
         unparsed = true;
         rawBody = std::move(tags);
         paths.clear();

@@ -79,7 +79,7 @@ bool Image::loadTag(const Tag& t, LoadContext& c) {
         case 283: fade = static_cast<std::int16_t>(c.integer(t)); return true;
         case 360: imageDefReactor = c.handle(t); return true;
         case 71: clipType = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 91: clipVertices.reserve(static_cast<std::size_t>(std::max(0, c.integer(t)))); return true;
+        case 91: clipVertices.reserve(c.count(t, 10)); return true;  // a clip point takes "14\n0\n24\n0\n" at least
         case 14: clipVertices.push_back({c.real(t), 0}); return true;
         case 24: if (!clipVertices.empty()) clipVertices.back().y = c.real(t); return true;
         case 290: clipInverted = c.integer(t) != 0; hasClipMode = true; return true;

@@ -117,7 +117,7 @@ bool LwPolyline::loadTag(const Tag& t, LoadContext& c) {
             }
             return true;
         }
-        case 90: points.reserve(static_cast<std::size_t>(std::max(0, c.integer(t)))); return true;
+        case 90: points.reserve(c.count(t, 10)); return true;  // a vertex takes "10\n0\n20\n0\n" at least
         case 70: {
             int f = c.integer(t);
             closed = f & 1;

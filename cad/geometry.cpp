@@ -10,6 +10,8 @@
 #include <cmath>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "cad/drawing.h"
 #include "cad/dxf_tags.h"
@@ -270,9 +272,18 @@ void appendArcPoints(Point2 a, Point2 b, double bulge, double tol, std::vector<P
     BulgeArc arc = bulgeToArc(a, b, bulge);
     double theta = 4 * std::atan(bulge);
     double r = arc.radius;
-    // chord error of a step of angle phi: r (1 - cos(phi/2)) <= tol
+    if (!std::isfinite(r) || !std::isfinite(theta) || !std::isfinite(arc.center.x) || !std::isfinite(arc.center.y)) {
+        out.push_back(b);
+        return;
+    }
+    // Chord error of a step of angle phi: r (1 - cos(phi/2)) <= tol.  The
+    // tolerance is at least a millionth of the radius and a full circle at
+    // most kMaxArcSegments steps, so that no arc, however large its bulge,
+    // costs more than a bounded number of points.
+    tol = std::max(tol, r * 1e-6);
     double phi = tol > 0 && tol < r ? 2 * std::acos(1 - tol / r) : kPi / 4;
-    int n = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / phi)));
+    const double steps = std::min(std::ceil(std::fabs(theta) / phi), kMaxArcSegments * std::fabs(theta) / kTwoPi);
+    int n = std::max(1, static_cast<int>(std::ceil(steps)));
     for (int k = 1; k < n; ++k) {
         double ang = arc.startAngle + theta * k / n;
         out.push_back({arc.center.x + r * std::cos(ang), arc.center.y + r * std::sin(ang)});
@@ -314,7 +325,15 @@ double signedArea(const std::vector<Point2>& pts, const std::vector<double>& bul
 
 namespace {
 
-Box insertBox(const Insert& ins, const Drawing* d, int depth);
+// One computation of a box walks nested blocks once each: the extents of a
+// block, once known, serve every further reference to it, and a block that
+// references itself (directly or through others) contributes nothing.
+struct BlockWalk {
+    std::unordered_map<const BlockDef*, Box> known;
+    std::vector<const BlockDef*> open;  // blocks being measured
+};
+
+Box insertBox(const Insert& ins, const Drawing* d, BlockWalk& walk);
 
 // Point codes that are positions (not vectors) in kinds kept as raw tags.
 bool rawPositionCode(std::string_view type, int code) {
@@ -376,7 +395,7 @@ Box rawBox(const RawEntity& r) {
                 case 11: dirx = rawReal(t); hasDir = true; break;
                 case 21: diry = rawReal(t); hasDir = true; break;
                 case 50: rot = degToRad(rawReal(t)); break;
-                case 71: attach = static_cast<int>(rawReal(t)); break;
+                case 71: attach = clampToInt(rawReal(t)); break;
                 case 1: case 3: text += t.value; break;
                 default: break;
             }
@@ -464,7 +483,7 @@ Box hatchBox(const Hatch& h) {
     return box;
 }
 
-Box entityBox(const Entity& e, const Drawing* d, int depth) {
+Box entityBox(const Entity& e, const Drawing* d, BlockWalk& walk) {
     Box box;
     switch (e.type()) {
         case EntityType::Line: {
@@ -522,7 +541,7 @@ Box entityBox(const Entity& e, const Drawing* d, int depth) {
             box.extend(static_cast<const PointEntity&>(e).location);
             break;
         case EntityType::Insert:
-            box = insertBox(static_cast<const Insert&>(e), d, depth);
+            box = insertBox(static_cast<const Insert&>(e), d, walk);
             break;
         case EntityType::Solid: {
             auto& s = static_cast<const Solid&>(e);
@@ -565,40 +584,58 @@ InsertMap insertMap(const Insert& ins, const BlockDef& b) {
     return {b.base, ins.insertion, ins.extrusion, ins.xScale, ins.yScale, ins.zScale, std::cos(r), std::sin(r)};
 }
 
-Box insertBox(const Insert& ins, const Drawing* d, int depth) {
+// Extents of a block's entities in block coordinates (empty for a block
+// that is part of a cycle of references, or has nothing to show).
+Box blockExtents(const BlockDef& b, const Drawing* d, BlockWalk& walk) {
+    if (auto it = walk.known.find(&b); it != walk.known.end()) return it->second;
+    if (std::find(walk.open.begin(), walk.open.end(), &b) != walk.open.end()) return {};
+    walk.open.push_back(&b);
+    Box inner;
+    for (const auto& e : b.entities) {
+        if (e->type() == EntityType::Attrib) continue;  // ATTDEFs are not shown in references
+        inner.extend(entityBox(*e, d, walk));
+    }
+    walk.open.pop_back();
+    walk.known.emplace(&b, inner);
+    return inner;
+}
+
+Box insertBox(const Insert& ins, const Drawing* d, BlockWalk& walk) {
     Box box;
     const BlockDef* b = d ? d->blocks().find(ins.blockName) : nullptr;
-    if (b && depth < 16) {
+    if (b) {
         InsertMap m = insertMap(ins, *b);
-        Box inner;
-        for (const auto& e : b->entities) {
-            if (e->type() == EntityType::Attrib) continue;  // ATTDEFs are not shown in references
-            inner.extend(entityBox(*e, d, depth + 1));
-        }
+        const Box inner = blockExtents(*b, d, walk);
         if (!inner.empty()) {
+            // A grid of references (MINSERT) spans its first and last
+            // columns and rows; the corners of those are enough.
+            const int cols = std::clamp<int>(ins.columnCount, 1, 1 << 20);
+            const int rows = std::clamp<int>(ins.rowCount, 1, 1 << 20);
             for (int k = 0; k < 8; ++k) {
                 Point3 p{(k & 1) ? inner.max.x : inner.min.x, (k & 2) ? inner.max.y : inner.min.y,
                          (k & 4) ? inner.max.z : inner.min.z};
-                for (int col = 0; col < std::max<int>(1, ins.columnCount); ++col)
-                    for (int row = 0; row < std::max<int>(1, ins.rowCount); row += std::max(1, ins.rowCount - 1)) {
+                for (int col : {0, cols - 1})
+                    for (int row : {0, rows - 1}) {
                         InsertMap mm = m;
                         mm.insertion.x += col * ins.columnSpacing * m.c - row * ins.rowSpacing * m.s;
                         mm.insertion.y += col * ins.columnSpacing * m.s + row * ins.rowSpacing * m.c;
                         box.extend(mm.apply(p));
-                        if (ins.rowCount <= 1) break;
                     }
             }
         }
     }
     if (box.empty()) box.extend(ocsToWcs(ins.insertion, ins.extrusion));
     for (const auto& a : ins.attribs)
-        if (!(a->attFlags & 1)) box.extend(entityBox(*a, d, depth + 1));
+        if (!(a->attFlags & 1)) box.extend(entityBox(*a, d, walk));
     return box;
 }
 
 }  // namespace
 
-Box boundingBox(const Entity& e, const Drawing* d) { return entityBox(e, d, 0); }
+Box boundingBox(const Entity& e, const Drawing* d) {
+    BlockWalk walk;
+    return entityBox(e, d, walk);
+}
 
 // --- area and length ----------------------------------------------------------------
 
@@ -619,6 +656,7 @@ double hatchPathArea(const HatchPath& p) {
                 double major = e.kind == HatchEdge::ArcEdge ? e.radius : std::hypot(e.majorAxis.x, e.majorAxis.y);
                 double minor = e.kind == HatchEdge::ArcEdge ? e.radius : major * e.ratio;
                 double rot = e.kind == HatchEdge::ArcEdge ? 0 : std::atan2(e.majorAxis.y, e.majorAxis.x);
+                if (!std::isfinite(sweep) || !std::isfinite(major) || !std::isfinite(minor)) break;
                 int n = std::max(8, static_cast<int>(sweep / kTwoPi * 720));
                 for (int k = 0; k < n; ++k) {
                     double t = e.ccw ? a0 + sweep * k / n : -(a0 + sweep * k / n);

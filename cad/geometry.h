@@ -86,8 +86,11 @@ struct BulgeArc {
 BulgeArc bulgeToArc(Point2 a, Point2 b, double bulge);
 /// Bulge of the arc from a to b about centre c, counter-clockwise when ccw.
 double arcToBulge(Point2 a, Point2 b, Point2 c, bool ccw);
+/// Most steps an arc is flattened into per full turn.
+constexpr double kMaxArcSegments = 1024;
 /// Points along a bulged segment (excluding `a`, including `b`), with a
-/// chord error at most `tol` (drawing units).
+/// chord error at most `tol` (drawing units), or a millionth of the
+/// radius, and never more than kMaxArcSegments steps a turn.
 void appendArcPoints(Point2 a, Point2 b, double bulge, double tol, std::vector<Point2>& out);
 
 // --- transformations -------------------------------------------------------------

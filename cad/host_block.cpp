@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cad/command_line.h"
 #include "cad/entities.h"
 #include "cad/host_geometry.h"
 #include "cad/host_internal.h"
@@ -99,9 +100,10 @@ class BlockImpl : public host::Block {
                               double rot) override {
     CheckPoint(ins);
     auto s = Lock(s_);
-    auto* b = s->db().blocks().find(name);
-    if (!b || b->isLayout()) Raise(host::kNotInDatabase, "块不存在: " + name);
     if (xs == 0 || ys == 0 || zs == 0) Raise(host::kInvalidArgument, "比例因子不能为零");
+    auto session = s->session.lock();
+    BlockDef* b = session ? BlockOrBlockFile(*session, *s, name) : nullptr;
+    if (!b) Raise(host::kNotInDatabase, "块不存在: " + name);
     auto i = std::make_unique<Insert>();
     i->blockName = b->name;
     i->insertion = ToDb(ins);

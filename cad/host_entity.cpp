@@ -347,19 +347,40 @@ class EntityImpl : public host::Entity {
   }
   double ConstantWidth() const override {
     const cad::Entity& e = ent();
-    if (e.type() != EntityType::LwPolyline) NotSupported(e, "ConstantWidth");
-    const auto& pl = static_cast<const LwPolyline&>(e);
-    // Varying widths have no constant width, as the automation interface says.
-    if (pl.hasWidths()) Raise(host::kInvalidInput, "多段线宽度不一致");
-    return pl.constantWidth;
+    if (e.type() == EntityType::LwPolyline) {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      // Varying widths have no constant width, as the automation interface says.
+      if (pl.hasWidths()) Raise(host::kInvalidInput, "多段线宽度不一致");
+      return pl.constantWidth;
+    }
+    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
+      const auto& pl = static_cast<const Polyline&>(e);
+      // The width every segment starts and ends with; none when they differ.
+      const double w = pl.vertices.empty() ? pl.defaultStartWidth : pl.vertices.front().startWidth;
+      for (const PolyVertex& v : pl.vertices)
+        if (v.startWidth != w || v.endWidth != w) Raise(host::kInvalidInput, "多段线宽度不一致");
+      if (pl.vertices.empty() && pl.defaultEndWidth != w) Raise(host::kInvalidInput, "多段线宽度不一致");
+      return w;
+    }
+    NotSupported(e, "ConstantWidth");
   }
   void SetConstantWidth(double w) override {
     auto [s, e] = writable();
-    if (e.type() != EntityType::LwPolyline) NotSupported(e, "ConstantWidth");
-    auto& pl = static_cast<LwPolyline&>(e);
-    pl.constantWidth = w;
-    pl.startWidths.clear();
-    pl.endWidths.clear();
+    if (!std::isfinite(w) || w < 0) Raise(host::kInvalidArgument, "宽度无效");
+    if (e.type() == EntityType::LwPolyline) {
+      auto& pl = static_cast<LwPolyline&>(e);
+      pl.constantWidth = w;
+      pl.startWidths.clear();
+      pl.endWidths.clear();
+    } else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
+      // An old-style polyline keeps its widths on its vertices; the default
+      // widths serve vertices added later.
+      auto& pl = static_cast<Polyline&>(e);
+      pl.defaultStartWidth = pl.defaultEndWidth = w;
+      for (PolyVertex& v : pl.vertices) v.startWidth = v.endWidth = w;
+    } else {
+      NotSupported(e, "ConstantWidth");
+    }
     s->db().touch(e);
   }
   double Elevation() const override {

@@ -174,6 +174,31 @@ TEST_F(HostTest, PolylineMembers) {
   EXPECT_EQ(ew, 1.0);
 }
 
+// Old-style 2-D polylines keep their widths on their vertices: a constant
+// width is every vertex's, and survives a save.
+TEST_F(HostTest, ConstantWidthOfOldStylePolylines) {
+  auto pl = ms->AddPolyline({0, 0, 0, 10, 0, 0, 10, 10, 0});
+  EXPECT_EQ(pl->ConstantWidth(), 0.0);
+  pl->SetConstantWidth(0.5);
+  EXPECT_EQ(pl->ConstantWidth(), 0.5);
+  double sw = -1, ew = -1;
+  pl->GetWidth(1, sw, ew);
+  EXPECT_EQ(sw, 0.5);
+  EXPECT_EQ(ew, 0.5);
+  pl->SetWidth(0, 0.5, 1.0);
+  EXPECT_EQ(CodeOf([&] { pl->ConstantWidth(); }), host::kInvalidInput);
+  pl->SetConstantWidth(0.25);
+  EXPECT_EQ(CodeOf([&] { pl->SetConstantWidth(-1); }), host::kInvalidArgument);
+  auto back = readDxfString(writeDxfString(*server.Session()->ActiveState()->drawing));
+  const auto& saved = static_cast<const Polyline&>(back->modelSpace().back());
+  for (const PolyVertex& v : saved.vertices) {
+    EXPECT_EQ(v.startWidth, 0.25);
+    EXPECT_EQ(v.endWidth, 0.25);
+  }
+  auto poly3d = ms->Add3DPoly({0, 0, 0, 1, 1, 1});
+  EXPECT_EQ(CodeOf([&] { poly3d->SetConstantWidth(1); }), host::kNotSupported);
+}
+
 TEST_F(HostTest, TransformationsAndCopy) {
   auto line = ms->AddLine({0, 0, 0}, {10, 0, 0});
   auto copy = line->Copy();

@@ -29,7 +29,8 @@ namespace {
 using Outline = std::vector<std::vector<Point2>>;
 
 void AddArcPoints(std::vector<Point2>& out, Point2 c, double r, double a0, double sweep) {
-  int n = std::max(8, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 64))));
+  if (!std::isfinite(sweep) || !std::isfinite(a0)) sweep = 2 * kPi, a0 = 0;
+  int n = std::max(8, static_cast<int>(std::ceil(std::min(std::abs(sweep), 2 * kPi) / (kPi / 64))));
   for (int i = 0; i <= n; ++i) {
     double a = a0 + sweep * i / n;
     out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
@@ -210,17 +211,20 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const std::vector<Point2>& po
   const std::vector<Point2> ring = Ring(poly);
   const Bounds rb(ring);
   const auto& pts = pl.points;
-  for (const auto& p : pts)
-    if (rb.Holds(p) && InsidePolygon(p, ring)) return true;
   const std::size_t n = pts.size();
+  if (n == 1) return (rb.Holds(pts[0]) && InsidePolygon(pts[0], ring)) || AnyCrossing({{pts[0]}}, ring, true);
+  // One pass over the segments: a vertex inside the polygon lies in its
+  // bounds, so only segments that meet the bounds need any closer look
+  // (contours of hundreds of vertices meet most probes only by their box).
   const std::size_t segs = pl.closed ? n : n - 1;
   for (std::size_t i = 0; i < segs; ++i) {
     const Point2 a = pts[i], b = pts[(i + 1) % n];
     if (!rb.Meets(a, b)) continue;
+    if ((rb.Holds(a) && InsidePolygon(a, ring)) || (rb.Holds(b) && InsidePolygon(b, ring))) return true;
     for (std::size_t k = 0; k + 1 < ring.size(); ++k)
       if (SegmentsMeet(a, b, ring[k], ring[k + 1])) return true;
   }
-  return n == 1 && AnyCrossing({{pts[0]}}, ring, true);
+  return false;
 }
 
 bool Hits(const Entity& e, const Drawing& db, Shape shape, const std::vector<Point2>& poly) {
@@ -433,8 +437,9 @@ class SelectionSetImpl : public host::SelectionSet {
     Append(passing);
     RememberSelection(s, d_->items);
   }
-  static std::vector<Entity*> byShape(DocState& s, Shape shape, const std::vector<Point2>& poly) {
-    return selection::ByShape(s, shape, poly);
+  static std::vector<Entity*> byShape(DocState& s, Shape shape, const std::vector<Point2>& poly,
+                                      const host::SelectionFilter& filter = {}) {
+    return selection::ByShape(s, shape, poly, filter);
   }
 
   std::weak_ptr<DocState> s_;
@@ -454,7 +459,7 @@ void SelectionSetImpl::Select(host::SelectMode mode, const std::optional<host::P
     case host::SelectMode::Window:
     case host::SelectMode::Crossing:
       if (!p1 || !p2) Raise(host::kInvalidArgument, "需要两个角点");
-      found = byShape(*s, mode == host::SelectMode::Window ? Shape::Window : Shape::Crossing, Rect(*p1, *p2));
+      found = byShape(*s, mode == host::SelectMode::Window ? Shape::Window : Shape::Crossing, Rect(*p1, *p2), filter);
       break;
     case host::SelectMode::Previous:
       for (Handle h : s->previousSelection)
@@ -490,7 +495,7 @@ void SelectionSetImpl::SelectByPolygon(host::SelectMode mode, const std::vector<
     default: Raise(host::kInvalidArgument, "选择方式无效");
   }
   if (poly.size() < (shape == Shape::Fence ? 2u : 3u)) Raise(host::kInvalidArgument, "点数不足");
-  take(*s, byShape(*s, shape, poly), filter);
+  take(*s, byShape(*s, shape, poly, filter), filter);
 }
 
 void SelectionSetImpl::SelectAtPoint(const host::Point3& p, const host::SelectionFilter& filter) {
@@ -563,17 +568,19 @@ host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state, const std::shar
 
 bool selection::Selectable(const Entity& e, const DocState& doc) {
   if (e.erased() || e.paperSpace) return false;
-  const Layer* l = doc.db().layers().find(e.layer);
+  const Layer* l = doc.db().layers().findName(e.layer);
   return !l || (!l->off && !l->frozen());
 }
 
-std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const std::vector<Point2>& poly) {
+std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const std::vector<Point2>& poly,
+                                        const host::SelectionFilter& filter) {
   Box b;
   for (const auto& p : poly) b.extend(p);
   std::vector<Entity*> out;
   if (b.empty()) return out;
   for (Entity* e : doc.db().query(b))
-    if (Selectable(*e, doc) && Hits(*e, doc.db(), shape, poly)) out.push_back(e);
+    if (Selectable(*e, doc) && (filter.empty() || Passes(*e, filter)) && Hits(*e, doc.db(), shape, poly))
+      out.push_back(e);
   return out;
 }
 

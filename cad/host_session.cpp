@@ -603,11 +603,16 @@ class CadSession::DocumentsImpl : public host::Documents {
   host::DocumentPtr Open(const std::string& fileName) override {
     s_.CheckAlive();
     std::unique_ptr<Drawing> d;
+    LoadReport report;
+    bool repaired = false;
     try {
-      d = readDxfFile(s_.NativePath(fileName).string());
+      d = recoverDxfFile(s_.NativePath(fileName).string(), report, &repaired);
     } catch (const std::exception& e) {
       Raise(host::kFileError, std::string("打开图形失败: ") + e.what());
     }
+    // A damaged drawing opens as the CAD's recover opens it; the user is
+    // told what was repaired.
+    if (repaired) s_.Input().Print(recoveryMessage(fileName, report));
     return s_.OpenDrawing(std::move(d), fileName);
   }
 

@@ -137,6 +137,10 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   // backslashes become slashes.
   std::function<std::filesystem::path(const std::string&)> nativePath;
   std::filesystem::path NativePath(const std::string& path) const;
+  // Folders (Windows paths, as NativePath reads them) where the CAD looks
+  // for "<name>.dwg" when a block the drawing does not hold is inserted,
+  // after the drawing's own folder.
+  std::vector<std::string> searchFolders;
   void Shutdown();
   // Fails with kNoApplication once the session has ended.
   void CheckAlive() const;

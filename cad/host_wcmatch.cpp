@@ -143,6 +143,26 @@ class Matcher {
 }  // namespace
 
 bool WcMatch(std::string_view text, std::string_view pattern, bool caseInsensitive) {
+  // Plain names, one or several separated by commas (the usual filter: a
+  // layer, a few entity types), are comparisons; selections test them on
+  // every candidate.
+  if (pattern.find_first_of("#@.*?~[]-`") == std::string_view::npos) {
+    auto same = [&](std::string_view alt) {
+      if (text.size() != alt.size()) return false;
+      for (std::size_t i = 0; i < text.size(); ++i)
+        if (Fold(static_cast<unsigned char>(text[i]), caseInsensitive) !=
+            Fold(static_cast<unsigned char>(alt[i]), caseInsensitive))
+          return false;
+      return true;
+    };
+    for (std::size_t from = 0;;) {
+      const std::size_t comma = pattern.find(',', from);
+      if (same(pattern.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from)))
+        return true;
+      if (comma == std::string_view::npos) return false;
+      from = comma + 1;
+    }
+  }
   const std::u32string t = Decode(text);
   for (const auto& alt : Alternatives(Decode(pattern))) {
     if (!alt.empty() && alt[0] == '~') {

@@ -39,6 +39,11 @@ TEST(WcMatch, Table) {
       {"", "?", false, false},
       {"141101-2", "141101*", false, true},
       {"1411012", "141101", false, false},
+      {"LWPOLYLINE", "lwPOLYLINE,", true, true},
+      {"", "lwPOLYLINE,", true, true},
+      {"TEXT", "LINE,text,MTEXT", true, true},
+      {"TEX", "LINE,TEXT", true, false},
+      {"房屋", "地块,房屋", false, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(WcMatch(c.text, c.pattern, c.ci), c.expected) << c.text << " ~ " << c.pattern;

@@ -102,7 +102,7 @@ std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) 
         Point2 a = ring[i].p, b = ring[(i + 1) % n].p;
         double bulge = ring[i].bulge;
         out.push_back(a);
-        if (bulge == 0 || a == b) continue;
+        if (bulge == 0 || a == b || !std::isfinite(bulge)) continue;
         BulgeArc arc = bulgeToArc(a, b, bulge);
         double theta = 4 * std::atan(bulge);
         int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / maxAngle)));

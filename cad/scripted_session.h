@@ -1,6 +1,7 @@
-// Session files of the headless runner: which commands to run and the
-// user's answers to each, as a person would give them.  See
-// docs/headless-runner.md for the format.
+// Session files of the headless runner: the steps a user takes (commands,
+// files dropped, controls set and read, settings) and the answers each
+// step gets, as a person would give them.  See docs/headless-runner.md for
+// the format.
 #pragma once
 
 #include <optional>
@@ -13,18 +14,36 @@
 
 namespace dravik::cad {
 
-// One command of a session with the answers it gets.
-struct SessionCommand {
-  std::string name;  // control name of the command
-  int index = -1;    // control array index, -1 when none
-  int line = 0;      // where it stands in the file
-  std::vector<Answer> cadAnswers;            // command line prompts and picks
-  std::vector<std::string> boxAnswers;       // "ok", "cancel", "yes", "no"
+// One step of a session, run in file order, with the answers it gets.
+struct SessionStep {
+  enum class Kind {
+    Command,  // run the command registered under `name` (item `index`)
+    Drop,     // drop `files` onto the toolbar
+    Set,      // set control `control` (item `index`) of form `name` to `value`
+    Show,     // print control `control` (item `index`) of form `name`
+    Setting,  // write `value` under key `name` into the settings store
+  };
+  Kind kind = Kind::Command;
+  int line = 0;         // where it stands in the file
+  std::string name;     // command, form or settings key
+  std::string control;  // Set, Show
+  int index = -1;       // control array item, -1 when none
+  std::string value;    // Set, Setting
+  std::vector<std::string> files;  // Drop
+
+  // The answers of a Command, Drop or Set step, taken by whatever asks
+  // while it runs.
+  std::vector<Answer> cadAnswers;                        // command line prompts and picks
+  std::vector<std::string> boxAnswers;                   // "ok", "cancel", "yes", "no"
   std::vector<std::optional<std::string>> inputAnswers;  // nullopt: cancelled
   std::vector<std::vector<std::string>> openAnswers;     // empty: cancelled
   std::vector<std::optional<std::string>> saveAnswers;
   std::vector<std::optional<std::string>> folderAnswers;
-  std::vector<int> escAtPolls;               // Esc pressed at these key polls
+  std::vector<int> escAtPolls;  // Esc pressed at these key polls
+  int noSpreadsheet = 0;        // spreadsheet requests that find no program
+
+  // "HDcal.Option2(2)": the control a Set or Show step names.
+  std::string Target() const;
 };
 
 class SessionError : public std::runtime_error {
@@ -39,6 +58,6 @@ class SessionError : public std::runtime_error {
 
 // Parses a whole session before anything runs; a bad line throws
 // SessionError naming the line and what was expected.
-std::vector<SessionCommand> ParseSession(std::string_view text);
+std::vector<SessionStep> ParseSession(std::string_view text);
 
 }  // namespace dravik::cad

@@ -38,6 +38,40 @@ TEST(ParseSession, CommandsAndTheirAnswers) {
   EXPECT_EQ(s[1].escAtPolls, std::vector<int>{4});
 }
 
+TEST(ParseSession, StepsBetweenCommandsKeepTheirOrder) {
+  auto s = ParseSession(
+      "setting Filepath \"E:\\my maps\\\"\n"
+      "command FCK_STSZ_taoyingjishuan\n"
+      "set HDcal.Option2(2) 1\n"
+      "box yes\n"
+      "set HDcal.Text8 \" 117 \"\n"
+      "show HDcal.Combo1\n"
+      "drop \"D:\\图 像\\a.jpg\" D:\\b.jpg\n"
+      "text \"  ab \"\"c\"\" \"\n"
+      "open \"D:\\my file.dxf\" D:\\b.dxf\n"
+      "save D:\\out put.dxf\n"
+      "spreadsheet none\n");
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[0].kind, SessionStep::Kind::Setting);
+  EXPECT_EQ(s[0].name, "Filepath");
+  EXPECT_EQ(s[0].value, "E:\\my maps\\");
+  EXPECT_EQ(s[1].kind, SessionStep::Kind::Command);
+  EXPECT_EQ(s[2].kind, SessionStep::Kind::Set);
+  EXPECT_EQ(s[2].Target(), "HDcal.Option2(2)");
+  EXPECT_EQ(s[2].control, "Option2");
+  EXPECT_EQ(s[2].index, 2);
+  EXPECT_EQ(s[2].boxAnswers, std::vector<std::string>{"yes"});  // a set may ask too
+  EXPECT_EQ(s[3].value, " 117 ");
+  EXPECT_EQ(s[3].index, -1);
+  EXPECT_EQ(s[4].kind, SessionStep::Kind::Show);
+  EXPECT_EQ(s[5].kind, SessionStep::Kind::Drop);
+  EXPECT_EQ(s[5].files, (std::vector<std::string>{"D:\\图 像\\a.jpg", "D:\\b.jpg"}));
+  EXPECT_EQ(s[5].cadAnswers.at(0).text, "  ab \"c\" ");
+  EXPECT_EQ(s[5].openAnswers.at(0), (std::vector<std::string>{"D:\\my file.dxf", "D:\\b.dxf"}));
+  EXPECT_EQ(s[5].saveAnswers.at(0), std::optional<std::string>("D:\\out put.dxf"));
+  EXPECT_EQ(s[5].noSpreadsheet, 1);
+}
+
 TEST(ParseSession, BadLinesNameTheLine) {
   struct Case {
     const char* text;
@@ -48,6 +82,20 @@ TEST(ParseSession, BadLinesNameTheLine) {
       {"command X\npoint 1 y\n", 2},         // not a number
       {"command X\nbox maybe\n", 2},
       {"command X\n\nfrobnicate\n", 3},
+      {"command X 1e99\n", 1},              // an index is a small whole number
+      {"command X -1\n", 1},
+      {"command X 2.5\n", 1},
+      {"command X 99999\n", 1},
+      {"set HDcal 1\n", 1},                 // no control
+      {"set HDcal.Text8\n", 1},             // no value
+      {"set HDcal.Option2(x) 1\n", 1},
+      {"show HDcal.Text8 1\n", 1},
+      {"show HDcal.Text8\npoint 1 2\n", 2},  // answers follow a command, drop or set
+      {"setting\n", 1},
+      {"command X\ntext \"open\n", 2},     // unterminated quote
+      {"drop\n", 1},
+      {"command X\nspreadsheet many\n", 2},
+      {"command X\nesc-at-poll 1e3\n", 2},
   };
   for (const auto& c : cases) {
     try {

@@ -2,10 +2,15 @@
 
 namespace dravik::cad {
 
+void ScriptedUser::Note(std::string line) {
+  if (onLine) onLine(line);
+  transcript_.push_back(std::move(line));
+}
+
 Answer ScriptedUser::Ask(PromptKind, const std::string& prompt) {
-  transcript_.push_back("? " + prompt);
+  Note("? " + prompt);
   if (answers_.empty()) {
-    transcript_.push_back("(没有更多回答: ESC)");
+    Note("(没有更多回答: ESC)");
     return Answer::EscKey();
   }
   Answer a = std::move(answers_.front());
@@ -13,7 +18,7 @@ Answer ScriptedUser::Ask(PromptKind, const std::string& prompt) {
   return a;
 }
 
-void ScriptedUser::Print(const std::string& text) { transcript_.push_back(text); }
+void ScriptedUser::Print(const std::string& text) { Note(text); }
 
 std::string ScriptedUser::TranscriptText() const {
   std::string out;

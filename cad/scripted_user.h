@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,8 +78,11 @@ class ScriptedUser : public InputSource {
   std::string TranscriptText() const;
   // The prompts alone, without the "? " prefix.
   std::vector<std::string> Prompts() const;
+  // Called with each transcript line as it is added (the runner prints them).
+  std::function<void(const std::string&)> onLine;
 
  private:
+  void Note(std::string line);
   std::deque<Answer> answers_;
   std::vector<std::string> transcript_;
 };

@@ -82,6 +82,15 @@ public:
         auto it = index_.find(upperAscii(name));
         return it == index_.end() ? nullptr : it->second;
     }
+    /// The same for a name an entity carries; remembered, since selections
+    /// look up the layer of every candidate.
+    T* findName(const Name& name) const {
+        auto memo = byName_.find(&name.str());
+        if (memo != byName_.end()) return memo->second;
+        T* rec = find(std::string_view(name));
+        byName_.emplace(&name.str(), rec);
+        return rec;
+    }
     bool contains(std::string_view name) const { return find(name) != nullptr; }
     /// Adds a record; returns the existing one (unchanged) when the name is
     /// taken.  The drawing gives records without a handle their own.
@@ -89,6 +98,7 @@ public:
         if (T* old = find(rec->name)) return *old;
         T* p = rec.get();
         index_.emplace(upperAscii(rec->name), p);
+        byName_.clear();
         records_.push_back(std::move(rec));
         return *p;
     }
@@ -97,6 +107,7 @@ public:
         if (it == index_.end()) return false;
         T* p = it->second;
         index_.erase(it);
+        byName_.clear();
         std::erase_if(records_, [p](const std::unique_ptr<T>& r) { return r.get() == p; });
         return true;
     }
@@ -106,6 +117,7 @@ public:
         T* other = find(newName);
         if (other && other != &rec) return false;
         index_.erase(upperAscii(rec.name));
+        byName_.clear();
         rec.name = Name(newName);
         index_.emplace(upperAscii(rec.name), &rec);
         return true;
@@ -122,6 +134,7 @@ private:
     std::string dxfName_;
     std::vector<std::unique_ptr<T>> records_;
     std::unordered_map<std::string, T*> index_;
+    mutable std::unordered_map<const std::string*, T*> byName_;  // interned name -> record
 };
 
 /// A block definition: the BLOCK_RECORD, the BLOCK and ENDBLK entities and

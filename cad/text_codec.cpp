@@ -218,6 +218,13 @@ std::string resolveUnicodeEscapes(std::string_view s) {
             int a = hexValue(s[i + 3]), b = hexValue(s[i + 4]), d = hexValue(s[i + 5]), e = hexValue(s[i + 6]);
             if (a >= 0 && b >= 0 && d >= 0 && e >= 0) {
                 char32_t cp = static_cast<char32_t>((a << 12) | (b << 8) | (d << 4) | e);
+                if (cp == 0 || cp == '\n' || cp == '\r') {
+                    // no line of a DXF file can hold these: the escape stays
+                    // text, and is written back as it was read
+                    out.append(s.substr(i, 7));
+                    i += 7;
+                    continue;
+                }
                 i += 7;
                 // a surrogate pair written as two escapes
                 if (cp >= 0xD800 && cp <= 0xDBFF && i + 7 <= s.size() && s[i] == '\\' && s[i + 2] == '+') {

@@ -118,6 +118,15 @@ struct RawTag {
 using RawTags = std::vector<RawTag>;
 
 constexpr double kPi = 3.14159265358979323846;
+
+/// A number of a file as an int: NaN is 0, values beyond the range of int
+/// are its limits (a plain cast of those is undefined).
+inline int clampToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
 inline double degToRad(double d) { return d * (kPi / 180.0); }
 inline double radToDeg(double r) { return r * (180.0 / kPi); }
 

@@ -34,6 +34,11 @@ void RegisterCassAidsCommands() {
   add("FCK_shujuchuli_duobianxing", DrawRectangle);
 
   shell::DialogRegistry::Instance().Register(kCassdmForm, [] { return new CASSDM; });
+  // Double-clicking a row of the code list draws by its code (shell/commands.h
+  // names events other than a click).
+  commands.Register(std::string(kCassdmForm) + "_Combo1_DblClick", [](int) {
+    if (auto* w = qobject_cast<CASSDM*>(shell::DialogRegistry::Instance().Form(kCassdmForm))) w->Combo1_DblClick();
+  });
 }
 
 }  // namespace dravik::cass_aids

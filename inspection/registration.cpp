@@ -37,6 +37,17 @@ void RegisterInspectionCommands() {
     commands.Register(b.control, [handler = b.handler](int) {
       if (auto* w = qobject_cast<ZLJC*>(shell::DialogRegistry::Instance().Form(kZljcForm))) (w->*handler)();
     });
+  // Events other than a click (shell/commands.h names them): the list's
+  // double click and mouse-down (the button), a key in the remark box (its
+  // character code, 13 for Enter).
+  auto onRecorder = [&](const char* control, void (*run)(ZLJC&, int)) {
+    commands.Register(control, [run](int index) {
+      if (auto* w = qobject_cast<ZLJC*>(shell::DialogRegistry::Instance().Form(kZljcForm))) run(*w, index);
+    });
+  };
+  onRecorder("ZLJC_List1_DblClick", [](ZLJC& w, int) { w.List1_DblClick(); });
+  onRecorder("ZLJC_List1_MouseDown", [](ZLJC& w, int button) { w.List1_MouseDown(button); });
+  onRecorder("ZLJC_Text1_KeyPress", [](ZLJC& w, int key) { w.Text1_KeyPress(key); });
 }
 
 }  // namespace dravik::inspection

@@ -104,20 +104,26 @@ void ZLJC::Layout() {
   client_->move(0, menuHeight);
 
   label2_ = new QLabel(QString::fromUtf8("检查者："), client_);
+  label2_->setObjectName("Label2");
   label2_->setGeometry(TwipsRect(120, 120, 720, 180));
   text2_ = new QLineEdit(client_);
+  text2_->setObjectName("Text2");
   text2_->setGeometry(TwipsRect(840, 60, 1275, 315));
   label3_ = new QLabel(client_);
+  label3_->setObjectName("Label3");
   label3_->setGeometry(TwipsRect(2520, 120, 1155, 195));
   command1_ = new QPushButton(QString::fromUtf8("点位"), client_);
   command1_->setObjectName("Command1");
   command1_->setGeometry(TwipsRect(120, 420, 615, 375));
   text1_ = new QLineEdit(client_);
+  text1_->setObjectName("Text1");
   text1_->setGeometry(TwipsRect(840, 420, 2895, 375));
   list1_ = new QListWidget(client_);
+  list1_->setObjectName("List1");
   list1_->setGeometry(TwipsRect(kListLeft, kListTop, 3615, 3270));
   list1_->setToolTip(QString::fromUtf8("双击可显示位置，选择后，右键删除条目。"));
   text3_ = new QPlainTextEdit(client_);
+  text3_->setObjectName("Text3");
   text3_->setGeometry(TwipsRect(120, 4200, 3615, 495));
   text3_->setStyleSheet("QPlainTextEdit { color: white; background-color: black; }");
   QFont song(QString::fromUtf8("宋体"));
@@ -142,6 +148,7 @@ void ZLJC::Layout() {
     (*b.field)->setAutoDefault(false);
   }
   label1_ = new QLabel(client_);
+  label1_->setObjectName("Label1");
   label1_->setGeometry(TwipsRect(120, 6450, 3495, 315));
 
   // The list first in the tab order.

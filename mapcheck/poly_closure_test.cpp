@@ -46,7 +46,9 @@ TEST_F(ClosureCheckTest, SuperfluousLinesTakeWidthOneWithoutAsking) {
 
   EXPECT_THAT(user.Prompts(), ElementsAre("选择对象:"));
   EXPECT_DOUBLE_EQ(open->ConstantWidth(), 1.0);
-  // Without a constant width to set, a polyline is still coloured and counted.
+  EXPECT_DOUBLE_EQ(old->ConstantWidth(), 1.0);  // old-style 2-D polylines are widened too
+  // Without a constant width to set (a 3-D polyline), a polyline is still
+  // coloured and counted.
   for (const auto& pl : {open, old, threeD}) EXPECT_EQ(pl->Color(), 1);
   EXPECT_THAT(IconBoxes(), ElementsAre("Dravik|Critical|共发现: 3条不封闭的线！"));
 }

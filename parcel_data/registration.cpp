@@ -1,10 +1,68 @@
 #include "parcel_data/registration.h"
 
+#include <QApplication>
+#include <functional>
+
+#include "parcel_data/attribute_editor.h"
+#include "parcel_data/field_labels.h"
+#include "parcel_data/hydj.h"
 #include "shell/commands.h"
 
 namespace dravik::parcel_data {
 
+namespace {
+
+// ---- the attribute editor HYDJ ----
+
+// The loaded editor, loading it first; nullptr without the window system.
+HYDJ* HydjForm() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+  return qobject_cast<HYDJ*>(shell::DialogRegistry::Instance().Form(kHydjForm));
+}
+
+// Runs a command on the editor's form and shows the form it leaves.
+void OnEditorForm(const std::function<void(AttributeForm&)>& command) {
+  HYDJ* editor = HydjForm();
+  if (!editor) return;
+  AttributeForm form = editor->Form();
+  command(form);
+  editor->SetForm(form);
+}
+
+void RegisterAttributeEditor() {
+  auto& commands = shell::CommandRegistry::Instance();
+  shell::DialogRegistry::Instance().Register(kHydjForm, [] { return new HYDJ; });
+  commands.Register("HYDJ_Command1", [](int) { OnEditorForm(LoadParcel); });
+  commands.Register("HYDJ_Command2", [](int) { OnEditorForm(SaveParcel); });
+  commands.Register("HYDJ_Command3", [](int) { LabelParcelsByField(); });
+  commands.Register("HYDJ_Option1", [](int index) {
+    if (HYDJ* editor = HydjForm(); editor && index >= 0 && index < kGroupCount) {
+      editor->SelectOption(static_cast<ParcelLayerGroup>(index));
+      editor->Option1_Click(index);
+    }
+  });
+  commands.Register("HYDJ_Option2", [](int) {
+    if (HYDJ* editor = HydjForm()) editor->SelectOption(std::nullopt);
+  });
+  // The document-number prefixes write their caption into the 文件编号 box.
+  const std::pair<const char*, const char*> prefixes[] = {
+      {"FCK_dov资_dov字号", "dov字[]号"},
+      {"FCK_dov资_dov资号", "dov资[]号"},
+  };
+  for (const auto& [item, caption] : prefixes)
+    commands.Register(item, [text = std::string(caption)](int) {
+      if (HYDJ* editor = HydjForm()) editor->SetBoxText(17, text);
+    });
+}
+
+}  // namespace
+
 void RegisterParcelDataCommands() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+
+  RegisterAttributeEditor();
 }
 
 }  // namespace dravik::parcel_data

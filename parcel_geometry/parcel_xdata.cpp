@@ -1,29 +1,15 @@
 #include "parcel_geometry/parcel_xdata.h"
 
 #include "platform/basic_text.h"
+#include "shell/command_steps.h"
 
 namespace dravik::parcel_geometry {
 
-namespace {
-
-// The feature-code application goes by "SOUTH" (also "south") and "Radoz";
-// a parcel carrying both is read by its "SOUTH" record.
-host::XDataArrays FeatureCodeRecord(const host::EntityPtr& entity) {
-  host::XDataArrays record = entity->GetXData("SOUTH");
-  if (record.empty()) record = entity->GetXData("Radoz");
-  return record;
-}
-
-}  // namespace
-
 host::SelectionFilter ParcelFilter(const char* layers) {
-  host::SelectionFilter filter;
-  filter.codes = {0, 8};
-  filter.values = {std::string("LWPOLYLINE"), std::string(layers)};
-  return filter;
+  return shell::Filter(0, std::string("LWPOLYLINE"), 8, std::string(layers));
 }
 
-ParcelXData ParcelXData::Read(const host::EntityPtr& entity) { return ParcelXData(FeatureCodeRecord(entity)); }
+ParcelXData ParcelXData::Read(const host::EntityPtr& entity) { return ParcelXData(shell::ReadFeatureRecord(entity)); }
 
 std::optional<std::string> ParcelXData::Item(int n) const {
   if (!Has(n)) return std::nullopt;
@@ -48,8 +34,8 @@ bool ParcelXData::SetPointItem(int n, const std::string& value) {
   return true;
 }
 
-void ParcelXData::Write(const host::EntityPtr& entity) const {
-  if (!record_.empty()) entity->SetXData(record_);
+bool ParcelXData::Write(const host::EntityPtr& entity) const {
+  return !record_.empty() && shell::WriteFeatureRecord(entity, record_);
 }
 
 std::vector<std::string> SplitOwners(std::string_view owners) {

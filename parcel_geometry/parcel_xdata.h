@@ -3,9 +3,9 @@
 //
 // A parcel is a closed lightweight polyline on one of the parcel layers.  Its
 // attributes are the record of the feature-code application in its extended
-// data (the record whose 1001 item names that application, and only that
-// record): item 0 is the application name, item n the value at index n of
-// that record.  Records of other applications on the same parcel are never
+// data (shell::ReadFeatureRecord: that record alone, under whichever of its
+// names the parcel carries it): item 0 is the application name, item n the
+// value at index n of that record.  Records of other applications on the same parcel are never
 // read, counted or rewritten here, so they come back byte for byte.
 //
 // Every parcel command reads and writes items through ParcelXData, under the
@@ -97,9 +97,8 @@ class ParcelXData {
   // A record as parallel arrays (its 1001 item first).
   explicit ParcelXData(host::XDataArrays record) : record_(std::move(record)) {}
 
-  // The entity's parcel record; empty when it carries none.  Fails as
-  // reading the entity fails (an erased entity): callers skipping failing
-  // steps wrap it.
+  // The entity's parcel record; empty when it carries none or cannot be
+  // read (an erased entity).
   static ParcelXData Read(const host::EntityPtr& entity);
 
   bool Empty() const { return record_.empty(); }
@@ -121,10 +120,11 @@ class ParcelXData {
   // 1000 string whatever its group code was.
   bool SetPointItem(int n, const std::string& value);
 
-  // Writes the record back onto the entity; the entity's other records stay
-  // as they are.  An empty record writes nothing.  Fails as the host call
-  // fails.
-  void Write(const host::EntityPtr& entity) const;
+  // Writes the record back onto the entity, into the record it carries;
+  // the entity's other records stay as they are.  False when nothing was
+  // written: an empty record, or the host refused it (an erased entity, a
+  // locked layer).
+  bool Write(const host::EntityPtr& entity) const;
 
   const host::XDataArrays& Arrays() const { return record_; }
 

@@ -53,7 +53,7 @@ TEST_F(ParcelXDataTest, ItemsCountWithinTheParcelRecordWhateverOtherApplications
   EXPECT_EQ(SplitOwners(*record.Item(kItemOwnerNames)), (std::vector<std::string>{"张三", "李四"}));
 
   ASSERT_TRUE(record.Set(kItemEastNeighbours, "新东邻"));
-  record.Write(parcel);
+  ASSERT_TRUE(record.Write(parcel));
 
   auto after = parcel->GetXData("");
   auto expected = before;
@@ -84,13 +84,24 @@ TEST_F(ParcelXDataTest, TheFeatureCodeApplicationIsReadUnderEachOfItsNames) {
   }
 }
 
+TEST_F(ParcelXDataTest, AnItemIsWrittenIntoTheRecordTheParcelCarriesUnderItsOwnName) {
+  parcel->SetXData(Record("Radoz", {"old", "G1", "甲"}));
+  parcel->SetXData(Record("south", {"new", "G2", "乙"}));
+  auto record = ParcelXData::Read(parcel);
+  EXPECT_EQ(record.Item(kItemOwnerNames), "乙");
+  ASSERT_TRUE(record.Set(kItemOwnerNames, "丙"));
+  ASSERT_TRUE(record.Write(parcel));
+  EXPECT_EQ(Texts(parcel->GetXData("")),
+            (std::vector<std::string>{"Radoz", "old", "G1", "甲", "south", "new", "G2", "丙"}));
+}
+
 TEST_F(ParcelXDataTest, RecordsAreNeverLengthenedNorCreated) {
   // No extended data: no items, nothing written.
   auto none = ParcelXData::Read(parcel);
   EXPECT_TRUE(none.Empty());
   EXPECT_FALSE(none.Item(kItemOwnerNames));
   EXPECT_FALSE(none.Set(kItemOwnerNames, "x"));
-  none.Write(parcel);
+  EXPECT_FALSE(none.Write(parcel));
   EXPECT_TRUE(parcel->GetXData("").empty());
 
   // A feature-code record of items 0 and 1: no owner, nothing beyond item 1.
@@ -129,9 +140,13 @@ TEST_F(ParcelXDataTest, GroupCodesStayAsReadExceptForWorkPointItems) {
   EXPECT_EQ(host::VarToString(back.values[4]), " 王五 ");
 }
 
-TEST_F(ParcelXDataTest, ReadingAnErasedParcelFailsAsTheHostCallFails) {
+TEST_F(ParcelXDataTest, AnErasedParcelHasNoItemsAndTakesNone) {
+  parcel->SetXData(Record("SOUTH", {"D001"}));
+  auto record = ParcelXData::Read(parcel);
   parcel->Delete();
-  EXPECT_THROW(ParcelXData::Read(parcel), host::HostError);
+  EXPECT_TRUE(ParcelXData::Read(parcel).Empty());
+  EXPECT_TRUE(record.Set(kItemOrganisationCode, "D002"));
+  EXPECT_FALSE(record.Write(parcel));
 }
 
 TEST(SplitOwners, PiecesBetweenSlashesTrimmedInOrder) {

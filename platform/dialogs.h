@@ -20,6 +20,9 @@ struct MessageBox {
   std::string title;  // "" shows kProgramTitle
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
+  // The second button (No, Cancel) is the default one, for questions whose
+  // Yes cannot be undone.
+  bool defaultSecond = false;
 };
 
 class MessageBoxes {

@@ -71,7 +71,7 @@ Answer QtMessageBoxes::Show(const MessageBox& box) {
   for (const auto& b : buttons) set |= b.id;
   mb.setStandardButtons(set);
   for (const auto& b : buttons) mb.button(b.id)->setText(QString::fromUtf8(b.text));
-  mb.setDefaultButton(buttons.front().id);
+  mb.setDefaultButton(box.defaultSecond && buttons.size() > 1 ? buttons[1].id : buttons.front().id);
   if (box.buttons == Buttons::YesNo) mb.setEscapeButton(QMessageBox::No);
   const int result = mb.exec();
   for (const auto& b : buttons)

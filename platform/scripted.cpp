@@ -94,6 +94,12 @@ Answer ScriptedBoxes::Show(const MessageBox& box) {
   if (box.buttons == Buttons::Ok) {
     if (!answers_.empty() && answers_.front() == Answer::Ok) answers_.pop_front();
   } else {
+    if (answers_.empty() && cancelUnanswered) {
+      // Closed with its close box: Cancel where there is one, else No.
+      const Answer closed = Offers(box.buttons, Answer::Cancel) ? Answer::Cancel : Answer::No;
+      transcript_.Add(what + " -> " + AnswerName(closed) + " (no answer scripted)");
+      return closed;
+    }
     if (answers_.empty()) {
       transcript_.Add(what + " -> (no answer scripted)");
       throw ScriptError("no answer scripted for the box: " + what);
@@ -112,6 +118,10 @@ std::optional<std::string> ScriptedInputs::Ask(const InputRequest& request) {
   const std::string title = request.title.empty() ? kProgramTitle : request.title;
   const std::string what = "[InputBox] " + title + " | " + TranscriptText(request.prompt) + " | " +
                            TranscriptText(request.defaultText);
+  if (answers_.empty() && cancelUnanswered) {
+    transcript_.Add(what + " -> (cancel) (no answer scripted)");
+    return std::nullopt;
+  }
   if (answers_.empty()) {
     transcript_.Add(what + " -> (no answer scripted)");
     throw ScriptError("no answer scripted for the input box: " + what);
@@ -120,6 +130,15 @@ std::optional<std::string> ScriptedInputs::Ask(const InputRequest& request) {
   answers_.pop_front();
   transcript_.Add(what + " -> " + (answer ? TranscriptText(*answer) : std::string("(cancel)")));
   return answer;
+}
+
+void ScriptedFiles::Unanswered(const std::string& what) {
+  if (cancelUnanswered) {
+    transcript_.Add(what + " -> (cancel) (no answer scripted)");
+    return;
+  }
+  transcript_.Add(what + " -> (no answer scripted)");
+  throw ScriptError("no answer scripted for the " + what);
 }
 
 bool ScriptedFiles::Exists(const std::string& path) const {
@@ -133,8 +152,8 @@ std::vector<std::string> ScriptedFiles::OpenFiles(const OpenRequest& request) {
                            (request.multiple ? " | multiple" : "");
   for (;;) {
     if (opens_.empty()) {
-      transcript_.Add(what + " -> (no answer scripted)");
-      throw ScriptError("no answer scripted for the open dialog: " + what);
+      Unanswered(what);
+      return {};
     }
     auto files = opens_.front();
     opens_.pop_front();
@@ -161,8 +180,8 @@ std::optional<std::string> ScriptedFiles::SaveFile(const SaveRequest& request) {
                            (request.fileMustExist ? " | existing files only" : "");
   for (;;) {
     if (saves_.empty()) {
-      transcript_.Add(what + " -> (no answer scripted)");
-      throw ScriptError("no answer scripted for the save dialog: " + what);
+      Unanswered(what);
+      return std::nullopt;
     }
     auto file = saves_.front();
     saves_.pop_front();
@@ -183,8 +202,8 @@ std::optional<std::string> ScriptedFiles::BrowseFolder(const std::string& prompt
   folderPrompts.push_back(prompt);
   const std::string what = "[FolderBrowser] " + prompt;
   if (folders_.empty()) {
-    transcript_.Add(what + " -> (no answer scripted)");
-    throw ScriptError("no answer scripted for the folder browser: " + what);
+    Unanswered(what);
+    return std::nullopt;
   }
   auto folder = folders_.front();
   folders_.pop_front();
@@ -200,6 +219,12 @@ bool ScriptedKeys::IsDown(int vk) {
     transcript_.Add("[Key] Esc pressed before poll " + std::to_string(polls_));
   }
   return KeyLatch::IsDown(vk);
+}
+
+std::size_t ScriptedKeys::Pending() const {
+  std::size_t n = 0;
+  for (int at : escAtPoll_) n += at > polls_;
+  return n;
 }
 
 bool ScriptedLauncher::OpenTextFile(const fs::path& file) {
@@ -252,6 +277,12 @@ class ScriptedSheet : public Worksheet {
 }  // namespace
 
 std::unique_ptr<Worksheet> ScriptedSpreadsheet::ActiveSheet(bool startIfNone) {
+  if (noProgramRequests > 0) {
+    // This request alone finds none; a program it starts has no workbook.
+    --noProgramRequests;
+    transcript_.Add(startIfNone ? "[Spreadsheet] not running; started, no workbook" : "[Spreadsheet] not running");
+    return nullptr;
+  }
   if (!running) {
     if (!startIfNone) {
       transcript_.Add("[Spreadsheet] not running");
@@ -268,6 +299,15 @@ std::unique_ptr<Worksheet> ScriptedSpreadsheet::ActiveSheet(bool startIfNone) {
     return nullptr;
   }
   return std::make_unique<ScriptedSheet>(*this, transcript_);
+}
+
+std::unique_ptr<Worksheet> ScriptedSpreadsheet::AddSheet(bool startIfNone) {
+  auto sheet = ActiveSheet(startIfNone);
+  if (!sheet) return nullptr;
+  cells.clear();
+  ++sheetsAdded;
+  transcript_.Add("[Spreadsheet] new sheet");
+  return sheet;
 }
 
 SendResult ScriptedMail::Send(const MailConfig& config, const MailMessage& message) {
@@ -311,6 +351,23 @@ ScriptedPlatform::~ScriptedPlatform() {
     std::error_code ec;
     fs::remove_all(paths.root(), ec);
   }
+}
+
+void ScriptedPlatform::CancelUnanswered() {
+  boxes.cancelUnanswered = true;
+  inputs.cancelUnanswered = true;
+  files.cancelUnanswered = true;
+}
+
+std::size_t ScriptedPlatform::Pending() const {
+  return boxes.Pending() + inputs.Pending() + files.Pending() + keys.Pending();
+}
+
+void ScriptedPlatform::DropPending() {
+  boxes.DropPending();
+  inputs.DropPending();
+  files.DropPending();
+  keys.DropPending();
 }
 
 Services ScriptedPlatform::services() {

@@ -13,11 +13,15 @@
 // A box with only an OK button needs no scripted answer.  Any other request
 // that finds its queue empty throws ScriptError, naming what was asked, so a
 // test never hangs on a window and never goes on with an invented answer.
+// The headless runner chooses the lenient way instead (CancelUnanswered):
+// such a request is cancelled as a user closing it would, and the
+// transcript says so.
 // Drive letters map to folders below a temporary folder of the test
 // (removed at the end), so "d:\watch.txt" is real and can be read back.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -36,7 +40,12 @@ class ScriptError : public std::logic_error {
 
 class Transcript {
  public:
-  void Add(std::string line) { lines_.push_back(std::move(line)); }
+  void Add(std::string line) {
+    if (onLine) onLine(line);
+    lines_.push_back(std::move(line));
+  }
+  // Called with each line as it is added (the runner prints them).
+  std::function<void(const std::string&)> onLine;
   const std::vector<std::string>& Lines() const { return lines_; }
   // All lines joined by "\n".
   std::string Text() const;
@@ -57,8 +66,13 @@ class ScriptedBoxes : public MessageBoxes {
   explicit ScriptedBoxes(Transcript& t) : transcript_(t) {}
   Answer Show(const MessageBox& box) override;
   void Queue(Answer answer) { answers_.push_back(answer); }
+  std::size_t Pending() const { return answers_.size(); }
+  void DropPending() { answers_.clear(); }
   // "[MsgBox] 提示 | Critical OK | 没有留言信息！ -> OK"
   std::vector<MessageBox> shown;
+  // A box with no answer left: false throws ScriptError, true closes it
+  // (Cancel, or No where there is no Cancel).
+  bool cancelUnanswered = false;
 
  private:
   Transcript& transcript_;
@@ -71,8 +85,12 @@ class ScriptedInputs : public InputBoxes {
   std::optional<std::string> Ask(const InputRequest& request) override;
   void Type(std::string text) { answers_.emplace_back(std::move(text)); }
   void Cancel() { answers_.emplace_back(std::nullopt); }
+  std::size_t Pending() const { return answers_.size(); }
+  void DropPending() { answers_.clear(); }
   // "[InputBox] 选择格式1-3 | 请输入文件格式: | 1 -> 2"
   std::vector<InputRequest> asked;
+  // An input box with no answer left: false throws, true cancels it.
+  bool cancelUnanswered = false;
 
  private:
   Transcript& transcript_;
@@ -98,12 +116,23 @@ class ScriptedFiles : public FileDialogs {
   void QueueFolder(std::string folder) { folders_.emplace_back(std::move(folder)); }
   void QueueFolderCancel() { folders_.emplace_back(std::nullopt); }
 
+  std::size_t Pending() const { return opens_.size() + saves_.size() + folders_.size(); }
+  void DropPending() {
+    opens_.clear();
+    saves_.clear();
+    folders_.clear();
+  }
+
   std::vector<OpenRequest> openRequests;
   std::vector<SaveRequest> saveRequests;
   std::vector<std::string> folderPrompts;
+  // A dialog with no answer left: false throws, true cancels it.
+  bool cancelUnanswered = false;
 
  private:
   bool Exists(const std::string& path) const;
+  // The transcript line and result of a dialog no answer is left for.
+  void Unanswered(const std::string& what);
   Transcript& transcript_;
   const PathMap& paths_;
   std::deque<std::vector<std::string>> opens_;
@@ -120,6 +149,10 @@ class ScriptedKeys : public KeyLatch {
   // Esc is pressed just before poll n (counting polls from 1).
   void PressEscAtPoll(int n) { escAtPoll_.insert(n); }
   int polls() const { return polls_; }
+  // Presses still to come, counted from the next poll on; DropPending
+  // forgets them.
+  std::size_t Pending() const;
+  void DropPending() { escAtPoll_.clear(); }
 
  private:
   Transcript& transcript_;
@@ -152,6 +185,8 @@ class ScriptedSpreadsheet : public Spreadsheet {
  public:
   explicit ScriptedSpreadsheet(Transcript& t) : transcript_(t) {}
   std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
+  // The active sheet, emptied: the sheet just added.
+  std::unique_ptr<Worksheet> AddSheet(bool startIfNone) override;
 
   // The situation the command meets.
   bool running = true;
@@ -160,9 +195,13 @@ class ScriptedSpreadsheet : public Spreadsheet {
   int activeColumn = 1;
   // When set, Finish also writes the sheet there as .xlsx.
   std::filesystem::path workbookFile;
+  // The next request finds no spreadsheet program running (whatever the
+  // situation above); counts down one per request.
+  int noProgramRequests = 0;
 
   // The active sheet's cells, as the commands left them.
   Cells cells;
+  int sheetsAdded = 0;
   bool started = false;
   int finished = 0;
 
@@ -199,6 +238,14 @@ class ScriptedPlatform {
   ScriptedPlatform& operator=(const ScriptedPlatform&) = delete;
 
   Services services();
+
+  // The lenient way of the headless runner: a box, input box or file
+  // dialog with no answer left is cancelled instead of throwing.
+  void CancelUnanswered();
+  // Answers queued for boxes, input boxes, file dialogs and keys that no
+  // request has taken yet; DropPending forgets them.
+  std::size_t Pending() const;
+  void DropPending();
 
   // The path of this machine for a Windows path of the test ("d:\watch.txt").
   std::filesystem::path Native(const std::string& windowsPath) const { return paths.ToNative(windowsPath); }

@@ -48,6 +48,35 @@ TEST(ScriptedBoxes, AQuestionWithoutAScriptedAnswerStopsTheTest) {
   EXPECT_THROW(MsgBox("继续？", Icon::Question, Buttons::YesNo), ScriptError);
 }
 
+TEST(ScriptedPlatform, CancelUnansweredClosesWhatNoAnswerIsLeftFor) {
+  ScriptedPlatform ui;
+  ui.CancelUnanswered();
+  EXPECT_EQ(MsgBox("继续？", Icon::Question, Buttons::YesNo, "提问"), Answer::No);
+  EXPECT_EQ(MsgBox("保存？", Icon::Question, Buttons::YesNoCancel, "提问"), Answer::Cancel);
+  EXPECT_EQ(MsgBox("覆盖？", Icon::Question, Buttons::OkCancel, "提问"), Answer::Cancel);
+  EXPECT_EQ(ui.inputs.Ask({"比例尺:", "", "500"}), std::nullopt);
+  EXPECT_TRUE(ui.files.OpenFiles({"选择文件", {}, false, ""}).empty());
+  EXPECT_EQ(ui.files.SaveFile({"保存", {}, "", false}), std::nullopt);
+  EXPECT_EQ(ui.files.BrowseFolder("选择目录"), std::nullopt);
+  EXPECT_THAT(ui.transcript.Lines(),
+              ElementsAre("[MsgBox] 提问 | Question YesNo | 继续？ -> No (no answer scripted)",
+                          "[MsgBox] 提问 | Question YesNoCancel | 保存？ -> Cancel (no answer scripted)",
+                          "[MsgBox] 提问 | Question OKCancel | 覆盖？ -> Cancel (no answer scripted)",
+                          "[InputBox] Dravik | 比例尺: | 500 -> (cancel) (no answer scripted)",
+                          "[OpenDialog] 选择文件 |  -> (cancel) (no answer scripted)",
+                          "[SaveDialog] 保存 |  -> (cancel) (no answer scripted)",
+                          "[FolderBrowser] 选择目录 -> (cancel) (no answer scripted)"));
+  // Answers still queued are taken first, and can be counted and dropped.
+  ui.boxes.Queue(Answer::Yes);
+  ui.inputs.Type("1000");
+  ui.keys.PressEscAtPoll(ui.keys.polls() + 2);
+  EXPECT_EQ(ui.Pending(), 3u);
+  EXPECT_EQ(MsgBox("继续？", Icon::Question, Buttons::YesNo), Answer::Yes);
+  ui.DropPending();
+  EXPECT_EQ(ui.Pending(), 0u);
+  EXPECT_EQ(ui.inputs.Ask({"比例尺:", "", "500"}), std::nullopt);
+}
+
 TEST(ScriptedInputs, TypedTextOrCancel) {
   ScriptedPlatform ui;
   ui.inputs.Type("2");

@@ -194,6 +194,26 @@ std::string MemorySettingsStore::Read(std::string_view key) {
   return it == values_.end() ? std::string() : it->second.second;
 }
 
+std::vector<std::pair<std::string, std::string>> ReadSettingsSection(const fs::path& file,
+                                                                     const std::string& section) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) throw SettingsError("无法读取设置文件: " + file.string());
+  const IniLines ini = IniLines::Load(file);
+  long begin, end;
+  ini.Find(section, begin, end);
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (begin < 0) return entries;
+  std::string k, v;
+  for (long i = begin; i < end; ++i)
+    if (IniLines::IsEntry(ini.lines[static_cast<std::size_t>(i)], k, v) && !basic::Trim(k).empty())
+      entries.emplace_back(k, v);
+  return entries;
+}
+
+void MemorySettingsStore::Load(const fs::path& file, const std::string& section) {
+  for (const auto& [key, value] : ReadSettingsSection(file, section)) Write(key, value);
+}
+
 void MemorySettingsStore::Write(std::string_view key, std::string_view value) {
   CheckKey(key);
   auto& entry = values_[basic::UCase(key)];

@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace dravik::platform {
 
@@ -63,11 +65,20 @@ class IniSettingsStore : public SettingsStore {
   std::mutex mutex_;
 };
 
-// A store held in memory: the store of scripted runs.
+// The entries of one section of a settings file, in the file's order, keys
+// and values unescaped.  A section the file lacks gives none; a file that
+// cannot be read throws SettingsError.
+std::vector<std::pair<std::string, std::string>> ReadSettingsSection(const std::filesystem::path& file,
+                                                                     const std::string& section = kSettingsSection);
+
+// A store held in memory: the store of scripted runs.  It may start from
+// the program's section of a settings file (which it never writes back).
 class MemorySettingsStore : public SettingsStore {
  public:
   std::string Read(std::string_view key) override;
   void Write(std::string_view key, std::string_view value) override;
+  // Takes every entry of the section of the file (ReadSettingsSection).
+  void Load(const std::filesystem::path& file, const std::string& section = kSettingsSection);
   // Every key with its stored spelling.
   const std::map<std::string, std::pair<std::string, std::string>>& entries() const { return values_; }
 

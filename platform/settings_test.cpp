@@ -86,6 +86,23 @@ TEST(IniSettingsStore, FileIsReadableKeepsOtherSectionsAndSeesOutsideEdits) {
 
 // The file holds the mail settings: written readable by its owner alone,
 // and a file an older build left readable by others is tightened.
+TEST(MemorySettingsStore, StartsFromTheProgramsSectionOfAFile) {
+  TempDir dir;
+  const auto file = dir / "Ruzedore.ini";
+  {
+    std::ofstream out(file);
+    out << "[平台]\ndrive.D=/data/d\n\n[参数设定]\ncasspath%3D=D:\\CASS70\nQiTa5=%20..市..区\n; 注释\n";
+  }
+  MemorySettingsStore store;
+  store.Write("Filepath", "E:\\");
+  store.Load(file);
+  EXPECT_EQ(store.Read("CASSPATH="), "D:\\CASS70");
+  EXPECT_EQ(store.Read("qita5"), " ..市..区");
+  EXPECT_EQ(store.Read("drive.D"), "");  // another section
+  EXPECT_EQ(store.Read("Filepath"), "E:\\");
+  EXPECT_THROW(store.Load(dir / "missing.ini"), SettingsError);
+}
+
 TEST(IniSettingsStore, TheFileIsReadableByItsOwnerAlone) {
   TempDir dir;
   const auto file = dir / "Ruzedore.ini";

@@ -42,6 +42,11 @@ class Spreadsheet {
   // none runs (a freshly started program has no workbook yet, so its sheet
   // is nullptr too, unless the stand-in opens one).
   virtual std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone = false) = 0;
+  // A new, empty sheet added to the active workbook and made the active
+  // one, so that nothing already in the workbook is overwritten; nullptr
+  // as ActiveSheet.  A stand-in whose active sheet is always a fresh one
+  // gives that.
+  virtual std::unique_ptr<Worksheet> AddSheet(bool startIfNone = false) { return ActiveSheet(startIfNone); }
 };
 
 // Writes the cells into a workbook of one sheet "Sheet1", replacing the file

@@ -163,6 +163,14 @@ bool DialogRegistry::Show(const std::string& formName, ShowMode mode) {
     w->activateWindow();
     return true;
   }
+  if (modalDriver_) {
+    QPointer<QWidget> guard(w);
+    w->show();
+    const ModalDriver driver = modalDriver_;
+    driver(formName, w);
+    if (guard) guard->close();
+    return true;
+  }
   if (auto* dialog = qobject_cast<QDialog*>(w)) {
     QPointer<QDialog> guard(dialog);
     dialog->exec();
@@ -181,6 +189,17 @@ bool DialogRegistry::Show(const std::string& formName, ShowMode mode) {
     guard->setWindowModality(Qt::NonModal);
   }
   return true;
+}
+
+std::vector<std::string> DialogRegistry::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, make] : factories_) names.push_back(name);
+  return names;
+}
+
+ModalDriver DialogRegistry::SetModalDriver(ModalDriver driver) {
+  std::swap(driver, modalDriver_);
+  return driver;
 }
 
 }  // namespace dravik::shell

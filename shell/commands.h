@@ -3,14 +3,31 @@
 // the headless runner never need editing when a subsystem adds commands.
 // Each subsystem registers its own commands from its registration function.
 //
-// Names:
+// Names (one convention for every window, so that the menus, the toolbar
+// and the headless runner reach every procedure):
 //   - an item of the menu host is registered under its control name as it
 //     stands ("FCK_STSZ_bianmia", "fck_DWG合并_直接选择"); the items of a
 //     control array share one name and get the item's index;
-//   - a control of any other window under "<window>_<control>"
-//     ("MaiFrm_Picture2", "MAPcheck_Command3"); a mouse-down handler under
-//     "<window>_<control>_MouseDown" and gets the mouse button (1 left,
-//     2 right, 4 middle) as its index ("MaiFrm_Picture5_MouseDown").
+//   - the click of a control of any other window under "<window>_<control>"
+//     ("MaiFrm_Picture2", "MAPcheck_Command3"); the items of a control
+//     array again share the name and get the index ("HDcal_Option2");
+//   - any other event under "<window>_<control>_<event>", getting the
+//     event's own value as its index: the mouse button of a MouseDown (1
+//     left, 2 right, 4 middle; "MaiFrm_Picture5_MouseDown"), the character
+//     code of a KeyPress (13 for Enter; "ZLJC_Text1_KeyPress"), nothing (-1)
+//     for a DblClick ("CASSDM_Combo1_DblClick"); an event of the window
+//     itself under "<window>_Form_<event>" ("tool_Form_MouseDown");
+//   - an event of an item of a control array that has a value of its own
+//     under the item's object name "<control>_<item>" ("tool_Text15_1_KeyPress");
+//   - a procedure that no shown control runs: a button the window places
+//     out of sight under the name its control has ("MaiFrm_Command29"); a
+//     procedure no control runs at all (a public method of the menu host or
+//     of the toolbar) under "<window>_<procedure>"
+//     ("FCK_JingJiSheMianJiTongJi"), so that it can still be run by name.
+// Every window names its controls (QObject::objectName) by their control
+// names, item i of a control array "<control>_<i>" ("Option2_2"), so that
+// the runner's `set`/`show` lines and tests find them; a button of a
+// registered dialog whose click is not registered is clicked by the runner.
 //
 // Dialogs are found the same way, by their window name ("HDcal", "MAPcheck"):
 // a subsystem registers how its dialog is made, and the launchers of the
@@ -89,6 +106,10 @@ class CommandRegistry {
 // (closing deletes it), and made afresh by the next launch.
 enum class ShowMode { Modeless, Modal };
 using DialogFactory = std::function<QWidget*()>;
+// What a modal show does instead of waiting for the user: the headless
+// runner drives the dialog from its session and returns; the dialog is
+// closed then if it is still open.
+using ModalDriver = std::function<void(const std::string& formName, QWidget* dialog)>;
 
 class DialogRegistry {
  public:
@@ -112,9 +133,16 @@ class DialogRegistry {
   // the dialog is closed or hidden.  False when no such dialog is registered.
   bool Show(const std::string& formName, ShowMode mode);
 
+  // Every registered window name.
+  std::vector<std::string> Names() const;
+  // Replaces waiting in modal shows (empty: wait again); returns the
+  // previous driver.
+  ModalDriver SetModalDriver(ModalDriver driver);
+
  private:
   std::map<std::string, DialogFactory> factories_;
   std::map<std::string, QPointer<QWidget>> loaded_;
+  ModalDriver modalDriver_;
 };
 
 }  // namespace dravik::shell

@@ -57,6 +57,13 @@ void RegisterSurveyCommands() {
     RegisterControl<tool>("tool", "Command1", [](tool& w, int) { w.Command1_Click(); });
     RegisterControl<tool>("tool", "Command2", [](tool& w, int) { w.Command2_Click(); });
     RegisterControl<tool>("tool", "Command3", [](tool& w, int) { w.Command3_Click(); });
+    // Events other than a click (shell/commands.h names them).
+    RegisterControl<tool>("tool", "Frame5_DblClick", [](tool& w, int) { w.Frame5_DblClick(); });
+    RegisterControl<tool>("tool", "Form_MouseDown", [](tool& w, int button) { w.Form_MouseDown(button, 0, 0); });
+    for (int i = 0; i < 4; ++i) {
+        const std::string item = "Text15_" + std::to_string(i) + "_KeyPress";
+        RegisterControl<tool>("tool", item.c_str(), [i](tool& w, int key) { w.Text15_KeyPress(i, key); });
+    }
 }
 
 }  // namespace dravik::survey

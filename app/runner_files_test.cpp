@@ -1,0 +1,117 @@
+// What a run keeps: input files supplied in the drive folders, reports
+// left there, the workbook, every open drawing; read back by independent
+// readers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/runner.h"
+#include "app/runner_testutil.h"
+
+namespace dravik::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunnerTest;
+using testing::RunPython;
+
+class RunnerFilesTest : public RunnerTest {};
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The plane accuracy statistics: its report stays in drive D, its rows go
+// into the workbook, which openpyxl reads back.
+TEST_F(RunnerFilesTest, ReportStaysInTheDriveFolderAndTheWorkbookIsARealOne) {
+  int status = 0;
+  const std::string drawing = (dir / "check.dxf").string();
+  // Two pairs of points, each a check point and its map point.
+  const std::string handle = RunPython(
+      "import sys, ezdxf\n"
+      "d = ezdxf.new()\n"
+      "p = d.modelspace().add_lwpolyline([(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)])\n"
+      "d.saveas(sys.argv[1])\n"
+      "print(p.dxf.handle, end='')\n",
+      {drawing}, &status);
+  ASSERT_EQ(status, 0) << handle;
+  const fs::path drives = dir / "drives";
+  const fs::path workbook = dir / "统计 表.xlsx";
+  const std::string session =
+      "command FCK_STSZ_tongjipinmian\n"
+      "text 10\n"
+      "pick " + handle + "\n";
+  ASSERT_EQ(Run(session, {.drawing = drawing, .drives = drives.string(), .workbook = workbook.string()}), 0)
+      << Err() << Out();
+  const fs::path report = drives / "D" / "watch.txt";
+  ASSERT_TRUE(fs::exists(report)) << Out();
+  EXPECT_TRUE(Said("[Notepad] D:\\watch.txt")) << Out();
+  EXPECT_TRUE(Said("(报告 D:\\watch.txt: " + report.string() + ")")) << Out();
+  const std::string text = Slurp(report);
+  EXPECT_NE(text.find("1,200.040,100.030,200.000,100.000,5.0"), std::string::npos) << text;
+
+  const std::string cells = RunPython(
+      "import sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "for row in ws.iter_rows(values_only=True):\n"
+      "    print('|'.join('' if v is None else str(v) for v in row))\n",
+      {workbook.string()}, &status);
+  ASSERT_EQ(status, 0) << cells;
+  EXPECT_NE(cells.find("0.00-0.00|200.040|100.030|200.000|100.000"), std::string::npos) << cells;
+}
+
+// The attribute check on a work.def the user supplies: the road edges,
+// which the table puts on JMD only, go to DLSS_1; ezdxf reads the result.
+TEST_F(RunnerFilesTest, AttributeCheckReadsASuppliedWorkDef) {
+  const std::string sample = testing::WriteSample(dir);
+  Write("drives/D/CASS70/system/work.def", "164100,JMD,道路边线\r\n141101,JMD,一般房屋\r\n");
+  const fs::path result = dir / "checked.dxf";
+  ASSERT_EQ(Run("setting casspath= D:\\CASS70\ncommand MAPcheck_Command1\n",
+                {.drawing = sample, .save = result.string(), .drives = (dir / "drives").string()}),
+            0)
+      << Err() << Out();
+  int status = 0;
+  const std::string layers = RunPython(
+      "import sys, ezdxf\n"
+      "d = ezdxf.readfile(sys.argv[1])\n"
+      "print(sorted(e.dxf.layer for e in d.modelspace() if e.dxf.layer.startswith(('DLSS', 'JMD'))))\n",
+      {result.string()}, &status);
+  ASSERT_EQ(status, 0) << layers;
+  EXPECT_NE(layers.find("['DLSS', 'DLSS_1', 'DLSS_1', 'JMD'"), std::string::npos) << layers;
+  // Without the table the check says where it looked.
+  ASSERT_EQ(Run("command MAPcheck_Command1\n", {.drawing = sample}), 0) << Err();
+  EXPECT_NE(Out().find("无法找到:Work.def文件"), std::string::npos) << Out();
+}
+
+TEST_F(RunnerFilesTest, DriveFoldersAreMadeAndKeptAndFilesDroppedReachTheHandler) {
+  const fs::path drives = dir / "new" / "drives";
+  int status = 0;
+  // A 2 x 2 picture in a folder whose name has a blank.
+  const fs::path picture = drives / "D" / "图 像" / "a.png";
+  fs::create_directories(picture.parent_path());
+  RunPython("import sys, zlib, struct\n"
+            "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+            "raw = b''.join(b'\\x00' + b'\\xff\\x00\\x00' * 2 for _ in range(2))\n"
+            "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 2, 0, 0, 0))"
+            " + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))\n",
+            {picture.string()}, &status);
+  ASSERT_EQ(status, 0);
+  const fs::path result = dir / "dropped.dxf";
+  ASSERT_EQ(Run("drop \"D:\\图 像\\a.png\"\n", {.save = result.string(), .drives = drives.string()}), 0)
+      << Err() << Out();
+  EXPECT_TRUE(Said("== drop D:\\图 像\\a.png")) << Out();
+  const std::string images = RunPython(
+      "import sys, ezdxf\n"
+      "for e in ezdxf.readfile(sys.argv[1]).modelspace().query('IMAGE'): print(e.image_def.dxf.filename)\n",
+      {result.string()}, &status);
+  ASSERT_EQ(status, 0) << images;
+  EXPECT_EQ(images, picture.string() + "\n");
+}
+
+}  // namespace
+}  // namespace dravik::app

@@ -1,0 +1,154 @@
+// Every registered command (and every dialog button the runner clicks by
+// name), run by the program itself with an empty session on the sample
+// sheet: none may abort, hang or let an exception out.  Each runs in a child process with a time limit, so that a hang
+// fails this test instead of blocking it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <QAbstractButton>
+#include <QWidget>
+#include <set>
+
+#include "app/registration.h"
+#include "platform/scripted.h"
+#include "app/runner_testutil.h"
+#include "shell/commands.h"
+
+extern char** environ;
+
+namespace dravik::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunnerTest;
+
+class RunnerSweepTest : public RunnerTest {};
+
+struct Child {
+  std::string what;
+  fs::path output;
+  pid_t pid = -1;
+  std::chrono::steady_clock::time_point started;
+};
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The buttons of every registered dialog that have no command of their own
+// (the runner clicks them by name): "FORM_CONTROL [i]".
+std::vector<std::string> UnregisteredButtons() {
+  platform::ScriptedPlatform ui;  // dialogs may read settings or write files as they load
+  ui.CancelUnanswered();
+  auto& dialogs = shell::DialogRegistry::Instance();
+  const auto& commands = shell::CommandRegistry::Instance();
+  std::set<std::string> lines;
+  for (const auto& form : dialogs.Names()) {
+    const bool wasLoaded = dialogs.Loaded(form) != nullptr;
+    QWidget* w = dialogs.Form(form);
+    if (!w) continue;
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+      std::string name = b->objectName().toStdString(), item;
+      if (name.empty() || name.rfind("qt_", 0) == 0) continue;  // the toolkit's own parts
+      const auto us = name.rfind('_');
+      if (us != std::string::npos && us + 1 < name.size() &&
+          name.find_first_not_of("0123456789", us + 1) == std::string::npos) {
+        item = " " + name.substr(us + 1);
+        name.erase(us);
+      }
+      if (!commands.Has(form + "_" + name)) lines.insert("command " + form + "_" + name + item);
+    }
+    if (!wasLoaded) {
+      w->close();
+      delete w;
+    }
+  }
+  return {lines.begin(), lines.end()};
+}
+
+TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) {
+  RegisterAllCommands();
+  const std::string sample = testing::WriteSample(dir);
+  // The command lines: every command; mouse-down handlers with each button;
+  // the buttons of the dialogs the runner clicks.
+  std::vector<std::string> lines = UnregisteredButtons();
+  for (const auto& name : shell::CommandRegistry::Instance().Names()) {
+    if (name.rfind("test_", 0) == 0) continue;  // commands other tests of this program register
+    const bool mouseDown = name.size() > 10 && name.compare(name.size() - 10, 10, "_MouseDown") == 0;
+    if (!mouseDown) lines.push_back("command " + name);
+    else
+      for (int button : {1, 2, 4}) lines.push_back("command " + name + " " + std::to_string(button));
+  }
+  ASSERT_GT(lines.size(), 200u);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "command Seting_Command3"), lines.end());
+
+  constexpr auto kLimit = std::chrono::seconds(30);
+  constexpr std::size_t kAtOnce = 4;
+  std::vector<Child> running;
+  std::vector<std::string> failures;
+  auto reap = [&](bool wait) {
+    for (auto it = running.begin(); it != running.end();) {
+      int status = 0;
+      const pid_t done = waitpid(it->pid, &status, wait ? 0 : WNOHANG);
+      if (done == 0) {
+        if (std::chrono::steady_clock::now() - it->started > kLimit) {
+          kill(it->pid, SIGKILL);
+          waitpid(it->pid, &status, 0);
+          failures.push_back(it->what + ": hangs");
+          it = running.erase(it);
+        } else {
+          ++it;
+        }
+        continue;
+      }
+      if (WIFSIGNALED(status))
+        failures.push_back(it->what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + Slurp(it->output));
+      else if (WEXITSTATUS(status) != 0)
+        failures.push_back(it->what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + Slurp(it->output));
+      it = running.erase(it);
+    }
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    while (running.size() >= kAtOnce) {
+      reap(false);
+      if (running.size() >= kAtOnce) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const std::string session = Write("s" + std::to_string(i) + ".txt", lines[i] + "\n");
+    Child child{lines[i], dir / ("s" + std::to_string(i) + ".out"), -1, std::chrono::steady_clock::now()};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, child.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string program = DRAVIK_PROGRAM;
+    std::vector<std::string> args = {program, "--run", session, "--drawing", sample};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << program;
+    running.push_back(std::move(child));
+  }
+  while (!running.empty()) {
+    reap(false);
+    if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (const auto& f : failures) ADD_FAILURE() << f;
+}
+
+}  // namespace
+}  // namespace dravik::app

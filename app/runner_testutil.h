@@ -1,0 +1,42 @@
+// The fixture of the runner's tests: a folder of its own, session files
+// written into it, RunSession called in this process with a Qt application
+// for the dialogs, and the independent readers of what a run leaves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+
+namespace dravik::app::testing {
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes a file below the test's folder (folders made as needed).
+  std::string Write(const std::string& name, const std::string& text);
+  // Runs the session text with the options given (session filled in).
+  int Run(const std::string& session, RunOptions options = {});
+  int Run(const RunOptions& options);
+  std::string Out() const { return out.str(); }
+  std::string Err() const { return err.str(); }
+  // Whether the transcript holds the line.
+  bool Said(const std::string& line) const;
+
+  std::filesystem::path dir;
+  std::ostringstream out, err;
+};
+
+// The sample sheet as a DXF file in the folder; returns its path.
+std::string WriteSample(const std::filesystem::path& dir);
+
+// Runs /usr/bin/python3 with a script; its standard output (status set).
+std::string RunPython(const std::string& script, const std::vector<std::string>& args, int* status);
+
+}  // namespace dravik::app::testing

@@ -1,0 +1,64 @@
+#include "parcel_geometry/work_records.h"
+
+#include <string>
+
+#include "parcel_geometry/parcel_xdata.h"
+#include "platform/basic_text.h"
+#include "shell/command_steps.h"
+#include "shell/host/error.h"
+
+namespace dravik::parcel_geometry {
+
+namespace {
+
+// Asks for a person's name (blanks allowed) and writes it into the item of
+// every selected work point.  Esc, or Enter with nothing typed, writes
+// nothing: a name is never wiped by a cancelled question.
+void RecordPerson(const char* question, int item) {
+  const auto doc = shell::ConnectedDocument(shell::kNoVisibleConnect);
+  if (!doc) return;
+  const std::string layers = std::string(kWorkRecordLayer) + "," + kFutureBoundaryPointLayer;
+  const host::Entities points = shell::SelectOnScreen("text", shell::Filter(0, std::string("point"), 8, layers));
+  if (points.empty()) return;
+  std::string name;
+  try {
+    name = platform::basic::Trim(doc->Utility().GetString(true, question));
+  } catch (const host::HostError&) {
+    return;
+  }
+  if (name.empty()) return;
+  for (const auto& point : points) {
+    try {
+      ParcelXData record = ParcelXData::Read(point);
+      if (!record.SetPointItem(item, name)) continue;  // a record too short keeps what it holds
+      record.Write(point);
+      point->Update();
+    } catch (const host::HostError&) {
+    }
+  }
+}
+
+}  // namespace
+
+void BoundaryPointerRecord() { RecordPerson("指界人：", kPointItemBoundaryPointer); }
+
+void SurveyorRecord() { RecordPerson("调查人：", kPointItemSurveyor); }
+
+void WorkRecordPoints() {
+  const auto doc = shell::ConnectedDocument(shell::kNoVisibleConnect);
+  if (!doc) return;
+  try {
+    doc->Layers().Add(kWorkRecordLayer)->SetLayerOn(false);
+  } catch (const host::HostError&) {
+  }
+  while (const auto e = shell::PickEntity(doc, "选择点位")) {
+    try {
+      e->SetLayer(kWorkRecordLayer);
+      e->SetColor(7);
+    } catch (const host::HostError&) {
+      // A locked entity keeps its layer and colour; the next pick goes on.
+    }
+  }
+}
+
+}  // namespace dravik::parcel_geometry
