@@ -64,6 +64,7 @@ std::vector<std::string> UnregisteredButtons() {
     for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
       std::string name = b->objectName().toStdString(), item;
       if (name.empty() || name.rfind("qt_", 0) == 0) continue;  // the toolkit's own parts
+      if (!b->isEnabled()) continue;  // a disabled control takes no click, from the user or a session
       const auto us = name.rfind('_');
       if (us != std::string::npos && us + 1 < name.size() &&
           name.find_first_not_of("0123456789", us + 1) == std::string::npos) {

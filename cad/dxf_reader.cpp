@@ -1067,6 +1067,28 @@ std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions&
     return d;
 }
 
+namespace {
+
+// Whether any line of the file reads "SECTION" (blanks aside): the least a
+// DXF drawing holds.
+bool HasSectionLine(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char line[256];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) {
+        std::string_view v(line);
+        while (!v.empty() && (v.back() == '\n' || v.back() == '\r' || v.back() == ' ' || v.back() == '\t'))
+            v.remove_suffix(1);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+        found = v == "SECTION";
+    }
+    std::fclose(f);
+    return found;
+}
+
+}  // namespace
+
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired) {
     if (repaired) *repaired = false;
     try {
@@ -1076,6 +1098,9 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
     } catch (const DxfVersionError&) {
         throw;
     } catch (const DxfError& strict) {
+        // Recovery mends damaged drawings; a file with no section at all is
+        // no drawing, and opening it as an empty one would hide that.
+        if (!HasSectionLine(path)) throw;
         // The strict reader's finding comes first; the lenient reading
         // then lists every repair it made.
         LoadReport lenient;

@@ -6,6 +6,7 @@
 #include "parcel_data/attribute_editor.h"
 #include "parcel_data/field_labels.h"
 #include "parcel_data/hydj.h"
+#include "parcel_data/parcel_points_registration.h"
 #include "shell/commands.h"
 
 namespace dravik::parcel_data {
@@ -63,6 +64,8 @@ void RegisterParcelDataCommands() {
   done = true;
 
   RegisterAttributeEditor();
+  // Boundary points, coordinate lists, land-approval files and sheet drawings.
+  RegisterParcelPointCommands();
 }
 
 }  // namespace dravik::parcel_data

@@ -79,6 +79,19 @@ double PointAzimuthRad(double X1, double Y1, double X2, double Y2) {
     return kNaN;                                // NaN coordinates
 }
 
+double PointAzimuthRadSigned(double X1, double Y1, double X2, double Y2) {
+    // As PointAzimuthRad, with −a for the north-west quadrant.
+    double dy = Y2 - Y1;
+    if (dy == 0) dy = kTinyDy;
+    const double dx = X2 - X1;
+    const double a = std::atan(std::fabs(dx / dy));
+    if (dx >= 0 && dy > 0) return a;        // north-east
+    if (dx <= 0 && dy < 0) return a + kPi;  // south-west
+    if (dx <= 0 && dy > 0) return -a;       // north-west
+    if (dx >= 0 && dy < 0) return kPi - a;  // south-east
+    return kNaN;
+}
+
 bool PointInPolygon(std::span<const double> Xs, std::span<const double> Ys, double X, double Y) {
     if (Xs.size() != Ys.size())
         throw SurveyError("多边形顶点的 X 坐标 " + std::to_string(Xs.size()) + " 个，Y 坐标 " +

@@ -41,6 +41,13 @@ std::optional<double> FangWeiJiao(double X1, double Y1, double X2, double Y2, in
 ///   due west just over 3π/2, a point on the target 0.
 double PointAzimuthRad(double X1, double Y1, double X2, double Y2);
 
+/// The same bearing in the form the parcel commands average: the
+/// north-west quadrant comes out negative (−a instead of 2π − a), so
+/// results lie in (−π/2, 3π/2).  Differences of bearings brought into
+/// [−π, π] are the same in both forms; plain means of two bearings are not,
+/// and the boundary-point labels rely on this form's means.
+double PointAzimuthRadSigned(double X1, double Y1, double X2, double Y2);
+
 /// Whether (X, Y) lies inside the polygon with vertices (Xs[i], Ys[i]) or
 /// on its boundary, vertices included.
 ///   in  Xs, Ys  vertex coordinates, drawing units, equal lengths (the

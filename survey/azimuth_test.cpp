@@ -200,5 +200,18 @@ TEST(PointInPolygon, AgreesWithRayCasting) {
     EXPECT_GT(outside, 5000);
 }
 
+TEST(PointAzimuthRadSigned, NorthWestIsNegativeElseAsPointAzimuthRad) {
+    struct Case { double dx, dy, expected; };
+    const double q = kPi / 4;
+    for (const Case& c : {Case{1, 1, q}, Case{-1, -1, 5 * q}, Case{-1, 1, -q}, Case{1, -1, 3 * q},
+                          Case{0, 1, 0}, Case{-1, 0, -kPi / 2}, Case{1, 0, kPi / 2}}) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        EXPECT_NEAR(PointAzimuthRadSigned(10, 20, 10 + c.dx, 20 + c.dy), c.expected, 1e-9);
+        const double twoPi = 2 * kPi;
+        EXPECT_NEAR(std::fmod(PointAzimuthRadSigned(10, 20, 10 + c.dx, 20 + c.dy) + twoPi, twoPi),
+                    std::fmod(PointAzimuthRad(10, 20, 10 + c.dx, 20 + c.dy), twoPi), 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace dravik::survey
