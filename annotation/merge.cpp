@@ -1,5 +1,6 @@
 #include "annotation/merge.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "annotation/annotation_steps.h"
@@ -83,6 +84,12 @@ void MergeAnnotation() {
     const host::Entities texts = Items(set);
     if (texts.empty()) return;
 
+    // --- a piece that cannot be erased (locked layer) stops the pass
+    // before anything is made: the merged text would stand beside it ---
+    if (std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return shell::OnLockedLayer(*doc, *t); })) {
+      Prompt(doc, "\r\n所选注记有的在锁定图层上，本组未合并。\r\n");
+      continue;
+    }
     // --- read, order left to right, make the merged text ---
     PassPieces pass = ReadPieces(texts);
     SortPiecesByX(pass.pieces);

@@ -102,6 +102,19 @@ TEST_F(MergeTest, EscWhenAGroupBeginsEndsWithTheBox) {
   EXPECT_EQ(ui.boxes.shown[0].icon, platform::Icon::Critical);
 }
 
+TEST_F(MergeTest, APieceOnALockedLayerStopsThePassBeforeAnythingIsMade) {
+  auto a = Piece("zj", "A", At(0, 0), 2);
+  auto b = Piece("locked", "B", At(5, 0), 2);
+  doc->Layers().Item("locked")->SetLock(true);
+  WillSelect({a, b});
+  user.Queue(cad::Answer::EnterKey());
+  MergeAnnotation();
+  EXPECT_FALSE(a->Erased());
+  EXPECT_FALSE(b->Erased());
+  EXPECT_EQ(All("AcDbText").size(), 2u);  // no merged text beside them
+  EXPECT_THAT(Printed(), ::testing::Contains(::testing::HasSubstr("所选注记有的在锁定图层上，本组未合并。")));
+}
+
 // A piece of height 0 (as drawings from elsewhere may hold) gives a height
 // the host refuses: the pieces stay, nothing is lost.
 TEST_F(MergeTest, PiecesStayWhenTheMergedTextCannotBeMade) {

@@ -670,7 +670,7 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
   if (!step.empty()) {
     doc->undoLog.push_back(std::move(step));
     constexpr std::size_t kUndoSteps = 200;
-    if (doc->undoLog.size() > kUndoSteps) doc->undoLog.erase(doc->undoLog.begin());
+    if (doc->undoLog.size() > kUndoSteps) doc->undoLog.pop_front();
   }
 }
 
@@ -682,18 +682,29 @@ void CadCommandLine::NoteOutsideChanges(DocState& doc) {
     TakeSnapshot(doc);
     return;
   }
+  // Entities never move and handles only grow: what was erased since is the
+  // tail of the erase log, what was added since sits at the end of model
+  // space with handles from the seed on.  Both cost what changed, not the
+  // size of the drawing.
   UndoStep step;
-  std::unordered_set<const Entity*> before(doc.commandSnapshot.begin(), doc.commandSnapshot.end());
-  for (Entity* e : doc.commandSnapshot)
-    if (e->erased()) step.erased.push_back(e);
-  for (Entity& e : doc.db().modelSpace())
-    if (!before.count(&e)) step.added.push_back(e.handle);
+  const Drawing& db = doc.db();
+  const auto& log = db.erasedLog();
+  for (std::size_t i = doc.snapshotErased; i < log.size(); ++i) {
+    Entity* e = log[i];
+    if (!e->paperSpace && e->handle < doc.snapshotSeed) step.erased.push_back(e);
+  }
+  db.modelSpace().visitNewest([&](Entity& e) {
+    if (e.handle < doc.snapshotSeed) return false;
+    if (!e.erased()) step.added.push_back(e.handle);
+    return true;
+  });
+  std::reverse(step.added.begin(), step.added.end());
   if (!step.empty()) doc.undoLog.push_back(std::move(step));
 }
 
 void CadCommandLine::TakeSnapshot(DocState& doc) {
-  doc.commandSnapshot.clear();
-  for (Entity& e : doc.db().modelSpace()) doc.commandSnapshot.push_back(&e);
+  doc.snapshotErased = doc.db().erasedLog().size();
+  doc.snapshotSeed = doc.db().nextHandle();
   doc.snapshotTaken = true;
 }
 

@@ -1091,7 +1091,11 @@ int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuz
         pieces.push_back(chains[k].source);
       }
     }
-    bool closed = run.pts.size() > 3 && Dist(run.pts.front(), run.pts.back()) <= fuzz;
+    // Ends that meet close the run when it bounds an area: three segments,
+    // or two when one of them is an arc (a disc of two half circles).
+    const bool bounds = run.pts.size() > 3 ||
+                        (run.pts.size() == 3 && run.bulges.size() >= 2 && (run.bulges[0] != 0 || run.bulges[1] != 0));
+    bool closed = bounds && Dist(run.pts.front(), run.pts.back()) <= fuzz;
     const Entity& props = *pieces.front();
     auto pl = PolylineOf(run, props, closed);
     for (Entity* p : pieces) c.Erase(*p);

@@ -198,6 +198,18 @@ TEST_F(CommandLineTest, PeditJoinsPiecesWithinTheFuzz) {
   EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
 }
 
+TEST_F(CommandLineTest, PeditJoinsTwoHalfCirclesIntoAClosedDisc) {
+  Entity& upper = db().add(std::make_unique<Arc>(Point3{0, 0, 0}, 5, 0, 180));
+  Entity& lower = db().add(std::make_unique<Arc>(Point3{0, 0, 0}, 5, 180, 360));
+  Send("pedit\rm\r" + Ref(upper) + "\r" + Ref(lower) + "\r\rY\rJ\r0.01\r\n");
+  ASSERT_EQ(db().modelSpace().size(), 1u);
+  auto* pl = dynamic_cast<LwPolyline*>(&Newest());
+  ASSERT_NE(pl, nullptr);
+  EXPECT_TRUE(pl->closed);
+  EXPECT_EQ(pl->size(), 2u);
+  EXPECT_NEAR(area(*pl), kPi * 25, 1e-9);
+}
+
 TEST_F(CommandLineTest, PeditSplineAndDecurve) {
   auto pl = std::make_unique<LwPolyline>();
   pl->points = {{0, 0}, {10, 0}, {10, 10}, {20, 10}};

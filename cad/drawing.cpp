@@ -28,12 +28,25 @@ void EntityList::compact() const {
     erasedCount_ = 0;
 }
 
-std::size_t EntityList::size() const {
-    compact();
-    return items_.size();
-}
+std::size_t EntityList::size() const { return items_.size() - erasedCount_; }
 
 Entity& EntityList::operator[](std::size_t i) const {
+    if (erasedCount_ != 0) {
+        // The newest entities are found from the end without compacting, as
+        // long as few erased ones lie between them and the end.
+        const std::size_t n = size();
+        if (i >= n) throw std::out_of_range("EntityList index");
+        constexpr std::size_t kTailWalk = 256;
+        std::size_t fromEnd = n - 1 - i;  // live entities to pass over
+        if (fromEnd < kTailWalk) {
+            std::size_t steps = 0;
+            for (std::size_t k = items_.size(); k-- > 0 && steps < kTailWalk; ++steps) {
+                if (items_[k]->erased()) continue;
+                if (fromEnd == 0) return *items_[k];
+                --fromEnd;
+            }
+        }
+    }
     compact();
     return *items_.at(i);
 }
@@ -272,6 +285,7 @@ bool Drawing::erase(Entity& e) {
     if (e.slot_ >= list.items_.size() || list.items_[e.slot_].get() != &e) return false;
     e.erased_ = true;
     ++list.erasedCount_;
+    erasedLog_.push_back(&e);
     unregisterHandle(e);
     if (indexReady_) index_->remove(&e);
     return true;

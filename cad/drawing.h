@@ -31,9 +31,10 @@ namespace dravik::cad {
 class SpatialIndex;
 
 /// Entities of one space in creation order.  Erased entities are skipped by
-/// iteration and dropped from the indexed view lazily (first size() or
-/// operator[] after an erase), so erasing many entities costs linear time
-/// once.
+/// iteration and dropped from the indexed view lazily (first operator[]
+/// after an erase that does not reach the newest entities), so erasing many
+/// entities costs linear time once, and commands that erase one entity and
+/// then ask for the count or the newest entities never pay for a scan.
 class EntityList {
 public:
     std::size_t size() const;
@@ -41,6 +42,13 @@ public:
     /// i-th live entity, 0-based, in creation order.
     Entity& operator[](std::size_t i) const;
     Entity& back() const { return (*this)[size() - 1]; }
+    /// Visits the entities from the newest back, erased ones included,
+    /// until `visit` returns false.
+    template <class F>
+    void visitNewest(F&& visit) const {
+        for (std::size_t i = items_.size(); i-- > 0;)
+            if (!visit(*items_[i])) return;
+    }
 
     class iterator {
     public:
@@ -124,6 +132,11 @@ public:
     /// Live model/paper space entity (or block entity, attribute, vertex
     /// owner) by handle; nullptr when there is none or it is erased.
     Entity* entityByHandle(Handle h) const;
+    /// Every entity of model or paper space erased so far, in the order
+    /// erased: what changed since a moment is the tail after its size then.
+    const std::vector<Entity*>& erasedLog() const { return erasedLog_; }
+    /// The handle the next new entity gets (handles only grow).
+    Handle nextHandle() const { return seed_; }
     Entity* entityByHandle(std::string_view hex) const { return entityByHandle(handleFromHex(hex)); }
     /// A fresh handle ($HANDSEED moves on).
     Handle newHandle();
@@ -235,6 +248,7 @@ private:
     void indexAll();
 
     EntityList model_, paper_;
+    std::vector<Entity*> erasedLog_;
     std::vector<std::unique_ptr<Entity>> graveyard_;
     SymbolTable<Layer> layers_{"LAYER"};
     SymbolTable<Linetype> linetypes_{"LTYPE"};

@@ -36,6 +36,28 @@ TEST(DrawingEntities, NewestIsLastAndErasedOnesDropOut) {
     EXPECT_EQ(handles.size(), d.modelSpace().size());
 }
 
+TEST(DrawingEntities, IndexingAfterErasesAgreesWithIterationAndTheEraseLog) {
+    // Erases interleaved with reads of the newest entities, as commands
+    // that replace entities one at a time do.
+    Drawing d;
+    std::vector<Entity*> made;
+    std::mt19937 rng(7);
+    for (int round = 0; round < 50; ++round) {
+        for (int i = 0; i < 7; ++i)
+            made.push_back(&d.add(std::make_unique<PointEntity>(Point3{double(made.size()), 0, 0})));
+        for (int k = 0; k < 4; ++k) d.erase(*made[rng() % made.size()]);
+        std::vector<Entity*> live;
+        for (Entity& e : d.modelSpace()) live.push_back(&e);
+        ASSERT_EQ(d.modelSpace().size(), live.size());
+        for (std::size_t i = 0; i < live.size(); ++i) ASSERT_EQ(&d.modelSpace()[i], live[i]) << round << " " << i;
+        EXPECT_THROW(d.modelSpace()[live.size()], std::out_of_range);
+    }
+    std::size_t erased = 0;
+    for (Entity* e : made) erased += e->erased() ? 1 : 0;
+    EXPECT_EQ(d.erasedLog().size(), erased);
+    for (Entity* e : d.erasedLog()) EXPECT_TRUE(e->erased());
+}
+
 TEST(DrawingEntities, CurrentPropertiesComeFromTheVariables) {
     Drawing d;
     d.addLayer("JMD");

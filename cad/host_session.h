@@ -6,6 +6,7 @@
 // fails its calls, as the objects of a closed CAD do.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -79,8 +80,11 @@ struct DocState {
   std::string lastCommand;
   // UNDO's log, newest last, and the model space as the command line left
   // it, to find what automation calls changed in between.
-  std::vector<UndoStep> undoLog;
-  std::vector<Entity*> commandSnapshot;
+  std::deque<UndoStep> undoLog;
+  // The moment the command line last finished: the drawing's erase log size
+  // and its next handle then.
+  std::size_t snapshotErased = 0;
+  Handle snapshotSeed = 0;
   bool snapshotTaken = false;
 
   Drawing& db() const { return *drawing; }

@@ -129,7 +129,16 @@ GEOSGeometry* makeLinearRing(const Geos& g, const std::vector<Point2>& pts) {
     return GEOSGeom_createLinearRing_r(g.h(), seq);
 }
 
-GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table) {
+// Faces of one region that overlap: their union is the region.
+GeomPtr madeValid(const Geos& g, GeomPtr geom) {
+    if (GEOSisValid_r(g.h(), geom.get()) != 1) {
+        GeomPtr fixed(GEOSMakeValid_r(g.h(), geom.get()), GeomDeleter{g.h()});
+        if (fixed) return fixed;
+    }
+    return geom;
+}
+
+GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool validate = true) {
     std::vector<GEOSGeometry*> polys;
     for (const RegionFace& f : r.faces) {
         if (f.outer.size() < 2) continue;
@@ -147,12 +156,23 @@ GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table) {
     GeomPtr multi(GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, polys.empty() ? nullptr : polys.data(),
                                               static_cast<unsigned>(polys.size())),
                   GeomDeleter{g.h()});
-    if (multi && GEOSisValid_r(g.h(), multi.get()) != 1) {
-        // faces of one region that overlap: their union is the region
-        GeomPtr fixed(GEOSMakeValid_r(g.h(), multi.get()), GeomDeleter{g.h()});
-        if (fixed) return fixed;
-    }
+    if (validate && multi) return madeValid(g, std::move(multi));
     return multi;
+}
+
+// Only the part of `b` inside the box of `a` takes part in intersecting or
+// subtracting it, so a large region (an outer line of many vertices used
+// on one small parcel after another) is cut down to that part first.  The
+// cut is checked like any region; without a cut the whole is used.
+GeomPtr clippedToBoxOf(const Geos& g, const GEOSGeometry* a, GeomPtr b) {
+    double x0, y0, x1, y1;
+    if (!GEOSGeom_getXMin_r(g.h(), a, &x0) || !GEOSGeom_getYMin_r(g.h(), a, &y0) ||
+        !GEOSGeom_getXMax_r(g.h(), a, &x1) || !GEOSGeom_getYMax_r(g.h(), a, &y1))
+        return madeValid(g, std::move(b));
+    const double pad = 1e-3 * std::max({x1 - x0, y1 - y0, 1.0});
+    GeomPtr cut(GEOSClipByRect_r(g.h(), b.get(), x0 - pad, y0 - pad, x1 + pad, y1 + pad), GeomDeleter{g.h()});
+    if (!cut || GEOSisValid_r(g.h(), cut.get()) != 1) return madeValid(g, std::move(b));
+    return cut;
 }
 
 // --- back from GEOS -------------------------------------------------------------------
@@ -480,9 +500,14 @@ bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
     if (!a.geometryKnown || !b.geometryKnown) return false;
     Geos g;
     ArcTable table;
-    GeomPtr ga = regionToGeos(g, a, &table);
-    GeomPtr gb = regionToGeos(g, b, &table);
+    // An intersection needs of either operand only what lies in the other's
+    // box; a difference needs of the region taken away only what lies in
+    // the box of the region it is taken from.
+    GeomPtr ga = regionToGeos(g, a, &table, op != BooleanOp::Intersection);
+    GeomPtr gb = regionToGeos(g, b, &table, op == BooleanOp::Union);
     if (!ga || !gb) return false;
+    if (op == BooleanOp::Intersection) ga = clippedToBoxOf(g, gb.get(), std::move(ga));
+    if (op != BooleanOp::Union) gb = clippedToBoxOf(g, ga.get(), std::move(gb));
     GeomPtr out;
     switch (op) {
         case BooleanOp::Union: out.reset(GEOSUnion_r(g.h(), ga.get(), gb.get())); break;

@@ -160,34 +160,38 @@ std::optional<host::Point3> EnlargementBase(host::ResumeNext& step, const host::
   return host::Point3{c.cx, c.cy, 0};
 }
 
-// Whether a factor can be passed over without a copy: the area of a copy
-// grows as f² times the line's own area, so a factor whose area lies
-// clearly below the window cannot meet it.  The margin keeps every factor
-// near the window's edge for the copy's own measurement.
-bool ClearlyBelow(std::optional<double> lineArea, double f, double target, double tolerance) {
-  return lineArea && std::abs(*lineArea) * f * f < (target - tolerance) * (1 - 1e-6);
-}
+// How close the copy's area comes to the target, in square metres.
+constexpr double kAreaTolerance = 0.01;
+// Each correction scales by the root of the area still wanted; a closed
+// line's area goes as the square of the factor, so two or three steps meet
+// the tolerance and the bound only stops a line whose area the CAD
+// measures erratically.
+constexpr int kMaxCorrections = 30;
 
-// Copies of the line scaled by growing factors until one's area is within
-// the tolerance of the target: that copy is made red and kept, every other
-// one deleted.  A copy whose area cannot be read counts as met.
-void EnlargeUntilMet(host::ResumeNext& step, const host::EntityPtr& line, std::optional<double> lineArea,
-                     const host::Point3& base, double target, double tolerance) {
-  if (!(tolerance > 0)) return;  // no area lies strictly within a window of width 0
-  for (double f : EnlargementFactors()) {
-    if (ClearlyBelow(lineArea, f, target, tolerance)) continue;
-    const auto copy = step.value([&] { return line->Copy(); });
-    if (!copy || !*copy) return;  // nothing more can be tried
-    step([&] { (*copy)->ScaleEntity(base, f); });
-    const auto area = step.value([&] { return (*copy)->Area(); });
-    if (!area || std::abs(*area - target) < tolerance) {
-      step([&] { (*copy)->SetColor(1); });
-      return;
-    }
-    step([&] { (*copy)->Delete(); });
-    // Past the window every further factor only moves away from it.
-    if (*area > target + tolerance) return;
+// A red copy of the line scaled about the base until its area lies within
+// kAreaTolerance of the target, up or down; the picked line is never
+// changed.  When the copy cannot be made, measured or brought within the
+// tolerance, it is taken away again and the box says why.
+void ScaleCopyToArea(host::ResumeNext& step, const host::EntityPtr& line, double lineArea, const host::Point3& base,
+                     double target) {
+  auto refuse = [](const std::string& why) { platform::MsgBox(why, Icon::Exclamation, Buttons::Ok, "提示"); };
+  if (!(target > 0)) return refuse("输入的面积无效，没有缩放！");
+  // The line already has the area: a copy would only lie on top of it.
+  if (std::abs(lineArea - target) < kAreaTolerance) return refuse("原线面积已是输入面积，不需缩放！");
+  const auto copy = step.value([&] { return line->Copy(); }).value_or(nullptr);
+  if (!copy) return refuse("无法复制所选的线，没有缩放！");
+  double area = lineArea;
+  for (int i = 0; i < kMaxCorrections && std::abs(area - target) >= kAreaTolerance; ++i) {
+    if (!step([&] { copy->ScaleEntity(base, std::sqrt(target / area)); })) break;
+    const auto measured = step.value([&] { return std::abs(copy->Area()); });
+    if (!measured || !(*measured > 0)) break;
+    area = *measured;
   }
+  if (std::abs(area - target) >= kAreaTolerance) {
+    step([&] { copy->Delete(); });
+    return refuse("无法缩放到输入面积(最接近" + basic::Format(area, "0.00") + "平方米)，没有缩放！");
+  }
+  step([&] { copy->SetColor(1); });
 }
 
 }  // namespace
@@ -207,16 +211,15 @@ void ScaleToGivenArea() {
   // The target as typed, read from its start; nothing readable is 0.
   const std::string answer = step.value([&] { return doc->Utility().GetString(true, "输入正确面积:"); }).value_or("");
   const double target = basic::Val(answer);
-  const double tolerance = target / 500;
   if (!line) return;
 
   shell::ZoomToEntity(line, 0);
   const auto base = EnlargementBase(step, line);
-  if (!base) {
+  if (!base || !lineArea || *lineArea == 0) {
     platform::MsgBox("所选的线不是闭合的多义线或圆，无法按面积缩放！", Icon::Exclamation, Buttons::Ok, "提示");
     return;
   }
-  EnlargeUntilMet(step, line, lineArea, *base, target, tolerance);
+  ScaleCopyToArea(step, line, std::abs(*lineArea), *base, target);
 }
 
 }  // namespace dravik::cass_aids

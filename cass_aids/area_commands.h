@@ -24,9 +24,11 @@ void AreaStatisticsFormula();
 // a box and made red and 2 units wide; a closing box gives the count.
 void AreaCheck();
 
-// "缩放到批定面积[增大]": a copy of a picked closed line, enlarged about its
-// centroid until its area is within 1/500 of a typed area, made red.  The
-// picked line is never changed.
+// "缩放到批定面积[增大]": a copy of a picked closed line, scaled about its
+// centroid until its area is within 0.01 square metres of a typed area,
+// made red.  The picked line is never changed; a target the line already
+// has, an unreadable target or a copy that cannot be brought to it adds
+// nothing and the box says why.
 void ScaleToGivenArea();
 
 }  // namespace dravik::cass_aids

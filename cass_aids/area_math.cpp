@@ -43,12 +43,6 @@ AreaCentroid SignedAreaCentroid(const std::vector<double>& xy) {
   return {a, x0 + sx / 6 / a, y0 + sy / 6 / a};
 }
 
-std::vector<double> EnlargementFactors() {
-  std::vector<double> factors;
-  for (double f = 1; f <= 5; f += 0.0005) factors.push_back(f);
-  return factors;
-}
-
 std::string FormulaAreaLine(int k, const std::string& separator, double area) {
   return basic::Str(k) + separator + "面积:" + basic::Format(area, "0.00") + "平方米(合" +
          basic::Format(area * kMuPerSquareMetre, "0.00") + "亩)";

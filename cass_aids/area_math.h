@@ -36,11 +36,6 @@ struct AreaCentroid {
 };
 AreaCentroid SignedAreaCentroid(const std::vector<double>& xy);
 
-// The scale factors tried when a closed line is enlarged: 1, 1.0005,
-// 1.001, ... built by repeated addition of 0.0005 while not above 5: 8000
-// factors, the last about 4.9995.
-std::vector<double> EnlargementFactors();
-
 // One line of the formula listing: k with a leading blank, then
 // `separator` (":" in the box, "." in the report), "面积:", the area with
 // "0.00", "平方米(合", the mu with "0.00", "亩)".

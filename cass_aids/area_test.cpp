@@ -115,14 +115,6 @@ TEST(AreaFormulas, RepeatedFirstVertexAndDegenerateLines) {
   EXPECT_GT(SignedAreaCentroid(Ring({{0, 0}, {0, 20}, {20, 20}, {20, 0}})).area, 0);
 }
 
-TEST(AreaFormulas, EnlargementFactors) {
-  const auto f = EnlargementFactors();
-  ASSERT_EQ(f.size(), 8000u);
-  EXPECT_EQ(f[0], 1);
-  EXPECT_NEAR(f[1], 1.0005, 1e-15);
-  EXPECT_NEAR(f.back(), 4.9995, 1e-9);
-}
-
 TEST(AreaTexts, LinesOfTheListings) {
   EXPECT_EQ(FormulaAreaLine(3, ":", 1000), " 3:面积:1000.00平方米(合1.50亩)");
   EXPECT_EQ(FormulaAreaLine(12, ".", 666.667), " 12.面积:666.67平方米(合1.00亩)");
@@ -245,37 +237,44 @@ class ScaleToAreaTest : public CassAidsTest {
   host::EntityPtr line;
 };
 
-TEST_F(ScaleToAreaTest, TargetOfTwiceTheArea) {
+TEST_F(ScaleToAreaTest, TargetsUpAndDownAreMetWithinOneHundredthOfASquareMetre) {
   const auto before = line->Coordinates();
-  Answer("1000");
-  ASSERT_EQ(Count(), 2);
-  const auto copy = ms->Item(1);
-  EXPECT_EQ(copy->Color(), 1);
-  // The first factor in the window is 1.413: 500 × 1.413² = 998.28...
-  // (the CAD's own area at survey coordinates is good to 1e-4).
-  EXPECT_NEAR(copy->Area(), 500 * 1.413 * 1.413, 1e-3);
-  // About the centroid: the copy's middle stays the line's middle.
-  const AreaCentroid c = SignedAreaCentroid(copy->Coordinates());
-  EXPECT_NEAR(c.cx, At(10, 12.5).x, 1e-6);
-  EXPECT_NEAR(c.cy, At(10, 12.5).y, 1e-6);
-  EXPECT_EQ(line->Coordinates(), before);
-  EXPECT_THAT(Prompts(), ElementsAre("选择线:", "输入正确面积:"));
+  for (const char* target : {"1000", "500.9", "490", "12600", "3.5"}) {
+    SCOPED_TRACE(target);
+    Answer(target);
+    ASSERT_EQ(Count(), 2);
+    const auto copy = ms->Item(1);
+    EXPECT_EQ(copy->Color(), 1);
+    // The CAD's own area at survey coordinates is good to 1e-4.
+    EXPECT_NEAR(copy->Area(), platform::basic::Val(target), 0.01);
+    // About the centroid: the copy's middle stays the line's middle.
+    const AreaCentroid c = SignedAreaCentroid(copy->Coordinates());
+    EXPECT_NEAR(c.cx, At(10, 12.5).x, 1e-6);
+    EXPECT_NEAR(c.cy, At(10, 12.5).y, 1e-6);
+    EXPECT_EQ(line->Coordinates(), before);
+    copy->Delete();
+  }
+  EXPECT_THAT(ui.boxes.shown, IsEmpty());
   EXPECT_THAT(Transcript(), HasSubstr("原线面积为500.0"));
 }
 
-TEST_F(ScaleToAreaTest, TargetWithinTheWindowIsMetByTheFirstFactor) {
-  Answer("500.9");
-  ASSERT_EQ(Count(), 2);
-  EXPECT_EQ(ms->Item(1)->Coordinates(), line->Coordinates());
-  EXPECT_EQ(ms->Item(1)->Color(), 1);
-}
-
-TEST_F(ScaleToAreaTest, TargetsOutOfReachAddNothing) {
-  for (const char* target : {"490", "12600", "", "abc", "-1000"}) {
-    Answer(target);
-    EXPECT_EQ(Count(), 1) << target;
+TEST_F(ScaleToAreaTest, TargetsThatCannotBeMetAddNothingAndSayWhy) {
+  struct Case {
+    const char* target;
+    const char* says;
+  } cases[] = {
+      {"500.005", "原线面积已是输入面积，不需缩放！"},  // no red duplicate on top of the line
+      {"", "输入的面积无效，没有缩放！"},
+      {"abc", "输入的面积无效，没有缩放！"},
+      {"-1000", "输入的面积无效，没有缩放！"},
+  };
+  for (const auto& c : cases) {
+    ui.boxes.shown.clear();
+    Answer(c.target);
+    EXPECT_EQ(Count(), 1) << c.target;
+    ASSERT_EQ(ui.boxes.shown.size(), 1u) << c.target;
+    EXPECT_EQ(ui.boxes.shown[0].text, c.says);
   }
-  EXPECT_THAT(ui.boxes.shown, IsEmpty());
 }
 
 TEST_F(ScaleToAreaTest, CancelledPickStillAsksAndAddsNothing) {

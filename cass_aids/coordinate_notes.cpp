@@ -126,7 +126,10 @@ void CrossCoordinateNotes() {
   double scale = step.value([&] { return host::VarToDouble(doc->GetVariable("userr1")); }).value_or(0);
   if (scale == 0) scale = 500;
   const double k = scale / 500;
-  step([&] { doc->SetVariable("osmode", std::int32_t{32}); });
+  // Intersection snap while the crossings are picked; the user's snaps
+  // come back.
+  shell::VariableGuard snap(doc);
+  snap.Set("osmode", std::int32_t{32});
 
   const auto ms = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
   for (;;) {
@@ -146,7 +149,6 @@ void CrossCoordinateNotes() {
       DressCoordinateText(step, *north);
     }
   }
-  step([&] { doc->SetVariable("osmode", std::int32_t{1}); });
 }
 
 }  // namespace dravik::cass_aids

@@ -30,8 +30,8 @@ LeaderLabel LayoutLeaderLabel(double x, double y, double px, double py, double k
 
 // "坐标注记 [纵横式]": at each picked point, the east coordinate as a
 // horizontal text and the north coordinate as a vertical one, on layer
-// "tk" in style "hz", until Esc, Enter or a pick with x = 0.  Leaves OSMODE
-// at 1.
+// "tk" in style "hz", until Esc, Enter or a pick with x = 0.  OSMODE is
+// the user's again afterwards.
 void CrossCoordinateNotes();
 
 }  // namespace dravik::cass_aids

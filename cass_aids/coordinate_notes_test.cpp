@@ -106,7 +106,7 @@ class CrossNotesTest : public CassAidsTest {};
 TEST_F(CrossNotesTest, EastAcrossNorthUpwardUntilXIsZero) {
   doc->Layers().Add("tk");
   doc->TextStyles().Add("hz");
-  doc->SetVariable("osmode", std::int32_t{0});
+  doc->SetVariable("osmode", std::int32_t{37});
   user.Queue({cad::Answer::AtPoint(At(1.5, 2.25, 3)), cad::Answer::AtPoint({0, 77, 0})});
   Run("FCK_CASS编图_坐标注记纵横式");
   const auto texts = All("AcDbText");
@@ -123,12 +123,13 @@ TEST_F(CrossNotesTest, EastAcrossNorthUpwardUntilXIsZero) {
     EXPECT_EQ(t->StyleName(), "hz");
     EXPECT_EQ(t->Color(), 7);
   }
-  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 1);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 37);  // the user's snaps come back
   EXPECT_THAT(Prompts(), ElementsAre("\r\n注记的位置:", "\r\n注记的位置:"));
 }
 
 TEST_F(CrossNotesTest, ScaleFromUserr1AndMissingLayerOrStyle) {
   doc->SetVariable("userr1", 1000.0);
+  doc->SetVariable("osmode", std::int32_t{5});
   user.Queue({cad::Answer::AtPoint(At(0.125, 0)), cad::Answer::EscKey()});
   Run("FCK_CASS编图_坐标注记纵横式");
   const auto texts = All("AcDbText");
@@ -138,7 +139,7 @@ TEST_F(CrossNotesTest, ScaleFromUserr1AndMissingLayerOrStyle) {
   // No layer "tk" and no style "hz": those steps are skipped, the colour is set.
   EXPECT_EQ(texts[0]->Layer(), "0");
   EXPECT_EQ(texts[0]->Color(), 7);
-  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 1);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 5);  // after Esc too
 }
 
 TEST_F(CrossNotesTest, WithoutCadTheConnectBox) {

@@ -142,7 +142,9 @@ void AddWallGates() {
   host::ResumeNext step;
   const auto doc = step.value([] { return RequiredDocument(); }).value_or(nullptr);
   auto failed = [&] { return step.Err() != 0; };
-  step([&] { Need(doc).SetVariable("osmode", std::int32_t{1}); });
+  // Endpoint snap while the gates are picked; the user's snaps come back.
+  shell::VariableGuard snap(doc);
+  snap.Set("osmode", std::int32_t{1});
   for (;;) {
     const auto a = step.value([&] { return Need(doc).Utility().GetPoint(std::nullopt, "插入点:"); });
     if (failed()) break;
@@ -150,7 +152,6 @@ void AddWallGates() {
     if (failed()) break;
     DrawWallGate(step, doc, *a, *b);
   }
-  step([&] { Need(doc).SetVariable("osmode", std::int32_t{0}); });
 }
 
 // ---------------------------------------------------------------------------
@@ -220,6 +221,12 @@ void CircleToOutline() {
   host::Point3 at;
   const host::EntityPtr circle = doc.Utility().GetEntity(at, "请选择目标:");
   const CircleLook look = ReadCircle(circle);
+  // Under 0.005 the radius rounds to nothing: the outline would be a point.
+  // The circle stays and the command line names it.
+  if (look.radius <= 0) {
+    shell::Prompt(doc, "\r\n圆半径小于0.005，未转换：" + circle->Handle() + "\r\n");
+    return;
+  }
   const host::EntityPtr outline = AddOutline(doc, look);
   circle->Delete();
   // The polyline editor fits a curve through the four vertices.

@@ -26,7 +26,7 @@ void BracketFishTexts();
 
 // "添加围墙门": pairs of picked points, each drawn as a wall gate three
 // times the picked width about its middle, with the code "143601" on layer
-// "JMD", until a pick or step fails.  Leaves OSMODE at 0.
+// "JMD", until a pick or step fails.  OSMODE is the user's again afterwards.
 void AddWallGates();
 
 // "地物反向(圆)": a picked circle replaced by a closed four-vertex outline

@@ -149,15 +149,16 @@ TEST_F(WallGateTest, ThreeTimesThePickedWidthAboutItsMiddle) {
   const host::XDataArrays x = gates[0]->GetXData("south");
   ASSERT_EQ(x.size(), 2u);
   EXPECT_EQ(host::VarToString(x.values[1]), "143601");
-  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 0);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 37);  // the user's snaps, after Esc
   EXPECT_THAT(Prompts(), ElementsAre("插入点:", "插入点:", "插入点:", "插入点:"));
 }
 
 TEST_F(WallGateTest, EnterAtTheFirstPickDrawsNothing) {
+  doc->SetVariable("osmode", std::int32_t{4});
   user.Queue(cad::Answer::EnterKey());
   Run("FCK_CASS编图_添加围墙门");
   EXPECT_EQ(Count(), 0);
-  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 0);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 4);
 }
 
 // ---- 地物反向(圆) -----------------------------------------------------------------------
@@ -219,6 +220,16 @@ TEST_F(CircleTest, CircleOnALockedLayerStaysAndNoOutlineIsLeft) {
   EXPECT_NE(Fresh(circle), nullptr);
   EXPECT_EQ(Count(), 1);
   EXPECT_THAT(Sent(), IsEmpty());
+}
+
+TEST_F(CircleTest, ACircleTooSmallForAnOutlineStaysAndIsNamed) {
+  auto circle = ms->AddCircle(At(0, 0), 0.004);
+  user.Queue(cad::Answer::Pick(circle->Handle()));
+  Run("FCK_CASS_编图_地物反向");
+  EXPECT_NE(Fresh(circle), nullptr);
+  EXPECT_EQ(Count(), 1);
+  EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_THAT(Transcript(), ::testing::HasSubstr("圆半径小于0.005，未转换：" + circle->Handle()));
 }
 
 TEST_F(CircleTest, OtherPicksChangeNothing) {

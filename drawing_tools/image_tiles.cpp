@@ -9,6 +9,7 @@
 #include "shell/host/error.h"
 #include "shell/maimod_files.h"
 #include "shell/maimod_host.h"
+#include "shell/maimod_keys.h"
 #include "shell/maimod_text.h"
 #include "shell/settings.h"
 
@@ -163,10 +164,29 @@ void AddTilesOverRange() {
   }
   const std::string folder = Setting("filepath");
   const std::string format = Setting("BmpFormat");
+  // Without the folder every cell would be passed over in silence.
+  if (basic::Trim(folder).empty() || !PathExists(folder)) {
+    platform::MsgBox("图像目录不存在：" + folder + "\r\n请先设定图像所在的目录。", platform::Icon::Critical,
+                     platform::Buttons::Ok, "错误");
+    return;
+  }
+  // A corner snapped far away makes a range of thousands of cells: the
+  // user decides before the drawing fills with them.
+  const long long cells = static_cast<long long>(nHigh - nLow + 1) * (eHigh - eLow + 1);
+  if (cells > kTilesWithoutAsking &&
+      platform::MsgBox("所选范围共有" + std::to_string(cells) + "个图幅，是否全部插入？", platform::Icon::Question,
+                       platform::Buttons::YesNo, "提示") != platform::Answer::Yes)
+    return;
   for (long n = nLow; n <= nHigh; ++n)
-    for (long e = eLow; e <= eHigh; ++e)
+    for (long e = eLow; e <= eHigh; ++e) {
+      if (shell::MaiMod::EscAbort()) {
+        platform::MsgBox("被用户中断！", platform::Icon::Critical, platform::Buttons::Ok, "提示");
+        SendImagesToBack(doc, "new1");
+        return;
+      }
       AttachTile(doc, TileFileName(folder, basic::Format(n, ".00"), basic::Format(e, ".00"), format), e * 1000.0,
                  n * 1000.0);
+    }
   SendImagesToBack(doc, "new1");
 }
 

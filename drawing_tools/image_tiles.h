@@ -41,7 +41,11 @@ void SendImagesToBack(const host::DocumentPtr& doc, const std::string& setName);
 void AddTilesAtPickedPoints();
 // 影像插入 > 按序列文件: the tiles named in a list file.
 void AddTilesFromListFile();
-// 影像插入 > 图上指定范围: every tile of a picked range of cells.
+// A range of more cells than this asks before anything is attached.
+inline constexpr long long kTilesWithoutAsking = 400;
+// 影像插入 > 图上指定范围: every tile of a picked range of cells.  A missing
+// image folder is said; a range of more than kTilesWithoutAsking cells is
+// asked about first; Esc is polled at every cell.
 void AddTilesOverRange();
 // A file dropped onto the toolbar: the first one, at the view's centre.
 void AttachDroppedImage(const std::vector<std::string>& files);

@@ -134,6 +134,41 @@ TEST_F(TilesTest, RangeCases) {
   }
 }
 
+TEST_F(TilesTest, ALargeRangeIsAskedAboutAndEscStopsIt) {
+  WriteImage("D:\\tiles\\2354.00-543.00.JPG");
+  // A corner snapped near the origin: millions of cells.
+  const host::Point3 lower{543100, 2354100, 0}, far{1543100, 2354100 + 20000, 0};
+  user.Queue({cad::Answer::AtPoint(lower), cad::Answer::AtPoint(far)});
+  ui.boxes.Queue(platform::Answer::No);
+  AddTilesOverRange();
+  EXPECT_THAT(Boxes(), ElementsAre("提示|所选范围共有21021个图幅，是否全部插入？"));
+  EXPECT_EQ(CountOf("AcDbRasterImage"), 0);
+
+  // Yes, then Esc at the third cell: the first tile stays, sent back.
+  ui.boxes.shown.clear();
+  user.Queue({cad::Answer::AtPoint(lower), cad::Answer::AtPoint(far)});
+  ui.boxes.Queue(platform::Answer::Yes);
+  ui.keys.PressEscAtPoll(ui.keys.polls() + 3);
+  AddTilesOverRange();
+  EXPECT_THAT(Boxes(), ElementsAre("提示|所选范围共有21021个图幅，是否全部插入？", "提示|被用户中断！"));
+  EXPECT_EQ(CountOf("AcDbRasterImage"), 1);
+  EXPECT_THAT(Sent(), ElementsAre(DrawOrderBack()));
+
+  // 20 x 20 cells are attached without a question.
+  ui.boxes.shown.clear();
+  user.Queue({cad::Answer::AtPoint(lower), cad::Answer::AtPoint({lower.x + 19000, lower.y + 19000, 0})});
+  AddTilesOverRange();
+  EXPECT_THAT(Boxes(), IsEmpty());
+}
+
+TEST_F(TilesTest, RangeWithoutTheImageFolderSaysSo) {
+  ui.settings.Write("Filepath", "D:\\nowhere");
+  user.Queue({cad::Answer::AtPoint({543100, 2354100, 0}), cad::Answer::AtPoint({543900, 2354900, 0})});
+  AddTilesOverRange();
+  EXPECT_THAT(Boxes(), ElementsAre("错误|图像目录不存在：D:\\nowhere\r\n请先设定图像所在的目录。"));
+  EXPECT_THAT(Sent(), IsEmpty());
+}
+
 TEST_F(TilesTest, RangeCancelledAtACornerAttachesNothing) {
   WriteImage("D:\\tiles\\2354.00-543.00.JPG");
   user.Queue({cad::Answer::AtPoint({543100, 2354100, 0}), cad::Answer::EscKey()});

@@ -47,10 +47,7 @@ void WriteLayerToBoundaryPointDrawing(const host::DocumentPtr& doc) {
   const std::string path = DataFolderPath(kBoundaryPointDwg);
   const auto before = FileWriteTime(path);
   const auto command = OverlayWriteCommand(path, before.has_value());
-  if (command) {
-    FilediaGuard guard(doc);
-    Send(doc, *command);
-  }
+  if (command) shell::SendWriteBlock(doc, *command);
   // Success only when the file was written now.
   if (command && WrittenSince(path, before)) {
     platform::MsgBox("创建文件：" + path + "成功！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");

@@ -73,16 +73,18 @@ TEST_F(OverlayTest, LayerWriterWritesTheLayerAndReportsSuccess) {
   user.Queue(cad::Answer::Pick(a->Handle()));
   BoundaryPointDrawingMouseDown(2);
   const std::string path = "D:\\data\\制图界址点.dwg";
-  EXPECT_THAT(Sent(), ElementsAre("-wblock " + path + "\r\r0,0\rp\r\r"));
+  EXPECT_THAT(Sent(), ElementsAre("-wblock " + path + "\r\r0,0\rp\r\r", "_U\r"));
   EXPECT_TRUE(Exists(path));
   EXPECT_THAT(Boxes(), ElementsAre("提示|创建文件：" + path + "成功！"));
   EXPECT_NE(Fresh(other), nullptr);
+  EXPECT_EQ(ms->Count(), 3);  // the written layer stays in the drawing
 
   // Present now: the replacement is confirmed.
   auto c = Line("JZD", 60);
   user.Queue(cad::Answer::Pick(c->Handle()));
   BoundaryPointDrawingMouseDown(2);
-  EXPECT_EQ(Sent().back(), "-wblock " + path + "\rY\r\r0,0\rp\r\r");
+  EXPECT_EQ(Sent()[Sent().size() - 2], "-wblock " + path + "\rY\r\r0,0\rp\r\r");
+  EXPECT_EQ(ms->Count(), 4);
   EXPECT_EQ(Filedia(), 1);
 }
 

@@ -101,13 +101,7 @@ void ClipImageToPolyline() {
 
 namespace {
 
-void SetOsmode(const host::DocumentPtr& doc, std::int32_t value) {
-  host::ResumeNext step;
-  step([&] { doc->SetVariable("osmode", value); });
-}
-
-// Intersection snap chosen, running snaps switched off until the user
-// switches them on.
+// Intersection snap chosen for the target points.
 constexpr std::int32_t kTargetOsmode = 16416;
 
 }  // namespace
@@ -117,17 +111,20 @@ void AlignImageByTwoPoints() {
   if (!doc) return;
   Prompt(doc, "重要提示----->选择图片的两点应尽可能靠近界线的位置，保证转绘的精度\r\n");
   auto picture = PickEntity(doc, "选择图片:");
-  SetOsmode(doc, 0);
+  // The snaps are the command's working state: the user's come back on
+  // every way out.
+  shell::VariableGuard snap(doc);
+  snap.Set("osmode", std::int32_t{0});
   if (!picture) return;
   auto p1 = PickPoint(doc, "图片第一点:");
   if (!p1) return;
   auto p2 = PickPoint(doc, "图片第二点:");
   if (!p2) return;
   p1->z = p2->z = 0;
-  SetOsmode(doc, kTargetOsmode);
+  snap.Set("osmode", kTargetOsmode);
   auto q1 = PickPoint(doc, "第一点移至:");
   auto q2 = q1 ? PickPoint(doc, "第二点移至:") : std::nullopt;
-  SetOsmode(doc, 0);
+  snap.Set("osmode", std::int32_t{0});
   if (!q1 || !q2) return;
 
   const double d1 = std::hypot(p1->x - p2->x, p1->y - p2->y);

@@ -158,7 +158,7 @@ TEST_F(AlignTest, TwoPairsOfPointsMoveTurnAndScale) {
          cad::Answer::AtPoint(c.q2)});
     ExpectNear(Fresh(line)->StartPoint(), c.start);
     ExpectNear(Fresh(line)->EndPoint(), c.end);
-    EXPECT_EQ(Osmode(), 0);
+    EXPECT_EQ(Osmode(), 33);  // the user's snaps come back
   }
   EXPECT_THAT(Prompts(), Contains("第二点移至:"));
   EXPECT_THAT(Printed(), Contains(HasSubstr("重要提示----->选择图片的两点应尽可能靠近界线的位置")));
@@ -171,12 +171,12 @@ TEST_F(AlignTest, CoincidingImagePointsMoveAndTurnWithoutScaling) {
   EXPECT_NEAR(Fresh(line)->Length(), 10, 1e-9);
 }
 
-TEST_F(AlignTest, ACancelledPointLeavesTheEntityAndOsmodeZero) {
+TEST_F(AlignTest, ACancelledPointLeavesTheEntityAndTheUsersSnaps) {
   Run({cad::Answer::AtPoint(At(0, 0)), cad::Answer::AtPoint(At(10, 0)), cad::Answer::AtPoint(At(100, 100)),
        cad::Answer::EscKey()});
   ExpectNear(Fresh(line)->StartPoint(), At(0, 0));
   ExpectNear(Fresh(line)->EndPoint(), At(10, 0));
-  EXPECT_EQ(Osmode(), 0);
+  EXPECT_EQ(Osmode(), 33);
 }
 
 }  // namespace

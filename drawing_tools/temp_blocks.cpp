@@ -83,10 +83,7 @@ bool InsertTempDwg(const host::DocumentPtr& doc) {
 
 void CarryTempBlockIntoNewDrawing(const host::DocumentPtr& source) {
   const auto before = FileWriteTime(kTempDwg);
-  {
-    FilediaGuard guard(source);
-    Send(source, CarryTempBlockCommand(before.has_value()));
-  }
+  shell::SendWriteBlock(source, CarryTempBlockCommand(before.has_value()));
   SaveViewInTag(ActiveDocument());
   // Nothing written (no object selected, the write cancelled): a new
   // drawing would only receive what an earlier transfer left in the file.
@@ -107,10 +104,7 @@ std::string CarryTempBlockCommand(bool fileExists) { return WblockHead(fileExist
 void CreateTempBlock() {
   auto doc = ConnectedDocument(kConnectNotVisible);
   if (!doc) return;
-  {
-    FilediaGuard guard(doc);
-    Send(doc, CreateTempBlockCommand(PathExists(kTempDwg)));
-  }
+  shell::SendWriteBlock(doc, CreateTempBlockCommand(PathExists(kTempDwg)));
   SaveViewInTag(ActiveDocument());
 }
 
@@ -119,13 +113,10 @@ void CreateTempBlockMouseDown(int button) {
   auto doc = ConnectedDocument(kConnect);
   if (!doc) return;
   // Without a layer the write would take whatever the CAD holds as its
-  // previous selection, and those entities would leave the drawing.
+  // previous selection.
   const auto layer = PickedLayer(doc, "选择图层:");
   if (!layer || CountOf(SelectLayer("text", *layer)) == 0) return;
-  {
-    FilediaGuard guard(doc);
-    Send(doc, LayerExportCommand(PathExists(kTempDwg)));
-  }
+  shell::SendWriteBlock(doc, LayerExportCommand(PathExists(kTempDwg)));
   Prompt(doc, "指定图层数据创建完成\r\n");
 }
 

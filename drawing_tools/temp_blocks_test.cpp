@@ -52,23 +52,42 @@ class TempBlockTest : public DrawingToolsTest {
     return std::get<host::Point3>(d->GetVariable("VIEWCTR"));
   }
   std::string Tag() const { return shell::MaiFrmShared().Tag(); }
+  // Whether the drawing holds a live entity of the handle: what a write
+  // took and gave back is the same entity again, under its handle.
+  bool Holds(const std::string& handle) const {
+    try {
+      auto e = doc->HandleToObject(handle);
+      return e && !e->Erased();
+    } catch (const host::HostError&) {
+      return false;
+    }
+  }
 };
 
 TEST_F(TempBlockTest, CreateWritesTheSelectionAndSavesTheView) {
   auto a = Line("jmd");
   auto b = Line("jmd", 20);
+  const std::string ha = a->Handle(), hb = b->Handle();
   session->ZoomCenter(At(0, 0), 200);
-  user.Queue(cad::Answer::HandleSel({a->Handle(), b->Handle()}));
+  user.Queue(cad::Answer::HandleSel({ha, hb}));
   CreateTempBlock();
   EXPECT_TRUE(Exists("d:\\TempDwg.dwg"));
-  EXPECT_THAT(Sent(), ElementsAre("-wblock d:\\TempDwg.dwg\r\r0,0,0\r"));
+  EXPECT_THAT(Sent(), ElementsAre("-wblock d:\\TempDwg.dwg\r\r0,0,0\r", "_U\r"));
   EXPECT_EQ(Tag(), "499822.222222222,2499900,500177.777777778,2500100");
   EXPECT_EQ(Filedia(), 1);
+  // Writing copies: the selection stays in the drawing, handles and all.
+  EXPECT_TRUE(Holds(ha));
+  EXPECT_TRUE(Holds(hb));
 
+  // A second block replaces the file; the first selection is still in the
+  // drawing, so nothing written is lost.
   auto c = Line("jmd", 40);
-  user.Queue(cad::Answer::HandleSel({c->Handle()}));
+  const std::string hc = c->Handle();
+  user.Queue(cad::Answer::HandleSel({hc}));
   CreateTempBlock();
-  EXPECT_EQ(Sent().back(), "-wblock d:\\TempDwg.dwg\rY\r\r0,0,0\r");
+  EXPECT_EQ(Sent()[Sent().size() - 2], "-wblock d:\\TempDwg.dwg\rY\r\r0,0,0\r");
+  for (const auto& h : {ha, hb, hc}) EXPECT_TRUE(Holds(h));
+  EXPECT_EQ(ms->Count(), 3);
 }
 
 TEST_F(TempBlockTest, InsertBringsTheEntitiesBackAndZoomsToTheSavedView) {
@@ -79,9 +98,10 @@ TEST_F(TempBlockTest, InsertBringsTheEntitiesBackAndZoomsToTheSavedView) {
   session->ZoomCenter({0, 0, 0}, 50);
   InsertTempBlockMouseDown(1);
   EXPECT_EQ(Sent().back(), "-insert *d:/TempDwg.dwg\r0,0\r1\r\r");
+  // The written line stayed; the insert brings its copy on top of it.
   const auto lines = All("AcDbLine");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]->StartPoint(), At(0, 0));
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) EXPECT_EQ(l->StartPoint(), At(0, 0));
   EXPECT_EQ(ViewCentre(doc), At(0, 0));
   EXPECT_EQ(Filedia(), 1);
 }
@@ -111,14 +131,16 @@ TEST_F(TempBlockTest, LayerExportWritesOneLayer) {
   auto a = Line("jmd");
   auto b = Line("jmd", 20);
   auto other = Line("dlss", 40);
+  const std::string ha = a->Handle(), hb = b->Handle();
   const std::string tag = "1,2,3,4";
   shell::MaiFrmShared().SetTag(tag);
   CreateTempBlockMouseDown(1);  // the press before a click does nothing
   user.Queue(cad::Answer::Pick(b->Handle()));
   CreateTempBlockMouseDown(2);
-  EXPECT_THAT(Sent(), ElementsAre("-wblock d:\\TempDwg.dwg\r\r0,0\rp\r\r"));
+  EXPECT_THAT(Sent(), ElementsAre("-wblock d:\\TempDwg.dwg\r\r0,0\rp\r\r", "_U\r"));
   EXPECT_THAT(Printed(), Contains(HasSubstr("指定图层数据创建完成")));
-  EXPECT_EQ(Fresh(a), nullptr);  // written objects leave the drawing
+  EXPECT_TRUE(Holds(ha));  // the written layer stays in the drawing
+  EXPECT_TRUE(Holds(hb));
   EXPECT_NE(Fresh(other), nullptr);
   EXPECT_EQ(Tag(), tag);
   EXPECT_EQ(Filedia(), 1);
@@ -138,8 +160,9 @@ TEST_F(TempBlockTest, LayerExportWithoutAPickWritesNothing) {
 
 TEST_F(TempBlockTest, CarryMakesANewDrawingWithTheEntitiesAndTheView) {
   auto a = Line("jmd");
+  const std::string ha = a->Handle();
   session->ZoomCenter(At(5, 5), 100);
-  user.Queue(cad::Answer::HandleSel({a->Handle()}));
+  user.Queue(cad::Answer::HandleSel({ha}));
   InsertTempBlockMouseDown(2);
   ASSERT_EQ(session->States().size(), 2u);
   auto target = session->ActiveDocument();
@@ -147,8 +170,9 @@ TEST_F(TempBlockTest, CarryMakesANewDrawingWithTheEntitiesAndTheView) {
   EXPECT_EQ(target->ModelSpace()->Count(), 1);
   EXPECT_EQ(target->ModelSpace()->Item(0)->StartPoint(), At(0, 0));
   EXPECT_EQ(ViewCentre(target), At(5, 5));
-  EXPECT_THAT(Sent(), ElementsAre("-wblock d:\\TempDwg.dwg\r\r0,0\r", "-insert *d:/TempDwg.dwg\r0,0\r1\r\r"));
+  EXPECT_THAT(Sent(), ElementsAre("-wblock d:\\TempDwg.dwg\r\r0,0\r", "_U\r", "-insert *d:/TempDwg.dwg\r0,0\r1\r\r"));
   EXPECT_EQ(Filedia(), 1);
+  EXPECT_TRUE(Holds(ha));  // the source keeps what was carried
 }
 
 TEST_F(TempBlockTest, CarryWithNothingWrittenMakesNoDrawing) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <system_error>
+#include <unordered_map>
 
 #include "editing/editing_steps.h"
 #include "platform/basic_text.h"
@@ -69,17 +69,17 @@ std::string KeyRecord(std::string_view key) {
 }
 
 std::vector<std::string> DuplicateReport(const std::vector<std::string>& records) {
-  // Equal records grouped by their first place, so that every pair comes out
-  // in the order of a comparison of each record with all later ones.
-  std::map<std::string, std::vector<std::size_t>> places;
+  // Each group of equal records once, where its first record stands: a file
+  // of thousands of equal keys gives one line, not one per pair.
+  std::unordered_map<std::string, std::vector<std::size_t>> places;
   for (std::size_t i = 0; i < records.size(); ++i) places[records[i]].push_back(i);
   std::vector<std::string> report;
-  std::vector<std::size_t> rank(records.size());
-  for (const auto& [key, at] : places)
-    for (std::size_t r = 0; r < at.size(); ++r) rank[at[r]] = r;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const auto& same = places[records[i]];
-    for (std::size_t r = rank[i] + 1; r < same.size(); ++r) report.push_back(records[same[r]] + "数据重复");
+    if (same.size() < 2 || same.front() != i) continue;
+    std::string line = records[i] + "数据重复：第";
+    for (std::size_t k = 0; k < same.size(); ++k) line += (k ? "、" : "") + std::to_string(same[k] + 1);
+    report.push_back(line + "行");
   }
   return report;
 }

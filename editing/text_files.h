@@ -33,8 +33,9 @@ enum class KeyMode { WholeLine, FirstColumn };
 std::string LineKey(std::string_view line, KeyMode mode);
 // The key left-aligned in 30 characters, padded with blanks, cut at 30.
 std::string KeyRecord(std::string_view key);
-// One report line per pair i < j of equal records, record j followed by
-// "数据重复", in the order i, then j.
+// One report line per group of equal records, in the order of the group's
+// first record: the record, "数据重复：第", the line numbers (from 1) joined
+// by "、", then "行".  Records that stand once give no line.
 std::vector<std::string> DuplicateReport(const std::vector<std::string>& records);
 // A line of "去文件空行": trimmed, tabs made blanks; nullopt when nothing is left.
 std::optional<std::string> CleanLine(std::string_view line);

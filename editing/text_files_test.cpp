@@ -38,8 +38,14 @@ TEST(DuplicateKeys, WholeLineAndFirstColumnKeys) {
 }
 
 TEST(DuplicateKeys, EveryEqualPairInComparisonOrder) {
-  EXPECT_THAT(DuplicateReport({Pad("a"), Pad("b"), Pad("a"), Pad("b"), Pad("a")}),
-              ElementsAre(Pad("a") + "数据重复", Pad("a") + "数据重复", Pad("b") + "数据重复", Pad("a") + "数据重复"));
+  EXPECT_THAT(DuplicateReport({Pad("a"), Pad("b"), Pad("a"), Pad("b"), Pad("a"), Pad("c")}),
+              ElementsAre(Pad("a") + "数据重复：第1、3、5行", Pad("b") + "数据重复：第2、4行"));
+  // Thousands of equal keys make one line, not one per pair.
+  const std::vector<std::string> same(3000, Pad("k"));
+  const auto report = DuplicateReport(same);
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_LT(report[0].size(), 20000u);
+  EXPECT_TRUE(report[0].ends_with("、2999、3000行"));
   EXPECT_THAT(DuplicateReport({Pad("a"), Pad("b")}), IsEmpty());
 }
 
@@ -74,11 +80,11 @@ TEST_F(TextFilesTest, DuplicatesThreeTimesGiveThreeLinesAndTheCount) {
   ui.boxes.Queue(platform::Answer::Ok);  // the count
   ui.boxes.Queue(platform::Answer::Ok);  // show it
   FindDuplicateLines();
-  EXPECT_EQ(Bytes(kReport), GbkLines({Pad("A01") + "数据重复", Pad("A01") + "数据重复", Pad("A01") + "数据重复"}));
+  EXPECT_EQ(Bytes(kReport), GbkLines({Pad("A01") + "数据重复：第1、3、4行"}));
   ASSERT_EQ(ui.boxes.shown.size(), 3u);
   EXPECT_EQ(ui.boxes.shown[0].title, "选项");
   EXPECT_EQ(ui.boxes.shown[0].text, "按整行比较请选择'是'\r\n按第一列比较请选择'否'！");
-  EXPECT_EQ(ui.boxes.shown[1].text, "共发现 3个重复数据！");
+  EXPECT_EQ(ui.boxes.shown[1].text, "共发现 1个重复数据！");
   EXPECT_EQ(ui.boxes.shown[2].text, "已经生成数据文件d:\\watch.txt\r需要查看吗？");
   EXPECT_EQ(NotepadShown(), 1);
   EXPECT_EQ(Bytes(kKeyScratch), GbkLines({Pad("A01"), Pad("A02"), Pad("A01"), Pad("A01")}));

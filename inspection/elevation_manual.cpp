@@ -42,17 +42,12 @@ bool IsContour(const host::EntityPtr& e) {
   return kind && (*kind == "ACDB2DPOLYLINE" || *kind == "ACDBPOLYLINE");
 }
 
-void SetOsmode(const host::DocumentPtr& doc, int mode) {
-  host::ResumeNext step;
-  step([&] { doc->SetVariable("OSMODE", std::int32_t{mode}); });
-}
-
 // The elevation read between two contours: two points on them, a temporary
 // line between, a point on that line whose z is interpolated along it.
 // Nothing when one of the three points is not given.
-std::optional<double> ElevationBetweenContours(const host::DocumentPtr& doc) {
+std::optional<double> ElevationBetweenContours(const host::DocumentPtr& doc, shell::VariableGuard& snap) {
   host::ResumeNext step;
-  SetOsmode(doc, 512);
+  snap.Set("OSMODE", std::int32_t{512});
   const auto p1 = step.value([&] { return doc->Utility().GetPoint(std::nullopt, "选择等高线:"); });
   const auto p2 = step.value([&] { return doc->Utility().GetPoint(std::nullopt, "选择相邻等高线:"); });
   std::optional<host::EntityPtr> temporary;
@@ -78,6 +73,8 @@ void ManualElevationStatistics() {
   auto doc = ActiveDocument();
   if (!doc) return;
   host::ResumeNext step;
+  // The snaps are the run's working state: the user's come back at its end.
+  shell::VariableGuard snap(doc);
 
   const host::Entities checks = SelectOnScreen("text", TextsOnLayer("gcd1"));
   std::vector<std::string> report;
@@ -93,18 +90,18 @@ void ManualElevationStatistics() {
     step([&] { check->SetColor(3); });
     const auto at = step.value([&] { return check->InsertionPoint(); });
     if (at) shell::ZoomAbout(*at, 20);
-    SetOsmode(doc, 512);
+    snap.Set("OSMODE", std::int32_t{512});
     host::Point3 picked;
     if (auto e = step.value([&] { return doc->Utility().GetEntity(picked, "高程注记:"); }); e && *e) mapEntity = *e;
     const std::string checkText = step.value([&] { return check->TextString(); }).value_or("");
 
     // Hilly ground: a contour, or nothing picked yet.
     if (!mapEntity || IsContour(mapEntity)) {
-      if (const auto z = ElevationBetweenContours(doc)) {
+      if (const auto z = ElevationBetweenContours(doc, snap)) {
         const std::string line = HillyGroundLine(checkText, *z);
         Report(doc, report, "\r\n" + line, line);
       }
-      SetOsmode(doc, 0);
+      snap.Set("OSMODE", std::int32_t{0});
       step([&] { doc->Utility().GetString(false, "  暂停！右键继续"); });
     }
     // Flat ground: an elevation note.

@@ -159,6 +159,7 @@ TEST_F(ElevationTest, ManualFlatGroundReusesThePreviousNoteOnAMissedPick) {
   auto c2 = Text("gcd1", "12.6", 30, 0);
   auto c3 = Text("gcd1", "7", 60, 0);
   c1->SetColor(5);
+  doc->SetVariable("OSMODE", std::int32_t{37});
   auto note = Text("gcd", "12.5", 1, 1);
   auto zero = Text("gcd", "0.00", 61, 1);
   ui.boxes.Queue(platform::Answer::Ok);
@@ -172,7 +173,7 @@ TEST_F(ElevationTest, ManualFlatGroundReusesThePreviousNoteOnAMissedPick) {
   EXPECT_THAT(Printed(), ::testing::Contains(" 平地高程->原图 12.5 实测 12.3 差值:20.0"));
   EXPECT_EQ(Fresh(c1)->Color(), 5);  // colours given back
   EXPECT_EQ(Fresh(c3)->Color(), 256);
-  EXPECT_EQ(host::VarToDouble(doc->GetVariable("OSMODE")), 512);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("OSMODE")), 37);  // the user's snaps come back
   EXPECT_EQ(ui.launcher.texts.size(), 1u);
 }
 
@@ -182,6 +183,7 @@ TEST_F(ElevationTest, ManualHillyGroundInterpolatesBetweenContours) {
   auto high = Lw({{-10, 10}, {10, 10}});
   high->SetElevation(46);
   auto check = Text("gcd1", "45.2", 0, 5);
+  doc->SetVariable("OSMODE", std::int32_t{37});
   ui.boxes.Queue(platform::Answer::Ok);
   Select({check});
   user.Queue({Answer::Pick(low->Handle()), Answer::AtPoint(At(0, 0)), Answer::AtPoint(At(0, 10)),
@@ -192,11 +194,12 @@ TEST_F(ElevationTest, ManualHillyGroundInterpolatesBetweenContours) {
   EXPECT_EQ(Bytes(kReportFile), GbkLines({"山地->检测高程：45.2 图面高程：45.32 差值：12.0"}));
   EXPECT_THAT(Printed(), ::testing::Contains("\r\n山地->检测高程：45.2 图面高程：45.32 差值：12.0"));
   EXPECT_TRUE(All("AcDbLine").empty());  // the temporary line is gone
-  EXPECT_EQ(host::VarToDouble(doc->GetVariable("OSMODE")), 0);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("OSMODE")), 37);
 }
 
 TEST_F(ElevationTest, ManualMissedContourPointWritesNoLine) {
   auto check = Text("gcd1", "45.2", 0, 5);
+  doc->SetVariable("OSMODE", std::int32_t{37});
   ui.boxes.Queue(platform::Answer::Ok);
   Select({check});
   // A miss on the very first text leads to the contour prompts.

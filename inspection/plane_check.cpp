@@ -171,8 +171,10 @@ void ProcessPlaneData() {
   const auto coords = step.value([&] { return line->Coordinates(); });
   if (!coords || coords->size() < 2) return;
 
-  // Endpoint snap, so that picks land on line ends.  Not set back.
-  step([&] { doc->SetVariable("osmode", std::int32_t{1}); });
+  // Endpoint snap, so that picks land on line ends; the user's snaps come
+  // back when the command ends.
+  shell::VariableGuard snap(doc);
+  snap.Set("osmode", std::int32_t{1});
 
   const int n = static_cast<int>(coords->size() / 2);
   for (int k = 0; k < n; ++k)

@@ -76,6 +76,7 @@ std::string Typed(const host::Point3& p) {
 
 TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
   auto line = Lw({{0, 0}, {50, 30}});
+  doc->SetVariable("osmode", std::int32_t{37});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0.03, 0.04))), Answer::EnterKey(),
               Answer::Typed(" y "), Answer::EnterKey()});
   ui.spreadsheet.activeRow = 3;
@@ -92,7 +93,7 @@ TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
   EXPECT_NEAR(coords[3], At(0, 0.04).y, 1e-6);
   EXPECT_EQ(coords[6], coords[4]);
   EXPECT_EQ(coords[7], coords[5]);
-  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 1);
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 37);  // the user's snaps come back
   EXPECT_TRUE(All("AcDbCircle").empty());  // markers removed
 
   // Step 2: one line, the check line green, no mark under the tolerance.

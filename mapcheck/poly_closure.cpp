@@ -16,16 +16,17 @@ std::optional<double> AskMarkWidth(host::Utility& util) {
   return step.value([&] { return util.GetReal("标识线线宽:"); });
 }
 
-int MarkOpenPolylines(const host::Entities& polylines, std::optional<double> width) {
+std::optional<int> MarkOpenPolylines(const host::Entities& polylines, std::optional<double> width) {
   int count = 0;
-  for (const auto& pl : polylines) {
+  const bool finished = poly::WalkWithProgress(polylines, [&](const host::EntityPtr& pl) {
     host::ResumeNext step;
     const std::optional<bool> closed = step.value([&] { return pl->Closed(); });
-    if (!closed || *closed) continue;
+    if (!closed || *closed) return;
     if (width) step([&] { pl->SetConstantWidth(*width); });
     step([&] { pl->SetColor(1); });
     ++count;
-  }
+  });
+  if (!finished) return std::nullopt;
   return count;
 }
 
@@ -52,8 +53,8 @@ void PolylineClosureCheck(MarkWidth width) {
   const std::optional<double> markWidth = width == MarkWidth::Ask ? closure::AskMarkWidth(doc->Utility()) : 1.0;
 
   // Mark and count, then report.
-  const int count = closure::MarkOpenPolylines(shell::Items(set), markWidth);
-  closure::ReportOpenCount(count);
+  const auto count = closure::MarkOpenPolylines(shell::Items(set), markWidth);
+  if (count) closure::ReportOpenCount(*count);
 }
 
 }  // namespace dravik::mapcheck

@@ -27,8 +27,9 @@ std::optional<double> AskMarkWidth(host::Utility& util);
 // Every polyline whose closed flag reads false gets the width (when there
 // is one; a polyline without a constant width, such as a 3-D polyline,
 // keeps its own) and colour 1, and is counted.  A polyline whose flag
-// cannot be read is left alone and not counted.  Returns the count.
-int MarkOpenPolylines(const host::Entities& polylines, std::optional<double> width);
+// cannot be read is left alone and not counted.  Returns the count;
+// nullopt when the user stopped the walk with Esc (the box has said so).
+std::optional<int> MarkOpenPolylines(const host::Entities& polylines, std::optional<double> width);
 
 // The message box: the stop icon with "共发现: n条不封闭的线！", or the
 // exclamation icon with "没发现不封闭的线！" for 0.

@@ -1,6 +1,9 @@
 #include "mapcheck/poly_common.h"
 
+#include "mapcheck/window_link.h"
+#include "platform/services.h"
 #include "shell/host/error.h"
+#include "shell/maimod_keys.h"
 
 namespace dravik::mapcheck::poly {
 
@@ -24,6 +27,19 @@ std::optional<PolylineVertices> ReadVertices(const host::Entity& polyline) {
   for (std::size_t i = 0; i + stride <= coords->size(); i += stride)
     v.points.push_back({(*coords)[i], (*coords)[i + 1], stride == 3 ? (*coords)[i + 2] : 0.0});
   return v;
+}
+
+bool WalkWithProgress(const host::Entities& entities, const std::function<void(const host::EntityPtr&)>& visit) {
+  LoopProgress progress(static_cast<int>(entities.size()));
+  for (const auto& e : entities) {
+    if (shell::MaiMod::EscAbort()) {
+      platform::MsgBox("被用户中断！", platform::Icon::Critical, platform::Buttons::Ok, "提示");
+      return false;
+    }
+    visit(e);
+    progress.Step();
+  }
+  return true;
 }
 
 }  // namespace dravik::mapcheck::poly

@@ -1,12 +1,14 @@
 // What the polyline checks of the map-checking dialog share beyond the
 // shell's command steps (finding the drawing, selecting, the flag lines and
-// the probe polygon): reading a polyline's vertices.
+// the probe polygon): reading a polyline's vertices, and the walk over the
+// selection that shows its progress and can be stopped.
 //
 // A step that fails is skipped and the check goes on, so this returns what
 // it could get instead of throwing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,5 +32,11 @@ std::optional<PolylineVertices> ReadVertices(const host::Entity& polyline);
 inline constexpr const char* kLwPolyline = "AcDbPolyline";
 inline constexpr const char* k2dPolyline = "AcDb2dPolyline";
 inline constexpr const char* k3dPolyline = "AcDb3dPolyline";
+
+// Visits the entities in turn, the dialog's progress bar following, and
+// polls Esc before each: a check over a whole sheet can be stopped.  Esc
+// ends the walk with the box "被用户中断！" (titled "提示") and gives false;
+// what was done before it stays.
+bool WalkWithProgress(const host::Entities& entities, const std::function<void(const host::EntityPtr&)>& visit);
 
 }  // namespace dravik::mapcheck::poly

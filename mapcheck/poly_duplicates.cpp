@@ -102,9 +102,11 @@ void DuplicatePointSearch() {
   step([&] { doc->Utility().Prompt("程序处理可能需要较长时间,请稍候..."); });
 
   // Each polyline taken apart into its parts; every find flagged.
-  for (const auto& pl : shell::Items(set))
+  const bool finished = poly::WalkWithProgress(shell::Items(set), [&](const host::EntityPtr& pl) {
     for (const host::Point3& at : duplicates::FindReversals(duplicates::PartsOf(*pl)))
       shell::AddFlagLine(*doc, at.x, at.y, shell::FlagForm::DownwardLightweight);
+  });
+  if (!finished) return;
 
   step([&] { doc->Regen(host::RegenType::ActiveViewport); });
   step([&] { doc->Utility().Prompt("程序运行结束"); });

@@ -71,28 +71,29 @@ void EndToEndRepair() {
   host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("POLYLINE,lwPOLYLINE")));
 
   int count = 0;
-  for (const auto& pl : shell::Items(set)) {
+  const bool finished = poly::WalkWithProgress(shell::Items(set), [&](const host::EntityPtr& pl) {
     host::ResumeNext step;
     const std::string kind = step.value([&] { return pl->ObjectName(); }).value_or("");
     // An old-style 2D polyline is shown in red for treatment by hand; a
     // 3-D polyline is neither coloured nor rebuilt.
     if (kind == poly::k2dPolyline) {
       step([&] { pl->SetColor(1); });
-      continue;
+      return;
     }
-    if (kind != poly::kLwPolyline) continue;
+    if (kind != poly::kLwPolyline) return;
 
     // A lightweight polyline whose last vertex repeats its first.
     const auto xy = step.value([&] { return pl->Coordinates(); });
-    if (!xy || !end_repair::EndsMeet(*xy)) continue;
+    if (!xy || !end_repair::EndsMeet(*xy)) return;
     const auto vertices = end_repair::WithoutLastVertex(*xy);
-    if (!vertices) continue;
+    if (!vertices) return;
 
     // The replacement first; the original goes only once it exists.
     host::EntityPtr replacement = end_repair::MakeClosedReplacement(pl, *vertices);
-    if (!replacement || !end_repair::ReplaceOriginal(pl, replacement)) continue;
+    if (!replacement || !end_repair::ReplaceOriginal(pl, replacement)) return;
     ++count;
-  }
+  });
+  if (!finished) return;
 
   host::ResumeNext step;
   step([&] { doc->Utility().Prompt("已处理" + platform::basic::CStr(count) + "个"); });

@@ -35,15 +35,15 @@ void HouseCornerCheck() {
   host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
   host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(2, std::string("gc013b,gc013c,gc013a")));
 
-  for (const auto& symbol : shell::Items(set)) {
+  poly::WalkWithProgress(shell::Items(set), [&](const host::EntityPtr& symbol) {
     host::ResumeNext step;
     const std::optional<host::Point3> at = step.value([&] { return symbol->InsertionPoint(); });
-    if (!at) continue;
+    if (!at) return;
     shell::ZoomAbout(*at, 1);
     const int lines = house_corner::LinesThroughCorner(*at);
     for (int k = 0; k < lines; ++k)
       shell::AddFlagLine(*doc, at->x, at->y);
-  }
+  });
   // No count or message; the view stays on the last symbol.
 }
 

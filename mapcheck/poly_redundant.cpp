@@ -30,13 +30,14 @@ void RedundantPointDeletion() {
   // Only deletions that happened are counted (one on a locked layer stays
   // and is not).
   int count = 0;
-  for (const auto& pl : shell::Items(set)) {
+  const bool finished = poly::WalkWithProgress(shell::Items(set), [&](const host::EntityPtr& pl) {
     host::ResumeNext step;
     const auto coords = step.value([&] { return pl->Coordinates(); });
-    if (!coords || !redundant::IsPointLike(*coords)) continue;
+    if (!coords || !redundant::IsPointLike(*coords)) return;
     shell::ZoomAbout({(*coords)[0], (*coords)[1], 0}, 10);
     if (step([&] { pl->Delete(); })) ++count;
-  }
+  });
+  if (!finished) return;
 
   host::ResumeNext step;
   step([&] { doc->Utility().Prompt("共处理:" + platform::basic::CStr(count) + "个"); });

@@ -44,16 +44,16 @@ void WallConnectionCheck() {
   if (!doc) return;
   host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("lwPOLYLINE,LWPOLYLINE,polyline")));
 
-  for (const auto& pl : shell::Items(set)) {
+  poly::WalkWithProgress(shell::Items(set), [&](const host::EntityPtr& pl) {
     const auto vertices = poly::ReadVertices(*pl);
-    if (!vertices) continue;  // a mesh has no ends to probe
+    if (!vertices) return;  // a mesh has no ends to probe
     host::ResumeNext step;
     step([&] { pl->SetColor(4); });
     const auto ends = walls::EndsOf(*vertices);
-    if (!ends) continue;
+    if (!ends) return;
     for (const host::Point3& end : {ends->first, ends->second})
       if (walls::AnotherLineAtEnd(*doc, *pl, end)) shell::AddFlagLine(*doc, end.x, end.y);
-  }
+  });
   // No count, message or regeneration follows; the view is left as it was.
 }
 

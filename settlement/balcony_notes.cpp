@@ -55,21 +55,30 @@ bool HoldsStructureText(const host::Entities& texts) {
   return false;
 }
 
-void SortOne(host::Document& doc, const host::EntityPtr& text) {
+// Sorts one number; false when it belongs on "z_jmd" but could not be
+// moved there (the drawing lacks the layer, or it is locked).
+bool SortOne(host::Document& doc, const host::EntityPtr& text) {
   host::ResumeNext step;
   const auto s = step.value([&] { return text->TextString(); });
-  if (!s || !balcony::IsNumberText(*s)) return;
+  if (!s || !balcony::IsNumberText(*s)) return true;
   // The zoom comes first: the CAD's polygon selections see what is on screen.
   const auto box = ZoomToEntity(*text, 20);
-  if (!box) return;
+  if (!box) return true;
   const host::Entities found = TextsAtLowerLeft(box->min);
-  if (found.empty()) return;
+  if (found.empty()) return true;
   if (found.size() >= 2 && HoldsStructureText(found)) {
     AddFlagLine(doc, box->min.x, box->min.y);
-    step([&] { text->SetLayer("z_jmd"); });
-  } else {
-    step([&] { text->SetLayer("LAY"); });
+    return step([&] { text->SetLayer("z_jmd"); });
   }
+  step([&] { text->SetLayer("LAY"); });
+  return true;
+}
+
+// The closing line: a number that stayed where it was is said, not hidden
+// behind a finished run.
+std::string ClosingText(int unmoved) {
+  if (unmoved == 0) return "程序已完成！";
+  return "程序已完成，但有" + std::to_string(unmoved) + "个注记未能移入“z_jmd”图层（图层不存在或已锁定），已用标记线标出！";
 }
 
 }  // namespace
@@ -83,12 +92,13 @@ void SortBalconyNumbers() {
     step([&] { doc->Layers().Add("LAY"); });
   }
 
+  int unmoved = 0;
   for (const auto& text : numbers) {
     if (shell::MaiMod::EscAbort()) return;
-    SortOne(*doc, text);
+    if (!SortOne(*doc, text)) ++unmoved;
   }
 
-  Prompt(*doc, "程序已完成！");
+  Prompt(*doc, ClosingText(unmoved));
 }
 
 }  // namespace dravik::settlement

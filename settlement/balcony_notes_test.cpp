@@ -48,6 +48,17 @@ TEST_F(BalconyTest, SortsNumbersByWhatStandsAtTheirLowerLeft) {
   EXPECT_EQ(Printed().back(), "程序已完成！");
 }
 
+TEST_F(BalconyTest, WithoutLayerZjmdTheClosingLineSaysWhatWasNotMoved) {
+  doc->Layers().Item("Z_JMD")->Delete();
+  auto withBrick = Text("JMD", "3", 50, 0);
+  Text("DLSS", "砖", 48, -0.3);
+  WillSelect({withBrick});
+  SortBalconyNumbers();
+  EXPECT_EQ(LayerOf(withBrick), "JMD");
+  EXPECT_EQ(Printed().back(),
+            "程序已完成，但有1个注记未能移入“z_jmd”图层（图层不存在或已锁定），已用标记线标出！");
+}
+
 TEST_F(BalconyTest, TwoNumbersCloseTogetherBothGoToLay) {
   auto a = Text("JMD", "1", 0, 0), b = Text("JMD", "2", 0.5, 0.5);
   WillSelect({a, b});

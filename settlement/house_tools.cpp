@@ -1,7 +1,5 @@
 #include "settlement/house_tools.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <vector>
 
 #include "platform/basic_text.h"
@@ -14,25 +12,6 @@
 namespace dravik::settlement {
 
 namespace basic = platform::basic;
-
-namespace {
-
-void CloseEveryWindow() {
-  auto* app = QCoreApplication::instance();
-  if (!app) return;
-  // Closing the toolbar ends the program; the other windows close with it.
-  if (qobject_cast<QApplication*>(app)) QApplication::closeAllWindows();
-  QCoreApplication::quit();
-}
-
-std::function<void()>& ProgramEnd() {
-  static std::function<void()> end = CloseEveryWindow;
-  return end;
-}
-
-}  // namespace
-
-void SetProgramEnd(std::function<void()> end) { ProgramEnd() = end ? std::move(end) : CloseEveryWindow; }
 
 namespace tools {
 
@@ -99,8 +78,10 @@ void HouseTypeLabels() {
     host::ResumeNext step;
     step([&] { doc->Layers().Add("Temp"); });
   }
+  // The labels are the result: the drawing and the program stay open for
+  // the user to look at them (the CAD lives in this program, and ending it
+  // would end the unsaved drawing too).
   for (const auto& entity : picked) AddTypeLabel(*doc, *entity);
-  ProgramEnd()();
 }
 
 // ---------------------------------------------------------------------------

@@ -14,9 +14,8 @@ namespace dravik::settlement {
 
 // "棚简建破标识" (MAPcheck_Autocad_jmd_pjjpbs): a red one-character label
 // on layer "Temp" at every picked shed, simple house, building or ruined
-// house; after the walk the whole program ends, as closing the toolbar does
-// (the labels stay in the drawing).  Without a running CAD the connect box
-// ends the command and the program goes on.
+// house; the labels stay in the drawing and the program goes on.  Without a
+// running CAD the connect box ends the command.
 void HouseTypeLabels();
 // "输出居民地注记" (MAPcheck_Autocad_jmd_scjmdzj): a flag line under every
 // picked single-line text; the report file "d:\watch.txt" is rewritten with
@@ -27,10 +26,6 @@ void MarkSettlementTexts();
 void CodeDivisionLines();
 // "检查少于3点的房屋线" (MAPcheck_Command6): does nothing.
 void CheckShortHouseLines();
-
-// How the program ends after the house type labelling: by default every
-// window closes and the event loop stops; tests put a recorder in its place.
-void SetProgramEnd(std::function<void()> end);
 
 namespace tools {
 

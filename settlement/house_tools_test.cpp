@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <filesystem>
 
 #include <fstream>
@@ -18,16 +21,9 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class HouseToolsTest : public SettlementTest {
- protected:
-  HouseToolsTest() {
-    SetProgramEnd([this] { ++ended; });
-  }
-  ~HouseToolsTest() override { SetProgramEnd(nullptr); }
-  int ended = 0;
-};
+class HouseToolsTest : public SettlementTest {};
 
-TEST_F(HouseToolsTest, TypeLabelsAtTheirPointsThenTheProgramEnds) {
+TEST_F(HouseToolsTest, TypeLabelsAtTheirPointsAndTheProgramGoesOn) {
   auto shed = Lw("JMD", {3, 4, 20, 4, 20, 20});
   Code(shed, "Radoz", "141500");
   auto building = Text("JMD", "x", 40, 5);
@@ -61,23 +57,27 @@ TEST_F(HouseToolsTest, TypeLabelsAtTheirPointsThenTheProgramEnds) {
     EXPECT_EQ(labels[i]->Color(), 1);
     EXPECT_EQ(LayerOf(labels[i]), "TEMP");
   }
-  EXPECT_EQ(ended, 1);
 }
 
-TEST_F(HouseToolsTest, LabellingWithNothingPickedStillEndsTheProgram) {
+TEST_F(HouseToolsTest, LabellingLeavesTheWindowsOpen) {
+  int argc = 1;
+  char name[] = "settlement_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget toolbar;
+  toolbar.show();
   user.Queue(cad::Answer::EscKey());
   const int before = ms->Count();
   HouseTypeLabels();
   EXPECT_EQ(ms->Count(), before);
   EXPECT_TRUE(HasLayer("Temp"));
-  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(toolbar.isVisible());  // ending the program would close it
 }
 
-TEST_F(HouseToolsTest, LabellingWithoutCadKeepsTheProgramRunning) {
+TEST_F(HouseToolsTest, LabellingWithoutCadShowsTheConnectBox) {
   server.Stop();
   HouseTypeLabels();
   EXPECT_EQ(connectBoxes.size(), 1u);
-  EXPECT_EQ(ended, 0);
 }
 
 TEST_F(HouseToolsTest, SettlementTextsAreFlaggedAndListed) {

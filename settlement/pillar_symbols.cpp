@@ -51,7 +51,10 @@ bool DrawSymbol(host::Document& doc, const std::string& command) {
 
 // Replaces an entity by a symbol: the entity is deleted only once the
 // symbol exists, so a missing add-on or a refused answer loses nothing.
+// An entity on a locked layer cannot be deleted: it is left as it is and
+// no symbol is drawn beside it.
 void ReplaceBySymbol(host::Document& doc, const host::EntityPtr& entity, const std::string& command) {
+  if (shell::OnLockedLayer(doc, *entity)) return;
   host::ResumeNext step;
   if (DrawSymbol(doc, command)) step([&] { entity->Delete(); });
 }
@@ -65,12 +68,12 @@ std::optional<std::string> AskSolid(host::Document& doc) {
   return a.empty() ? "Z" : a;
 }
 
-void PrepareSolidLayers(host::Document& doc) {
+void PrepareSolidLayers(host::Document& doc, shell::VariableGuard& snap) {
   host::ResumeNext step;
   step([&] { doc.Layers().Add("支柱层"); });
   step([&] { doc.Layers().Add("门墩层")->SetLayerOn(false); });
   // Running object snaps would pull the typed points of dd elsewhere.
-  step([&] { doc.SetVariable("osmode", host::Variant{std::int32_t{0}}); });
+  snap.Set("osmode", std::int32_t{0});
 }
 
 void SolidTurn(host::Document& doc, const host::EntityPtr& solid) {
@@ -104,7 +107,8 @@ void SolidsToPillars() {
   auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
   const host::Entities solids = SelectOnScreen("text", Filter(0, std::string("solid")));
-  PrepareSolidLayers(*doc);
+  shell::VariableGuard snap(doc);
+  PrepareSolidLayers(*doc, snap);
   for (const auto& solid : solids) SolidTurn(*doc, solid);
 }
 

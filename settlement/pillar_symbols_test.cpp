@@ -58,6 +58,7 @@ class PillarTest : public SettlementTest {
 
 TEST_F(PillarTest, SolidAnswers) {
   doc->Layers().Add("tempobj");
+  doc->SetVariable("osmode", host::Variant{std::int32_t{37}});
   struct Case {
     const char* answer;  // nullptr: Esc
     const char* code;    // nullptr: nothing sent
@@ -96,16 +97,16 @@ TEST_F(PillarTest, SolidAnswers) {
   }
   EXPECT_FALSE(LayerIsOn("门墩层"));
   EXPECT_TRUE(HasLayer("支柱层"));
-  EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "0");
+  EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "37");  // the user's snaps, after Esc too
   EXPECT_THAT(user.Prompts(), ::testing::Contains(pillar::kSolidQuestion));
 }
 
-TEST_F(PillarTest, EmptySelectionStillPreparesLayersAndSnaps) {
+TEST_F(PillarTest, EmptySelectionStillPreparesLayersAndGivesTheSnapsBack) {
   doc->SetVariable("osmode", host::Variant{std::int32_t{33}});
   user.Queue(cad::Answer::EnterKey());
   SolidsToPillars();
   EXPECT_FALSE(LayerIsOn("门墩层"));
-  EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "0");
+  EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "33");
 }
 
 TEST_F(PillarTest, PolylinesBecomeSquarePillarsAlongTheirFirstEdge) {
@@ -125,6 +126,21 @@ TEST_F(PillarTest, CirclesBecomeRoundPillarsAtTheirCentre) {
   CirclesToPillars();
   EXPECT_THAT(Sent(), ElementsAre("dd\r143902\r500003.25,2500004.5\r"));
   EXPECT_TRUE(c->Erased());
+}
+
+TEST_F(PillarTest, ACircleOnALockedLayerStaysAndGetsNoSymbol) {
+  auto layer = doc->Layers().Add("locked");
+  auto locked = ms->AddCircle({kX + 1, kY + 1, 0}, 0.3);
+  locked->SetLayer("locked");
+  layer->SetLock(true);
+  auto free = ms->AddCircle({kX + 3.25, kY + 4.5, 0}, 0.3);
+  WillSelect({locked, free});
+  const int before = ms->Count();
+  CirclesToPillars();
+  EXPECT_THAT(Sent(), ElementsAre("dd\r143902\r500003.25,2500004.5\r"));
+  EXPECT_FALSE(locked->Erased());
+  EXPECT_TRUE(free->Erased());
+  EXPECT_EQ(ms->Count(), before);  // one symbol in, one circle out
 }
 
 // The add-on not loaded: the command line knows no dd and draws nothing.

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <exception>
 
+#include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/command_text.h"
@@ -182,6 +184,54 @@ FilediaGuard::FilediaGuard(host::DocumentPtr doc) : doc_(std::move(doc)) {
 FilediaGuard::~FilediaGuard() {
   host::ResumeNext step;
   if (doc_) step([&] { doc_->SetVariable("filedia", std::int32_t{1}); });
+}
+
+VariableGuard::VariableGuard(host::DocumentPtr doc) : doc_(std::move(doc)) {}
+
+VariableGuard::~VariableGuard() {
+  if (!doc_) return;
+  // Given back in the reverse order of setting, as they were taken.
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    host::ResumeNext step;
+    step([&] { doc_->SetVariable(it->first, it->second); });
+  }
+}
+
+void VariableGuard::Set(const std::string& name, const host::Variant& value) {
+  if (!doc_) return;
+  host::ResumeNext step;
+  // The CAD knows its variables without regard to case: "osmode" and
+  // "OSMODE" are one variable, taken once.
+  const bool known = std::any_of(saved_.begin(), saved_.end(),
+                                 [&](const auto& entry) { return platform::basic::EqualsNoCase(entry.first, name); });
+  if (!known) {
+    if (auto before = step.value([&] { return doc_->GetVariable(name); })) saved_.emplace_back(name, *before);
+  }
+  step([&] { doc_->SetVariable(name, value); });
+}
+
+bool SendWriteBlock(const host::DocumentPtr& doc, std::string_view command) {
+  if (!doc) return false;
+  host::ResumeNext step;
+  auto count = [&] { return step.value([&] { return doc->ModelSpace()->Count(); }); };
+  const auto before = count();
+  {
+    FilediaGuard guard(doc);
+    Send(doc, command);
+  }
+  if (!before) return false;
+  auto after = count();
+  if (after && *after < *before) {
+    Send(doc, "_U\r");
+    after = count();
+  }
+  return after && *after >= *before;
+}
+
+bool OnLockedLayer(host::Document& doc, const host::Entity& entity) {
+  host::ResumeNext step;
+  const auto locked = step.value([&] { return doc.Layers().Item(entity.Layer())->Lock(); });
+  return locked.value_or(true);
 }
 
 void BringToolbarForward() {

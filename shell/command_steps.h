@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/host/automation.h"
@@ -143,6 +144,43 @@ class FilediaGuard {
  private:
   host::DocumentPtr doc_;
 };
+
+// VariableGuard: the system variables a command sets as its working state
+// (OSMODE above all, CLAYER, TEXTSTYLE…) go back to the values they held
+// before the command on every path out of it: its end, Esc, a failing
+// step.  Each variable is read the first time the guard sets it; a
+// variable that cannot be read is set but not given back.  A variable
+// whose setting is the command's visible purpose (the user works on with
+// it) is set directly, not through the guard.
+class VariableGuard {
+ public:
+  explicit VariableGuard(host::DocumentPtr doc);
+  ~VariableGuard();
+  VariableGuard(const VariableGuard&) = delete;
+  VariableGuard& operator=(const VariableGuard&) = delete;
+
+  // Sets the variable, remembering what it held first; a failing step is
+  // skipped.
+  void Set(const std::string& name, const host::Variant& value);
+
+ private:
+  host::DocumentPtr doc_;
+  std::vector<std::pair<std::string, host::Variant>> saved_;
+};
+
+// Whether the entity lies on a locked layer, where the CAD refuses to
+// change or erase it: a command that replaces entities asks this before it
+// draws the replacement, so that nothing is drawn beside a source that
+// must stay.  An entity or layer that cannot be read counts as locked.
+bool OnLockedLayer(host::Document& doc, const host::Entity& entity);
+
+// SendWriteBlock: sends a write-block command string ("-wblock …", with
+// "filedia" at 0 meanwhile) and keeps in the drawing what it wrote.  The
+// CAD's write-block takes the objects it writes out of the drawing; a
+// write is a copy to a file here, never a removal, so the one step is
+// undone ("_U") when it took anything away, and the file stays written.
+// False when the drawing does not hold again what it held before.
+bool SendWriteBlock(const host::DocumentPtr& doc, std::string_view command);
 
 // Brings the toolbar window to the front by its caption; nothing happens
 // when no window of that caption is shown.

@@ -10,6 +10,7 @@
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
+#include "shell/host/error.h"
 
 namespace dravik::shell {
 namespace {
@@ -173,6 +174,63 @@ TEST_F(CommandStepsTest, ZoomToEntityGivesTheBoxAndNothingForAnEntityWithout) {
   EXPECT_EQ(box->min.x, 10);
   EXPECT_EQ(box->max.y, 1);
   EXPECT_FALSE(ZoomToEntity(host::EntityPtr{}, 20).has_value());
+}
+
+TEST_F(CommandStepsTest, VariablesSetThroughTheGuardComeBackOnEveryPathOut) {
+  auto doc = OpenDrawing();
+  ASSERT_NE(doc, nullptr);
+  doc->SetVariable("OSMODE", std::int32_t{37});
+  doc->SetVariable("CLAYER", std::string("0"));
+  doc->Layers().Add("tk");
+  const auto osmode = [&] { return static_cast<int>(host::VarToDouble(doc->GetVariable("OSMODE"))); };
+  {
+    VariableGuard guard(doc);
+    guard.Set("osmode", std::int32_t{512});
+    guard.Set("OSMODE", std::int32_t{8});  // set twice: the first value is the one kept
+    guard.Set("CLAYER", std::string("tk"));
+    EXPECT_EQ(osmode(), 8);
+    EXPECT_EQ(host::VarToString(doc->GetVariable("CLAYER")), "tk");
+  }
+  EXPECT_EQ(osmode(), 37);
+  EXPECT_EQ(host::VarToString(doc->GetVariable("CLAYER")), "0");
+  try {  // a failure leaving the command
+    VariableGuard guard(doc);
+    guard.Set("OSMODE", std::int32_t{0});
+    throw host::HostError(host::kUserCancelled, "Esc");
+  } catch (const host::HostError&) {
+  }
+  EXPECT_EQ(osmode(), 37);
+  VariableGuard none(nullptr);
+  none.Set("OSMODE", std::int32_t{1});  // no drawing: nothing happens
+}
+
+TEST_F(CommandStepsTest, AWriteBlockKeepsWhatItWroteAndUndoesNothingElse) {
+  auto doc = OpenDrawing();
+  ASSERT_NE(doc, nullptr);
+  const std::string a = Line(doc, 0)->Handle();
+  auto b = Line(doc, 10);
+  const std::string hb = b->Handle();
+  b->Delete();  // the user's own erase, just before
+  const auto holds = [&](const std::string& h) {
+    try {
+      auto e = doc->HandleToObject(h);
+      return e && !e->Erased();
+    } catch (const host::HostError&) {
+      return false;
+    }
+  };
+  const std::string write = "-wblock d:\\kept.dwg\r\r0,0,0\r";
+  // Nothing selected: nothing written, nothing undone.
+  user.Queue(cad::Answer::EscKey());
+  EXPECT_TRUE(SendWriteBlock(doc, write));
+  EXPECT_FALSE(holds(hb));
+  // The write takes the line into the file and the drawing keeps it.
+  user.Queue(cad::Answer::HandleSel({a}));
+  EXPECT_TRUE(SendWriteBlock(doc, write));
+  EXPECT_TRUE(std::filesystem::exists(platform::NativePath("d:\\kept.dwg")));
+  EXPECT_TRUE(holds(a));
+  EXPECT_FALSE(holds(hb));
+  EXPECT_EQ(host::VarToDouble(doc->GetVariable("filedia")), 1);
 }
 
 TEST_F(CommandStepsTest, NotepadReportWritesTheFileAndShowsIt) {

@@ -52,12 +52,18 @@ class FCK : public QObject {
   std::string RecentFolderCaption(int k) const;
   void SetRecentFolderCaption(int k, const std::string& caption);
 
+  // The host's tag text: the handle of an outer line for the second
+  // clipping entry.  Nothing in the program writes it.
+  const std::string& Tag() const { return tag_; }
+  void SetTag(const std::string& tag) { tag_ = tag; }
+
  private:
   FCK() = default;
   void BuildMenus();
   void RefreshEnabled(QMenu* menu);
 
   std::array<std::string, 3> recent_;
+  std::string tag_;
   std::map<std::string, QMenu*> menus_;
   std::vector<QMenu*> allMenus_;  // every menu and sub-menu, owned by the host
   std::array<QAction*, 3> recentItems_{};

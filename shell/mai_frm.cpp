@@ -581,7 +581,17 @@ void MaiFrm::Form_DblClick() {
 void MaiFrm::Label19_Click() { close(); }
 
 void MaiFrm::closeEvent(QCloseEvent* e) {
-  // Form_Unload: the program ends at once; nothing is saved or asked.
+  // The program ends with the toolbar, and every other window ends with it,
+  // our CAD's among them.  They are asked first, each once: the CAD asks
+  // about unsaved drawings, and a Cancel there keeps the toolbar and the
+  // CAD open together, never the CAD without its toolbar.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == this || !w->isVisible()) continue;
+    if (!w->close()) {
+      e->ignore();
+      return;
+    }
+  }
   e->accept();
   emit programEnded();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,6 +286,48 @@ TEST_F(MaiFrmTest, ClosingTheToolbarEndsTheProgram) {
   frm->Label19_Click();
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(frm->isVisible());
+}
+
+// A window that asks, as the CAD's does for an unsaved drawing, whether
+// it may close.
+class AskingWindow : public QWidget {
+ public:
+  int asked = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    ++asked;
+    if (platform::MsgBox("是否将改动保存到 Drawing1.dwg？", Icon::Exclamation, platform::Buttons::YesNoCancel) ==
+        platform::Answer::Cancel)
+      e->ignore();
+    else
+      e->accept();
+  }
+};
+
+TEST_F(MaiFrmTest, ClosingWithAnUnsavedDrawingAsksOnceAndCancelKeepsBothWindows) {
+  Start();
+  frm->show();
+  AskingWindow cad;
+  cad.show();
+  int ended = 0;
+  QObject::connect(frm.get(), &MaiFrm::programEnded, [&] { ++ended; });
+
+  ui.boxes.shown.clear();
+  ui.boxes.Queue(platform::Answer::Cancel);
+  frm->Label19_Click();
+  EXPECT_EQ(cad.asked, 1);
+  EXPECT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(frm->isVisible());
+  EXPECT_TRUE(cad.isVisible());
+
+  ui.boxes.Queue(platform::Answer::No);
+  frm->Label19_Click();
+  EXPECT_EQ(cad.asked, 2);  // once for this close
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(frm->isVisible());
+  EXPECT_FALSE(cad.isVisible());
 }
 
 TEST_F(MaiFrmTest, TheTagTextIsAMailboxTheToolbarLeavesAlone) {

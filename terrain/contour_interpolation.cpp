@@ -71,7 +71,9 @@ void InterpolateBetweenContours() {
       step.value([&] {
             return doc->Utility().GetString(true, "输入绘图比例尺: (<1> 1:500 /<2> 1:1000 / <3> 1:2000):");
           }).value_or("");
-  step([&] { doc->SetVariable("OSMODE", 512); });  // Nearest; not set back
+  // Nearest snap while the contours are picked; the user's snap comes back.
+  shell::VariableGuard snap(doc);
+  snap.Set("OSMODE", std::int32_t{512});
   const InterpolationScale scale = ScaleForAnswer(answer);
   for (;;) {
     const auto first = AskPoint(doc, "选择等高线:");

@@ -41,6 +41,7 @@ TEST_F(InterpolationTest, HeightsComeFromTheContoursThroughTheNearestSnap) {
   DefineBlock("gc200");
   Lw("DGX", {0, -20, 0, 40})->SetElevation(100);
   Lw("DGX", {10, -20, 10, 40})->SetElevation(105);
+  doc->SetVariable("OSMODE", std::int32_t{37});
   user.Queue(Answer::Typed("2"));
   // The picks land on the contours, the third on the temporary line: 40 %
   // of the way from the first point.
@@ -72,7 +73,7 @@ TEST_F(InterpolationTest, HeightsComeFromTheContoursThroughTheNearestSnap) {
   EXPECT_EQ(platform::basic::UCase(p->Layer()), "GCD");
   EXPECT_EQ(host::VarToString(p->GetXData("south").values.at(1)), "202101");
   EXPECT_TRUE(All("AcDbLine").empty()) << "the temporary lines are gone";
-  EXPECT_EQ(host::VarToString(doc->GetVariable("OSMODE")), "512");
+  EXPECT_EQ(host::VarToString(doc->GetVariable("OSMODE")), "37") << "the user's snaps, after the closing Esc";
 }
 
 TEST_F(InterpolationTest, AnnotationIsRoundedAndThePointKeepsItsHeight) {

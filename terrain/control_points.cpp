@@ -211,9 +211,9 @@ host::EntityPtr PickText(const host::DocumentPtr& doc, const std::string& prompt
 }
 
 // One pass: position, name, height.  nullopt ends the loop.
-std::optional<std::string> PickControlPoint(const host::DocumentPtr& doc) {
+std::optional<std::string> PickControlPoint(const host::DocumentPtr& doc, shell::VariableGuard& snap) {
   host::ResumeNext step;
-  step([&] { doc->SetVariable("OSMODE", 8); });  // nodes only; not set back
+  snap.Set("OSMODE", std::int32_t{8});  // nodes only, while the points are picked
   const auto at = step.value([&] { return doc->Utility().GetPoint(std::nullopt, "\r\n点位:"); });
   if (!at) return std::nullopt;
   auto name = PickText(doc, "点号");
@@ -231,8 +231,10 @@ std::optional<std::string> PickControlPoint(const host::DocumentPtr& doc) {
 void ListControlPointsByPicks() {
   host::ConnectPreamble({.showBox = false, .makeVisible = true, .activate = true, .maximise = false});
   std::vector<std::string> report;
-  if (auto doc = ActiveDocument())
-    while (auto line = PickControlPoint(doc)) report.push_back(*line);
+  if (auto doc = ActiveDocument()) {
+    shell::VariableGuard snap(doc);
+    while (auto line = PickControlPoint(doc, snap)) report.push_back(*line);
+  }
   shell::NotepadReport(report);
 }
 

@@ -183,13 +183,14 @@ TEST_F(ControlPointListTest, ManualListTakesPickedPositionsAndTexts) {
   user.Queue({Answer::AtPoint(At(0, 0)), Answer::Pick(n1->Handle()), Answer::Pick(h1->Handle())});
   user.Queue({Answer::AtPoint(At(50, 0.25)), Answer::Pick(n2->Handle()), Answer::Pick(h2->Handle())});
   user.Queue({Answer::AtPoint(At(100, 0)), Answer::EscKey()});
+  doc->SetVariable("OSMODE", std::int32_t{37});
 
   ListControlPointsByPicks();
 
   EXPECT_EQ(Report(), GbkLines({"K1,500000.000,2500000.000, 12.5", "K2,500050.000,2500000.250,13"}));
   for (const auto& t : {n1, h1, n2, h2}) EXPECT_EQ(Fresh(t)->Color(), 2);
   EXPECT_EQ(Fresh(n3)->Color(), host::kColorByLayer);
-  EXPECT_EQ(host::VarToString(doc->GetVariable("OSMODE")), "8");
+  EXPECT_EQ(host::VarToString(doc->GetVariable("OSMODE")), "37");  // the user's snaps, after Esc too
   EXPECT_EQ(ui.launcher.texts.size(), 1u);
 }
 

@@ -70,11 +70,32 @@ int CountOf(const host::SelectionSetPtr& set) {
   return step.value([&] { return set->Count(); }).value_or(0);
 }
 
-bool RestorePointHeight(const host::EntityPtr& annotation, const host::EntityPtr& point) {
+std::string UnreadAnnotationLine(const host::EntityPtr& annotation, std::string_view text) {
+  host::ResumeNext step;
+  std::string line = "高程注记“" + std::string(text) + "”不是数字，未处理";
+  if (const auto at = step.value([&] { return annotation->InsertionPoint(); }))
+    line += "：" + platform::basic::CStr(at->x) + "," + platform::basic::CStr(at->y);
+  return line;
+}
+
+void ReportUnreadAnnotations(const std::vector<std::string>& unread) {
+  if (unread.empty()) return;
+  std::vector<std::string> lines = {"以下高程注记不是数字，其高程点保持原样："};
+  lines.insert(lines.end(), unread.begin(), unread.end());
+  shell::NotepadReport(lines);
+}
+
+bool RestorePointHeight(const host::EntityPtr& annotation, const host::EntityPtr& point,
+                        std::vector<std::string>* unread) {
   host::ResumeNext step;
   // An annotation whose text cannot be read says no height, not 0.
   const auto text = step.value([&] { return annotation->TextString(); });
   if (!text) return false;
+  // Nor does a text that is no number: 0 would be taken for a height.
+  if (!BeginsWithNumber(*text)) {
+    if (unread) unread->push_back(UnreadAnnotationLine(annotation, *text));
+    return false;
+  }
   const double height = AnnotationValue(*text);
   const bool written = step([&] {
     const host::Point3 at = point->InsertionPoint();

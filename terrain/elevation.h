@@ -82,8 +82,18 @@ int CountOf(const host::SelectionSetPtr& set);
 // only once the height is written: when the point's height cannot be
 // written (the entity has no insertion point, it lies on a locked layer),
 // nothing else changes and the annotation stays on "GCD" for manual work.
-// The three marking changes are each skipped when refused.  True when the
-// height was written.
-bool RestorePointHeight(const host::EntityPtr& annotation, const host::EntityPtr& point);
+// The three marking changes are each skipped when refused.  An annotation
+// whose text is not a number gives no height: the pair is left as it was
+// and the annotation noted in `unread` (UnreadAnnotationLine).  True when
+// the height was written.
+bool RestorePointHeight(const host::EntityPtr& annotation, const host::EntityPtr& point,
+                        std::vector<std::string>* unread = nullptr);
+
+// The line that names an annotation whose text gives no height: its text
+// and its place.
+std::string UnreadAnnotationLine(const host::EntityPtr& annotation, std::string_view text);
+// The pairs left because their annotation is no number, listed in the
+// report file and shown; nothing happens for an empty list.
+void ReportUnreadAnnotations(const std::vector<std::string>& unread);
 
 }  // namespace dravik::terrain

@@ -73,15 +73,17 @@ void RestoreHeightsAutomatic() {
   auto doc = CommonStart(annotations);
   if (!doc) return;
   const int radius = AskProbeRadius(doc);
+  std::vector<std::string> unread;
   for (const host::EntityPtr& annotation : Items(annotations)) {
-    if (shell::MaiMod::EscAbort()) return;  // no closing box
+    if (shell::MaiMod::EscAbort()) return ReportUnreadAnnotations(unread);  // no closing box
     ZoomToEntity(annotation, 20);
     auto found = ProbeSearch(doc, annotation, radius, "SS2", Filter({0, "insert", 8, "GCD"}));
     // Exactly one point: no tie-break, two candidates are left for manual work.
     if (CountOf(found) != 1) continue;
     host::ResumeNext step;
-    if (auto point = step.value([&] { return found->Item(0); })) RestorePointHeight(annotation, *point);
+    if (auto point = step.value([&] { return found->Item(0); })) RestorePointHeight(annotation, *point, &unread);
   }
+  ReportUnreadAnnotations(unread);
   platform::MsgBox("执行完成，蓝色以外的高程没法自动处理，请人工修改。", platform::Icon::Exclamation,
                    platform::Buttons::Ok, "提示");
 }
@@ -94,8 +96,9 @@ void RestoreHeightsManual() {
   // The on-screen selection adds to the set that already holds every text
   // on "GCD": the run visits them all, whatever the user selects.
   if (annotations) step([&] { annotations->SelectOnScreen(AnnotationFilter()); });
+  std::vector<std::string> unread;
   for (const host::EntityPtr& annotation : Items(annotations)) {
-    if (shell::MaiMod::EscAbort()) return;
+    if (shell::MaiMod::EscAbort()) break;
     ZoomToEntity(annotation, 5);
     const auto colour = step.value([&] { return annotation->Color(); });
     step([&] { annotation->SetColor(kAskingColor); });
@@ -104,10 +107,11 @@ void RestoreHeightsManual() {
     // A pair whose height could not be written (no pick, a pick without an
     // insertion point) is not marked done: the annotation keeps its layer
     // and gets its colour back, so it is still found for manual work.
-    if (point && RestorePointHeight(annotation, point)) continue;
+    if (point && RestorePointHeight(annotation, point, &unread)) continue;
     if (colour) step([&] { annotation->SetColor(*colour); });
     step([&] { annotation->Highlight(false); });
   }
+  ReportUnreadAnnotations(unread);
 }
 
 }  // namespace dravik::terrain

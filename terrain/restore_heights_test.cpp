@@ -59,9 +59,12 @@ TEST_F(RestoreHeightsTest, AutomaticLaterAnnotationGivesTheSharedPointItsHeight)
   auto point = Insert("gc200", "GCD", 0, 0, 4);
   user.Queue(Answer::Typed("3"));
   RestoreHeightsAutomatic();
-  EXPECT_DOUBLE_EQ(Fresh(point)->InsertionPoint().z, 0) << "a text without a number gives 0";
+  EXPECT_DOUBLE_EQ(Fresh(point)->InsertionPoint().z, 10) << "a text without a number gives no height";
   EXPECT_EQ(LayerOf(first), "GCD1");
-  EXPECT_EQ(LayerOf(second), "GCD1");
+  EXPECT_EQ(LayerOf(second), "GCD") << "left for manual work";
+  EXPECT_EQ(Fresh(second)->Color(), host::kColorByLayer);
+  EXPECT_EQ(Bytes("d:\\watch.txt"),
+            testsupport::GbkLines({"以下高程注记不是数字，其高程点保持原样：", "高程注记“not a number”不是数字，未处理：500001,2499998.5"}));
 }
 
 TEST_F(RestoreHeightsTest, AutomaticLeavesAPairAloneWhenThePointCannotTakeItsHeight) {

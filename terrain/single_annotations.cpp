@@ -72,12 +72,17 @@ void SetApartLoneAnnotations() {
 // 梅州高程只有1个点 / 梅州高程只有多个点
 // ---------------------------------------------------------------------------
 
-bool SettlePoint(const host::EntityPtr& annotation, const host::EntityPtr& point, SettleRule rule) {
+bool SettlePoint(const host::EntityPtr& annotation, const host::EntityPtr& point, SettleRule rule,
+                 std::vector<std::string>* unread) {
   host::ResumeNext step;
   const auto coords = step.value([&] { return point->Coordinates(); });
   if (!coords || coords->size() < 3) return false;
   const auto text = step.value([&] { return annotation->TextString(); });
   if (!text) return false;
+  if (!BeginsWithNumber(*text)) {
+    if (unread) unread->push_back(UnreadAnnotationLine(annotation, *text));
+    return false;
+  }
   const double value = AnnotationValue(*text);
   if (rule == SettleRule::ConfirmHeight && !(std::abs((*coords)[2] - value) < kConfirmTolerance)) return false;
   if (!step([&] { point->SetCoordinates({(*coords)[0], (*coords)[1], value}); })) return false;
@@ -95,11 +100,13 @@ void PointHeightsFromAnnotations(SettleRule rule) {
   EnsureLayer(doc, kRestoredLayer);
   const host::Entities annotations = PickAnnotations();
   const int radius = AskProbeRadius(doc);
+  std::vector<std::string> unread;
   RunProbe(doc, annotations, radius,
            {40, Filter({0, "point", 8, "GCD"}),
-            [rule](const host::EntityPtr& annotation, const host::EntityPtr& point) {
-              SettlePoint(annotation, point, rule);
+            [rule, &unread](const host::EntityPtr& annotation, const host::EntityPtr& point) {
+              SettlePoint(annotation, point, rule, &unread);
             }});
+  ReportUnreadAnnotations(unread);
 }
 
 }  // namespace dravik::terrain

@@ -10,6 +10,9 @@
 //   height already agrees with the annotation to within 0.02.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "shell/host/automation.h"
 
 namespace dravik::terrain {
@@ -28,8 +31,11 @@ enum class SettleRule {
 
 // The point takes the annotation's value as its z (x and y stay) when the
 // rule allows, then point and annotation go to "gcd1" in colour 4; they are
-// marked only once the height is written.  True when the pair was settled.
-bool SettlePoint(const host::EntityPtr& annotation, const host::EntityPtr& point, SettleRule rule);
+// marked only once the height is written.  An annotation that is no number
+// leaves the pair as it was and is noted in `unread`.  True when the pair
+// was settled.
+bool SettlePoint(const host::EntityPtr& annotation, const host::EntityPtr& point, SettleRule rule,
+                 std::vector<std::string>* unread = nullptr);
 
 // "梅州高程只有1个点" and "梅州高程只有多个点".
 void PointHeightsFromAnnotations(SettleRule rule);

@@ -72,9 +72,10 @@ TEST_F(SingleAnnotationsTest, SettlingRules) {
       {"56.35", 56.34, SettleRule::ConfirmHeight, true, 56.35},
       {"56.35", 56.30, SettleRule::WriteHeight, true, 56.35},
       {"56.35", 56.30, SettleRule::ConfirmHeight, false, 56.30},
-      {"高程", 7, SettleRule::WriteHeight, true, 0},
+      // A text that is no number gives no height: the pair stays as it was.
+      {"高程", 7, SettleRule::WriteHeight, false, 7},
       {"高程", 7, SettleRule::ConfirmHeight, false, 7},
-      {"高程", 0.01, SettleRule::ConfirmHeight, true, 0},
+      {"高程", 0.01, SettleRule::ConfirmHeight, false, 0.01},
   };
   doc->Layers().Add("GCD1");
   double dx = 0;

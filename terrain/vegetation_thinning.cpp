@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "platform/basic_text.h"
 #include "platform/services.h"
@@ -91,10 +92,8 @@ void MaximiseCad() {
 bool WriteSymbolsToTransferFile(const host::DocumentPtr& source) {
   const std::filesystem::path file = platform::NativePath(kTransferFile);
   const FileStamp before = StampOf(file);
-  {
-    FilediaGuard guard(source);
-    Send(source, WriteBlockCommand(before.exists));
-  }
+  // The symbols stay in the source drawing: the file carries copies.
+  shell::SendWriteBlock(source, WriteBlockCommand(before.exists));
   const FileStamp after = StampOf(file);
   return after.exists && !(after == before);
 }
@@ -168,6 +167,40 @@ void RestoreSymbols(const host::DocumentPtr& drawing) {
   }
 }
 
+// The layer on which symbols of blocks the table does not know wait while
+// the others are thinned: on "zbtz" they would become elevation points of
+// height 0 and never turn back into symbols.
+constexpr const char* kUnknownSymbolLayer = "zbtz_未抽稀";
+
+// Moves the references of unknown blocks off "zbtz"; gives them with the
+// count of each block's references, in block-table order.
+std::vector<std::pair<std::string, int>> SetAsideUnknownSymbols(const host::DocumentPtr& drawing,
+                                                                const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, int>> unknown;
+  host::ResumeNext step;
+  for (const std::string& name : names) {
+    if (SymbolOfBlock(name)) continue;
+    const host::Entities refs = SelectAll("ss4", Filter({8, "zbtz", 0, "insert", 2, shell::FilterLiteral(name)}));
+    if (refs.empty()) continue;
+    EnsureLayer(drawing, kUnknownSymbolLayer);
+    for (const auto& ref : refs) step([&] { ref->SetLayer(kUnknownSymbolLayer); });
+    unknown.emplace_back(name, static_cast<int>(refs.size()));
+  }
+  return unknown;
+}
+
+// Puts the set-aside symbols back on "ZBTZ" as they were and says which
+// blocks were left unthinned.
+void ReportUnknownSymbols(const host::DocumentPtr& drawing, const std::vector<std::pair<std::string, int>>& unknown) {
+  if (unknown.empty()) return;
+  host::ResumeNext step;
+  for (const auto& ref : SelectAll("ss4", Filter({8, shell::FilterLiteral(kUnknownSymbolLayer)})))
+    step([&] { ref->SetLayer("ZBTZ"); });
+  std::string text = "以下图块不在植被符号表中，没有抽稀，保留原样：";
+  for (const auto& [name, count] : unknown) text += "\r" + name + "（" + std::to_string(count) + "个）";
+  Notice(text);
+}
+
 void AssignCodes(const host::DocumentPtr& drawing, const std::vector<std::string>& names) {
   for (const std::string& name : names)
     if (const auto row = SymbolOfBlock(name))
@@ -205,6 +238,7 @@ void ThinVegetation() {
   step([&] { drawing->PurgeAll(); });
   const std::vector<std::string> names = BlockNames(drawing);
   step([] { host::AutoAcadApp().ZoomExtents(); });
+  const auto unknown = SetAsideUnknownSymbols(drawing, names);
   CodeSymbolsByElevation(drawing, names);
   MakeElevationPoints(drawing);
 
@@ -213,6 +247,7 @@ void ThinVegetation() {
   RestoreSymbols(drawing);
   AssignCodes(drawing, names);
   SetFiledia(drawing, 1);
+  ReportUnknownSymbols(drawing, unknown);
 }
 
 }  // namespace dravik::terrain

@@ -79,8 +79,13 @@ TEST_F(ThinningTest, SymbolsAreThinnedInANewDrawing) {
   Line("zbtz", At(0, 10), At(5, 10));
   ui.boxes.Queue(platform::Answer::Ok);
   AnswerDataFile();
+  const int sourceCount = doc->ModelSpace()->Count();
 
   ThinVegetation();
+
+  // The source keeps every symbol it had: the new drawing got copies.
+  EXPECT_EQ(doc->ModelSpace()->Count(), sourceCount);
+  for (int i = 0; i < sourceCount; ++i) EXPECT_FALSE(doc->ModelSpace()->Item(i)->Erased());
 
   ASSERT_EQ(session->Documents().Count(), 2);
   EXPECT_NE(session->ActiveDocument()->Name(), doc->Name());
@@ -93,7 +98,8 @@ TEST_F(ThinningTest, SymbolsAreThinnedInANewDrawing) {
   const auto sent = Sent();
   ASSERT_GE(sent.size(), 10u);
   EXPECT_EQ(sent[0], "-wblock d:\\TempDwg.dwg\r\r0,0,0\rp\r\r");
-  EXPECT_EQ(sent[1], "-insert *d:/TempDwg.dwg\r0,0\r1\r\r");
+  EXPECT_EQ(sent[1], "_U\r");  // what the write took from the source comes back
+  EXPECT_EQ(sent[2], "-insert *d:/TempDwg.dwg\r0,0\r1\r\r");
   EXPECT_THAT(sent, Contains("change\rp\r\rp\re\r2111001\r\r"));
   EXPECT_THAT(sent, Contains("change\rp\r\rp\re\r213202\r\r"));
   const auto from = std::find(sent.begin(), sent.end(), "cetoce\r3\rZBTZ\r202101\r");
@@ -106,6 +112,23 @@ TEST_F(ThinningTest, SymbolsAreThinnedInANewDrawing) {
   EXPECT_EQ(sent.back(), "TKTOTK\r5\rgc254\r213202\r");
   EXPECT_EQ(host::VarToString(session->ActiveDocument()->GetVariable("filedia")), "1");
   EXPECT_EQ(user.Pending(), 0u);
+}
+
+TEST_F(ThinningTest, SymbolsOfBlocksNotInTheTableStaySymbolsAndAreReported) {
+  DefineBlock("tree_x", 0.5);
+  Insert("gc120", "zbtz", 0, 0);
+  Insert("tree_x", "zbtz", 10, 0);
+  Insert("tree_x", "zbtz", 30, 0);
+  ui.boxes.Queue(platform::Answer::Ok);
+  AnswerDataFile();
+  ThinVegetation();
+  ASSERT_EQ(session->Documents().Count(), 2);
+  EXPECT_THAT(SymbolsOf("gc120"), ElementsAre(At(0, 0)));
+  EXPECT_THAT(SymbolsOf("tree_x"), ElementsAre(At(10, 0), At(30, 0)));
+  ASSERT_FALSE(ui.boxes.shown.empty());
+  EXPECT_EQ(ui.boxes.shown.back().text, "以下图块不在植被符号表中，没有抽稀，保留原样：\rtree_x（2个）");
+  // No bare elevation point stands for them.
+  for (const auto& e : All("AcDbBlockReference")) EXPECT_NE(platform::basic::UCase(e->Layer()), "GCD");
 }
 
 TEST_F(ThinningTest, CancelTouchesNothing) {

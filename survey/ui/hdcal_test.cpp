@@ -433,6 +433,8 @@ TEST_F(ZoneChangeCommandTest, CurrentDrawingIsChangedImportedAndSaved) {
     ms->AddLine({500123.4, 2530000.5, 0}, {500200, 2530100, 3});
     ms->AddLightWeightPolyline({500000, 2530000, 500010, 2530000, 500010, 2530010});
     ms->AddText("I0101", {500050, 2530050, 0}, 2.5);
+    // A title on the layout, in paper units: it comes back unchanged.
+    Doc()->PaperSpace()->AddText("图名", {100, 20, 0}, 5);
     ui.boxes.Queue(Answer::Yes);  // 是否应用于当前图形文档？
     ui.boxes.Queue(Answer::Ok);   // 完成
     w->Command7_Click();
@@ -461,6 +463,10 @@ TEST_F(ZoneChangeCommandTest, CurrentDrawingIsChangedImportedAndSaved) {
     z.Convert(e, n);
     EXPECT_NEAR(changed->Item(1)->Coordinates()[4], e, 1e-6);
     EXPECT_EQ(changed->Item(2)->TextString(), "I0101");
+    auto paper = Doc()->PaperSpace();
+    ASSERT_EQ(paper->Count(), 1);
+    EXPECT_EQ(paper->Item(0)->TextString(), "图名");
+    EXPECT_EQ(paper->Item(0)->InsertionPoint().x, 100);
     // The old drawing is as it was.
     EXPECT_EQ(ms->Item(0)->StartPoint().x, 500123.4);
 }

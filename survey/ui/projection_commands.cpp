@@ -387,14 +387,16 @@ void ChangeZoneOfChosenFile(const ProjectionBoxes& boxes) {
 
 // --- the road of the current drawing ---------------------------------------
 
-// Every entity of the active drawing into the export file; false (after its
-// box) when the drawing could not be exported.
+// The whole active drawing into the export file, paper space and layouts
+// included; false (after its box) when the drawing could not be exported.
 bool ExportCurrentDrawing(const std::filesystem::path& exportBase) {
     try {
+        // An empty set exports the whole drawing; a set of every entity
+        // would carry model space alone, and the paper-space entities (title
+        // blocks, viewports) would be missing from the changed drawing.
         host::SelectionSetPtr set = shell::MaiMod::NewSelectionSet("text");
         if (!set) host::Raise(host::kNoActiveDocument, "no drawing");
         host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
-        set->Select(host::SelectMode::All);
         auto doc = Need(host::AcadApp()).ActiveDocument();
         doc->Export(PathText(exportBase), "DXF", set);
         host::ResumeNext step;
@@ -406,12 +408,13 @@ bool ExportCurrentDrawing(const std::filesystem::path& exportBase) {
     }
 }
 
-// A new drawing holding the converted file; false (after its box) when it
+// A new drawing holding the converted file whole (opened, not imported:
+// an import brings model space alone); nullptr (after its box) when it
 // could not be made, so that nothing lands in the old drawing.
-host::DocumentPtr ImportIntoNewDrawing(const std::filesystem::path& converted) {
+host::DocumentPtr OpenConvertedDrawing(const std::filesystem::path& converted) {
     try {
-        host::DocumentPtr doc = Need(host::AcadApp()).Documents().Add("acad.dwt");
-        Need(doc).Import(PathText(converted), {0, 0, 0}, 1.0);
+        host::DocumentPtr doc = Need(host::AcadApp()).Documents().Open(PathText(converted));
+        if (!doc) host::Raise(host::kFileError, "not opened");
         host::ResumeNext step;
         host::ShowCadWindow({.showBox = false, .makeVisible = false, .activate = true, .maximise = false});
         step([] { host::AutoAcadApp().ZoomExtents(); });
@@ -431,7 +434,7 @@ void ChangeZoneOfCurrentDrawing(const ProjectionBoxes& boxes, const std::filesys
     DxfZoneChangeResult result;
     if (!Rewrite(exported, files.converted, boxes, result)) return;
     DoneBox("DXF文件已完成换带。正准备读入转换后的文件！", result);
-    host::DocumentPtr doc = ImportIntoNewDrawing(files.converted);
+    host::DocumentPtr doc = OpenConvertedDrawing(files.converted);
     if (!doc) return;
     host::ResumeNext step;
     step([&] {

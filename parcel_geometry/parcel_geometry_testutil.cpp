@@ -1,0 +1,164 @@
+#include "parcel_geometry/parcel_geometry_testutil.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <cmath>
+#include <sstream>
+
+#include "cad/command_line.h"
+#include "shell/host/connect.h"
+#include "shell/host/error.h"
+
+namespace dravik::parcel_geometry::testing {
+
+void ParcelTest::SetUp() {
+  session = server.Start();
+  session->NewDrawing();
+  host::SetApplicationServer(&server);
+  host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
+                        platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,
+                                         platform::Buttons::Ok, title);
+                      },
+                      [this](const std::string& title) { return title == session->Caption(); }});
+  doc = session->ActiveDocument();
+  ms = doc->ModelSpace();
+}
+
+void ParcelTest::TearDown() {
+  host::SetApplicationServer(nullptr);
+  host::SetConnectUi({});
+  host::ResetApplicationReferences();
+}
+
+host::EntityPtr ParcelTest::Parcel(const std::vector<V>& ring, const std::string& layer, int color) {
+  std::vector<double> xy;
+  for (const V& v : ring) xy.insert(xy.end(), {v.x, v.y});
+  auto pl = ms->AddLightWeightPolyline(xy);
+  for (std::size_t i = 0; i < ring.size(); ++i)
+    if (ring[i].bulge != 0) pl->SetBulge(static_cast<int>(i), ring[i].bulge);
+  pl->SetClosed(true);
+  doc->Layers().Add(layer);
+  pl->SetLayer(layer);
+  pl->SetColor(color);
+  return pl;
+}
+
+host::EntityPtr ParcelTest::Rect(double x0, double y0, double x1, double y1, const std::string& layer, int color) {
+  return Parcel({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, layer, color);
+}
+
+void ParcelTest::Record(const host::EntityPtr& e, const std::vector<std::string>& items) {
+  host::XDataArrays x;
+  x.push(1001, std::string("SOUTH"));
+  for (const auto& s : items) x.push(1000, s);
+  e->SetXData(x);
+}
+
+std::vector<std::string> ParcelTest::RecordOf(const host::EntityPtr& e) {
+  std::vector<std::string> out;
+  const host::XDataArrays x = e->GetXData("");
+  for (std::size_t i = 0; i < x.size(); ++i) out.push_back(host::VarToString(x.values[i]));
+  return out;
+}
+
+host::EntityPtr ParcelTest::Fresh(const host::EntityPtr& e) const {
+  try {
+    auto f = doc->HandleToObject(e->Handle());
+    return f && !f->Erased() ? f : nullptr;
+  } catch (const host::HostError&) {
+    return nullptr;
+  }
+}
+
+host::Entities ParcelTest::All(const std::string& objectName) const {
+  host::Entities out;
+  for (int i = 0; i < ms->Count(); ++i)
+    if (ms->Item(i)->ObjectName() == objectName) out.push_back(ms->Item(i));
+  return out;
+}
+
+std::vector<std::string> ParcelTest::Sent() const {
+  auto* cl = dynamic_cast<cad::CadCommandLine*>(session->GetCommandLine());
+  return cl ? cl->Sent() : std::vector<std::string>{};
+}
+
+std::vector<std::string> ParcelTest::Printed() const {
+  std::vector<std::string> out;
+  for (const auto& line : user.Transcript())
+    if (line.rfind("? ", 0) != 0) out.push_back(line);
+  return out;
+}
+
+bool ParcelTest::PrintedHas(const std::string& part) const {
+  for (const auto& line : Printed())
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+namespace {
+
+// The outline with each arc as chords of at most 1 degree.
+std::vector<std::pair<double, double>> Densify(const std::vector<V>& ring) {
+  std::vector<std::pair<double, double>> out;
+  const std::size_t n = ring.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const V& p = ring[i];
+    const V& q = ring[(i + 1) % n];
+    out.emplace_back(p.x, p.y);
+    if (p.bulge == 0) continue;
+    const double dx = q.x - p.x, dy = q.y - p.y, c = std::hypot(dx, dy);
+    const double theta = 4 * std::atan(p.bulge);
+    const double h = (c / 2) / std::tan(theta / 2);
+    const double cx = (p.x + q.x) / 2 - dy / c * h, cy = (p.y + q.y) / 2 + dx / c * h;
+    const double r = std::hypot(p.x - cx, p.y - cy), a0 = std::atan2(p.y - cy, p.x - cx);
+    const int steps = std::max(2, static_cast<int>(std::fabs(theta) / (M_PI / 180)));
+    for (int k = 1; k < steps; ++k) {
+      const double a = a0 + theta * k / steps;
+      out.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ParcelTest::Wkt(const std::vector<V>& ring) {
+  std::ostringstream s;
+  s.precision(17);
+  s << "POLYGON((";
+  const auto pts = Densify(ring);
+  for (const auto& [x, y] : pts) s << x << " " << y << ",";
+  s << pts.front().first << " " << pts.front().second << "))";
+  return s.str();
+}
+
+std::string ParcelTest::Wkt(const host::EntityPtr& polyline) {
+  const std::vector<double> c = polyline->Coordinates();
+  std::vector<V> ring;
+  for (std::size_t i = 0; i + 1 < c.size(); i += 2)
+    ring.push_back({c[i], c[i + 1], polyline->GetBulge(static_cast<int>(i / 2))});
+  return Wkt(ring);
+}
+
+OracleVerdict GdalCheck(const std::vector<std::string>& inputs, const std::string& expression,
+                        const std::vector<std::string>& rings) {
+  std::ostringstream py;
+  py << "import sys\nfrom osgeo import ogr\nG=ogr.CreateGeometryFromWkt\n";
+  for (std::size_t i = 0; i < inputs.size(); ++i) py << char('a' + i) << "=G('" << inputs[i] << "')\n";
+  py << "want=" << expression << "\nours=None\n";
+  for (const auto& r : rings) py << "g=G('" << r << "')\nours=g if ours is None else ours.SymDifference(g)\n";
+  py << "mis=want.GetArea() if ours is None else want.SymDifference(ours).GetArea()\n"
+        "print(mis, want.GetArea())\n";
+  QProcess p;
+  p.start(DRAVIK_ORACLE_PYTHON, {"-c", QString::fromStdString(py.str())});
+  OracleVerdict v;
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << "GDAL oracle failed: " << p.readAllStandardError().toStdString();
+    return v;
+  }
+  std::istringstream out(p.readAllStandardOutput().toStdString());
+  out >> v.mismatch >> v.area;
+  return v;
+}
+
+}  // namespace dravik::parcel_geometry::testing

@@ -1,0 +1,543 @@
+#include "parcel_geometry/region_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "parcel_geometry/parcel_geometry_testutil.h"
+#include "shell/fck.h"
+
+namespace dravik::parcel_geometry {
+namespace {
+
+using cad::Answer;
+using testing::GdalCheck;
+using testing::ParcelTest;
+using testing::V;
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<V> Square(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+class RegionCommandsTest : public ParcelTest {
+ protected:
+  // The polylines left in the drawing that the command made (not among
+  // `before`), oldest first.
+  host::Entities NewPolylines(const std::vector<std::string>& before) const {
+    host::Entities out;
+    for (const auto& e : All("AcDbPolyline"))
+      if (std::find(before.begin(), before.end(), e->Handle()) == before.end()) out.push_back(e);
+    return out;
+  }
+  std::vector<std::string> Handles() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < ms->Count(); ++i) out.push_back(ms->Item(i)->Handle());
+    return out;
+  }
+  static host::EntityPtr Largest(const host::Entities& rings) {
+    host::EntityPtr best;
+    for (const auto& r : rings)
+      if (!best || r->Area() > best->Area()) best = r;
+    return best;
+  }
+  void ExpectOracle(const std::vector<std::string>& inputs, const std::string& expression,
+                    const host::Entities& rings) {
+    std::vector<std::string> wkt;
+    for (const auto& r : rings) wkt.push_back(Wkt(r));
+    const auto verdict = GdalCheck(inputs, expression, wkt);
+    ASSERT_GT(verdict.area, 0);
+    // Arcs are compared as chords of one degree on both sides; an arc that
+    // came back as a straight segment would miss by whole per cent.
+    EXPECT_LT(verdict.mismatch, 1e-4 * verdict.area) << expression;
+  }
+};
+
+// ---- merging ----------------------------------------------------------------
+
+struct MergeCase {
+  const char* name;
+  std::vector<std::vector<V>> parcels;  // picked in this order
+  int rings;                            // polylines the merge leaves
+  int outerRings;                       // of which carry the record
+};
+
+class MergeTest : public RegionCommandsTest, public ::testing::WithParamInterface<MergeCase> {};
+
+TEST_P(MergeTest, TheUnionMatchesGdalAndCarriesTheFirstParcelsAttributes) {
+  const MergeCase& c = GetParam();
+  doc->Layers().Add("共有宗地");
+  host::Entities parcels;
+  std::vector<std::string> wkt, picked;
+  std::string expression;
+  for (std::size_t i = 0; i < c.parcels.size(); ++i) {
+    // The first picked parcel stands on its own layer and colour.
+    auto p = i == 0 ? Parcel(c.parcels[i], "共有宗地", 3) : Parcel(c.parcels[i], "独有宗地", 5);
+    p->SetElevation(2.5);
+    Record(p, {"141101", "Z" + std::to_string(i), "owner" + std::to_string(i)});
+    parcels.push_back(p);
+    wkt.push_back(Wkt(c.parcels[i]));
+    picked.push_back(p->Handle());
+    expression = i == 0 ? "a" : expression + ".Union(" + std::string(1, char('a' + i)) + ")";
+  }
+  const auto before = Handles();
+  user.Queue(Answer::HandleSel(picked));
+  MergeParcels();
+
+  for (const auto& p : parcels) EXPECT_TRUE(Gone(p));
+  EXPECT_TRUE(All("AcDbRegion").empty());
+  const host::Entities rings = NewPolylines(before);
+  ASSERT_EQ(static_cast<int>(rings.size()), c.rings);
+  ExpectOracle(wkt, expression, rings);
+  int withRecord = 0;
+  for (const auto& r : rings) {
+    EXPECT_TRUE(r->Closed());
+    EXPECT_EQ(r->Layer(), "共有宗地");
+    EXPECT_EQ(r->Color(), 3);
+    EXPECT_EQ(r->Elevation(), 0);
+    const auto record = RecordOf(r);
+    if (record.empty()) continue;
+    ++withRecord;
+    EXPECT_EQ(record, (std::vector<std::string>{"SOUTH", "141101", "Z0", "owner0"}));
+  }
+  EXPECT_EQ(withRecord, c.outerRings);
+  if (c.outerRings == 1) EXPECT_FALSE(RecordOf(Largest(rings)).empty()) << "the record sits on the outer ring";
+}
+
+// A ring of eight squares about an empty middle: the union has a hole.
+std::vector<std::vector<V>> RingOfEight() {
+  std::vector<std::vector<V>> out;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (i != 1 || j != 1) out.push_back(Square(i * 10, j * 10, i * 10 + 10, j * 10 + 10));
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parcels, MergeTest,
+    ::testing::Values(
+        MergeCase{"SharedEdge", {Square(10, 0, 20, 10), Square(0, 0, 10, 10)}, 1, 1},
+        MergeCase{"Overlap", {Square(0, 0, 10, 10), Square(5, 5, 15, 15), Square(12, -3, 20, 8)}, 1, 1},
+        MergeCase{"AroundAHole", RingOfEight(), 2, 1},
+        MergeCase{"ApartStayApart", {Square(0, 0, 10, 10), Square(20, 0, 30, 10)}, 2, 2},
+        MergeCase{"ArcSide", {{{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}}, Square(10, 0, 20, 10)}, 1, 1},
+        // A disc: every piece of its boundary is an arc, the first one too.
+        MergeCase{"AllArcs", {{{0, 0, 1}, {10, 0, 1}}}, 1, 1},
+        MergeCase{"DiscOverASquare", {{{0, 0, 1}, {10, 0, 1}}, Square(5, -2, 15, 2)}, 1, 1},
+        MergeCase{"OnePolyline", {Square(0, 0, 10, 10)}, 1, 1}),
+    [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegionCommandsTest, MergingKeepsArcsAsArcs) {
+  auto a = Parcel({{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}});
+  auto b = Rect(10, 0, 20, 10);
+  const auto before = Handles();
+  user.Queue(Answer::HandleSel({a->Handle(), b->Handle()}));
+  MergeParcels();
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 200 + kPi * 25 / 2, 1e-6);
+  bool bulge = false;
+  for (int i = 0; i < static_cast<int>(rings[0]->Coordinates().size() / 2); ++i)
+    bulge = bulge || std::fabs(rings[0]->GetBulge(i)) > 0.5;
+  EXPECT_TRUE(bulge);
+}
+
+TEST_F(RegionCommandsTest, MergingSendsTheUnionOfTheRegionsNewestFirstThenJoins) {
+  auto a = Rect(0, 0, 10, 10);
+  auto b = Rect(10, 0, 20, 10);
+  user.Queue(Answer::HandleSel({a->Handle(), b->Handle()}));
+  MergeParcels();
+  const auto sent = Sent();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0].rfind("UNION\r(handent \"", 0), 0u) << sent[0];
+  EXPECT_EQ(std::count(sent[0].begin(), sent[0].end(), '\r'), 4);
+  EXPECT_EQ(sent[1].rfind("pedit\rm\r(handent", 0), 0u);
+  EXPECT_NE(sent[1].find("\rY\rJ\r0.01\r\n"), std::string::npos);
+}
+
+TEST_F(RegionCommandsTest, AnEmptySelectionEndsTheMergeAtOnce) {
+  Rect(0, 0, 10, 10);
+  user.Queue(Answer::EnterKey());
+  MergeParcels();
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(All("AcDbRegion").empty());
+}
+
+TEST_F(RegionCommandsTest, OpenAndThreeDimensionalPolylinesAreNotMergedAndStayAsTheyWere) {
+  auto a = Rect(0, 0, 10, 10);
+  auto b = Rect(10, 0, 20, 10);
+  auto open = ms->AddLightWeightPolyline({0, 20, 10, 20, 10, 30});
+  auto poly3d = ms->Add3DPoly({0, 40, 1, 10, 40, 1, 10, 50, 1});
+  poly3d->SetClosed(true);
+  user.Queue(Answer::HandleSel({a->Handle(), open->Handle(), poly3d->Handle(), b->Handle()}));
+  MergeParcels();
+  EXPECT_TRUE(Gone(a));
+  EXPECT_TRUE(Gone(b));
+  EXPECT_FALSE(Gone(open));
+  EXPECT_FALSE(Gone(poly3d));
+  EXPECT_TRUE(PrintedHas("2 个对象不是闭合的多段线，未合并。"));
+}
+
+TEST_F(RegionCommandsTest, AParcelThatMakesNoRegionCancelsTheMergeAndLosesNothing) {
+  auto a = Rect(0, 0, 10, 10);
+  a->SetElevation(4);
+  // A bow tie: closed, but it crosses itself and bounds no region.
+  auto bow = Parcel({{20, 0}, {30, 10}, {30, 0}, {20, 10}});
+  const auto before = Handles();
+  user.Queue(Answer::HandleSel({a->Handle(), bow->Handle()}));
+  MergeParcels();
+  EXPECT_EQ(Handles(), before);
+  EXPECT_EQ(Fresh(a)->Elevation(), 4);
+  EXPECT_TRUE(PrintedHas("合并取消"));
+}
+
+TEST_F(RegionCommandsTest, OldStyleTwoDimensionalPolylinesAreParcelsToo) {
+  auto a = ms->AddPolyline({0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0});
+  a->SetClosed(true);
+  auto b = Rect(10, 0, 20, 10);
+  const auto before = Handles();
+  user.Queue(Answer::HandleSel({a->Handle(), b->Handle()}));
+  MergeParcels();
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 200, 1e-9);
+}
+
+TEST_F(RegionCommandsTest, AParcelOnALockedLayerIsNotMergedAndSaysSo) {
+  auto a = Rect(0, 0, 10, 10);
+  auto b = Rect(10, 0, 20, 10);
+  doc->Layers().Add("锁定宗地");
+  auto locked = Rect(20, 0, 30, 10, "锁定宗地");
+  doc->Layers().Item("锁定宗地")->SetLock(true);
+  const auto before = Handles();
+  user.Queue(Answer::HandleSel({locked->Handle(), a->Handle(), b->Handle()}));
+  MergeParcels();
+  EXPECT_FALSE(Gone(locked));
+  EXPECT_TRUE(Gone(a));
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 200, 1e-9);
+  EXPECT_TRUE(PrintedHas("1 个对象在锁定的图层上，未合并。"));
+}
+
+// ---- what the commands leave alone -------------------------------------------
+
+// A drawing with things no region command may touch: a region that was
+// there before, a region on a locked layer, a contour and a text.
+class BystandersTest : public RegionCommandsTest {
+ protected:
+  void SetUp() override {
+    RegionCommandsTest::SetUp();
+    auto c1 = Rect(40, 40, 60, 60, "0");
+    oldRegion = ms->AddRegion({c1}).front();
+    c1->Delete();
+    doc->Layers().Add("锁定");
+    auto c2 = Rect(-30, 40, -10, 60, "锁定");
+    lockedRegion = ms->AddRegion({c2}).front();
+    lockedRegion->SetLayer("锁定");
+    c2->Delete();
+    doc->Layers().Item("锁定")->SetLock(true);
+    doc->Layers().Add("等高线");
+    contour = ms->AddLightWeightPolyline({-50, 5, 150, 5});
+    contour->SetLayer("等高线");
+    text = ms->AddText("宗地", {95, 15, 0}, 2);
+    snapshot = Handles();
+  }
+  void ExpectUntouched() {
+    EXPECT_FALSE(Gone(oldRegion));
+    EXPECT_FALSE(Gone(lockedRegion));
+    EXPECT_FALSE(Gone(contour));
+    EXPECT_FALSE(Gone(text));
+    EXPECT_NEAR(Fresh(oldRegion)->Area(), 400, 1e-9);
+    EXPECT_EQ(Fresh(oldRegion)->Layer(), "0");
+    EXPECT_EQ(Fresh(contour)->Coordinates(), (std::vector<double>{-50, 5, 150, 5}));
+    EXPECT_EQ(All("AcDbRegion").size(), 2u);
+  }
+  host::EntityPtr oldRegion, lockedRegion, contour, text;
+  std::vector<std::string> snapshot;
+};
+
+TEST_F(BystandersTest, MergingLeavesRegionsContoursAndTextsAlone) {
+  auto a = Rect(0, 0, 10, 10);
+  auto b = Rect(10, 0, 20, 10);
+  user.Queue(Answer::HandleSel({a->Handle(), b->Handle()}));
+  MergeParcels();
+  ExpectUntouched();
+  EXPECT_EQ(NewPolylines(snapshot).size(), 1u);
+}
+
+TEST_F(BystandersTest, ClippingLeavesRegionsContoursTextsAndOtherLayersAlone) {
+  doc->Layers().Add("外围线");
+  auto outer = Rect(0, 0, 100, 100, "外围线");
+  doc->Layers().Add("JMD");
+  auto house = Rect(95, 70, 105, 80, "JMD");  // closed, crossed, but no parcel
+  auto road = ms->AddLightWeightPolyline({90, 30, 110, 30});
+  doc->Layers().Add("独有宗地");
+  road->SetLayer("独有宗地");  // open: a line, not a parcel
+  auto straddling = Rect(90, 10, 110, 20, "共有宗地", 4);
+  Record(straddling, {"141101", "Z9", "甲"});
+  auto inside = Rect(10, 10, 20, 20);
+  auto outside = Rect(200, 200, 210, 210);
+  auto touching = Rect(100, 40, 110, 50);  // shares the edge x = 100 from outside
+  touching->SetElevation(3);
+  const auto before = Handles();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+
+  ExpectUntouched();
+  for (const auto& kept : {outer, house, road, inside, outside, touching}) EXPECT_FALSE(Gone(kept));
+  EXPECT_EQ(Fresh(touching)->Elevation(), 3);
+  EXPECT_EQ(Fresh(touching)->Coordinates(), (std::vector<double>{100, 40, 110, 40, 110, 50, 100, 50}));
+  EXPECT_TRUE(Gone(straddling));
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  ExpectOracle({Wkt(Square(90, 10, 110, 20)), Wkt(Square(0, 0, 100, 100))}, "a.Intersection(b)", rings);
+  EXPECT_EQ(rings[0]->Layer(), "共有宗地");
+  EXPECT_EQ(rings[0]->Color(), 4);
+  EXPECT_EQ(RecordOf(rings[0]), (std::vector<std::string>{"SOUTH", "141101", "Z9", "甲"}));
+}
+
+TEST_F(BystandersTest, CuttingLeavesRegionsContoursAndTextsAlone) {
+  auto reference = Rect(5, -5, 15, 15);
+  auto parcel = Rect(0, 0, 10, 10);
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
+  CutParcels();
+  ExpectUntouched();
+}
+
+// ---- clipping -----------------------------------------------------------------
+
+struct ClipCase {
+  const char* name;
+  std::vector<V> outer;
+  std::vector<V> parcel;
+  int rings;
+};
+
+class ClipTest : public RegionCommandsTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClipTest, TheClippedParcelMatchesGdal) {
+  const ClipCase& c = GetParam();
+  doc->Layers().Add("外围线");
+  auto outer = Parcel(c.outer, "外围线");
+  auto parcel = Parcel(c.parcel, "林权宗地", 2);
+  parcel->SetElevation(7);
+  Record(parcel, {"190000", "L1"});
+  const auto before = Handles();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+  EXPECT_TRUE(Gone(parcel));
+  EXPECT_FALSE(Gone(outer));
+  EXPECT_TRUE(All("AcDbRegion").empty());
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(static_cast<int>(rings.size()), c.rings);
+  ExpectOracle({Wkt(c.parcel), Wkt(c.outer)}, "a.Intersection(b)", rings);
+  for (const auto& r : rings) {
+    EXPECT_EQ(r->Layer(), "林权宗地");
+    EXPECT_EQ(r->Color(), 2);
+    EXPECT_EQ(r->Elevation(), 0);
+  }
+  EXPECT_EQ(RecordOf(Largest(rings)), (std::vector<std::string>{"SOUTH", "190000", "L1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parcels, ClipTest,
+    ::testing::Values(
+        ClipCase{"Straddling", Square(0, 0, 100, 100), Square(90, 10, 110, 20), 1},
+        // The outer line cuts the parcel into two separate pieces.
+        ClipCase{"TwoPieces", {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 30}, {40, 30}, {40, 100}, {0, 100}},
+                 Square(20, 50, 70, 60), 2},
+        ClipCase{"ArcOuterLine", {{0, 0}, {100, 0}, {100, 100, 1}, {0, 100}}, Square(30, 90, 60, 160), 1},
+        // A parcel whose arc side lies across the outer line.
+        ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
+    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegionCommandsTest, AnOldStyleOuterLineIsFollowedVertexByVertex) {
+  auto outer = ms->AddPolyline({0, 0, 5, 100, 0, 5, 100, 100, 5, 0, 100, 5});
+  outer->SetClosed(true);
+  auto parcel = Rect(90, 10, 110, 20);
+  const auto before = Handles();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+  EXPECT_TRUE(Gone(parcel));
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 100, 1e-9);
+}
+
+TEST_F(RegionCommandsTest, AnOuterLineThatBoundsNoAreaClipsNothing) {
+  auto outer = ms->AddLightWeightPolyline({0, 0, 100, 0, 100, 100});  // open
+  auto parcel = Rect(90, 10, 110, 20);
+  const auto before = Handles();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+  EXPECT_EQ(Handles(), before);
+  EXPECT_FALSE(Gone(parcel));
+  EXPECT_TRUE(PrintedHas("外围线不能生成面域"));
+}
+
+TEST_F(RegionCommandsTest, NoOuterLinePickedClipsNothing) {
+  Rect(90, 10, 110, 20);
+  const auto before = Handles();
+  user.Queue(Answer::EnterKey());
+  ClipParcelsToOuterLine();
+  EXPECT_EQ(Handles(), before);
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(RegionCommandsTest, SeveralStraddlingParcelsEachGetTheirOwnOuterRegion) {
+  auto outer = Rect(0, 0, 100, 100, "外围线");
+  std::vector<host::EntityPtr> parcels;
+  for (int i = 0; i < 5; ++i) parcels.push_back(Rect(90, i * 20.0, 110, i * 20.0 + 10));
+  const auto before = Handles();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 5u);
+  for (const auto& r : rings) EXPECT_NEAR(r->Area(), 100, 1e-9);
+  EXPECT_EQ(Fresh(outer)->Coordinates(), (std::vector<double>{0, 0, 100, 0, 100, 100, 0, 100}));
+}
+
+TEST_F(RegionCommandsTest, TheSecondClippingEntryWithoutATagChangesNothingAndRestoresOsmode) {
+  auto outer = Rect(0, 0, 100, 100, "外围线");
+  Rect(90, 10, 110, 20);
+  doc->SetVariable("osmode", std::int32_t{37});
+  shell::FCK::Instance().SetTag("");
+  const auto before = Handles();
+  DianBaimianxianjiao();
+  EXPECT_EQ(Handles(), before);
+  EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "37");
+}
+
+TEST_F(RegionCommandsTest, TheSecondClippingEntryClipsToTheTaggedOuterLineKeepingElevations) {
+  auto outer = Rect(0, 0, 100, 100, "外围线");
+  auto parcel = Rect(90, 10, 110, 20);
+  parcel->SetElevation(6);
+  doc->SetVariable("osmode", std::int32_t{37});
+  shell::FCK::Instance().SetTag(outer->Handle());
+  const auto before = Handles();
+  DianBaimianxianjiao();
+  shell::FCK::Instance().SetTag("");
+  EXPECT_TRUE(Gone(parcel));
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 100, 1e-9);
+  EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "37");
+}
+
+// ---- cutting ------------------------------------------------------------------
+
+TEST_F(RegionCommandsTest, CuttingTwoParcelsOneAfterTheOtherMatchesGdal) {
+  auto first = Rect(5, -5, 15, 15, "0");
+  first->SetElevation(3);
+  auto second = Rect(-5, 8, 25, 30, "0");
+  second->SetElevation(4);
+  auto p1 = Rect(0, 0, 10, 10, "争议宗地", 6);
+  Record(p1, {"141101", "A"});
+  auto p2 = Rect(12, 0, 30, 12, "独有宗地", 1);
+  Record(p2, {"141101", "B"});
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel({first->Handle(), second->Handle()}), Answer::Pick(p1->Handle()),
+              Answer::Pick(p2->Handle()), Answer::EnterKey()});
+  CutParcels();
+  EXPECT_TRUE(Gone(p1));
+  EXPECT_TRUE(Gone(p2));
+  EXPECT_TRUE(All("AcDbRegion").empty());
+  // The reference boundaries keep their shape; only the first is flattened.
+  EXPECT_EQ(Fresh(first)->Coordinates(), (std::vector<double>{5, -5, 15, -5, 15, 15, 5, 15}));
+  EXPECT_EQ(Fresh(first)->Elevation(), 0);
+  EXPECT_EQ(Fresh(second)->Elevation(), 4);
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 2u);
+  const std::vector<std::string> refs = {Wkt(Square(5, -5, 15, 15)), Wkt(Square(-5, 8, 25, 30))};
+  ExpectOracle({Wkt(Square(0, 0, 10, 10)), refs[0], refs[1]}, "a.Difference(b).Difference(c)", {rings[0]});
+  ExpectOracle({Wkt(Square(12, 0, 30, 12)), refs[0], refs[1]}, "a.Difference(b).Difference(c)", {rings[1]});
+  EXPECT_EQ(rings[0]->Layer(), "争议宗地");
+  EXPECT_EQ(rings[0]->Color(), 6);
+  EXPECT_EQ(RecordOf(rings[0]), (std::vector<std::string>{"SOUTH", "141101", "A"}));
+  EXPECT_EQ(RecordOf(rings[1]), (std::vector<std::string>{"SOUTH", "141101", "B"}));
+}
+
+TEST_F(RegionCommandsTest, CuttingAHoleLeavesTheRecordOnTheOuterRingOnly) {
+  auto reference = Rect(4, 4, 6, 6, "0");
+  auto parcel = Rect(0, 0, 10, 10, "独有宗地", 2);
+  Record(parcel, {"141101", "H"});
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
+  CutParcels();
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 2u);
+  ExpectOracle({Wkt(Square(0, 0, 10, 10)), Wkt(Square(4, 4, 6, 6))}, "a.Difference(b)", rings);
+  const auto outer = Largest(rings);
+  for (const auto& r : rings) {
+    EXPECT_EQ(r->Layer(), "独有宗地");
+    EXPECT_EQ(r->Color(), 2);
+    EXPECT_EQ(RecordOf(r).empty(), r != outer);
+  }
+}
+
+TEST_F(RegionCommandsTest, ACutThroughTheMiddleLeavesTwoParcelsEachWithTheRecord) {
+  auto reference = Rect(4, -5, 6, 15, "0");
+  auto parcel = Rect(0, 0, 10, 10, "独有宗地", 2);
+  Record(parcel, {"141101", "S"});
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
+  CutParcels();
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 2u);
+  ExpectOracle({Wkt(Square(0, 0, 10, 10)), Wkt(Square(4, -5, 6, 15))}, "a.Difference(b)", rings);
+  for (const auto& r : rings) EXPECT_EQ(RecordOf(r), (std::vector<std::string>{"SOUTH", "141101", "S"}));
+}
+
+TEST_F(RegionCommandsTest, AParcelWhollyInsideTheReferenceIsRemovedAndTheCommandSaysSo) {
+  auto reference = Rect(0, 0, 100, 100, "0");
+  auto parcel = Rect(10, 10, 20, 20);
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
+  CutParcels();
+  EXPECT_TRUE(Gone(parcel));
+  EXPECT_TRUE(NewPolylines(before).empty());
+  EXPECT_TRUE(All("AcDbRegion").empty());
+  EXPECT_TRUE(PrintedHas("全部在参考边界内，已删除"));
+}
+
+TEST_F(RegionCommandsTest, PickingAReferenceOrAnOpenLineAsksAgain) {
+  auto reference = Rect(5, -5, 15, 15, "0");
+  auto open = ms->AddLightWeightPolyline({0, 50, 10, 50});
+  auto text = ms->AddText("x", {0, 60, 0}, 2);
+  auto parcel = Rect(0, 0, 10, 10);
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(reference->Handle()),
+              Answer::Pick(open->Handle()), Answer::Pick(text->Handle()), Answer::Pick(parcel->Handle()),
+              Answer::EnterKey()});
+  CutParcels();
+  EXPECT_FALSE(Gone(reference));
+  EXPECT_FALSE(Gone(open));
+  EXPECT_FALSE(Gone(text));
+  EXPECT_TRUE(Gone(parcel));
+  int wrong = 0;
+  for (const auto& line : Printed()) wrong += line.find("选择错误") != std::string::npos;
+  EXPECT_EQ(wrong, 3);
+  const auto prompts = user.Prompts();
+  EXPECT_EQ(std::count(prompts.begin(), prompts.end(), "需裁减的实体[空为退出]:"), 5);
+}
+
+TEST_F(RegionCommandsTest, EndingAtTheFirstPickLeavesNoRegion) {
+  auto reference = Rect(5, -5, 15, 15, "0");
+  reference->SetElevation(9);
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::EscKey()});
+  CutParcels();
+  EXPECT_EQ(Handles(), before);
+  EXPECT_EQ(Fresh(reference)->Elevation(), 0);
+  EXPECT_TRUE(PrintedHas("选择参考边界:"));
+}
+
+TEST_F(RegionCommandsTest, NoReferenceSelectedEndsTheCut) {
+  auto parcel = Rect(0, 0, 10, 10);
+  user.Queue({Answer::EnterKey(), Answer::Pick(parcel->Handle())});
+  CutParcels();
+  EXPECT_FALSE(Gone(parcel));
+  EXPECT_EQ(user.Pending(), 1u);
+}
+
+}  // namespace
+}  // namespace dravik::parcel_geometry

@@ -1,0 +1,138 @@
+// The region engine behind merging, cutting and clipping parcels.  The CAD
+// does set operations on regions only, so each of those commands turns
+// closed polylines into regions, lets the CAD's own UNION, INTERSECT or
+// SUBTRACT combine them on its command line, and turns the result back into
+// joined polylines that carry the parcel's layer, colour and extended data.
+//
+// The engine works only on the regions it made itself: every region comes
+// from what AddRegion returned and is tracked by its handle until it has
+// been turned back into polylines or deleted.  Regions that were in the
+// drawing before the command, and everything else the user did not pick,
+// are never named in a command string, exploded or deleted.
+//
+//   RegionEngine engine(doc);
+//   auto a = engine.MakeRegion(parcelA);      // nullptr: reported, nothing left behind
+//   auto b = engine.MakeRegion(parcelB);
+//   auto merged = engine.Union({b, a});        // newest first; nullptr when refused
+//   if (merged && RegionEngine::HasArea(merged)) ... delete the sources ...
+//   engine.ExplodeJoinPass("SS1", look);
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "shell/host/automation.h"
+
+namespace dravik::parcel_geometry {
+
+// What a parcel hands on to the entities that replace it: its extended data
+// of every application (empty when it has none), its layer and its colour
+// number (256 by layer).
+struct CarriedAttributes {
+  host::XDataArrays xdata;
+  std::string layer;
+  int color = host::kColorByLayer;
+};
+
+// A fixed layer and colour for everything a pass makes (merging gives every
+// piece the first parcel's).
+struct FixedLook {
+  std::string layer;
+  int color = host::kColorByLayer;
+};
+
+// Reads the three values; a value that cannot be read stays at its default.
+CarriedAttributes ReadCarriedAttributes(const host::EntityPtr& entity);
+// Sets layer and colour, then the extended data when there is any (the
+// entity's own is left alone otherwise).  Steps that fail are skipped.
+void WriteCarriedAttributes(const host::EntityPtr& entity, const CarriedAttributes& attributes);
+// Elevation 0; skipped when the entity has none or cannot be changed.
+void FlattenCurve(const host::EntityPtr& curve);
+// "(handent \"2F\")\r" for each entity in order; an entity that cannot be
+// named is left out.
+std::string EntityRefList(const host::Entities& entities);
+
+// The entity's handle; "" when it cannot be read (an erased entity).
+std::string HandleOf(const host::EntityPtr& entity);
+
+// A parcel outline the engine accepts: a closed lightweight polyline or a
+// closed old-style 2-D polyline.
+bool IsParcelCurve(const host::EntityPtr& entity);
+// Whether the entity's layer is locked (it can then be neither changed nor
+// deleted).
+bool OnLockedLayer(const host::DocumentPtr& doc, const host::EntityPtr& entity);
+
+// Areas below this (square drawing units) count as nothing left.
+inline constexpr double kNoArea = 1e-6;
+
+class RegionEngine {
+ public:
+  explicit RegionEngine(host::DocumentPtr doc);
+
+  // The region of one closed curve.  nullptr when the CAD makes none, or
+  // makes something other than one region with an area: whatever it made is
+  // deleted again and the reason is reported on the command line.
+  host::EntityPtr MakeRegion(const host::EntityPtr& curve);
+  // A fresh copy of a working region (a boolean consumes its operands, so
+  // one outer line's region serves many parcels through its copies).
+  host::EntityPtr CopyRegion(const host::EntityPtr& region);
+
+  // The boolean command strings.  Each names the regions by handle in the
+  // order given and returns the region that holds the result, or nullptr
+  // when the CAD refused the string (the regions named are then still
+  // working regions, for the caller to discard).
+  //   "UNION\r" + refs(regions) + "\r"
+  host::EntityPtr Union(const host::Entities& regions);
+  //   "INTERSECT\r" + refs(outer, parcel) + "\r"
+  host::EntityPtr Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel);
+  //   "subtract\r" + refs(target) + "\r" + refs(cutters) + "\r"
+  host::EntityPtr Subtract(const host::EntityPtr& target, const host::Entities& cutters);
+
+  // Whether the region holds an area (a boolean can leave an empty one).
+  static bool HasArea(const host::EntityPtr& region);
+
+  // Deletes working regions; one that cannot be deleted is reported once
+  // and left.
+  void Discard(const host::EntityPtr& region);
+  void Discard(const host::Entities& regions);
+  // Deletes every working region (a command giving up).
+  void DiscardAll();
+
+  // Turns every working region back into polylines: the pieces of its
+  // exploded boundary are joined end to end (join fuzz 0.01) by
+  //   "pedit\rm\r" + refs(pieces) + "\rY\rJ\r0.01\r\n"
+  // whatever kind of piece comes first.  Pieces and joined polylines get the
+  // region's layer and colour (or `fixed`); its extended data goes onto the
+  // outer ring's polyline only, so a hole does not count the parcel twice.
+  // A region of several separate areas breaks into one region per area,
+  // which the next turn takes.  A region that cannot be exploded or deleted
+  // is reported once and left; the pass always ends.  The selection set
+  // `setName` is made anew and holds each turn's regions.
+  void ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed = std::nullopt);
+
+  // Handles of the working regions, oldest first.
+  std::vector<std::string> Working() const;
+  // The polylines the last pass made, in the order made.
+  const host::Entities& Made() const { return made_; }
+
+ private:
+  host::EntityPtr Live(const std::string& handle) const;
+  void Track(const host::EntityPtr& region);
+  void Untrack(const std::string& handle);
+  // After a boolean string: the named regions still there.
+  host::Entities Survivors(const host::Entities& named);
+  void ExplodeOne(const host::EntityPtr& region, const std::optional<FixedLook>& fixed);
+  void Report(const std::string& text);
+
+  host::DocumentPtr doc_;
+  // The working regions by handle, in the order made; a handle leaves the
+  // set when its region is consumed or deleted, and the list is filtered
+  // by the set when read.
+  std::vector<std::string> order_;
+  std::unordered_set<std::string> working_;
+  host::Entities made_;
+};
+
+}  // namespace dravik::parcel_geometry
