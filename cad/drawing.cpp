@@ -609,23 +609,28 @@ void Drawing::assignMissingHandles() {
     auto reserve = [&](Handle h) { reserveHandle(h); };
     Handle seedVar = handleFromHex(header_.getString("$HANDSEED"));
     reserve(seedVar ? seedVar - 1 : 0);
-    for (auto* l : {&model_, &paper_})
-        for (const auto& e : l->items_) {
-            reserve(e->handle);
-            if (e->type() == EntityType::Polyline) {
-                for (const PolyVertex& v : static_cast<Polyline&>(*e).vertices) reserve(v.handle);
-                reserve(static_cast<Polyline&>(*e).seqendHandle);
-            } else if (e->type() == EntityType::Insert) {
-                for (const auto& a : static_cast<Insert&>(*e).attribs) reserve(a->handle);
-                reserve(static_cast<Insert&>(*e).seqendHandle);
-            }
+    // An entity's own handle and those of what follows it (vertices,
+    // attributes, the sequence end), in model space and in blocks alike.
+    std::function<void(const Entity&)> reserveEntity = [&](const Entity& e) {
+        reserve(e.handle);
+        if (e.type() == EntityType::Polyline) {
+            for (const PolyVertex& v : static_cast<const Polyline&>(e).vertices) reserve(v.handle);
+            reserve(static_cast<const Polyline&>(e).seqendHandle);
+        } else if (e.type() == EntityType::Insert) {
+            for (const auto& a : static_cast<const Insert&>(e).attribs) reserveEntity(*a);
+            reserve(static_cast<const Insert&>(e).seqendHandle);
+        } else if (e.type() == EntityType::Other) {
+            for (const auto& f : static_cast<const RawEntity&>(e).followers) reserveEntity(*f);
         }
+    };
+    for (auto* l : {&model_, &paper_})
+        for (const auto& e : l->items_) reserveEntity(*e);
     for (const auto& b : blocks_) {
         reserve(b->recordHandle);
         reserve(b->blockHandle);
         reserve(b->endHandle);
         reserve(b->layout);
-        for (const auto& e : b->entities) reserve(e->handle);
+        for (const auto& e : b->entities) reserveEntity(*e);
     }
     auto reserveTable = [&](auto& t) {
         reserve(t.handle);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "cad/cad_testutil.h"
@@ -118,7 +120,8 @@ TEST(Saving, WhatLoadsSavesIntoAFileThatReopens) {
 // Damaged drawings open the way the CAD's recover opens them, and the user
 // is told what was repaired; a file that is no drawing still fails.
 TEST(Recovering, DamagedDrawingsOpenWithAReport) {
-    const std::string dir = testutil::makeTempDir("recover");
+    const testsupport::TempDir tmp("dravik_cad_recover");
+    const std::string dir = tmp.str();
     const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
     struct Case {
         const char* what;
@@ -137,7 +140,7 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
     int k = 0;
     for (const Case& c : cases) {
         const std::string path = dir + "/d" + std::to_string(++k) + ".dxf";
-        testutil::writeFile(path, c.text);
+        testsupport::WriteBytes(path, c.text);
         EXPECT_THROW(readDxfFile(path), DxfError) << c.what << ": the strict reader refuses it";
         host::DocumentPtr doc = session->Documents().Open(path);
         EXPECT_EQ(doc->ModelSpace()->Count(), 1) << c.what;
@@ -146,7 +149,9 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
         EXPECT_NE(said.find(c.told), std::string::npos) << c.what << said;
         EXPECT_NE(said.find("第 "), std::string::npos) << c.what << ": the line is named";
     }
-    testutil::writeFile(dir + "/empty.dxf", "\n\n");
+    testsupport::WriteBytes(dir + "/text.dxf", "not a drawing\n");
+    EXPECT_THROW(session->Documents().Open(dir + "/text.dxf"), host::HostError) << "no drawing to recover";
+    testsupport::WriteBytes(dir + "/empty.dxf", "\n\n");
     try {
         session->Documents().Open(dir + "/empty.dxf");
         FAIL() << "an empty file opened";
@@ -155,12 +160,91 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
     }
 }
 
+// Round trips of files other programs write: no handle is given twice
+// and the seed stays above every handle in use (sub-entities of blocks
+// included), a paper-space flag after the subclass marker counts, and an
+// R12 file's layout blocks are the layouts.
+TEST(RoundTrip, FilesOfOtherWritersKeepWhatTheySay) {
+    const std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n"
+        "0\nBLOCK\n5\n20\n8\n0\n2\n$MODEL_SPACE\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n21\n8\n0\n"
+        "0\nBLOCK\n5\n22\n8\n0\n2\n$PAPER_SPACE\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n23\n8\n0\n"
+        "0\nBLOCK\n5\n24\n8\n0\n2\nT\n70\n0\n10\n0\n20\n0\n30\n0\n"
+        "0\nINSERT\n5\n25\n8\n0\n66\n1\n2\nU\n10\n0\n20\n0\n30\n0\n"
+        "0\nATTRIB\n5\n3\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n1\nv\n2\nTAG\n70\n0\n"
+        "0\nSEQEND\n5\n4\n8\n0\n"
+        "0\nPOLYLINE\n5\n26\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n"
+        "0\nVERTEX\n5\n6\n8\n0\n10\n0\n20\n0\n30\n0\n0\nVERTEX\n5\n7\n8\n0\n10\n1\n20\n0\n30\n0\n"
+        "0\nSEQEND\n5\n8\n8\n0\n"
+        "0\nENDBLK\n5\n27\n8\n0\n"
+        "0\nBLOCK\n5\n28\n8\n0\n2\nU\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n29\n8\n0\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n67\n1\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+    std::unique_ptr<Drawing> d = readDxfString(text);
+    EXPECT_EQ(d->paperSpace().size(), 1u);
+    EXPECT_EQ(d->modelSpace().size(), 0u);
+    EXPECT_EQ(d->blocks().find("$MODEL_SPACE"), nullptr);
+    EXPECT_EQ(d->blocks().find("$PAPER_SPACE"), nullptr);
+
+    const std::string saved = writeDxfString(*d);
+    // every handle (group 5, or 105 of DIMSTYLE) once; the seed above them all
+    std::istringstream in(saved);
+    std::string code, value;
+    std::set<Handle> seen;
+    Handle seed = 0, top = 0;
+    bool nextIsSeed = false;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        const int c = std::stoi(code);
+        if (c == 9) nextIsSeed = value == "$HANDSEED";
+        else if (nextIsSeed && c == 5) { seed = handleFromHex(value); nextIsSeed = false; continue; }
+        if (c == 5 || c == 105) {
+            const Handle h = handleFromHex(value);
+            EXPECT_TRUE(seen.insert(h).second) << "handle " << value << " given twice";
+            top = std::max(top, h);
+        }
+    }
+    EXPECT_GT(seed, top);
+    std::unique_ptr<Drawing> back = readDxfString(saved);
+    EXPECT_EQ(back->paperSpace().size(), 1u);
+}
+
+// Attribute definitions are written in the layout other readers expect:
+// the independent library reads back each definition's tag, prompt and
+// vertical alignment.
+TEST(RoundTrip, AttributeDefinitionsReadTheSameInAnotherReader) {
+    const testsupport::TempDir tmp("dravik_cad_attdef");
+    const std::string dir = tmp.str();
+    Drawing d;
+    BlockDef& b = d.addBlock("gc200");
+    auto def = std::make_unique<Attrib>(true);
+    def->tag = "H";
+    def->prompt = "高程";
+    def->text = "0.00";
+    def->height = 1;
+    def->halign = TextHAlign::Center;
+    def->valign = TextVAlign::Middle;
+    def->insertion = {1, 2, 0};
+    def->alignPoint = {1, 2, 0};
+    d.addToBlock(b, std::move(def));
+    const std::string path = dir + "/attdef.dxf";
+    writeDxfFile(d, path);
+    int rc = 0;
+    const std::string out = testsupport::RunShell(
+        std::string(DRAVIK_ORACLE_PYTHON) + " -c \"import ezdxf,sys; a=ezdxf.readfile(sys.argv[1]).blocks.get('gc200')"
+        ".query('ATTDEF')[0]; print(a.dxf.tag, a.dxf.prompt, a.dxf.valign, a.dxf.halign)\" " + path, &rc);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_EQ(out, "H 高程 2 1\n");
+}
+
 // Saving over a file keeps what the file was: its permissions, a link
 // that points to it; a read-only file is refused; no temporary file is left
 // behind, and those of a save killed half-way are cleared.
 TEST(Saving, KeepsPermissionsAndLinksAndRefusesReadOnlyTargets) {
     namespace fs = std::filesystem;
-    const std::string dir = testutil::makeTempDir("saving");
+    const testsupport::TempDir tmp("dravik_cad_saving");
+    const std::string dir = tmp.str();
     Drawing d;
     d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0}));
 
@@ -182,7 +266,7 @@ TEST(Saving, KeepsPermissionsAndLinksAndRefusesReadOnlyTargets) {
 
     const std::string locked = dir + "/locked.dxf";
     writeDxfFile(Drawing(), locked);
-    const std::string before = testutil::readFile(locked);
+    const std::string before = testsupport::ReadBytes(locked);
     ::chmod(locked.c_str(), 0444);
     try {
         writeDxfFile(d, locked);
@@ -190,11 +274,11 @@ TEST(Saving, KeepsPermissionsAndLinksAndRefusesReadOnlyTargets) {
     } catch (const DxfFileError& e) {
         EXPECT_NE(std::string(e.what()).find("只读"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(testutil::readFile(locked), before);
+    EXPECT_EQ(testsupport::ReadBytes(locked), before);
 
     // a temporary file of a save whose process is gone
     const std::string stale = dir + "/.private.dxf.tmp999999999";
-    testutil::writeFile(stale, "half a drawing");
+    testsupport::WriteBytes(stale, "half a drawing");
     writeDxfFile(d, priv);
     EXPECT_FALSE(fs::exists(stale));
     for (const auto& entry : fs::recursive_directory_iterator(dir))

@@ -514,6 +514,10 @@ void DrawingLoader::loadBlocks() {
             }
         }
         parseXData(chunk_, xfrom, tmp->blockXData);
+        // R12 names the two layout blocks $MODEL_SPACE and $PAPER_SPACE;
+        // they are the layouts, not two more blocks.
+        if (tmp->name.sameNoCase("$MODEL_SPACE")) tmp->name = Name("*Model_Space");
+        else if (tmp->name.sameNoCase("$PAPER_SPACE")) tmp->name = Name("*Paper_Space");
         if (tmp->name.empty()) {
             fault(102, "BLOCK 没有块名", blockLine);
         }
@@ -683,6 +687,12 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
                 en.appData.push_back(ctx_.raw(c[i]));
                 if (c[i].code == 102 && c[i].value == "}") break;
             }
+            continue;
+        }
+        if (code == 67 && !raw) {
+            // the paper-space flag, wherever a writer put it (some put it
+            // after the entity's own subclass marker)
+            en.paperSpace = ctx_.integer(t) != 0;
             continue;
         }
         if (common) {

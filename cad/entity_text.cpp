@@ -108,11 +108,9 @@ bool Attrib::loadTag(const Tag& t, LoadContext& c) {
 }
 
 void Attrib::exportBody(TagWriter& w) const {
+    // One AcDbText subclass, then the attribute's (or definition's) own:
+    // other readers take the vertical alignment from its 74.
     exportText(w, false);
-    if (definition_) {
-        w.writeString(100, "AcDbText");
-        if (valign != TextVAlign::Baseline) w.writeInt(73, static_cast<int>(valign));
-    }
     std::string_view sub = definition_ ? "AcDbAttributeDefinition" : "AcDbAttribute";
     w.writeString(100, sub);
     if (w.version >= 1024) w.writeInt(280, 0);
@@ -120,7 +118,7 @@ void Attrib::exportBody(TagWriter& w) const {
     w.writeString(2, tag);
     w.writeInt(70, attFlags);
     if (fieldLength != 0) w.writeInt(73, fieldLength);
-    if (!definition_ && valign != TextVAlign::Baseline) w.writeInt(74, static_cast<int>(valign));
+    if (valign != TextVAlign::Baseline) w.writeInt(74, static_cast<int>(valign));
     if (w.version >= 1024 && lockPosition) w.writeInt(280, 1);
     exportExtras(w, sub);
 }

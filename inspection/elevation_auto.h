@@ -1,8 +1,9 @@
 // Elevation accuracy statistics, automatic ("高程统计【自动】"): every check
 // elevation (a text on the layer "gcd1") is matched with the map elevation
 // text (layer "gcd") around it whose value is closest; the differences go
-// into the report file in centimetres, those over 0.31 m are marked, and
-// the map and check values are copied into the running spreadsheet.
+// into the report file in centimetres, those over 31 cm (as shown) are
+// marked, and the map and check values are copied into a new sheet of the
+// running spreadsheet.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <cstdio>
 
 #include "inspection/elevation_auto.h"
 #include "inspection/elevation_manual.h"
@@ -14,8 +13,6 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
 
 // ---------------------------------------------------------------------------
 // Automatic
@@ -51,7 +48,7 @@ TEST(ElevationMatchTest, ClosestFirstAndStrictMark) {
   }
 }
 
-class ElevationTest : public testing::InspectionTest {
+class ElevationTest : public InspectionTest {
  protected:
   void Select(const host::Entities& texts) {
     std::vector<std::string> handles;
@@ -97,20 +94,15 @@ TEST_F(ElevationTest, AutomaticMatchesNearestValuesAndNumbersComparedTextsOnly) 
 // openpyxl reads the workbook the spreadsheet stand-in wrote: every sheet's
 // name, then one line per cell, coordinate, type and value.
 std::string ReadWorkbook(const std::filesystem::path& file) {
-  const std::string command = std::string(DRAVIK_ORACLE_PYTHON) +
-                              " -c 'import sys, openpyxl\n"
-                              "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
-                              "    print(\"[\" + ws.title + \"]\")\n"
-                              "    for row in ws.iter_rows():\n"
-                              "        for c in row:\n"
-                              "            if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)' '" +
-                              file.string() + "'";
+  const std::string script =
+      "import sys, openpyxl\n"
+      "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+      "    print(\"[\" + ws.title + \"]\")\n"
+      "    for row in ws.iter_rows():\n"
+      "        for c in row:\n"
+      "            if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)";
   std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
+  testsupport::RunProgram({DRAVIK_ORACLE_PYTHON, "-c", script, file.string()}, &out);
   return out;
 }
 
@@ -118,7 +110,7 @@ TEST_F(ElevationTest, AutomaticRowsAreNumbersInANewSheetEachRun) {
   auto c = Text("gcd1", "7.00", 0, 0);
   Text("gcd", "7.05", 1, 0);
   Text("gcd", "8", 2, 0);
-  auto plane = Polyline({{10, 10}, {10, 10.2}});
+  auto plane = Lw({{10, 10}, {10, 10.2}});
   ui.spreadsheet.workbookFile = ui.Native("D:\\book.xlsx");
   std::filesystem::create_directories(ui.spreadsheet.workbookFile.parent_path());
   // The plane statistics first, then the elevation statistics twice: each
@@ -214,9 +206,9 @@ TEST_F(ElevationTest, ManualFlatGroundReusesThePreviousNoteOnAMissedPick) {
 }
 
 TEST_F(ElevationTest, ManualHillyGroundInterpolatesBetweenContours) {
-  auto low = Polyline({{-10, 0}, {10, 0}});
+  auto low = Lw({{-10, 0}, {10, 0}});
   low->SetElevation(45);
-  auto high = Polyline({{-10, 10}, {10, 10}});
+  auto high = Lw({{-10, 10}, {10, 10}});
   high->SetElevation(46);
   auto check = Text("gcd1", "45.2", 0, 5);
   doc->SetVariable("OSMODE", std::int32_t{37});

@@ -5,8 +5,8 @@
 //     with its map position, picked by the user, inserted right after it;
 //   step 2 (FCK_STSZ_tongjipinmian): the plane difference of every pair in
 //     centimetres into the report file, pairs at or over the tolerance
-//     marked, map and check coordinates with their sheet numbers copied
-//     into the running spreadsheet;
+//     marked, map and check coordinates with their sheet numbers and the
+//     differences copied into a new sheet of the running spreadsheet;
 //   step 3 (FCK_STSZ_shujufenfu):    a comma-separated data file copied into
 //     the report file with the sheet number in front of every line.
 //

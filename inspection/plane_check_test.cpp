@@ -11,8 +11,6 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
 
 TEST(PlaneReportTest, NumbersOnlyPairsThatDifferAndMarksAtTheTolerance) {
   // check (x, y), map (x, y): drawing coordinates exactly representable.
@@ -47,7 +45,7 @@ TEST(PlaneReportTest, MarksGoByTheDifferenceAsShown) {
       {0.03, 0.04, 5, "5.0*", true},
   };
   for (const Case& c : cases) {
-    const host::Point3 check = At(0, 0);
+    const host::Point3 check = testsupport::At(0, 0);
     const host::Point3 map{check.x + c.dx, check.y + c.dy, 0};
     const PlaneReport r = MakePlaneReport({{check, map}}, c.tolerance);
     ASSERT_EQ(r.lines.size(), 1u);
@@ -115,14 +113,14 @@ TEST(ScratchFileTest, VerticesReadBackExactly) {
   EXPECT_EQ(ReadScratchLines(lines), xy);
 }
 
-class PlaneCheckTest : public testing::InspectionTest {};
+class PlaneCheckTest : public InspectionTest {};
 
 std::string Typed(const host::Point3& p) {
   return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
 TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
-  auto line = Polyline({{0, 0}, {50, 30}});
+  auto line = Lw({{0, 0}, {50, 30}});
   doc->SetVariable("osmode", std::int32_t{37});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0.03, 0.04))), Answer::EnterKey(),
               Answer::Typed(" y "), Answer::EnterKey()});
@@ -163,7 +161,7 @@ TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
 }
 
 TEST_F(PlaneCheckTest, StepOneReplacesASavedViewWindowInTheTag) {
-  auto line = Polyline({{0, 0}, {5, 5}});
+  auto line = Lw({{0, 0}, {5, 5}});
   shell::MaiFrmShared().SetTag("499990,2499990,500010,2500010");
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0, 0.5))), Answer::EnterKey(), Answer::EnterKey(),
               Answer::EnterKey()});
@@ -173,7 +171,7 @@ TEST_F(PlaneCheckTest, StepOneReplacesASavedViewWindowInTheTag) {
 }
 
 TEST_F(PlaneCheckTest, StepOneEscLeavesThePairsMadeAndTheMarker) {
-  auto line = Polyline({{0, 0}, {50, 30}, {80, 10}});
+  auto line = Lw({{0, 0}, {50, 30}, {80, 10}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(1, 1))), Answer::EscKey()});
   ProcessPlaneData();
   EXPECT_EQ(Fresh(line)->Coordinates().size(), 8u);  // three vertices and one map point
@@ -183,7 +181,7 @@ TEST_F(PlaneCheckTest, StepOneEscLeavesThePairsMadeAndTheMarker) {
 }
 
 TEST_F(PlaneCheckTest, StepOneAnsweredNoKeepsThePairedLineOnly) {
-  auto line = Polyline({{0, 0}, {5, 5}});
+  auto line = Lw({{0, 0}, {5, 5}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(1, 1))), Answer::EnterKey(), Answer::Typed("n")});
   ProcessPlaneData();
   EXPECT_EQ(Fresh(line)->Coordinates().size(), 8u);
@@ -201,7 +199,7 @@ TEST_F(PlaneCheckTest, StepOneWithoutAPolylineChangesNothing) {
 
 TEST_F(PlaneCheckTest, OddVertexCountWarnsLabelsAndReportsCompletePairs) {
   // check, map, check, map, lone check
-  auto line = Polyline({{0, 0}, {0, 0.2}, {10, 10}, {10.3, 10}, {20, 20}});
+  auto line = Lw({{0, 0}, {0, 0.2}, {10, 10}, {10.3, 10}, {20, 20}});
   user.Queue({Answer::Typed("20"), Answer::Pick(line->Handle())});
   PlaneStatistics();
 
@@ -222,7 +220,7 @@ TEST_F(PlaneCheckTest, OddVertexCountWarnsLabelsAndReportsCompletePairs) {
 }
 
 TEST_F(PlaneCheckTest, TagTextThatIsNoHandleSaysStepOneComesFirst) {
-  auto line = Polyline({{0, 0}, {1, 1}});
+  auto line = Lw({{0, 0}, {1, 1}});
   shell::MaiFrmShared().SetTag("499990,2499990,500010,2500010");
   user.Queue({Answer::EnterKey()});
   PlaneStatistics();
@@ -235,7 +233,7 @@ TEST_F(PlaneCheckTest, TagTextThatIsNoHandleSaysStepOneComesFirst) {
 }
 
 TEST_F(PlaneCheckTest, EscAtTheToleranceEndsWithoutOutput) {
-  auto line = Polyline({{0, 0}, {1, 1}});
+  auto line = Lw({{0, 0}, {1, 1}});
   user.Queue({Answer::EscKey(), Answer::Pick(line->Handle())});
   PlaneStatistics();
   EXPECT_FALSE(Exists(kReportFile));
@@ -243,7 +241,7 @@ TEST_F(PlaneCheckTest, EscAtTheToleranceEndsWithoutOutput) {
 }
 
 TEST_F(PlaneCheckTest, WithoutSpreadsheetTheReportIsStillShown) {
-  auto line = Polyline({{0, 0}, {0, 0}});
+  auto line = Lw({{0, 0}, {0, 0}});
   ui.spreadsheet.running = false;
   user.Queue({Answer::EnterKey(), Answer::Pick(line->Handle())});
   PlaneStatistics();

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
 
 #include "inspection/inspection_testutil.h"
 #include "inspection/recorder.h"
@@ -23,23 +22,13 @@
 #include "platform/text_codec.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::inspection {
 namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "inspection_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(PointLabel({12.3456, 6.7, 0}), "12.35/6.70");
@@ -64,10 +53,10 @@ TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(RemarkOf(""), "");
 }
 
-class RecorderTest : public testing::InspectionTest {
+class RecorderTest : public InspectionTest {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     InspectionTest::SetUp();
     w = new ZLJC;
   }
@@ -170,9 +159,7 @@ TEST_F(RecorderTest, BytesOfLinesLeftAloneAreSavedAsTheyWere) {
   // an end: opened and saved, the file is unchanged.
   const std::string gbkYi = platform::EncodeGbk("乙");
   const std::string original = "a\x80\xff/1/2/d/c\r\n" + gbkYi + "/3/4/d/c\n\n末\xfe/5/6/d/c";
-  const auto file = ui.Native("D:\\检查\\旧.txt");
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << original;
+  WriteBytes("D:\\检查\\旧.txt", original);
   ui.files.QueueOpen({"D:\\检查\\旧.txt"});
   w->Command4_Click();
   ASSERT_EQ(w->Records().size(), 4u);

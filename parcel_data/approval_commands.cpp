@@ -5,7 +5,6 @@
 
 #include "parcel_data/approval_commands.h"
 
-#include "parcel_data/steps_awaiting_shell.h"
 #include "platform/basic_text.h"
 #include "platform/launcher.h"
 #include "platform/services.h"
@@ -68,7 +67,7 @@ host::Entities PolylinesInside(const ApprovalRing& ring) {
   step([&] { set->SelectByPolygon(host::SelectMode::WindowPolygon, xyz); });
   host::Entities inside;
   for (const auto& e : shell::Items(set))
-    if (KindOf(e) == "AcDbPolyline") inside.push_back(e);
+    if (shell::KindOf(e) == "AcDbPolyline") inside.push_back(e);
   return inside;
 }
 
@@ -97,8 +96,8 @@ void WriteLandApprovalFile(const ProjectBoxes& boxes) {
   if (!BoxesFit(boxes)) return;
   const host::DocumentPtr doc = shell::ConnectedDocument(shell::kQuietConnect);
   if (!doc) return;
-  EnsureLayer(doc, kOuterBoundaryLayer);
-  EnsureLayer(doc, kDeductedBoundaryLayer);
+  shell::EnsureLayer(doc, kOuterBoundaryLayer);
+  shell::EnsureLayer(doc, kDeductedBoundaryLayer);
 
   // The user's boundaries; one lying wholly inside another is no parcel.
   auto picks = shell::RecreateSelectionSet("text");

@@ -9,7 +9,6 @@
 
 #include "parcel_data/approval_file.h"
 #include "parcel_data/boundary_points.h"
-#include "parcel_data/steps_awaiting_shell.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
@@ -42,7 +41,7 @@ bool IsPolyline(const std::string& kind) {
 // The vertices of a polyline as x, y pairs (the z of old-style ones dropped).
 std::vector<double> VertexPairs(const host::EntityPtr& e) {
   host::ResumeNext step;
-  const std::string kind = KindOf(e);
+  const std::string kind = shell::KindOf(e);
   const auto coords = step.value([&] { return e->Coordinates(); }).value_or(std::vector<double>{});
   if (kind == "AcDbPolyline") return std::vector<double>(coords.begin(), coords.end() - coords.size() % 2);
   std::vector<double> xy;
@@ -81,7 +80,7 @@ host::EntityPtr SelectBoundary(const host::DocumentPtr& doc) {
   auto set = shell::SelectOnScreenSet("Text");
   host::EntityPtr boundary;
   for (const auto& e : shell::Items(set))
-    if (IsPolyline(KindOf(e))) {
+    if (IsPolyline(shell::KindOf(e))) {
       boundary = e;
       break;
     }
@@ -203,7 +202,7 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
   if (!doc) return;
 
   const host::EntityPtr picked = shell::PickEntity(doc, "请选择范围线：");
-  const std::string kind = picked ? basic::UCase(KindOf(picked)) : "";
+  const std::string kind = picked ? basic::UCase(shell::KindOf(picked)) : "";
   if (kind != "ACDB2DPOLYLINE" && kind != "ACDBPOLYLINE") {
     shell::Prompt(doc, "选择错误!\r\n");
     return;
@@ -281,7 +280,7 @@ void OutputApprovalParcel(const BoundaryPointSettings& s) {
   const host::DocumentPtr doc = shell::ConnectedDocument(shell::kQuietConnect);
   if (!doc) return;
   const host::EntityPtr picked = shell::PickEntity(doc, "选择线:");
-  if (!picked || KindOf(picked) != "AcDbPolyline") return;
+  if (!picked || shell::KindOf(picked) != "AcDbPolyline") return;
 
   host::ResumeNext step;
   const std::vector<double> xy = WithoutRepeatedClosingVertex(VertexPairs(picked));
@@ -302,7 +301,7 @@ void OutputApprovalParcel(const BoundaryPointSettings& s) {
 
 std::optional<std::string> PickBlockName() {
   const host::EntityPtr picked = shell::PickEntity(shell::ConnectedDocument(shell::kQuietConnect), "提示");
-  if (!picked || KindOf(picked) != "AcDbBlockReference") return std::nullopt;
+  if (!picked || shell::KindOf(picked) != "AcDbBlockReference") return std::nullopt;
   host::ResumeNext step;
   return step.value([&] { return picked->Name(); });
 }

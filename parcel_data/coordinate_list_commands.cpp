@@ -2,7 +2,6 @@
 
 #include "parcel_data/boundary_point_commands.h"
 #include "parcel_data/coordinate_lists.h"
-#include "parcel_data/steps_awaiting_shell.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
@@ -68,7 +67,7 @@ void AnnotationToCoordinates() {
 
   std::vector<std::string> report;
   auto space = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
-  const std::vector<double> xy = KindOf(picked) == "AcDbPolyline"
+  const std::vector<double> xy = shell::KindOf(picked) == "AcDbPolyline"
                                      ? step.value([&] { return picked->Coordinates(); }).value_or(std::vector<double>{})
                                      : std::vector<double>{};
   for (std::size_t i = 0; 2 * i + 1 < xy.size(); ++i) {

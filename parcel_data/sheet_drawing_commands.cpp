@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "parcel_data/sheet_drawings.h"
-#include "parcel_data/steps_awaiting_shell.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
@@ -77,7 +76,7 @@ void OpenLandSurveySheet() {
   if (!doc) return;
   host::ResumeNext step;
   const host::EntityPtr picked = shell::PickEntity(doc, "选择图内名称注记:");
-  const std::string name = picked && KindOf(picked) == "AcDbText"
+  const std::string name = picked && shell::KindOf(picked) == "AcDbText"
                                ? basic::Trim(step.value([&] { return picked->TextString(); }).value_or(""))
                                : std::string();
   // A name that climbs out of the sheet folder or names another drive is

@@ -2,7 +2,6 @@
 
 #include "parcel_data/boundary_point_commands.h"
 #include "parcel_data/polyline_thinning.h"
-#include "parcel_data/steps_awaiting_shell.h"
 #include "platform/services.h"
 #include "shell/command_steps.h"
 #include "shell/host/connect.h"
@@ -23,7 +22,7 @@ void ThinPolyline() {
   const host::DocumentPtr doc = shell::ConnectedDocument(kFrontOnly);
   if (!doc) return;
   const host::EntityPtr picked = shell::PickEntity(doc, "请选择多段线:");
-  if (!picked || KindOf(picked) != "AcDbPolyline") return;
+  if (!picked || shell::KindOf(picked) != "AcDbPolyline") return;
 
   host::ResumeNext step;
   float d = 0;
@@ -56,7 +55,7 @@ void ListElevations() {
   host::ResumeNext step;
   for (;;) {
     const host::EntityPtr picked = shell::PickEntity(doc, "高程注记:");
-    if (!picked || KindOf(picked) != "AcDbText") break;
+    if (!picked || shell::KindOf(picked) != "AcDbText") break;
     if (auto s = step.value([&] { return picked->TextString(); })) lines.push_back(*s);
   }
   shell::NotepadReport(lines);

@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "platform/platform_testutil.h"
 #include "platform/scripted.h"
 #include "platform/spreadsheet.h"
 #include "platform/xlsx_spreadsheet.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
-using testing::RunProgram;
-using testing::TempDir;
+using testsupport::RunProgram;
+using testsupport::TempDir;
 
 // openpyxl reads the workbook back: the oracle for what a spreadsheet
 // program finds in it.  One line per cell: coordinate, type, value.
@@ -65,11 +62,6 @@ std::string ReadAllSheets(const std::filesystem::path& file) {
                             &out);
   EXPECT_EQ(rc, 0) << out;
   return out;
-}
-
-std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(SheetTitle, CommandAndTimeInWhatASheetNameMayHold) {
@@ -136,12 +128,12 @@ TEST(AddXlsxSheet, AWorkbookOfAnotherProgramKeepsWhatItHolds) {
 TEST(AddXlsxSheet, AFileThatIsNoWorkbookIsLeftAsItWas) {
   TempDir dir;
   const auto file = dir / "记录.xlsx";
-  std::ofstream(file, std::ios::binary) << "这不是工作簿\r\n";
-  const std::string before = FileBytes(file);
+  testsupport::WriteBytes(file, "这不是工作簿\r\n");
+  const std::string before = testsupport::ReadBytes(file);
   std::string error;
   EXPECT_FALSE(AddXlsxSheet(file, "平面统计", {{{1, 1}, 1.0}}, &error));
   EXPECT_NE(error.find("文件未改动"), std::string::npos) << error;
-  EXPECT_EQ(FileBytes(file), before);
+  EXPECT_EQ(testsupport::ReadBytes(file), before);
 }
 
 TEST(WriteXlsx, AFolderThatIsMissingIsReportedAndNothingIsLeft) {

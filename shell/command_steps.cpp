@@ -123,6 +123,18 @@ host::SelectionFilter Filter(std::initializer_list<host::Variant> pairs) {
   return MaiMod::BuildFilter(std::vector<host::Variant>(pairs));
 }
 
+host::LayerPtr EnsureLayer(const host::DocumentPtr& doc, const std::string& name) {
+  if (!doc) return nullptr;
+  host::ResumeNext step;
+  return step.value([&] { return doc->Layers().Add(name); }).value_or(nullptr);
+}
+
+std::string KindOf(const host::EntityPtr& entity) {
+  if (!entity) return {};
+  host::ResumeNext step;
+  return step.value([&] { return entity->ObjectName(); }).value_or("");
+}
+
 host::SelectionSetPtr SelectLayer(const std::string& setName, const std::string& layer) {
   return SelectAllSet(setName, Filter(8, FilterLiteral(layer)));
 }

@@ -96,6 +96,14 @@ host::SelectionFilter Filter(std::int16_t code1, host::Variant value1, std::int1
 // MaiMod::BuildFilter); fails as BuildFilter does for a malformed list.
 host::SelectionFilter Filter(std::initializer_list<host::Variant> pairs);
 
+// The layer of that name, added when the drawing lacks it (the layer
+// table's Add returns the existing one); nullptr when it cannot be had.
+host::LayerPtr EnsureLayer(const host::DocumentPtr& doc, const std::string& name);
+
+// The entity's kind as the host names it ("AcDbText", "AcDbPolyline"), ""
+// when it cannot be read.
+std::string KindOf(const host::EntityPtr& entity);
+
 // Every entity of the drawing on the layer; the name matches only itself,
 // never as a pattern.
 host::SelectionSetPtr SelectLayer(const std::string& setName, const std::string& layer);

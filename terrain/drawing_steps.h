@@ -33,16 +33,13 @@ using shell::SetFeatureCode;
 using shell::ZoomToEntity;
 using shell::ZoomWindow;
 
-// The layer of that name, added when the drawing lacks it (the layer
-// table's Add returns the existing one); nullptr when it cannot be had.
-host::LayerPtr EnsureLayer(const host::DocumentPtr& doc, const std::string& name);
+using shell::EnsureLayer;
 
 // The single-line text kind, as the host names it.
 inline constexpr const char* kTextObject = "AcDbText";
 inline constexpr const char* kBlockReferenceObject = "AcDbBlockReference";
 inline constexpr const char* kPointObject = "AcDbPoint";
 
-// The entity's kind ("" when it cannot be read).
-std::string KindOf(const host::EntityPtr& entity);
+using shell::KindOf;
 
 }  // namespace dravik::terrain

@@ -1,0 +1,190 @@
+// A self-contained mutation fuzzer of the DXF reader.
+//
+//   dxf_reader_fuzz [--seconds N] [--seed S] [--out DIR] CORPUS_DIR
+//   dxf_reader_fuzz --replay FILE...
+//
+// Each round takes a drawing of the corpus, mutates it (flipped bytes,
+// lines dropped, doubled or swapped, numbers replaced by extreme ones,
+// the text cut short) and reads it strictly and leniently; what loads is
+// measured (extents), saved and read again.  Refused files are fine; a
+// crash, a round over 5 s (the alarm ends the process) or an allocation
+// beyond 1 GB is not: the input that did it is written to DIR (default
+// the working folder) as a reproducer and the program fails.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/drawing.h"
+#include "cad/dxf_io.h"
+
+using namespace dravik::cad;
+
+namespace {
+
+constexpr unsigned kRoundSeconds = 5;
+constexpr rlim_t kMemoryLimit = rlim_t(1) << 30;  // beyond what the program needs before the round
+
+std::string g_reproPath;
+std::string g_current;
+
+void writeRepro() {
+    if (g_reproPath.empty()) return;
+    if (std::FILE* f = std::fopen(g_reproPath.c_str(), "wb")) {
+        std::fwrite(g_current.data(), 1, g_current.size(), f);
+        std::fclose(f);
+    }
+}
+
+void onFatal(int sig) {
+    writeRepro();
+    const char* what = sig == SIGALRM ? "hang over 5 s" : "crash";
+    (void)!::write(2, "fuzz: ", 6);
+    (void)!::write(2, what, std::strlen(what));
+    (void)!::write(2, ", input kept in ", 16);
+    (void)!::write(2, g_reproPath.c_str(), g_reproPath.size());
+    (void)!::write(2, "\n", 1);
+    ::_exit(1);
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    std::istringstream in(s);
+    while (std::getline(in, cur)) out.push_back(cur);
+    return out;
+}
+
+std::string join(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& l : v) s += l + "\n";
+    return s;
+}
+
+std::string mutate(const std::string& seed, std::mt19937_64& rng) {
+    static const char* kValues[] = {"0", "-1", "1e308", "-1e308", "1e999", "nan", "inf", "2147483647", "-2147483648",
+                                    "4294967306", "2147483648", "99999", "", "SECTION", "ENDSEC", "EOF", "BLOCK",
+                                    "ENDBLK", "INSERT", "POLYLINE", "VERTEX", "SEQEND", "1e13", "\\U+0000", "FFFFFFFFFFFFFFFF"};
+    std::string s = seed;
+    const int steps = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < steps; ++k) {
+        std::vector<std::string> v = lines(s);
+        if (v.empty()) v.push_back("0");
+        const std::size_t i = rng() % v.size();
+        switch (rng() % 8) {
+            case 0:  // flip a byte
+                if (!s.empty()) s[rng() % s.size()] = static_cast<char>(rng());
+                continue;
+            case 1: v.erase(v.begin() + static_cast<long>(i)); break;
+            case 2: v.insert(v.begin() + static_cast<long>(i), v[rng() % v.size()]); break;
+            case 3: std::swap(v[i], v[rng() % v.size()]); break;
+            case 4: v[i] = kValues[rng() % (sizeof kValues / sizeof *kValues)]; break;
+            case 5: {  // repeat a run of lines (nesting, long chains)
+                const std::size_t n = std::min<std::size_t>(v.size() - i, 2 + rng() % 40);
+                std::vector<std::string> run(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i + n));
+                for (int r = 0; r < 3; ++r) v.insert(v.begin() + static_cast<long>(i), run.begin(), run.end());
+                break;
+            }
+            case 6: v.resize(i); break;  // cut short
+            default: v[i] += std::to_string(rng() % 100000); break;
+        }
+        s = join(v);
+    }
+    return s;
+}
+
+// One input: read strictly and leniently; what loads is measured, saved and
+// read again.  Refusals are what bad input should get.
+void exercise(const std::string& text) {
+    g_current = text;
+    alarm(kRoundSeconds);
+    for (bool lenient : {false, true}) {
+        try {
+            LoadReport report;
+            std::unique_ptr<Drawing> d = readDxfString(text, {lenient}, &report);
+            (void)d->extents();
+            const std::string saved = writeDxfString(*d);
+            LoadReport again;
+            (void)readDxfString(saved, {true}, &again);
+        } catch (const DxfError&) {
+        } catch (const std::bad_alloc&) {
+            writeRepro();
+            std::cerr << "fuzz: allocation beyond 1 GB, input kept in " << g_reproPath << "\n";
+            std::exit(1);
+        } catch (const std::exception& e) {
+            // Any other exception reaching the caller is a fault of the
+            // reader: it must refuse with a DxfError.
+            writeRepro();
+            std::cerr << "fuzz: unexpected exception \"" << e.what() << "\", input kept in " << g_reproPath << "\n";
+            std::exit(1);
+        }
+    }
+    alarm(0);
+}
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 60;
+    std::uint64_t seed = 20261212;
+    std::string outDir = ".";
+    std::vector<std::string> replay;
+    std::string corpusDir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (a == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--out" && i + 1 < argc) outDir = argv[++i];
+        else if (a == "--replay") { while (i + 1 < argc) replay.push_back(argv[++i]); }
+        else corpusDir = a;
+    }
+    struct rlimit lim {};
+    ::getrlimit(RLIMIT_AS, &lim);
+    lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, kMemoryLimit + kMemoryLimit / 2);
+    ::setrlimit(RLIMIT_AS, &lim);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) ::signal(sig, onFatal);
+    g_reproPath = (std::filesystem::path(outDir) / "dxf_reader_fuzz_repro.dxf").string();
+
+    if (!replay.empty()) {
+        for (const auto& f : replay) exercise(readAll(f));
+        std::cout << "fuzz: " << replay.size() << " file(s) replayed\n";
+        return 0;
+    }
+    std::vector<std::string> corpus;
+    for (const auto& e : std::filesystem::directory_iterator(corpusDir))
+        if (e.is_regular_file()) corpus.push_back(readAll(e.path()));
+    if (corpus.empty()) {
+        std::cerr << "fuzz: no seed drawings in " << corpusDir << "\n";
+        return 2;
+    }
+    for (const auto& c : corpus) exercise(c);  // the seeds themselves first
+    std::mt19937_64 rng(seed);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    long rounds = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        exercise(mutate(corpus[rng() % corpus.size()], rng));
+        ++rounds;
+    }
+    std::cout << "fuzz: " << rounds << " mutated drawings read, no fault\n";
+    return 0;
+}
