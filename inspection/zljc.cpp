@@ -16,17 +16,13 @@
 #include "shell/dock.h"
 #include "shell/fck.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::inspection {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
 
 // Client area at design time, twips.
 constexpr int kClientWidth = 3825;
@@ -105,26 +101,26 @@ void ZLJC::Layout() {
 
   label2_ = new QLabel(QString::fromUtf8("检查者："), client_);
   label2_->setObjectName("Label2");
-  label2_->setGeometry(TwipsRect(120, 120, 720, 180));
+  label2_->setGeometry(shell::PixelRect(120, 120, 720, 180));
   text2_ = new QLineEdit(client_);
   text2_->setObjectName("Text2");
-  text2_->setGeometry(TwipsRect(840, 60, 1275, 315));
+  text2_->setGeometry(shell::PixelRect(840, 60, 1275, 315));
   label3_ = new QLabel(client_);
   label3_->setObjectName("Label3");
-  label3_->setGeometry(TwipsRect(2520, 120, 1155, 195));
+  label3_->setGeometry(shell::PixelRect(2520, 120, 1155, 195));
   command1_ = new QPushButton(QString::fromUtf8("点位"), client_);
   command1_->setObjectName("Command1");
-  command1_->setGeometry(TwipsRect(120, 420, 615, 375));
+  command1_->setGeometry(shell::PixelRect(120, 420, 615, 375));
   text1_ = new QLineEdit(client_);
   text1_->setObjectName("Text1");
-  text1_->setGeometry(TwipsRect(840, 420, 2895, 375));
+  text1_->setGeometry(shell::PixelRect(840, 420, 2895, 375));
   list1_ = new QListWidget(client_);
   list1_->setObjectName("List1");
-  list1_->setGeometry(TwipsRect(kListLeft, kListTop, 3615, 3270));
+  list1_->setGeometry(shell::PixelRect(kListLeft, kListTop, 3615, 3270));
   list1_->setToolTip(QString::fromUtf8("双击可显示位置，选择后，右键删除条目。"));
   text3_ = new QPlainTextEdit(client_);
   text3_->setObjectName("Text3");
-  text3_->setGeometry(TwipsRect(120, 4200, 3615, 495));
+  text3_->setGeometry(shell::PixelRect(120, 4200, 3615, 495));
   text3_->setStyleSheet("QPlainTextEdit { color: white; background-color: black; }");
   QFont song(QString::fromUtf8("宋体"));
   song.setPointSizeF(10.5);
@@ -144,12 +140,12 @@ void ZLJC::Layout() {
   for (const Button& b : buttons) {
     *b.field = new QPushButton(QString::fromUtf8(b.caption), client_);
     (*b.field)->setObjectName(b.control);
-    (*b.field)->setGeometry(TwipsRect(b.left, 6030, b.width, 345));
+    (*b.field)->setGeometry(shell::PixelRect(b.left, 6030, b.width, 345));
     (*b.field)->setAutoDefault(false);
   }
   label1_ = new QLabel(client_);
   label1_->setObjectName("Label1");
-  label1_->setGeometry(TwipsRect(120, 6450, 3495, 315));
+  label1_->setGeometry(shell::PixelRect(120, 6450, 3495, 315));
 
   // The list first in the tab order.
   setTabOrder(list1_, text2_);
