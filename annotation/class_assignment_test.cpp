@@ -19,8 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testing::At;
 
 class ClassAssignmentTest : public AnnotationTest {
  protected:

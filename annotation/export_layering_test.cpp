@@ -12,9 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testing::At;
-using testing::GbkLines;
 
 TEST(TextTally, Cases) {
   struct Case {

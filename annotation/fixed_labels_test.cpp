@@ -13,8 +13,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testing::At;
 
 TEST(FixedLabels, ScaleFactorAndNumberText) {
   EXPECT_EQ(LabelScaleFactor(0), 1);

@@ -9,17 +9,13 @@
 #include "shell/commands.h"
 #include "shell/dock.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::annotation {
 
 namespace {
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
 
 // The option rows inside the frame, twips from the frame's top.
 constexpr int kOptionRowTops[] = {240, 600, 960, 1320, 1680};
@@ -42,11 +38,6 @@ void Run(const char* control, int index = -1) {
 
 }  // namespace
 
-void ClickLabel::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) emit Click();
-  QLabel::mousePressEvent(e);
-}
-
 MapZJ::MapZJ(QWidget* parent) : QWidget(parent) {
   setObjectName(kMapZJForm);
   setWindowTitle(Q(kMapZJCaption));
@@ -68,7 +59,7 @@ void MapZJ::Layout() {
     auto* label = new ClickLabel(Q(row.caption), this);
     label->setObjectName(QStringLiteral("Label2_%1").arg(i));
     const int width = static_cast<int>(label->text().size()) * kLabelCharWidth + kLabelPadding;
-    label->setGeometry(TwipsRect(left, kLabelTop, width, kLabelHeight));
+    label->setGeometry(shell::PixelRect(left, kLabelTop, width, kLabelHeight));
     label->setCursor(Qt::PointingHandCursor);
     if (row.red) label->setStyleSheet("color: red;");
     label2_[i] = label;
@@ -77,7 +68,7 @@ void MapZJ::Layout() {
 
   frame2_ = new QGroupBox(Q("注记修改"), this);
   frame2_->setObjectName("Frame2");
-  frame2_->setGeometry(TwipsRect(0, 300, 7815, 2055));
+  frame2_->setGeometry(shell::PixelRect(0, 300, 7815, 2055));
   // The caption in red; a style sheet on the title alone would drop the
   // frame's border, so the frame is drawn by the sheet too.
   frame2_->setStyleSheet(
@@ -89,18 +80,18 @@ void MapZJ::Layout() {
     const AnnotationClassStyle& row = AnnotationClassStyles()[i];
     auto* option = new QRadioButton(Q(row.caption), frame2_);
     option->setObjectName(QStringLiteral("Option1_%1").arg(i));
-    option->setGeometry(TwipsRect(row.left, kOptionRowTops[row.row - 1], row.width, kOptionHeight));
+    option->setGeometry(shell::PixelRect(row.left, kOptionRowTops[row.row - 1], row.width, kOptionHeight));
     options_->addButton(option, i);
     option1_[i] = option;
   }
   command1_ = new QPushButton(Q("文字修改"), frame2_);
   command1_->setObjectName("Command1");
-  command1_->setGeometry(TwipsRect(6450, 1620, 1155, 345));
+  command1_->setGeometry(shell::PixelRect(6450, 1620, 1155, 345));
   command1_->setAutoDefault(false);
 
   label1_ = new QLabel(Q("请先在南方CASS中“加入CASS环境”"), this);
   label1_->setObjectName("Label1");
-  label1_->setGeometry(TwipsRect(60, 2400, 7725, 195));
+  label1_->setGeometry(shell::PixelRect(60, 2400, 7725, 195));
 }
 
 void MapZJ::Form_Load() { shell::DockUnderToolbar(this); }

@@ -19,6 +19,7 @@
 
 #include "annotation/fixed_labels.h"
 #include "annotation/restyle.h"
+#include "shell/widgets.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -33,20 +34,7 @@ inline constexpr const char* kMapZJCaption = "地形图注记";
 inline constexpr int kMapZJWidth = 7815;
 inline constexpr int kMapZJHeight = 2625;
 
-// A label that runs its click once, also when it is double-clicked.
-class ClickLabel : public QLabel {
-  Q_OBJECT
-
- public:
-  using QLabel::QLabel;
-
- signals:
-  void Click();
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseDoubleClickEvent(QMouseEvent*) override {}
-};
+using shell::ClickLabel;
 
 class MapZJ : public QWidget {
   Q_OBJECT

@@ -14,28 +14,17 @@
 #include "annotation/registration.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::annotation {
 namespace {
 
-using ::testing::ElementsAre;
 using shell::TwipsToPixels;
-using testing::AnnotationTest;
-using testing::At;
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "annotation_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 class MapZJTest : public AnnotationTest {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     RegisterAnnotationCommands();
   }
 };

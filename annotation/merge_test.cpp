@@ -14,10 +14,7 @@
 namespace dravik::annotation {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testing::At;
 
 TEST(SortPiecesByX, ExchangeOrderWithEqualX) {
   std::vector<MergePiece> pieces = {{5, 0, "P"}, {5, 1, "Q"}, {3, 2, "R"}};

@@ -12,8 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testing::At;
 
 class RestyleTest : public AnnotationTest {
  protected:

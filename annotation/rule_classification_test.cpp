@@ -16,7 +16,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::AnnotationTest;
 
 std::vector<ClassRule> Rules(const std::vector<std::string>& lines) {
   std::vector<ClassRule> rules;

@@ -11,9 +11,6 @@ namespace dravik::annotation {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using testing::AnnotationTest;
-using testing::At;
 
 TEST(ReviewAnswer, BlankIsNAndCaseDoesNotCount) {
   EXPECT_EQ(NormaliseReviewAnswer(""), "N");

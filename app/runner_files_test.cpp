@@ -62,7 +62,11 @@ TEST_F(RunnerFilesTest, ReportStaysInTheDriveFolderAndTheWorkbookIsARealOne) {
       "    print('|'.join('' if v is None else str(v) for v in row))\n",
       {workbook.string()}, &status);
   ASSERT_EQ(status, 0) << cells;
-  EXPECT_NE(cells.find("0.00-0.00|200.040|100.030|200.000|100.000"), std::string::npos) << cells;
+  // Numbers as numbers, the sheet of the frames (200 m north by 250 m
+  // east), the difference as the report shows it and its mark.
+  EXPECT_NE(cells.find("0.20-0.00|200.04|100.03|200.0|100.0|5.0|\n0.40-0.25|400.0|300.2|400.0|300.0|20.0|*"),
+            std::string::npos)
+      << cells;
 }
 
 // The attribute check on a work.def the user supplies: the road edges,

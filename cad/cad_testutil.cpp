@@ -1,56 +1,14 @@
 #include "cad/cad_testutil.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "cad/entities.h"
 
 namespace dravik::cad::testutil {
 
-std::string makeTempDir(const std::string& tag) {
-    namespace fs = std::filesystem;
-    static int counter = 0;
-    fs::path p = fs::temp_directory_path() /
-                 ("dravik_cad_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
-
-std::string runCommand(const std::string& cmd, int* status) {
-    std::string out;
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) {
-        if (status) *status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = ::pclose(p);
-    if (status) *status = rc;
-    return out;
-}
-
 std::string oracle(const std::string& args, int* status) {
-    return runCommand(std::string(DRAVIK_ORACLE_PYTHON) + " " + DRAVIK_TEST_DATA_DIR + "/ezdxf_oracle.py " + args,
-                      status);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
+    return testsupport::RunShell(std::string(DRAVIK_ORACLE_PYTHON) + " " + DRAVIK_TEST_DATA_DIR + "/ezdxf_oracle.py " + args,
+                                 status);
 }
 
 namespace {

@@ -23,7 +23,7 @@ class CommandLineTest : public ::testing::Test {
     session = server.Start();
     doc = session->NewDrawing();
     s = session->ActiveState();
-    dir = testutil::makeTempDir("cmdline");
+    dir = tmp.str();
     // "d:\x" lives in <dir>/d/x.
     session->nativePath = [this](const std::string& p) {
       std::string q = p;
@@ -63,6 +63,7 @@ class CommandLineTest : public ::testing::Test {
   std::shared_ptr<CadSession> session;
   host::DocumentPtr doc;
   DocStatePtr s;
+  testsupport::TempDir tmp{"dravik_cad_cmdline"};
   std::string dir;
   int sets = 0;
 };
@@ -339,7 +340,7 @@ TEST_F(CommandLineTest, ScriptFeedsItsLinesAndEachLineIsOneEnter) {
   Drawing part;
   part.add(std::make_unique<Line>(Point3{1, 1, 0}, Point3{2, 2, 0}));
   writeDxfFile(part, dir + "/d/a.dwg");
-  testutil::writeFile(dir + "/d/m.scr", "-insert\r\n*D:/a.dwg\r\n0,0,0\r\n\r\n\r\n");
+  testsupport::WriteBytes(dir + "/d/m.scr", "-insert\r\n*D:/a.dwg\r\n0,0,0\r\n\r\n\r\n");
   Send("script d:\\m.scr\r\n");
   ASSERT_EQ(db().modelSpace().size(), 1u);
   EXPECT_EQ(static_cast<Line&>(Newest()).end, (Point3{2, 2, 0}));
@@ -359,7 +360,7 @@ TEST_F(CommandLineTest, ScriptsAreGbkUnlessMarkedUtf8) {
       {"\xEF\xBB\xBF-layer\r\nm\r\n图二\r\n\r\n", "图二"},
   };
   for (const auto& c : cases) {
-    testutil::writeFile(dir + "/d/m.scr", c.bytes);
+    testsupport::WriteBytes(dir + "/d/m.scr", c.bytes);
     Send("script d:\\m.scr\r\n");
     EXPECT_NE(db().layers().find(c.layer), nullptr) << c.layer;
   }

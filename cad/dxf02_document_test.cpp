@@ -162,17 +162,18 @@ TEST(Document, NotADxfFile) {
 }
 
 TEST(Document, AFailedSaveLeavesThePreviousFile) {
-    std::string dir = testutil::makeTempDir("atomic");
+    const testsupport::TempDir tmp("dravik_cad_atomic");
+    std::string dir = tmp.str();
     std::string path = dir + "/a.dxf";
     Drawing d;
     writeDxfFile(d, path);
-    std::string before = testutil::readFile(path);
+    std::string before = testsupport::ReadBytes(path);
     d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0}));
     if (::geteuid() != 0) {  // root may write anywhere
         ::chmod(dir.c_str(), 0500);
         EXPECT_THROW(writeDxfFile(d, path), DxfFileError);
         ::chmod(dir.c_str(), 0700);
-        EXPECT_EQ(testutil::readFile(path), before);
+        EXPECT_EQ(testsupport::ReadBytes(path), before);
     }
     // a target that cannot be replaced: a directory of that name
     std::filesystem::create_directory(dir + "/b.dxf");
@@ -180,7 +181,7 @@ TEST(Document, AFailedSaveLeavesThePreviousFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     writeDxfFile(d, path);
-    EXPECT_NE(testutil::readFile(path), before);
+    EXPECT_NE(testsupport::ReadBytes(path), before);
 }
 
 }  // namespace

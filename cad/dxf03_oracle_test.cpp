@@ -17,7 +17,8 @@ class OracleRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OracleRoundTrip, LoadsAsTheOracleReadsAndSavesWhatItReadsBack) {
     std::string version = GetParam();
-    std::string dir = testutil::makeTempDir("oracle_" + version);
+    const testsupport::TempDir tmp("dravik_cad_oracle_" + version);
+    std::string dir = tmp.str();
     std::string in = dir + "/in.dxf", out = dir + "/out.dxf";
     int rc = 0;
     oracle("make " + version + " " + in, &rc);
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Releases, OracleRoundTrip, ::testing::Values("R12", "R2
 // change and nothing else.
 TEST(OracleChange, TheOracleSeesTheChangeAndNothingElse) {
     for (std::string version : {"R2004", "R2018"}) {
-        std::string dir = testutil::makeTempDir("change_" + version);
+        const testsupport::TempDir tmp("dravik_cad_change_" + version);
+        std::string dir = tmp.str();
         std::string in = dir + "/in.dxf", out = dir + "/out.dxf";
         int rc = 0;
         oracle("make " + version + " " + in, &rc);

@@ -120,7 +120,8 @@ TEST(Saving, WhatLoadsSavesIntoAFileThatReopens) {
 // Damaged drawings open the way the CAD's recover opens them, and the user
 // is told what was repaired; a file that is no drawing still fails.
 TEST(Recovering, DamagedDrawingsOpenWithAReport) {
-    const std::string dir = testutil::makeTempDir("recover");
+    const testsupport::TempDir tmp("dravik_cad_recover");
+    const std::string dir = tmp.str();
     const std::string line = "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n";
     struct Case {
         const char* what;
@@ -140,7 +141,7 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
     int k = 0;
     for (const Case& c : cases) {
         const std::string path = dir + "/d" + std::to_string(++k) + ".dxf";
-        testutil::writeFile(path, c.text);
+        testsupport::WriteBytes(path, c.text);
         EXPECT_THROW(readDxfFile(path), DxfError) << c.what << ": the strict reader refuses it";
         host::DocumentPtr doc = session->Documents().Open(path);
         EXPECT_EQ(doc->ModelSpace()->Count(), 1) << c.what;
@@ -149,9 +150,9 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
         EXPECT_NE(said.find(c.told), std::string::npos) << c.what << said;
         EXPECT_NE(said.find("第 "), std::string::npos) << c.what << ": the line is named";
     }
-    testutil::writeFile(dir + "/text.dxf", "not a drawing\n");
+    testsupport::WriteBytes(dir + "/text.dxf", "not a drawing\n");
     EXPECT_THROW(session->Documents().Open(dir + "/text.dxf"), host::HostError) << "no drawing to recover";
-    testutil::writeFile(dir + "/empty.dxf", "\n\n");
+    testsupport::WriteBytes(dir + "/empty.dxf", "\n\n");
     try {
         session->Documents().Open(dir + "/empty.dxf");
         FAIL() << "an empty file opened";
@@ -253,7 +254,8 @@ TEST(RoundTrip, FilesOfOtherWritersKeepWhatTheySay) {
 // the independent library reads back each definition's tag, prompt and
 // vertical alignment.
 TEST(RoundTrip, AttributeDefinitionsReadTheSameInAnotherReader) {
-    const std::string dir = testutil::makeTempDir("attdef");
+    const testsupport::TempDir tmp("dravik_cad_attdef");
+    const std::string dir = tmp.str();
     Drawing d;
     BlockDef& b = d.addBlock("gc200");
     auto def = std::make_unique<Attrib>(true);
@@ -269,7 +271,7 @@ TEST(RoundTrip, AttributeDefinitionsReadTheSameInAnotherReader) {
     const std::string path = dir + "/attdef.dxf";
     writeDxfFile(d, path);
     int rc = 0;
-    const std::string out = testutil::runCommand(
+    const std::string out = testsupport::RunShell(
         std::string(DRAVIK_ORACLE_PYTHON) + " -c \"import ezdxf,sys; a=ezdxf.readfile(sys.argv[1]).blocks.get('gc200')"
         ".query('ATTDEF')[0]; print(a.dxf.tag, a.dxf.prompt, a.dxf.valign, a.dxf.halign)\" " + path, &rc);
     ASSERT_EQ(rc, 0) << out;
@@ -281,7 +283,8 @@ TEST(RoundTrip, AttributeDefinitionsReadTheSameInAnotherReader) {
 // behind, and those of a save killed half-way are cleared.
 TEST(Saving, KeepsPermissionsAndLinksAndRefusesReadOnlyTargets) {
     namespace fs = std::filesystem;
-    const std::string dir = testutil::makeTempDir("saving");
+    const testsupport::TempDir tmp("dravik_cad_saving");
+    const std::string dir = tmp.str();
     Drawing d;
     d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0}));
 
@@ -303,7 +306,7 @@ TEST(Saving, KeepsPermissionsAndLinksAndRefusesReadOnlyTargets) {
 
     const std::string locked = dir + "/locked.dxf";
     writeDxfFile(Drawing(), locked);
-    const std::string before = testutil::readFile(locked);
+    const std::string before = testsupport::ReadBytes(locked);
     ::chmod(locked.c_str(), 0444);
     try {
         writeDxfFile(d, locked);
@@ -311,11 +314,11 @@ TEST(Saving, KeepsPermissionsAndLinksAndRefusesReadOnlyTargets) {
     } catch (const DxfFileError& e) {
         EXPECT_NE(std::string(e.what()).find("只读"), std::string::npos) << e.what();
     }
-    EXPECT_EQ(testutil::readFile(locked), before);
+    EXPECT_EQ(testsupport::ReadBytes(locked), before);
 
     // a temporary file of a save whose process is gone
     const std::string stale = dir + "/.private.dxf.tmp999999999";
-    testutil::writeFile(stale, "half a drawing");
+    testsupport::WriteBytes(stale, "half a drawing");
     writeDxfFile(d, priv);
     EXPECT_FALSE(fs::exists(stale));
     for (const auto& entry : fs::recursive_directory_iterator(dir))

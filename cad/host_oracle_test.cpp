@@ -28,7 +28,8 @@ std::string HandleOf(const std::string& line) {
 
 TEST(HostOracle, ChangesMadeThroughTheApiAreAllTheOracleSeesChanged) {
   for (std::string version : {"R2004", "R2018"}) {
-    const std::string dir = testutil::makeTempDir("api_change_" + version);
+    const testsupport::TempDir tmp("dravik_cad_api_change_" + version);
+    const std::string dir = tmp.str();
     const std::string in = dir + "/in.dxf", out = dir + "/out.dxf";
     int rc = 0;
     testutil::oracle("make " + version + " " + in, &rc);

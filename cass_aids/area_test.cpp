@@ -16,8 +16,6 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testing::At;
-using testing::CassAidsTest;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -58,8 +56,8 @@ GeosFigures Geos(const std::vector<double>& xy) {
 std::vector<double> Ring(const std::vector<std::pair<double, double>>& offsets) {
   std::vector<double> xy;
   for (auto [dx, dy] : offsets) {
-    xy.push_back(At(dx, dy).x);
-    xy.push_back(At(dx, dy).y);
+    xy.push_back(testsupport::At(dx, dy).x);
+    xy.push_back(testsupport::At(dx, dy).y);
   }
   return xy;
 }
@@ -129,6 +127,7 @@ TEST(AreaTexts, LinesOfTheListings) {
 
 class AreaCommandTest : public CassAidsTest {
  protected:
+  using CassAidsTest::All;
   cad::Answer All() const { return cad::Answer::WindowSel(At(-1000, -1000), At(2000, 2000)); }
 };
 
@@ -140,7 +139,7 @@ TEST_F(AreaCommandTest, SystemStatisticsCountsAndSums) {
   ms->AddLine(At(400, 0), At(410, 0));  // not selected
   user.Queue(All());
   Run("FCK_CASS编图_面积统计_系统");
-  const double oldStyle = OfKind("AcDb2dPolyline")[0]->Area();
+  const double oldStyle = All("AcDb2dPolyline")[0]->Area();
   EXPECT_THAT(Transcript(), HasSubstr(SystemAreaPrompt(4, 1, 1500 + oldStyle)));
   EXPECT_EQ(doc->SelectionSets().Item("text")->Count(), 4);
 }
@@ -178,7 +177,7 @@ TEST_F(AreaCommandTest, ElevenResultsInTheReportFile) {
   for (int i = 0; i < 11; ++i) lines.push_back(FormulaAreaLine(i + 1, ".", 100));
   lines.push_back("");
   lines.push_back(FormulaTotalLine(1100));
-  EXPECT_EQ(Bytes(kReportFile), testing::GbkLines(lines));
+  EXPECT_EQ(Bytes(kReportFile), testsupport::GbkLines(lines));
   EXPECT_THAT(ui.transcript.Lines(), Contains("[Notepad] D:\\watch.txt"));
 }
 
@@ -197,7 +196,7 @@ TEST_F(AreaCommandTest, StraightLinesAgree) {
   ms->AddLightWeightPolyline({100, 0, 130, 0, 130, 10, 100, 10})->SetClosed(true);
   user.Queue({cad::Answer::EscKey(), cad::Answer::WindowSel({-10, -10, 0}, {200, 200, 0})});
   Run("FCK_CASS编图_面积核对");
-  EXPECT_THAT(Boxes(), ElementsAre("面积核对 | 没有发现面积有错误！"));
+  EXPECT_THAT(Boxes(), ElementsAre("面积核对|没有发现面积有错误！"));
   EXPECT_THAT(Prompts(), Contains("请输入面积限差值:"));
 }
 
@@ -209,8 +208,8 @@ TEST_F(AreaCommandTest, ArcSegmentsBeyondTheToleranceAreMarked) {
   ASSERT_GT(difference, 10);
   user.Queue({cad::Answer::Typed("0.01"), All()});
   Run("FCK_CASS编图_面积核对");
-  EXPECT_THAT(Boxes(), ElementsAre(" | 差别:" + platform::basic::CStr(difference) + "平方米",
-                                   " | 共发现:1个。红色线为面积不相符!"));
+  EXPECT_THAT(Boxes(), ElementsAre("|差别:" + platform::basic::CStr(difference) + "平方米",
+                                   "|共发现:1个。红色线为面积不相符!"));
   EXPECT_EQ(Fresh(arced)->Color(), 1);
   EXPECT_EQ(Fresh(arced)->ConstantWidth(), 2);
   EXPECT_NE(Fresh(straight)->Color(), 1);
@@ -290,15 +289,15 @@ TEST_F(ScaleToAreaTest, CirclesByTheirCentreOtherKindsRefused) {
   auto circle = ms->AddCircle(At(500, 0), 10);
   user.Queue({cad::Answer::Pick(circle->Handle()), cad::Answer::Typed("1256.6")});
   Run("FCK_CASS编图_suofangdaozhiding");
-  ASSERT_EQ(OfKind("AcDbCircle").size(), 2u);
-  const auto copy = OfKind("AcDbCircle")[1];
+  ASSERT_EQ(All("AcDbCircle").size(), 2u);
+  const auto copy = All("AcDbCircle")[1];
   EXPECT_EQ(copy->Center(), At(500, 0));
   EXPECT_NEAR(copy->Radius(), 20, 0.03);
 
   auto segment = ms->AddLine(At(600, 0), At(610, 0));
   user.Queue({cad::Answer::Pick(segment->Handle()), cad::Answer::Typed("100")});
   Run("FCK_CASS编图_suofangdaozhiding");
-  EXPECT_EQ(OfKind("AcDbLine").size(), 1u);
+  EXPECT_EQ(All("AcDbLine").size(), 1u);
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
   EXPECT_EQ(ui.boxes.shown[0].title, "提示");
 }

@@ -7,6 +7,7 @@
 #include "cass_aids/cassdm_commands.h"
 #include "shell/dock.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::cass_aids {
 
@@ -18,11 +19,6 @@ constexpr int kClientHeight = 4695;
 constexpr int kBoxWidth = 2535;
 constexpr int kText1Height = 315;
 constexpr int kCombo1Height = 4680;
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
 
 }  // namespace
 
@@ -45,10 +41,10 @@ void CASSDM::Layout() {
   // it is its list, right below the search box.
   combo1_ = new QListWidget(client);
   combo1_->setObjectName("Combo1");
-  combo1_->setGeometry(TwipsRect(0, kText1Height, kBoxWidth, kCombo1Height - kText1Height));
+  combo1_->setGeometry(shell::PixelRect(0, kText1Height, kBoxWidth, kCombo1Height - kText1Height));
   text1_ = new QLineEdit(client);
   text1_->setObjectName("Text1");
-  text1_->setGeometry(TwipsRect(0, 0, kBoxWidth, kText1Height));
+  text1_->setGeometry(shell::PixelRect(0, 0, kBoxWidth, kText1Height));
   setTabOrder(text1_, combo1_);
 
   auto* page = new QVBoxLayout(this);

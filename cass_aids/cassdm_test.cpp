@@ -13,6 +13,7 @@
 #include "cass_aids/feature_codes.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::cass_aids {
 namespace {
@@ -20,18 +21,9 @@ namespace {
 using shell::TwipsToPixels;
 using ::testing::ElementsAre;
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "cass_aids_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-class CassdmTest : public testing::CassAidsTest {
+class CassdmTest : public CassAidsTest {
  protected:
-  static void SetUpTestSuite() { EnsureApp(); }
+  static void SetUpTestSuite() { testsupport::EnsureQtApp(); }
 
   static std::vector<std::string> ListRows(const CASSDM& w) {
     std::vector<std::string> out;
@@ -64,7 +56,7 @@ TEST_F(CassdmTest, LoadPlacesItUnderTheToolbarAndWritesTheTable) {
   CASSDM w;
   const shell::TwipsRect bar = shell::MaiFrmShared().Place();
   EXPECT_EQ(w.pos(), QPoint(TwipsToPixels(bar.left), TwipsToPixels(bar.top + bar.height)));
-  EXPECT_EQ(Bytes(kFeatureTableFile), testing::GbkLines({FeatureRows().begin(), FeatureRows().end()}));
+  EXPECT_EQ(Bytes(kFeatureTableFile), testsupport::GbkLines({FeatureRows().begin(), FeatureRows().end()}));
 }
 
 TEST_F(CassdmTest, TypingSearchesAndClearingKeepsTheList) {
@@ -83,7 +75,7 @@ TEST_F(CassdmTest, DoubleClickDrawsTheRowsFeature) {
   w.Text1()->setText("gps");
   ASSERT_EQ(w.Combo1()->count(), 1);
   w.Combo1()->setCurrentRow(0);
-  user.Queue(cad::Answer::AtPoint(testing::At(5, 5)));  // dd's point
+  user.Queue(cad::Answer::AtPoint(testsupport::At(5, 5)));  // dd's point
   user.Queue(cad::Answer::Typed("12.5"));               // height
   user.Queue(cad::Answer::Typed("G01"));                // name
   emit w.Combo1()->itemDoubleClicked(w.Combo1()->item(0));

@@ -10,10 +10,7 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testing::At;
-using testing::CassAidsTest;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 // ---- the leader label's layout ------------------------------------------------------------
 
@@ -55,7 +52,7 @@ class LeaderNotesTest : public CassAidsTest {
   }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
-    for (const auto& t : OfKind("AcDbText")) out.push_back(t->TextString());
+    for (const auto& t : All("AcDbText")) out.push_back(t->TextString());
     return out;
   }
   host::EntityPtr pl;
@@ -66,8 +63,8 @@ TEST_F(LeaderNotesTest, EveryVertexLabelledAndGrouped) {
               cad::Answer::AtPoint(At(40, 10))});
   Run("FCK_CASS编图_坐标注记引线式");
   EXPECT_THAT(Texts(), ElementsAre("X=2500000.500", "Y=500000.123", "X=2500020.250", "Y=500050.000"));
-  EXPECT_EQ(OfKind("AcDbCircle").size(), 0u);  // the markers are gone
-  const auto leaders = OfKind("AcDb2dPolyline");
+  EXPECT_EQ(All("AcDbCircle").size(), 0u);  // the markers are gone
+  const auto leaders = All("AcDb2dPolyline");
   ASSERT_EQ(leaders.size(), 2u);
   // The second pick lies left of its vertex: the tail runs left.
   const double tail = 14;
@@ -85,8 +82,8 @@ TEST_F(LeaderNotesTest, EscAtAPositionKeepsTheLabelsDoneAndNoMarker) {
               cad::Answer::EscKey()});
   Run("FCK_CASS编图_坐标注记引线式");
   EXPECT_THAT(Texts(), ElementsAre("X=2500000.500", "Y=500000.123"));
-  EXPECT_EQ(OfKind("AcDbText")[0]->Height(), 2.4);
-  EXPECT_EQ(OfKind("AcDbCircle").size(), 0u);
+  EXPECT_EQ(All("AcDbText")[0]->Height(), 2.4);
+  EXPECT_EQ(All("AcDbCircle").size(), 0u);
   ASSERT_EQ(doc->Groups().Count(), 1);
   EXPECT_EQ(doc->Groups().Item(0)->Count(), 3);
 }
@@ -112,7 +109,7 @@ TEST_F(CrossNotesTest, EastAcrossNorthUpwardUntilXIsZero) {
   doc->SetVariable("osmode", std::int32_t{37});
   user.Queue({cad::Answer::AtPoint(At(1.5, 2.25, 3)), cad::Answer::AtPoint({0, 77, 0})});
   Run("FCK_CASS编图_坐标注记纵横式");
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0]->TextString(), " Y 500001.5");
   EXPECT_EQ(texts[1]->TextString(), " X 2500002.25");
@@ -135,7 +132,7 @@ TEST_F(CrossNotesTest, ScaleFromUserr1AndMissingLayerOrStyle) {
   doc->SetVariable("osmode", std::int32_t{5});
   user.Queue({cad::Answer::AtPoint(At(0.125, 0)), cad::Answer::EscKey()});
   Run("FCK_CASS编图_坐标注记纵横式");
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_DOUBLE_EQ(texts[0]->Height(), 2.4);
   EXPECT_EQ(texts[0]->InsertionPoint(), At(2.125, 0));

@@ -15,9 +15,7 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testing::CassAidsTest;
 using ::testing::ElementsAre;
-using testing::GbkLines;
 using ::testing::IsEmpty;
 
 std::vector<std::string> Table() { return {FeatureRows().begin(), FeatureRows().end()}; }
@@ -148,7 +146,7 @@ TEST_F(TableFileTest, WithoutTheFileTheBuiltInCatalogueAnswers) {
 }
 
 TEST_F(TableFileTest, DoubleClickSendsTheCodeToDd) {
-  user.Queue(cad::Answer::AtPoint(testing::At(0, 0)));  // the add-on's dd asks where
+  user.Queue(cad::Answer::AtPoint(testsupport::At(0, 0)));  // the add-on's dd asks where
   DrawByCode("三角点,131100");
   EXPECT_THAT(Sent(), ElementsAre("dd 131100\r"));
   EXPECT_EQ(session->WindowState(), 3);

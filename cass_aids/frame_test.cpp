@@ -9,8 +9,6 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testing::At;
-using testing::CassAidsTest;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -79,7 +77,7 @@ class FrameCommandTest : public CassAidsTest {
   // The frames drawn (old-style polylines), as their vertex lists.
   std::vector<std::vector<double>> Frames() const {
     std::vector<std::vector<double>> out;
-    for (const auto& e : OfKind("AcDb2dPolyline")) out.push_back(e->Coordinates());
+    for (const auto& e : All("AcDb2dPolyline")) out.push_back(e->Coordinates());
     return out;
   }
 };
@@ -90,7 +88,7 @@ TEST_F(FrameCommandTest, SheetFramesAroundPickedPointsUntilEsc) {
   Run("FCK_CASS编图_加入图幅外框");
   const std::vector<double> cell = FrameVertices(500000, 2500200, 250, 200);
   EXPECT_THAT(Frames(), ElementsAre(cell, cell, FrameVertices(499750, 2500000, 250, 200)));
-  for (const auto& e : OfKind("AcDb2dPolyline")) EXPECT_TRUE(e->Closed());
+  for (const auto& e : All("AcDb2dPolyline")) EXPECT_TRUE(e->Closed());
   EXPECT_THAT(Prompts(), ElementsAre("\r\n图幅内点:", "\r\n图幅内点:", "\r\n图幅内点:", "\r\n图幅内点:"));
   EXPECT_THAT(ui.boxes.shown, IsEmpty());
 }
@@ -114,7 +112,7 @@ TEST_F(FrameCommandTest, PrintFramesAtTheDefaults) {
   EXPECT_THAT(Frames(), ElementsAre(FrameVertices(At(0, 0).x, At(0, 0).y, 400, 285),
                                     FrameVertices(At(400, 0).x, At(400, 0).y, 400, 285),
                                     FrameVertices(At(800, 0).x, At(800, 0).y, 400, 285)));
-  for (const auto& e : OfKind("AcDb2dPolyline")) {
+  for (const auto& e : All("AcDb2dPolyline")) {
     EXPECT_TRUE(e->Closed());
     EXPECT_EQ(e->Layer(), "0");
   }
@@ -187,7 +185,7 @@ TEST_F(FrameCommandTest, SheetNumbersWrittenIntoEachSelectedFrame) {
   ms->AddPolyline(FrameVertices(499750, 2500000, 250, 200));
   user.Queue(cad::Answer::WindowSel(At(-300, -10), At(300, 500)));
   Run("FCK_CASS编图_注记图号");
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0]->TextString(), "2500.20-500.00");
   EXPECT_EQ(texts[0]->InsertionPoint(), At(25, 290));
@@ -204,7 +202,7 @@ TEST_F(FrameCommandTest, SheetNumbersWrittenIntoEachSelectedFrame) {
 TEST_F(FrameCommandTest, SheetNumbersOfNothingStillEnd) {
   user.Queue(cad::Answer::EscKey());
   Run("FCK_CASS编图_注记图号");
-  EXPECT_THAT(OfKind("AcDbText"), IsEmpty());
+  EXPECT_THAT(All("AcDbText"), IsEmpty());
   EXPECT_THAT(Printed(), Contains("程序运行结束"));
 }
 
@@ -215,12 +213,12 @@ TEST_F(FrameCommandTest, SerialNumbersFromTheStartValue) {
               cad::Answer::AtPoint(At(200, 0)), cad::Answer::EscKey()});
   Run("FCK_CASS编图_注记序号");
   std::vector<std::string> values;
-  for (const auto& t : OfKind("AcDbText")) {
+  for (const auto& t : All("AcDbText")) {
     values.push_back(t->TextString());
     EXPECT_EQ(t->Height(), 60);
   }
   EXPECT_THAT(values, ElementsAre("7", "8", "9"));
-  EXPECT_EQ(OfKind("AcDbText")[1]->InsertionPoint(), At(100, 0));
+  EXPECT_EQ(All("AcDbText")[1]->InsertionPoint(), At(100, 0));
   EXPECT_EQ(Prompts().front(), "\r\n请输入初始值:");
   EXPECT_EQ(Prompts().back(), "\r\n注记的位置:");
 }
@@ -228,7 +226,7 @@ TEST_F(FrameCommandTest, SerialNumbersFromTheStartValue) {
 TEST_F(FrameCommandTest, SerialNumbersAboveTheLimitPlaceNothing) {
   user.Queue(cad::Answer::Typed("1000001"));
   Run("FCK_CASS编图_注记序号");
-  EXPECT_THAT(OfKind("AcDbText"), IsEmpty());
+  EXPECT_THAT(All("AcDbText"), IsEmpty());
   EXPECT_THAT(Prompts(), ElementsAre("\r\n请输入初始值:"));
 }
 

@@ -13,8 +13,6 @@
 namespace dravik::cass_aids {
 namespace {
 
-using testing::At;
-using testing::CassAidsTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -36,7 +34,7 @@ class WaterNoteTest : public CassAidsTest {
  protected:
   std::vector<std::string> TextValues() const {
     std::vector<std::string> out;
-    for (const auto& t : OfKind("AcDbText")) out.push_back(t->TextString());
+    for (const auto& t : All("AcDbText")) out.push_back(t->TextString());
     return out;
   }
 };
@@ -45,12 +43,12 @@ TEST_F(WaterNoteTest, PointAtZeroElevationIsItsOwnLabelPoint) {
   user.Queue({cad::Answer::AtPoint(At(10, 20, 0)), cad::Answer::AtPoint({0, 0, 0})});
   Run("FCK_CASS编图_注记水面高程");
   EXPECT_THAT(Prompts(), ElementsAre("高程点位:", "高程点位:"));
-  const auto lines = OfKind("AcDbLine");
+  const auto lines = All("AcDbLine");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->StartPoint(), At(6.5, 20));
   EXPECT_EQ(lines[0]->EndPoint(), At(13.5, 20));
   EXPECT_THAT(TextValues(), ElementsAre(Today(), "0.00"));
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   EXPECT_EQ(texts[0]->InsertionPoint(), At(10 - 3.3, 20 - 1.35));
   EXPECT_EQ(texts[1]->InsertionPoint(), At(10 - 1.8, 20 + 0.35));
   for (const auto& e : {lines[0], texts[0], texts[1]}) EXPECT_EQ(e->Layer(), "zj");
@@ -65,11 +63,11 @@ TEST_F(WaterNoteTest, ElevatedPointAsksForTheLabelPoint) {
   Run("FCK_CASS编图_注记水面高程");
   EXPECT_THAT(Prompts(), ElementsAre("高程点位:", "请输入注记位置:", "高程点位:"));
   EXPECT_THAT(TextValues(), ElementsAre(Today(), "12.30"));
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   // The date stands at the point's height, the elevation at 0.
   EXPECT_EQ(texts[0]->InsertionPoint(), At(30 - 3.3, 40 - 1.35, 12.3));
   EXPECT_EQ(texts[1]->InsertionPoint(), At(30 - 1.8, 40 + 0.35, 0));
-  EXPECT_EQ(OfKind("AcDbLine")[0]->StartPoint(), At(26.5, 40));
+  EXPECT_EQ(All("AcDbLine")[0]->StartPoint(), At(26.5, 40));
 }
 
 TEST_F(WaterNoteTest, EndsAtOriginAndAtEsc) {
@@ -109,7 +107,7 @@ TEST_F(FishTest, HeightsRotationsAndBrackets) {
   std::vector<host::EntityPtr> texts;
   double dx = 0;
   for (const Case& c : cases) {
-    texts.push_back(Text(c.layer, c.value, c.height, dx += 10));
+    texts.push_back(Text(c.layer, c.value, dx += 10, 0, c.height));
     texts.back()->SetRotation(c.rotation);
   }
   Run("FCK_CASS编图_鱼字加括号");
@@ -123,7 +121,7 @@ TEST_F(FishTest, HeightsRotationsAndBrackets) {
 }
 
 TEST_F(FishTest, EscStopsAtOnce) {
-  auto fish = Text("ZJ", "鱼", 3.0);
+  auto fish = Text("ZJ", "鱼", 0, 0, 3.0);
   ui.keys.PressEscAtPoll(1);
   Run("FCK_CASS编图_鱼字加括号");
   EXPECT_EQ(Fresh(fish)->TextString(), "鱼");
@@ -144,7 +142,7 @@ TEST_F(WallGateTest, ThreeTimesThePickedWidthAboutItsMiddle) {
   user.Queue({cad::Answer::AtPoint(At(0, 0)), cad::Answer::AtPoint(At(2, 0)), cad::Answer::AtPoint(At(100, 100)),
               cad::Answer::EscKey()});
   Run("FCK_CASS编图_添加围墙门");
-  const auto gates = OfKind("AcDb2dPolyline");
+  const auto gates = All("AcDb2dPolyline");
   ASSERT_EQ(gates.size(), 1u);
   EXPECT_EQ(gates[0]->Coordinates(), (std::vector<double>{At(-2, 0).x, At(-2, 0).y, 0, At(4, 0).x, At(4, 0).y, 0}));
   EXPECT_EQ(gates[0]->Layer(), "JMD");

@@ -13,9 +13,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::DrawingToolsTest;
-using testing::GbkLines;
 
 TEST(MergeScriptLines, FiveLinesPerFile) {
   EXPECT_THAT(MergeScriptLines({"D:\\图\\a.dwg"}), ElementsAre("-insert", "*D:/图/a.dwg", "0,0,0", "", ""));

@@ -11,7 +11,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::DrawingToolsTest;
 
 TEST(TileFileName, JoinsFolderNorthEastAndFormat) {
   EXPECT_EQ(TileFileName("D:\\tiles", "2354.00", "543.00", "JPG"), "D:\\tiles\\2354.00-543.00.JPG");
@@ -41,7 +40,7 @@ class TilesTest : public DrawingToolsTest {
   // Insertion points and widths of the images, in creation order.
   std::vector<std::pair<host::Point3, double>> Images() const {
     std::vector<std::pair<host::Point3, double>> out;
-    for (const auto& e : OfKind("AcDbRasterImage")) {
+    for (const auto& e : All("AcDbRasterImage")) {
       host::Point3 lo, hi;
       e->GetBoundingBox(lo, hi);
       out.push_back({e->InsertionPoint(), hi.x - lo.x});
@@ -67,7 +66,7 @@ TEST_F(TilesTest, PickedPointsAttachTheirCellsTilesThenSendImagesBack) {
   EXPECT_EQ(host::VarToDouble(doc->GetVariable("PALETTEOPAQUE")), 1);
   EXPECT_THAT(Prompts(), ElementsAre("\r\n图幅内点:", "\r\n图幅内点:", "\r\n图幅内点:"));
   // The images went behind the line drawn before them.
-  for (const auto& image : OfKind("AcDbRasterImage")) EXPECT_LT(Rank(image), Rank(line));
+  for (const auto& image : All("AcDbRasterImage")) EXPECT_LT(Rank(image), Rank(line));
 }
 
 TEST_F(TilesTest, MissingTileShowsTheFourLineBoxAndEnds) {
@@ -124,7 +123,7 @@ TEST_F(TilesTest, RangeCases) {
       {{543100, 2354100, 0}, {546100, 2354900, 0}, 1, false},  // missing cells passed over
   };
   for (const auto& c : cases) {
-    for (auto& e : OfKind("AcDbRasterImage")) e->Delete();
+    for (auto& e : All("AcDbRasterImage")) e->Delete();
     ui.boxes.shown.clear();
     user.Queue({cad::Answer::AtPoint(c.lower), cad::Answer::AtPoint(c.upper)});
     AddTilesOverRange();
@@ -203,7 +202,7 @@ TEST_F(TilesTest, ListFileStopsAtAMissingTileOrABadLine) {
       {{"2354.00,543.00", "北,543.00"}, "提示|第2行不是“北,东”两个公里数：北,543.00"},
   };
   for (const auto& c : cases) {
-    for (auto& e : OfKind("AcDbRasterImage")) e->Delete();
+    for (auto& e : All("AcDbRasterImage")) e->Delete();
     ui.boxes.shown.clear();
     WriteFile("D:\\list.txt", c.lines);
     ui.files.QueueSave("D:\\list.txt");

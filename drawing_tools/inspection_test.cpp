@@ -14,9 +14,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using ::testing::Not;
-using testing::At;
-using testing::DrawingToolsTest;
 
 class InspectionTest : public DrawingToolsTest {
  protected:
@@ -25,7 +22,7 @@ class InspectionTest : public DrawingToolsTest {
   std::size_t Highlighted() const { return session->ActiveState()->highlighted.size(); }
   std::vector<std::vector<double>> Flags() const {
     std::vector<std::vector<double>> out;
-    for (const auto& e : OfKind("AcDb2dPolyline")) out.push_back(e->Coordinates());
+    for (const auto& e : All("AcDb2dPolyline")) out.push_back(e->Coordinates());
     return out;
   }
 };
@@ -90,7 +87,7 @@ TEST_F(InspectionTest, SameCodeTypedWithABlankKeepsIt) {
 
 TEST_F(InspectionTest, SameCodeGripsUpToTheLimitAndHighlightsAbove) {
   for (int n : {kGripLimit, kGripLimit + 1}) {
-    for (int i = static_cast<int>(OfKind("AcDbLine").size()); i < n; ++i) Code(Line("jmd", i, 0), "SOUTH", "141101");
+    for (int i = static_cast<int>(All("AcDbLine").size()); i < n; ++i) Code(Line("jmd", i, 0), "SOUTH", "141101");
     session->ActiveState()->pickfirst.clear();
     session->ActiveState()->highlighted.clear();
     user.Queue(cad::Answer::Typed("141101"));
@@ -148,7 +145,7 @@ TEST_F(InspectionTest, ViewerStopsAtAnEntityWithoutExtendedData) {
 }
 
 TEST_F(InspectionTest, FlagsAtEachKindsReferencePoint) {
-  auto pl = Polyline("0", {500000, 2500000, 500010, 2500005});
+  auto pl = OnLayer(ms->AddLightWeightPolyline({500000, 2500000, 500010, 2500005}), "0");
   auto line = ms->AddLine(At(20, 30), At(40, 50));
   auto circle = ms->AddCircle(At(100, 100), 5);
   auto text = ms->AddText("注记", At(200, 210), 3);

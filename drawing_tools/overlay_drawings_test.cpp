@@ -11,8 +11,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::DrawingToolsTest;
 
 TEST(OverlayCommands, Strings) {
   EXPECT_EQ(OverlayInsertCommand("D:\\data\\图幅接合表（调查表）.dwg", true),
@@ -49,7 +47,7 @@ TEST_F(OverlayTest, EachDrawingIsInsertedExplodedAtItsOwnCoordinates) {
     WriteDrawing(path, 500000 + n, 2500000, 500010 + n, 2500010);
     c.command();
     EXPECT_EQ(Sent().back(), "-insert\r*" + path + c.tail);
-    const auto lines = OfKind("AcDbLine");
+    const auto lines = All("AcDbLine");
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(n + 1));
     EXPECT_EQ(lines.back()->StartPoint(), At(n, 0));
     EXPECT_EQ(Filedia(), 1);

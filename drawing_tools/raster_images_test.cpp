@@ -16,8 +16,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::DrawingToolsTest;
 
 class RasterTest : public DrawingToolsTest {
  protected:
@@ -101,7 +99,7 @@ TEST(ClipOutline, VerticesThenTheFirstAgainAndAnEmptyAnswer) {
 TEST_F(RasterTest, ClipSendsTheImageAndTheOutline) {
   auto image = Image("D:\\img\\a.png", 0, 0);
   const auto a = At(10, 5), b = At(60, 5), c = At(60, 30);
-  auto outline = Polyline("0", {a.x, a.y, b.x, b.y, c.x, c.y});  // open: the first vertex closes it
+  auto outline = OnLayer(ms->AddLightWeightPolyline({a.x, a.y, b.x, b.y, c.x, c.y}), "0");  // open: the first vertex closes it
   user.Queue({cad::Answer::Pick(image->Handle()), cad::Answer::Pick(outline->Handle())});
   ClipImageToPolyline();
   EXPECT_THAT(Sent(), ElementsAre("_imageclip\r(handent \"" + image->Handle() + "\")\rNEW\rP\r" +

@@ -38,7 +38,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class RegisteredTest : public testing::DrawingToolsTest {
+class RegisteredTest : public DrawingToolsTest {
  protected:
   void SetUp() override {
     DrawingToolsTest::SetUp();

@@ -12,9 +12,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using testing::At;
-using testing::DrawingToolsTest;
 
 class ReserveRowTest : public DrawingToolsTest {};
 
@@ -53,7 +50,7 @@ TEST_F(ReserveRowTest, PointDisplayAlternates) {
 TEST_F(ReserveRowTest, EraseWorkingHatchesOnlyOnTheTwoLayers) {
   auto square = [&](double dx) {
     const auto a = At(dx, 0);
-    return Polyline("0", {a.x, a.y, a.x + 10, a.y, a.x + 10, a.y + 10, a.x, a.y + 10});
+    return OnLayer(ms->AddLightWeightPolyline({a.x, a.y, a.x + 10, a.y, a.x + 10, a.y + 10, a.x, a.y + 10}), "0");
   };
   auto b1 = square(0), b2 = square(20), b3 = square(40);
   for (auto& b : {b1, b2, b3}) b->SetClosed(true);
@@ -100,7 +97,7 @@ TEST_F(ReserveRowTest, FindTextsFlagsEachMatchAndCounts) {
   FindTexts();
   EXPECT_EQ(CountOf("AcDb2dPolyline"), 3);
   EXPECT_THAT(Printed(), Contains(HasSubstr("已选择所有!共:3个")));
-  const auto flags = OfKind("AcDb2dPolyline");
+  const auto flags = All("AcDb2dPolyline");
   EXPECT_EQ(flags[2]->Coordinates(), (std::vector<double>{500050, 0, 0, 500050, 2500060, 0}));
 
   user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(third->Handle())});

@@ -15,8 +15,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using testing::At;
-using testing::DrawingToolsTest;
 
 TEST(ViewWindow, FromCentreHeightAndScreen) {
   struct Case {
@@ -101,7 +99,7 @@ TEST_F(TempBlockTest, InsertBringsTheEntitiesBackAndZoomsToTheSavedView) {
   InsertTempBlockMouseDown(1);
   EXPECT_EQ(Sent().back(), "-insert *d:/TempDwg.dwg\r0,0\r1\r\r");
   // The written line stayed; the insert brings its copy on top of it.
-  const auto lines = OfKind("AcDbLine");
+  const auto lines = All("AcDbLine");
   ASSERT_EQ(lines.size(), 2u);
   for (const auto& l : lines) EXPECT_EQ(l->StartPoint(), At(0, 0));
   EXPECT_EQ(ViewCentre(doc), At(0, 0));

@@ -9,12 +9,8 @@
 namespace dravik::drawing_tools {
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::DrawingToolsTest;
 
 TEST(WipeoutCommand, CornersGrownByTheMargin) {
   EXPECT_EQ(WipeoutCommand({500000, 2500000, 500010.5, 2500003}),
@@ -32,7 +28,7 @@ TEST_F(WipeoutTest, OneWipeoutBehindTheSelectedObjects) {
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0], "wipeout\rf\roff\r");
   EXPECT_EQ(sent[2], "DRAWorder\rP\r\rF\r");
-  const auto wipeouts = OfKind("AcDbWipeout");
+  const auto wipeouts = All("AcDbWipeout");
   ASSERT_EQ(wipeouts.size(), 1u);
   host::Point3 lo, hi, tlo, thi;
   wipeouts[0]->GetBoundingBox(lo, hi);

@@ -12,13 +12,11 @@ namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::At;
-using testing::EditingTest;
 
 constexpr double kPi = 3.14159265358979323846;
 
 ArcValues Arc(double radius, double startAngle, double totalAngle) {
-  const host::Point3 c = At(0, 0);
+  const host::Point3 c = testsupport::At(0, 0);
   ArcValues a;
   a.center = c;
   a.radius = radius;

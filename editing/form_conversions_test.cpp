@@ -11,9 +11,6 @@ namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using testing::At;
-using testing::EditingTest;
 
 class ConversionTest : public EditingTest {
  protected:

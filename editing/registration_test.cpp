@@ -9,7 +9,6 @@
 namespace dravik::editing {
 namespace {
 
-using testing::EditingTest;
 
 class RegistrationTest : public EditingTest {};
 

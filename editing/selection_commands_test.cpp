@@ -14,8 +14,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using testing::At;
-using testing::EditingTest;
 
 class SelectionTest : public EditingTest {
  protected:

@@ -12,9 +12,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::EditingTest;
-using testing::GbkLines;
 
 constexpr const char* kReport = "d:\\watch.txt";
 

@@ -13,8 +13,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testing::At;
-using testing::EditingTest;
 
 class TextModificationTest : public EditingTest {
  protected:

@@ -11,8 +11,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::EditingTest;
 
 class WipeoutTest : public EditingTest {
  protected:

@@ -11,10 +11,6 @@ namespace dravik::editing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
-using testing::At;
-using testing::EditingTest;
-using testing::GbkLines;
 
 class XDataTest : public EditingTest {
  protected:

@@ -28,10 +28,18 @@ std::optional<ElevationMatch> BestMatch(double checkValue, const std::vector<Map
   return best;
 }
 
+namespace {
+
+std::string Centimetres(double difference) { return basic::Format(difference * 100, "0"); }
+
+}  // namespace
+
+bool ElevationMarked(double difference) { return basic::Val(Centimetres(difference)) > kElevationMarkLimitCm; }
+
 std::string ElevationReportLine(int n, double checkValue, const ElevationMatch& match) {
-  const bool marked = match.difference > kElevationMarkLimit;
+  const bool marked = ElevationMarked(match.difference);
   std::string line = std::to_string(n) + (marked ? "*" : " ") + "原测," + match.map.text + ",检测," +
-                     basic::CStr(checkValue) + ",差," + basic::Format(match.difference * 100, "0");
+                     basic::CStr(checkValue) + ",差," + Centimetres(match.difference);
   if (marked)
     line += ",位置," + basic::Format(match.map.position.x, "0.0") + "," + basic::Format(match.map.position.y, "0.0");
   return line;
@@ -104,23 +112,23 @@ void AutomaticElevationStatistics() {
     // A fixed 40 m view about the check text, whatever the search range.
     shell::ZoomAbout(*at, 20);
     const auto candidates = MapTextsAround(fw, at->x, at->y, r);
-    // The comparison needs at least two map texts in the square.
-    if (candidates.size() < 2) continue;
+    // One map text in the square is enough to compare with.
+    if (candidates.empty()) continue;
     // No map text closer than 1000 m: nothing sound to report, no number.
     const auto match = BestMatch(v, candidates);
     if (!match) continue;
-    if (match->difference > kElevationMarkLimit) AddFlagLine(doc, match->map.position.x, match->map.position.y);
+    if (ElevationMarked(match->difference)) AddFlagLine(doc, match->map.position.x, match->map.position.y);
     report.push_back(ElevationReportLine(n, v, *match));
     ++n;
   }
   if (!WriteReport(report) || escaped) return;
 
   // --- the spreadsheet rows, the report shown ---
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<platform::CellValue>> rows;
   if (const auto lines = platform::ReadTextLines(platform::NativePath(kReportFile)))
     for (const auto& line : *lines)
-      if (const auto f = CommaFields(line, 4)) rows.push_back({(*f)[1], (*f)[3]});
-  CopyRowsToSpreadsheet(rows);
+      if (const auto f = CommaFields(line, 4)) rows.push_back({CellOf((*f)[1]), CellOf((*f)[3])});
+  CopyRowsToSpreadsheet("高程统计", rows);
   ShowReport();
 }
 

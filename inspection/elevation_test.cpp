@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
-#include <cstdio>
 
 #include "inspection/elevation_auto.h"
 #include "inspection/elevation_manual.h"
+#include "inspection/plane_check.h"
 #include "inspection/inspection_steps.h"
 #include "inspection/inspection_testutil.h"
 #include "platform/basic_text.h"
@@ -13,8 +13,6 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
 
 // ---------------------------------------------------------------------------
 // Automatic
@@ -29,14 +27,28 @@ TEST(ElevationMatchTest, ClosestFirstAndStrictMark) {
 
   EXPECT_FALSE(BestMatch(0, {{"1000", {}}, {"2000", {}}}));
 
-  // 0.31 itself is not marked; anything above it is.
-  const ElevationMatch exact{{"0.31", {512.74, 254.36, 0}}, 0.31};
-  EXPECT_EQ(ElevationReportLine(2, 0, exact), "2 原测,0.31,检测,0,差,31");
-  const ElevationMatch above{{"15.62", {512.74, 254.36, 0}}, std::nextafter(0.31, 1.0)};
-  EXPECT_EQ(ElevationReportLine(2, 15.2, above), "2*原测,15.62,检测,15.2,差,31,位置,512.7,254.4");
+  // The mark goes by the whole centimetres shown: 31 is not marked
+  // whatever the rounding noise of the difference, 32 is.
+  struct Case {
+    const char* map;
+    double check;
+    const char* line;
+  } cases[] = {
+      {"12.31", 12.0, "2 原测,12.31,检测,12,差,31"},  // 0.31000000000000050
+      {"20.31", 20.0, "2 原测,20.31,检测,20,差,31"},  // 0.30999999999999872
+      {"0.31", 0, "2 原测,0.31,检测,0,差,31"},
+      {"15.62", 15.3, "2*原测,15.62,检测,15.3,差,32,位置,512.7,254.4"},
+      {"12.00", 12.32, "2*原测,12.00,检测,12.32,差,32,位置,512.7,254.4"},
+  };
+  for (const Case& c : cases) {
+    const auto match = BestMatch(c.check, {{c.map, {512.74, 254.36, 0}}});
+    ASSERT_TRUE(match) << c.map;
+    EXPECT_EQ(ElevationReportLine(2, c.check, *match), c.line);
+    EXPECT_EQ(ElevationMarked(match->difference), c.line[1] == '*') << c.map;
+  }
 }
 
-class ElevationTest : public testing::InspectionTest {
+class ElevationTest : public InspectionTest {
  protected:
   void Select(const host::Entities& texts) {
     std::vector<std::string> handles;
@@ -52,7 +64,7 @@ TEST_F(ElevationTest, AutomaticMatchesNearestValuesAndNumbersComparedTextsOnly) 
   auto c2 = Text("gcd1", "15.2", 100, 0);
   Text("gcd", "16.5", 98, 0);
   Text("gcd", "15.62", 102, 1);
-  auto c3 = Text("gcd1", "20", 200, 0);  // one map text only: skipped
+  auto c3 = Text("gcd1", "20", 200, 0);  // one map text only: compared with it
   Text("gcd", "20.1", 201, 0);
   auto c4 = Text("gcd1", "高程", 300, 0);  // reads 0
   Text("gcd", "0.5", 301, 0);
@@ -67,48 +79,56 @@ TEST_F(ElevationTest, AutomaticMatchesNearestValuesAndNumbersComparedTextsOnly) 
 
   EXPECT_EQ(ui.boxes.shown.at(0).text, "注意：\r1.检测的高程点图层应为Gcd1\r2.检测、原测高程点必须打散且不编组。");
   EXPECT_EQ(Bytes(kReportFile), GbkLines({"1 原测,12.35,检测,12.3,差,5", "2*原测,15.62,检测,15.2,差,42,位置,500102.0,2500001.0",
-                                          "3*原测,0.5,检测,0,差,50,位置,500301.0,2500000.0"}));
+                                          "3 原测,20.1,检测,20,差,10", "4*原测,0.5,检测,0,差,50,位置,500301.0,2500000.0"}));
   const auto flags = All("AcDb2dPolyline");
   ASSERT_EQ(flags.size(), 2u);
   EXPECT_THAT(flags[0]->Coordinates(), ElementsAre(At(102, 0).x, 0, 0, At(102, 0).x, At(0, 1).y, 0));
-  const platform::Cells expected = {{{2, 1}, std::string("12.35")}, {{2, 2}, std::string("12.3")},
-                                    {{3, 1}, std::string("15.62")}, {{3, 2}, std::string("15.2")},
-                                    {{4, 1}, std::string("0.5")},   {{4, 2}, std::string("0")}};
+  // A sheet of its own, from A1, numbers as numbers.
+  const platform::Cells expected = {{{1, 1}, 12.35}, {{1, 2}, 12.3}, {{2, 1}, 15.62}, {{2, 2}, 15.2},
+                                    {{3, 1}, 20.1},  {{3, 2}, 20.0}, {{4, 1}, 0.5},   {{4, 2}, 0.0}};
   EXPECT_EQ(ui.spreadsheet.cells, expected);
+  EXPECT_THAT(ui.spreadsheet.sheetTitles, ElementsAre("高程统计 12-12 15.53.20"));
   EXPECT_EQ(ui.launcher.texts.size(), 1u);
 }
 
-// openpyxl reads the workbook the spreadsheet stand-in wrote: one line per
-// cell, coordinate, type and value.
+// openpyxl reads the workbook the spreadsheet stand-in wrote: every sheet's
+// name, then one line per cell, coordinate, type and value.
 std::string ReadWorkbook(const std::filesystem::path& file) {
-  const std::string command = std::string(DRAVIK_ORACLE_PYTHON) +
-                              " -c 'import sys, openpyxl\n"
-                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                              "for row in ws.iter_rows():\n"
-                              "    for c in row:\n"
-                              "        if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)' '" +
-                              file.string() + "'";
+  const std::string script =
+      "import sys, openpyxl\n"
+      "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+      "    print(\"[\" + ws.title + \"]\")\n"
+      "    for row in ws.iter_rows():\n"
+      "        for c in row:\n"
+      "            if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)";
   std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
+  testsupport::RunProgram({DRAVIK_ORACLE_PYTHON, "-c", script, file.string()}, &out);
   return out;
 }
 
-TEST_F(ElevationTest, AutomaticRowsAreTextInTheWorkbook) {
+TEST_F(ElevationTest, AutomaticRowsAreNumbersInANewSheetEachRun) {
   auto c = Text("gcd1", "7.00", 0, 0);
   Text("gcd", "7.05", 1, 0);
   Text("gcd", "8", 2, 0);
-  ui.spreadsheet.workbookFile = ui.Native("D:\book.xlsx");
-  ui.spreadsheet.activeRow = 4;
-  ui.spreadsheet.activeColumn = 3;
-  ui.boxes.Queue(platform::Answer::Ok);
-  Select({c});
-  user.Queue(Answer::EnterKey());
-  AutomaticElevationStatistics();
-  EXPECT_EQ(ReadWorkbook(ui.spreadsheet.workbookFile), "C4 str 7.05\nD4 str 7\n");
+  auto plane = Lw({{10, 10}, {10, 10.2}});
+  ui.spreadsheet.workbookFile = ui.Native("D:\\book.xlsx");
+  std::filesystem::create_directories(ui.spreadsheet.workbookFile.parent_path());
+  // The plane statistics first, then the elevation statistics twice: each
+  // run a sheet of its own beside the earlier ones.
+  user.Queue({Answer::EnterKey(), Answer::Pick(plane->Handle())});
+  PlaneStatistics();
+  for (int run = 0; run < 2; ++run) {
+    ui.boxes.Queue(platform::Answer::Ok);
+    Select({c});
+    user.Queue(Answer::EnterKey());
+    AutomaticElevationStatistics();
+  }
+  EXPECT_EQ(ReadWorkbook(ui.spreadsheet.workbookFile),
+            "[平面统计 12-12 15.53.20]\n"
+            "A1 str 2500.00-500.00\nB1 float 2500010.2\nC1 float 500010.0\nD1 float 2500010.0\nE1 float 500010.0\n"
+            "F1 float 20.0\nG1 str *\n"
+            "[高程统计 12-12 15.53.20]\nA1 float 7.05\nB1 float 7.0\n"
+            "[高程统计 12-12 15.53.20 (2)]\nA1 float 7.05\nB1 float 7.0\n");
 }
 
 TEST_F(ElevationTest, AutomaticWiderRangeReachesFartherTexts) {
@@ -186,9 +206,9 @@ TEST_F(ElevationTest, ManualFlatGroundReusesThePreviousNoteOnAMissedPick) {
 }
 
 TEST_F(ElevationTest, ManualHillyGroundInterpolatesBetweenContours) {
-  auto low = Polyline({{-10, 0}, {10, 0}});
+  auto low = Lw({{-10, 0}, {10, 0}});
   low->SetElevation(45);
-  auto high = Polyline({{-10, 10}, {10, 10}});
+  auto high = Lw({{-10, 10}, {10, 10}});
   high->SetElevation(46);
   auto check = Text("gcd1", "45.2", 0, 5);
   doc->SetVariable("OSMODE", std::int32_t{37});

@@ -12,25 +12,33 @@ namespace dravik::inspection {
 
 namespace basic = platform::basic;
 
-int CopyRowsToSpreadsheet(const std::vector<std::vector<std::string>>& rows) {
-  if (!platform::HasCurrent() || !platform::Current().spreadsheet) return 0;
-  auto sheet = platform::Current().spreadsheet->ActiveSheet(false);
+int CopyRowsToSpreadsheet(const std::string& command, const std::vector<std::vector<platform::CellValue>>& rows) {
+  if (rows.empty() || !platform::HasCurrent() || !platform::Current().spreadsheet) return 0;
+  auto sheet = platform::Current().spreadsheet->AddSheet(false, command);
   if (!sheet) return 0;
   const int row0 = sheet->ActiveRow();
   const int column0 = sheet->ActiveColumn();
   int written = 0;
   for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c)
-      sheet->SetCell(row0 + written, column0 + static_cast<int>(c), platform::CellValue(row[c]));
+    for (std::size_t c = 0; c < row.size(); ++c) sheet->SetCell(row0 + written, column0 + static_cast<int>(c), row[c]);
     ++written;
   }
-  if (written > 0) sheet->Finish();
+  std::string error;
+  if (!sheet->Finish(&error)) {
+    platform::MsgBox("数据未能写入表格：" + error, platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
+    return 0;
+  }
   return written;
 }
 
-std::string SheetNumber(double north, double east, double extentNorth, double extentEast) {
-  const double n = std::floor(north / extentNorth) * extentNorth / 1000;
-  const double e = std::floor(east / extentEast) * extentEast / 1000;
+platform::CellValue CellOf(std::string_view field) {
+  if (const auto number = basic::ParseNumber(field)) return *number;
+  return std::string(field);
+}
+
+std::string SheetNumber(double north, double east) {
+  const double n = std::floor(north / kSheetNorth) * kSheetNorth / 1000;
+  const double e = std::floor(east / kSheetEast) * kSheetEast / 1000;
   return basic::Format(n, "0.00") + "-" + basic::Format(e, "0.00");
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/spreadsheet.h"
 #include "shell/command_steps.h"
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
@@ -23,18 +24,28 @@ using shell::SelectOnScreen;
 using shell::ShowReport;
 using shell::WriteReport;
 
-// Copies rows of text into the running spreadsheet's active sheet, the
-// first row at the active cell, each row's cells rightwards from the active
-// column.  Nothing happens (silently) when no spreadsheet program runs or it
-// has no active sheet; the sheet is shown when at least one row was
-// written.  Returns the number of rows written.
-int CopyRowsToSpreadsheet(const std::vector<std::vector<std::string>>& rows);
+// Copies rows into a new sheet of the running spreadsheet program's
+// workbook, named after the command and the time, so that earlier runs keep
+// their sheets: the first row in row 1, each row's cells rightwards from
+// column A.  Nothing happens (silently) when no spreadsheet program runs or
+// it has no workbook open; a workbook that cannot be written is said in a
+// box.  The sheet is shown when at least one row was written.  Returns the
+// number of rows written.
+int CopyRowsToSpreadsheet(const std::string& command, const std::vector<std::vector<platform::CellValue>>& rows);
 
-// The sheet number of a point of a rectangular sheet division whose sheets
-// are extentNorth by extentEast metres and named by their south-west corner
-// in kilometres: each coordinate rounded down to a whole sheet, written with
-// "0.00", north first, joined by "-".
-std::string SheetNumber(double north, double east, double extentNorth, double extentEast);
+// A field of a data line as a spreadsheet cell: a number when the whole
+// field is one, its text otherwise.
+platform::CellValue CellOf(std::string_view field);
+
+// The sheet frames of the survey: 200 m north by 250 m east (a 40 × 50 cm
+// sheet at 1:500), named by their south-west corner in kilometres.  Every
+// sheet number of the check data follows them.
+inline constexpr double kSheetNorth = 200, kSheetEast = 250;
+
+// The sheet number of a point: each coordinate rounded down to a whole
+// sheet, in kilometres written with "0.00", north first, joined by "-"
+// (N 2500210.08, E 500260.06 lies in "2500.20-500.25").
+std::string SheetNumber(double north, double east);
 
 // The filter of single-line texts on one layer: 0 "text", 8 layer (layer
 // names match without regard to case).

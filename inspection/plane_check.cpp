@@ -45,8 +45,9 @@ PlaneReport MakePlaneReport(const std::vector<PlanePair>& pairs, float tolerance
     // in step 1) takes no number.
     if (d == 0) continue;
     ++number;
-    const bool over = d >= toleranceCm;
-    const std::string difference = shell::MaiMod::FormatDecimals(d, 1, 0) + (over ? "*" : "");
+    const std::string shown = shell::MaiMod::FormatDecimals(d, 1, 0);
+    const bool over = basic::Val(shown) >= toleranceCm;
+    const std::string difference = shown + (over ? "*" : "");
     if (over) report.flagged.push_back(p.check);
     report.lines.push_back(std::to_string(number) + "," + basic::Format(p.map.y, "0.000") + "," +
                            basic::Format(p.map.x, "0.000") + "," + basic::Format(p.check.y, "0.000") + "," +
@@ -55,13 +56,17 @@ PlaneReport MakePlaneReport(const std::vector<PlanePair>& pairs, float tolerance
   return report;
 }
 
-std::optional<std::vector<std::string>> PlaneSheetRow(std::string_view reportLine) {
-  const auto f = CommaFields(reportLine, 5);
+std::optional<std::vector<platform::CellValue>> PlaneSheetRow(std::string_view reportLine) {
+  const auto f = CommaFields(reportLine, 6);
   if (!f) return std::nullopt;
-  const double north = basic::Val((*f)[1]);
-  const double east = basic::Val((*f)[2]);
-  return std::vector<std::string>{SheetNumber(north, east, kRowSheetNorth, kRowSheetEast), (*f)[1], (*f)[2],
-                                  (*f)[3], (*f)[4]};
+  std::string difference = (*f)[5];
+  const bool marked = !difference.empty() && difference.back() == '*';
+  if (marked) difference.pop_back();
+  std::vector<platform::CellValue> row{SheetNumber(basic::Val((*f)[1]), basic::Val((*f)[2]))};
+  for (int i = 1; i <= 4; ++i) row.push_back(CellOf((*f)[i]));
+  row.push_back(CellOf(difference));
+  if (marked) row.push_back(std::string("*"));
+  return row;
 }
 
 std::optional<std::string> SheetDataLine(std::string_view line) {
@@ -70,9 +75,21 @@ std::optional<std::string> SheetDataLine(std::string_view line) {
   const auto north = basic::ParseNumber((*f)[1]);
   const auto east = basic::ParseNumber((*f)[2]);
   if (!north || !east) return std::nullopt;
-  std::string out = SheetNumber(*north, *east, kDataSheetNorth, kDataSheetEast);
+  std::string out = SheetNumber(*north, *east);
   for (const auto& field : *f) out += "," + field;
   return out;
+}
+
+SheetData SheetDataLines(const std::vector<std::string>& input) {
+  SheetData data;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    if (basic::Trim(input[i]).empty()) continue;
+    if (auto line = SheetDataLine(input[i]))
+      data.lines.push_back(std::move(*line));
+    else
+      data.bad.push_back("第" + std::to_string(i + 1) + "行：" + input[i]);
+  }
+  return data;
 }
 
 namespace {
@@ -196,7 +213,10 @@ namespace {
 constexpr float kDefaultTolerance = 10;
 
 // The check line: the one handed over in the tag text, or one picked now.
-host::EntityPtr TakeCheckLine(const host::DocumentPtr& doc, host::ResumeNext& step) {
+// A tag text that names no check line (the view window a temporary-block
+// command keeps there, an erased line) is said in a box, when say: step 1
+// hands the line over.
+host::EntityPtr TakeCheckLine(const host::DocumentPtr& doc, host::ResumeNext& step, bool say) {
   const std::string tag = shell::MaiFrmShared().Tag();
   std::optional<host::EntityPtr> line;
   if (!tag.empty()) {
@@ -205,10 +225,13 @@ host::EntityPtr TakeCheckLine(const host::DocumentPtr& doc, host::ResumeNext& st
     host::Point3 at;
     line = step.value([&] { return doc->Utility().GetEntity(at, "请选择检测线:"); });
   }
-  if (!line || !*line) return nullptr;
-  const auto kind = step.value([&] { return (*line)->ObjectName(); });
-  if (!kind || *kind != "AcDbPolyline") return nullptr;
-  return *line;
+  std::optional<std::string> kind;
+  if (line && *line) kind = step.value([&] { return (*line)->ObjectName(); });
+  if (kind && *kind == "AcDbPolyline") return *line;
+  if (!tag.empty() && say)
+    platform::MsgBox("工具栏中没有第1步交来的检测线，请先执行“1处理平面数据”。", platform::Icon::Exclamation,
+                     platform::Buttons::Ok, "提示");
+  return nullptr;
 }
 
 // Each vertex j (from 1) labelled with the number of its pair's first
@@ -227,10 +250,10 @@ void LabelVertices(const host::DocumentPtr& doc, const std::vector<double>& xy) 
 void CopyReportToSpreadsheet() {
   const auto lines = platform::ReadTextLines(platform::NativePath(kReportFile));
   if (!lines) return;
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<platform::CellValue>> rows;
   for (const auto& l : *lines)
     if (auto row = PlaneSheetRow(l)) rows.push_back(std::move(*row));
-  CopyRowsToSpreadsheet(rows);
+  CopyRowsToSpreadsheet("平面统计", rows);
 }
 
 void RemoveScratchFiles() {
@@ -257,7 +280,7 @@ void PlaneStatistics() {
     tolerance = static_cast<float>(*typed);
   else if (step.Err() != host::kE_FAIL)
     failed = true;
-  const host::EntityPtr line = TakeCheckLine(doc, step);
+  const host::EntityPtr line = TakeCheckLine(doc, step, !failed);
   if (failed || !line) return;
 
   // --- the vertices, through the scratch file ---
@@ -316,24 +339,22 @@ void SheetDataStatistics() {
     return;
   }
 
-  std::vector<std::string> out;
-  std::optional<std::size_t> badLine;
-  for (std::size_t i = 0; i < lines->size(); ++i) {
-    auto data = SheetDataLine((*lines)[i]);
-    if (!data) {
-      badLine = i;
-      break;
-    }
-    out.push_back(std::move(*data));
+  // Blank lines are left out; a bad line is named and left out, and the
+  // report holds every good one.
+  const SheetData data = SheetDataLines(*lines);
+  if (!data.bad.empty()) {
+    constexpr std::size_t kShown = 10;
+    std::string text = "以下数据行不足6项或坐标不是数字，未统计：";
+    for (std::size_t i = 0; i < data.bad.size() && i < kShown; ++i) text += "\r\n" + data.bad[i];
+    if (data.bad.size() > kShown) text += "\r\n……共" + std::to_string(data.bad.size()) + "行";
+    platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
   }
-  if (lines->empty()) badLine = 0;
-  // The report keeps the lines made before a bad one.
-  if (!WriteReport(out)) return;
-  if (badLine) {
-    platform::MsgBox("数据文件第" + std::to_string(*badLine + 1) + "行不足6项或坐标不是数字，处理中止。",
-                     platform::Icon::Critical, platform::Buttons::Ok, "提示");
+  if (data.lines.empty()) {
+    platform::MsgBox("数据文件中没有可统计的数据行：" + chosen.front(), platform::Icon::Exclamation,
+                     platform::Buttons::Ok, "提示");
     return;
   }
+  if (!WriteReport(data.lines)) return;
   ShowReport();
   platform::MsgBox("请在Word中进行排序，以便区分图幅。", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
 }

@@ -11,8 +11,6 @@ namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
 
 TEST(PlaneReportTest, NumbersOnlyPairsThatDifferAndMarksAtTheTolerance) {
   // check (x, y), map (x, y): drawing coordinates exactly representable.
@@ -30,6 +28,32 @@ TEST(PlaneReportTest, NumbersOnlyPairsThatDifferAndMarksAtTheTolerance) {
   for (float tolerance : {0.0f, -3.0f}) EXPECT_EQ(MakePlaneReport(pairs, tolerance).flagged.size(), 2u);
 }
 
+TEST(PlaneReportTest, MarksGoByTheDifferenceAsShown) {
+  // Survey-sized coordinates, where the unrounded distance of a pair 10 cm
+  // apart is a hair under or over 10 depending on the direction.
+  struct Case {
+    double dx, dy;
+    float tolerance;
+    const char* shown;
+    bool marked;
+  } cases[] = {
+      {0.10, 0, 10, "10.0*", true},   // east-west, exactly at the tolerance
+      {0, 0.10, 10, "10.0*", true},   // north-south, exactly at the tolerance
+      {0.0996, 0, 10, "10.0*", true}, // shown as 10.0
+      {0.0994, 0, 10, "9.9", false},
+      {0.06, 0.08, 10, "10.0*", true},
+      {0.03, 0.04, 5, "5.0*", true},
+  };
+  for (const Case& c : cases) {
+    const host::Point3 check = testsupport::At(0, 0);
+    const host::Point3 map{check.x + c.dx, check.y + c.dy, 0};
+    const PlaneReport r = MakePlaneReport({{check, map}}, c.tolerance);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].substr(r.lines[0].rfind(',') + 1), c.shown) << c.dx << " " << c.dy;
+    EXPECT_EQ(r.flagged.size(), c.marked ? 1u : 0u) << c.dx << " " << c.dy;
+  }
+}
+
 TEST(PlaneReportTest, DifferenceIsCentimetresOfThePlaneDistance) {
   const PlanePair p{{0, 0, 0}, {0.03, 0.04, 0}};
   EXPECT_NEAR(PlaneDifference(p), 5.0, 1e-12);
@@ -41,25 +65,44 @@ TEST(PlaneReportTest, PairsLeaveAnOddLastVertexOut) {
   EXPECT_TRUE(PlanePairs({1, 2}).empty());
 }
 
-TEST(SheetNumberTest, StepsUseTheirOwnExtents) {
+TEST(SheetNumberTest, TheFramesSheetsOf200NorthBy250East) {
   struct Case {
-    double north, east, extentNorth, extentEast;
+    double north, east;
     const char* sheet;
   } cases[] = {
-      {123.456, 345.678, kRowSheetNorth, kRowSheetEast, "0.00-0.20"},
-      {123.456, 345.678, kDataSheetNorth, kDataSheetEast, "0.00-0.25"},
-      {2500123.4, 500399.9, kRowSheetNorth, kRowSheetEast, "2500.00-500.20"},
-      {-10, -10, 200, 250, "-0.20--0.25"},  // rounded down, towards minus infinity
+      {123.456, 345.678, "0.00-0.25"},
+      {2500210.08, 500260.06, "2500.20-500.25"},
+      {2500123.4, 500399.9, "2500.00-500.25"},
+      {2500200, 500250, "2500.20-500.25"},    // on a frame's corner: the sheet above and right
+      {2500199.999, 500249.999, "2500.00-500.00"},
+      {-10, -10, "-0.20--0.25"},  // rounded down, towards minus infinity
   };
-  for (const Case& c : cases) EXPECT_EQ(SheetNumber(c.north, c.east, c.extentNorth, c.extentEast), c.sheet);
+  for (const Case& c : cases) EXPECT_EQ(SheetNumber(c.north, c.east), c.sheet) << c.north << " " << c.east;
 }
 
-TEST(SheetNumberTest, DataLineAndSpreadsheetRow) {
+TEST(SheetNumberTest, DataLineAndSpreadsheetRowAgree) {
   EXPECT_EQ(SheetDataLine(" 7 ,2500123.4,500399.9,a,b,c,extra"), "2500.00-500.25,7,2500123.4,500399.9,a,b,c");
   EXPECT_EQ(SheetDataLine("1,2,3,4,5"), std::nullopt);
   EXPECT_EQ(SheetDataLine("1,x,3,4,5,6"), std::nullopt);
-  EXPECT_THAT(*PlaneSheetRow("3,2500123.400,500399.900,2500123.000,500399.000,40.0*"),
-              ElementsAre("2500.00-500.20", "2500123.400", "500399.900", "2500123.000", "500399.000"));
+  // The same point in step 2's row and step 3's line: one sheet.
+  const char* reportLine = "3,2500210.080,500260.060,2500210.000,500260.000,10.0*";
+  EXPECT_EQ(SheetDataLine(reportLine)->substr(0, 14), "2500.20-500.25");
+  using platform::CellValue;
+  EXPECT_THAT(*PlaneSheetRow(reportLine),
+              ElementsAre(CellValue(std::string("2500.20-500.25")), CellValue(2500210.08), CellValue(500260.06),
+                          CellValue(2500210.0), CellValue(500260.0), CellValue(10.0), CellValue(std::string("*"))));
+  EXPECT_THAT(*PlaneSheetRow("1,0.040,0.030,0.000,0.000,5.0"),
+              ElementsAre(CellValue(std::string("0.00-0.00")), CellValue(0.04), CellValue(0.03), CellValue(0.0),
+                          CellValue(0.0), CellValue(5.0)));
+  EXPECT_EQ(PlaneSheetRow("1,2,3,4,5"), std::nullopt);
+}
+
+TEST(SheetNumberTest, DataFileLinesBlankSkippedBadNamed) {
+  const SheetData data = SheetDataLines({"1,2500000,500000,a,b,c", "", "   ", "2,25000x0,500000,a,b,c",
+                                         "3,2500000,500000,short", "4,2500210.08,500260.06,a,b,c", ""});
+  EXPECT_THAT(data.lines, ElementsAre("2500.00-500.00,1,2500000,500000,a,b,c",
+                                      "2500.20-500.25,4,2500210.08,500260.06,a,b,c"));
+  EXPECT_THAT(data.bad, ElementsAre("第4行：2,25000x0,500000,a,b,c", "第5行：3,2500000,500000,short"));
 }
 
 TEST(ScratchFileTest, VerticesReadBackExactly) {
@@ -70,18 +113,18 @@ TEST(ScratchFileTest, VerticesReadBackExactly) {
   EXPECT_EQ(ReadScratchLines(lines), xy);
 }
 
-class PlaneCheckTest : public testing::InspectionTest {};
+class PlaneCheckTest : public InspectionTest {};
 
 std::string Typed(const host::Point3& p) {
   return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
 TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
-  auto line = Polyline({{0, 0}, {50, 30}});
+  auto line = Lw({{0, 0}, {50, 30}});
   doc->SetVariable("osmode", std::int32_t{37});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0.03, 0.04))), Answer::EnterKey(),
               Answer::Typed(" y "), Answer::EnterKey()});
-  ui.spreadsheet.activeRow = 3;
+  ui.spreadsheet.activeRow = 3;  // an earlier sheet's active cell: not written over
   ui.spreadsheet.activeColumn = 2;
 
   ProcessPlaneData();
@@ -109,15 +152,16 @@ TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
   EXPECT_EQ(ui.boxes.shown.back().title, "");
   ASSERT_EQ(ui.launcher.texts.size(), 1u);
   EXPECT_EQ(ui.launcher.texts[0].file, ui.Native(kReportFile));
-  const platform::Cells expected = {{{3, 2}, std::string("2500.00-500.00")}, {{3, 3}, std::string("2500000.040")},
-                                    {{3, 4}, std::string("500000.030")},     {{3, 5}, std::string("2500000.000")},
-                                    {{3, 6}, std::string("500000.000")}};
+  // A sheet of its own, from A1: the sheet number, then numbers.
+  const platform::Cells expected = {{{1, 1}, std::string("2500.00-500.00")}, {{1, 2}, 2500000.04},
+                                    {{1, 3}, 500000.03}, {{1, 4}, 2500000.0}, {{1, 5}, 500000.0}, {{1, 6}, 5.0}};
   EXPECT_EQ(ui.spreadsheet.cells, expected);
+  EXPECT_THAT(ui.spreadsheet.sheetTitles, ElementsAre("平面统计 12-12 15.53.20"));
   EXPECT_THAT(Printed(), ::testing::Contains("输出格式：\r\n序号，原测x，原测y，检测x，检测y，差值\r\n"));
 }
 
 TEST_F(PlaneCheckTest, StepOneReplacesASavedViewWindowInTheTag) {
-  auto line = Polyline({{0, 0}, {5, 5}});
+  auto line = Lw({{0, 0}, {5, 5}});
   shell::MaiFrmShared().SetTag("499990,2499990,500010,2500010");
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(0, 0.5))), Answer::EnterKey(), Answer::EnterKey(),
               Answer::EnterKey()});
@@ -127,7 +171,7 @@ TEST_F(PlaneCheckTest, StepOneReplacesASavedViewWindowInTheTag) {
 }
 
 TEST_F(PlaneCheckTest, StepOneEscLeavesThePairsMadeAndTheMarker) {
-  auto line = Polyline({{0, 0}, {50, 30}, {80, 10}});
+  auto line = Lw({{0, 0}, {50, 30}, {80, 10}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(1, 1))), Answer::EscKey()});
   ProcessPlaneData();
   EXPECT_EQ(Fresh(line)->Coordinates().size(), 8u);  // three vertices and one map point
@@ -137,7 +181,7 @@ TEST_F(PlaneCheckTest, StepOneEscLeavesThePairsMadeAndTheMarker) {
 }
 
 TEST_F(PlaneCheckTest, StepOneAnsweredNoKeepsThePairedLineOnly) {
-  auto line = Polyline({{0, 0}, {5, 5}});
+  auto line = Lw({{0, 0}, {5, 5}});
   user.Queue({Answer::Pick(line->Handle()), Answer::Typed(Typed(At(1, 1))), Answer::EnterKey(), Answer::Typed("n")});
   ProcessPlaneData();
   EXPECT_EQ(Fresh(line)->Coordinates().size(), 8u);
@@ -155,7 +199,7 @@ TEST_F(PlaneCheckTest, StepOneWithoutAPolylineChangesNothing) {
 
 TEST_F(PlaneCheckTest, OddVertexCountWarnsLabelsAndReportsCompletePairs) {
   // check, map, check, map, lone check
-  auto line = Polyline({{0, 0}, {0, 0.2}, {10, 10}, {10.3, 10}, {20, 20}});
+  auto line = Lw({{0, 0}, {0, 0.2}, {10, 10}, {10.3, 10}, {20, 20}});
   user.Queue({Answer::Typed("20"), Answer::Pick(line->Handle())});
   PlaneStatistics();
 
@@ -175,19 +219,21 @@ TEST_F(PlaneCheckTest, OddVertexCountWarnsLabelsAndReportsCompletePairs) {
   EXPECT_THAT(flags[1]->Coordinates(), ElementsAre(At(10, 0).x, 0, 0, At(10, 0).x, At(0, 10).y, 0));
 }
 
-TEST_F(PlaneCheckTest, TagTextThatIsNoHandleEndsWithoutOutput) {
-  auto line = Polyline({{0, 0}, {1, 1}});
+TEST_F(PlaneCheckTest, TagTextThatIsNoHandleSaysStepOneComesFirst) {
+  auto line = Lw({{0, 0}, {1, 1}});
   shell::MaiFrmShared().SetTag("499990,2499990,500010,2500010");
   user.Queue({Answer::EnterKey()});
   PlaneStatistics();
   EXPECT_THAT(Prompts(), ElementsAre("请输入限差值<厘米>]:"));  // no line asked for
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text, "工具栏中没有第1步交来的检测线，请先执行“1处理平面数据”。");
   EXPECT_EQ(shell::MaiFrmShared().Tag(), "499990,2499990,500010,2500010");
   EXPECT_FALSE(Exists(kReportFile));
   EXPECT_EQ(Fresh(line)->Color(), 256);
 }
 
 TEST_F(PlaneCheckTest, EscAtTheToleranceEndsWithoutOutput) {
-  auto line = Polyline({{0, 0}, {1, 1}});
+  auto line = Lw({{0, 0}, {1, 1}});
   user.Queue({Answer::EscKey(), Answer::Pick(line->Handle())});
   PlaneStatistics();
   EXPECT_FALSE(Exists(kReportFile));
@@ -195,7 +241,7 @@ TEST_F(PlaneCheckTest, EscAtTheToleranceEndsWithoutOutput) {
 }
 
 TEST_F(PlaneCheckTest, WithoutSpreadsheetTheReportIsStillShown) {
-  auto line = Polyline({{0, 0}, {0, 0}});
+  auto line = Lw({{0, 0}, {0, 0}});
   ui.spreadsheet.running = false;
   user.Queue({Answer::EnterKey(), Answer::Pick(line->Handle())});
   PlaneStatistics();
@@ -217,17 +263,33 @@ TEST_F(PlaneCheckTest, StepThreeWritesSheetNumbers) {
   EXPECT_EQ(ui.boxes.shown.back().text, "请在Word中进行排序，以便区分图幅。");
 }
 
-TEST_F(PlaneCheckTest, StepThreeStopsAtABadLineAndSaysWhere) {
-  WriteFile("D:\\data\\bad.txt", {"1,2500000,500000,a,b,c", "2,2500000,500000,short"});
+TEST_F(PlaneCheckTest, StepThreeNamesBadLinesAndReportsTheRest) {
+  WriteFile("D:\\data\\bad.txt", {"1,2500000,500000,a,b,c", "2,2500000,500000,short", "3,2500210.08,5OO260,a,b,c",
+                                   "4,2500210.08,500260.06,a,b,c", ""});
   ui.files.QueueOpen({"D:\\data\\bad.txt"});
   SheetDataStatistics();
-  EXPECT_EQ(Bytes(kReportFile), GbkLines({"2500.00-500.00,1,2500000,500000,a,b,c"}));
-  EXPECT_TRUE(ui.launcher.texts.empty());
-  EXPECT_NE(ui.boxes.shown.back().text.find("第2行"), std::string::npos);
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"2500.00-500.00,1,2500000,500000,a,b,c",
+                                          "2500.20-500.25,4,2500210.08,500260.06,a,b,c"}));
+  ASSERT_EQ(ui.boxes.shown.size(), 2u);
+  EXPECT_EQ(ui.boxes.shown[0].text,
+            "以下数据行不足6项或坐标不是数字，未统计：\r\n第2行：2,2500000,500000,short\r\n第3行：3,2500210.08,5OO260,a,b,c");
+  EXPECT_EQ(ui.launcher.texts.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[1].text, "请在Word中进行排序，以便区分图幅。");
 
   ui.files.QueueOpenCancel();
   SheetDataStatistics();  // cancel: nothing more
-  EXPECT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown.size(), 2u);
+}
+
+TEST_F(PlaneCheckTest, StepThreeWithoutADataLineLeavesTheReportAlone) {
+  WriteFile(kReportFile, {"earlier"});
+  WriteFile("D:\\data\\blank.txt", {"", "  "});
+  ui.files.QueueOpen({"D:\\data\\blank.txt"});
+  SheetDataStatistics();
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"earlier"}));
+  EXPECT_TRUE(ui.launcher.texts.empty());
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text, "数据文件中没有可统计的数据行：D:\\data\\blank.txt");
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <QDate>
 #include <QLocale>
 
+#include <fstream>
+#include <iterator>
+
 #include "inspection/inspection_steps.h"
 #include "platform/basic_text.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "platform/text_codec.h"
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -27,6 +31,7 @@ std::optional<std::string> MakeRecord(const std::string& pointLabel, const std::
   };
   if (pointLabel.empty()) return refuse("请选择点位");
   if (basic::Trim(remark).empty()) return refuse("检查内容为空！");
+  if (remark.find('/') != std::string::npos) return refuse("检查内容中不能有“/”，请改用其他符号。");
   if (basic::Trim(checker).empty()) return refuse("检查者没填写！");
   return remark + "/" + pointLabel + "/" + date + "/" + checker;
 }
@@ -89,7 +94,73 @@ bool CaptionNamesFile(const std::string& caption) {
 
 }  // namespace
 
-SaveOutcome SaveRemarks(const std::vector<std::string>& records, const std::string& caption) {
+RemarkFile ReadRemarkBytes(std::string_view bytes) {
+  RemarkFile file;
+  std::string_view body = bytes;
+  const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) body.remove_prefix(3);
+  // Read as every text file is: UTF-8 when the whole file reads so.
+  file.utf8 = bom || platform::DecodeTextBytes(body) == body;
+  std::size_t start = 0;
+  while (start < body.size()) {
+    std::size_t end = body.find_first_of("\r\n", start);
+    std::size_t next = end;
+    if (end == std::string_view::npos) {
+      end = next = body.size();
+    } else {
+      next = end + 1;
+      if (body[end] == '\r' && next < body.size() && body[next] == '\n') ++next;
+    }
+    const std::string_view text = body.substr(start, end - start);
+    file.records.push_back(file.utf8 ? std::string(text) : platform::DecodeGbk(text));
+    // The byte-order mark goes back with the first line.
+    file.bytes.push_back((bom && start == 0 ? std::string(bytes.substr(0, 3)) : std::string()) +
+                         std::string(body.substr(start, next - start)));
+    start = next;
+  }
+  return file;
+}
+
+namespace {
+
+// The file's bytes: the lines as they were read, the others encoded.  A
+// line that ended the file without a line end gets one when more follow.
+std::string RemarkFileBytes(const std::vector<std::string>& records, const std::vector<std::string>& bytes,
+                            bool utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const bool last = i + 1 == records.size();
+    if (i < bytes.size() && !bytes[i].empty()) {
+      out += bytes[i];
+      const char end = bytes[i].back();
+      if (!last && end != '\n' && end != '\r') out += "\r\n";
+    } else {
+      out += utf8 ? records[i] : platform::EncodeGbk(records[i]);
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The remark file at a Windows path; nothing when it cannot be read.
+std::optional<RemarkFile> ReadRemarkFile(const std::string& path) {
+  const auto bytes = ReadFileBytes(platform::NativePath(path));
+  if (!bytes) return std::nullopt;
+  RemarkFile file = ReadRemarkBytes(*bytes);
+  file.path = path;
+  return file;
+}
+
+}  // namespace
+
+SaveOutcome SaveRemarks(const std::vector<std::string>& records, const std::string& caption,
+                        const std::vector<std::string>& bytes, bool utf8) {
   SaveOutcome out{caption, false};
   if (records.empty()) {
     platform::MsgBox("无数据，不能保存。", platform::Icon::Critical, platform::Buttons::Ok, "提示");
@@ -106,7 +177,8 @@ SaveOutcome SaveRemarks(const std::vector<std::string>& records, const std::stri
     if (!chosen || chosen->empty()) return out;
     out.caption = *chosen;
   }
-  if (!platform::WriteTextLines(platform::NativePathForWriting(out.caption), records)) {
+  if (!platform::WriteFileAtomically(platform::NativePathForWriting(out.caption),
+                                     RemarkFileBytes(records, bytes, utf8))) {
     platform::MsgBox(kFailed);
     return out;
   }
@@ -122,12 +194,8 @@ OpenOutcome OpenRemarks() {
   request.startFolder = platform::ProgramFolder().string();
   const auto chosen = platform::Current().files->OpenFiles(request);
   if (chosen.empty()) return out;
-  const auto lines = platform::ReadTextLines(platform::NativePath(chosen.front()));
-  if (!lines) {
-    out.failed = true;
-    return out;
-  }
-  out.file = RemarkFile{chosen.front(), *lines};
+  out.file = ReadRemarkFile(chosen.front());
+  out.failed = !out.file;
   return out;
 }
 
@@ -189,8 +257,8 @@ std::optional<RemarkFile> PlotRemarkFile() {
     platform::MsgBox("任务取消！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
     return std::nullopt;
   }
-  const auto lines = platform::ReadTextLines(platform::NativePath(chosen));
-  if (!lines) {
+  auto file = ReadRemarkFile(chosen);
+  if (!file) {
     platform::MsgBox("无法读取文件:" + chosen, platform::Icon::Critical, platform::Buttons::Ok, "提示");
     return std::nullopt;
   }
@@ -200,9 +268,9 @@ std::optional<RemarkFile> PlotRemarkFile() {
     host::ResumeNext step;
     step([&] { doc->Layers().Add(kMarkLayer); });
     host::Point3 at{0, 0, 0};
-    for (const auto& record : *lines) PlotRecord(doc, record, at);
+    for (const auto& record : file->records) PlotRecord(doc, record, at);
   }
-  return RemarkFile{chosen, *lines};
+  return file;
 }
 
 }  // namespace dravik::inspection

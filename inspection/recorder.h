@@ -5,11 +5,13 @@
 // A remark record is one line: remark, x, y, date and checker joined by
 // "/" with no blanks and no escaping ("漏道路名称。/500012.35/2500006.70/
 // 2026/12/12/张三").  Only fields 1 to 3 are read back: a "/" inside the
-// remark shifts them, a "/" in the date or the checker does not.
+// remark would shift them, so a remark with "/" is refused; a "/" in the
+// date or the checker does no harm.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/host/types.h"
@@ -25,7 +27,8 @@ inline constexpr const char* kMarkLayer = "0err";
 std::string PointLabel(const host::Point3& p);
 
 // The record of a remark at the point label, or nothing after the box that
-// says what is missing ("请选择点位", "检查内容为空！", "检查者没填写！").
+// says what is missing or wrong ("请选择点位", "检查内容为空！", a remark with
+// "/", "检查者没填写！").
 std::optional<std::string> MakeRecord(const std::string& pointLabel, const std::string& remark,
                                       const std::string& checker, const std::string& date);
 
@@ -46,20 +49,31 @@ struct PointPick {
 };
 PointPick PickRecordPoint();
 
+// A remark file read into the list: the text of each line, and the bytes
+// it stood in the file as (its line end included), so that lines the user
+// did not touch go back into the file byte for byte, even bytes that are
+// no proper GBK.  utf8: the file was UTF-8, so new lines are written so.
+struct RemarkFile {
+  std::string path;
+  std::vector<std::string> records;
+  std::vector<std::string> bytes;
+  bool utf8 = false;
+};
+// The remark file of these bytes (path left empty).
+RemarkFile ReadRemarkBytes(std::string_view bytes);
+
 // "保存": writes the list to the file the caption names, asking for a file
-// first when the caption names none.  Returns the caption afterwards (the
-// chosen path once a file was chosen) and whether the file was written.
+// first when the caption names none.  bytes[i], when given and not empty,
+// is what record i stood in the file as when read (RemarkFile), written as
+// it was; other records are written GBK (UTF-8 when utf8) with CR LF.
+// Returns the caption afterwards (the chosen path once a file was chosen)
+// and whether the file was written.
 struct SaveOutcome {
   std::string caption;
   bool saved = false;
 };
-SaveOutcome SaveRemarks(const std::vector<std::string>& records, const std::string& caption);
-
-// A remark file read into the list.
-struct RemarkFile {
-  std::string path;
-  std::vector<std::string> records;
-};
+SaveOutcome SaveRemarks(const std::vector<std::string>& records, const std::string& caption,
+                        const std::vector<std::string>& bytes = {}, bool utf8 = false);
 // "打开": the chosen file's lines; nothing when cancelled.  ok is false when
 // the file could not be read: the list is then emptied and the caption kept.
 struct OpenOutcome {

@@ -16,17 +16,13 @@
 #include "shell/dock.h"
 #include "shell/fck.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::inspection {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
 
 // Client area at design time, twips.
 constexpr int kClientWidth = 3825;
@@ -105,26 +101,26 @@ void ZLJC::Layout() {
 
   label2_ = new QLabel(QString::fromUtf8("检查者："), client_);
   label2_->setObjectName("Label2");
-  label2_->setGeometry(TwipsRect(120, 120, 720, 180));
+  label2_->setGeometry(shell::PixelRect(120, 120, 720, 180));
   text2_ = new QLineEdit(client_);
   text2_->setObjectName("Text2");
-  text2_->setGeometry(TwipsRect(840, 60, 1275, 315));
+  text2_->setGeometry(shell::PixelRect(840, 60, 1275, 315));
   label3_ = new QLabel(client_);
   label3_->setObjectName("Label3");
-  label3_->setGeometry(TwipsRect(2520, 120, 1155, 195));
+  label3_->setGeometry(shell::PixelRect(2520, 120, 1155, 195));
   command1_ = new QPushButton(QString::fromUtf8("点位"), client_);
   command1_->setObjectName("Command1");
-  command1_->setGeometry(TwipsRect(120, 420, 615, 375));
+  command1_->setGeometry(shell::PixelRect(120, 420, 615, 375));
   text1_ = new QLineEdit(client_);
   text1_->setObjectName("Text1");
-  text1_->setGeometry(TwipsRect(840, 420, 2895, 375));
+  text1_->setGeometry(shell::PixelRect(840, 420, 2895, 375));
   list1_ = new QListWidget(client_);
   list1_->setObjectName("List1");
-  list1_->setGeometry(TwipsRect(kListLeft, kListTop, 3615, 3270));
+  list1_->setGeometry(shell::PixelRect(kListLeft, kListTop, 3615, 3270));
   list1_->setToolTip(QString::fromUtf8("双击可显示位置，选择后，右键删除条目。"));
   text3_ = new QPlainTextEdit(client_);
   text3_->setObjectName("Text3");
-  text3_->setGeometry(TwipsRect(120, 4200, 3615, 495));
+  text3_->setGeometry(shell::PixelRect(120, 4200, 3615, 495));
   text3_->setStyleSheet("QPlainTextEdit { color: white; background-color: black; }");
   QFont song(QString::fromUtf8("宋体"));
   song.setPointSizeF(10.5);
@@ -144,12 +140,12 @@ void ZLJC::Layout() {
   for (const Button& b : buttons) {
     *b.field = new QPushButton(QString::fromUtf8(b.caption), client_);
     (*b.field)->setObjectName(b.control);
-    (*b.field)->setGeometry(TwipsRect(b.left, 6030, b.width, 345));
+    (*b.field)->setGeometry(shell::PixelRect(b.left, 6030, b.width, 345));
     (*b.field)->setAutoDefault(false);
   }
   label1_ = new QLabel(client_);
   label1_->setObjectName("Label1");
-  label1_->setGeometry(TwipsRect(120, 6450, 3495, 315));
+  label1_->setGeometry(shell::PixelRect(120, 6450, 3495, 315));
 
   // The list first in the tab order.
   setTabOrder(list1_, text2_);
@@ -232,9 +228,20 @@ void ZLJC::SetPointDue(bool due) {
   command1_->setStyleSheet(due ? "QPushButton { background-color: #FF0000; }" : "");
 }
 
-void ZLJC::SetRecords(const std::vector<std::string>& records) {
+void ZLJC::SetRecords(const RemarkFile& file) {
   list1_->clear();
-  for (const auto& r : records) list1_->addItem(Q(r));
+  for (std::size_t i = 0; i < file.records.size(); ++i) {
+    auto* item = new QListWidgetItem(Q(file.records[i]));
+    if (i < file.bytes.size()) item->setData(Qt::UserRole, QByteArray::fromStdString(file.bytes[i]));
+    list1_->addItem(item);
+  }
+  utf8_ = file.utf8;
+}
+
+std::vector<std::string> ZLJC::RecordBytes() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < list1_->count(); ++i) out.push_back(list1_->item(i)->data(Qt::UserRole).toByteArray().toStdString());
+  return out;
 }
 
 void ZLJC::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
@@ -268,21 +275,21 @@ void ZLJC::Command2_Click() {
 }
 
 void ZLJC::Command3_Click() {
-  const SaveOutcome saved = SaveRemarks(Records(), Caption());
+  const SaveOutcome saved = SaveRemarks(Records(), Caption(), RecordBytes(), utf8_);
   SetCaption(saved.caption);
   if (saved.saved) label3_->setText(QString::fromUtf8("保存成功。"));
 }
 
 void ZLJC::Command4_Click() {
   const OpenOutcome opened = OpenRemarks();
-  if (opened.failed) list1_->clear();
+  if (opened.failed) SetRecords({});
   if (!opened.file) return;
-  SetRecords(opened.file->records);
+  SetRecords(*opened.file);
   SetCaption(opened.file->path);
 }
 
 void ZLJC::Command5_Click() {
-  list1_->clear();
+  SetRecords({});
   SetCaption(kRecorderCaption);
   text3_->clear();
 }
@@ -290,7 +297,7 @@ void ZLJC::Command5_Click() {
 void ZLJC::Command6_Click() {
   const auto plotted = PlotRemarkFile();
   if (!plotted) return;
-  SetRecords(plotted->records);
+  SetRecords(*plotted);
   SetCaption(plotted->path);
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "inspection/recorder.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -90,7 +92,10 @@ class ZLJC : public QWidget {
   void Layout();
   void BuildMenus();
   void SetPointDue(bool due);
-  void SetRecords(const std::vector<std::string>& records);
+  // The list from a remark file, each item keeping the bytes its line stood
+  // in the file as.
+  void SetRecords(const RemarkFile& file);
+  std::vector<std::string> RecordBytes() const;
   void SetCaption(const std::string& caption);
   std::string Caption() const;
   std::string SelectedRecord() const;
@@ -114,6 +119,7 @@ class ZLJC : public QWidget {
   QTimer* timer2_ = nullptr;
   std::string tag_;
   bool pointDue_ = true;
+  bool utf8_ = false;  // the listed file was UTF-8
 };
 
 }  // namespace dravik::inspection

@@ -19,25 +19,16 @@
 #include "inspection/inspection_testutil.h"
 #include "inspection/recorder.h"
 #include "inspection/registration.h"
+#include "platform/text_codec.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::inspection {
 namespace {
 
 using cad::Answer;
 using ::testing::ElementsAre;
-using testing::At;
-using testing::GbkLines;
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "inspection_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(PointLabel({12.3456, 6.7, 0}), "12.35/6.70");
@@ -45,23 +36,27 @@ TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(MakeRecord("1.00/2.00", "  漏道路名称。", "张三", "2026/12/12"), "  漏道路名称。/1.00/2.00/2026/12/12/张三");
   struct Case {
     const char *label, *remark, *checker, *message;
-  } refused[] = {{"", "x", "y", "请选择点位"}, {"1/2", "   ", "y", "检查内容为空！"}, {"1/2", "x", " ", "检查者没填写！"}};
+  } refused[] = {{"", "x", "y", "请选择点位"},
+                 {"1/2", "   ", "y", "检查内容为空！"},
+                 {"1/2", "缺/路中高程", "y", "检查内容中不能有“/”，请改用其他符号。"},
+                 {"1/2", "x", " ", "检查者没填写！"}};
   for (const Case& c : refused) {
     EXPECT_FALSE(MakeRecord(c.label, c.remark, c.checker, "d"));
     EXPECT_EQ(ui.boxes.shown.back().text, c.message);
     EXPECT_EQ(ui.boxes.shown.back().icon, platform::Icon::Critical);
   }
-  // A "/" in the remark shifts the fields; one in the date does not.
+  // A "/" in the remark of an older file shifts the fields; one in the
+  // date does not.
   EXPECT_EQ(RemarkOf("  缺/路中高程/1.00/2.00/d/c"), "缺");
   EXPECT_EQ(RecordX("缺/路中高程/1.00/2.00/d/c"), std::nullopt);
   EXPECT_EQ(RecordY("缺路中高程/1.00/2.00/2026/12/12/c"), 2.0);
   EXPECT_EQ(RemarkOf(""), "");
 }
 
-class RecorderTest : public testing::InspectionTest {
+class RecorderTest : public InspectionTest {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     InspectionTest::SetUp();
     w = new ZLJC;
   }
@@ -144,6 +139,57 @@ TEST_F(RecorderTest, EnterInAnEmptyRemarkRefusesThenTriesToSave) {
   ASSERT_EQ(ui.boxes.shown.size(), 2u);
   EXPECT_EQ(ui.boxes.shown[0].text, "请选择点位");
   EXPECT_EQ(ui.boxes.shown[1].text, "无数据，不能保存。");
+}
+
+TEST_F(RecorderTest, ARemarkWithASlashIsRefusedAndTheListKeepsReadingBack) {
+  Record(1, 2, "1/500比例尺");
+  EXPECT_EQ(ui.boxes.shown.back().text, "检查内容中不能有“/”，请改用其他符号。");
+  EXPECT_TRUE(w->Records().empty());
+  EXPECT_EQ(w->Text1()->text().toStdString(), "1/500比例尺");  // kept for mending
+  w->Text1()->setText(QString::fromUtf8("1比500比例尺"));
+  w->Command2_Click();
+  ASSERT_EQ(w->Records().size(), 1u);
+  EXPECT_EQ(RemarkOf(w->Records()[0]), "1比500比例尺");
+  EXPECT_EQ(RecordX(w->Records()[0]), At(1, 2).x);
+  EXPECT_EQ(RecordY(w->Records()[0]), At(1, 2).y);
+}
+
+TEST_F(RecorderTest, BytesOfLinesLeftAloneAreSavedAsTheyWere) {
+  // Bytes that are no GBK, a line ended by LF alone, a last line without
+  // an end: opened and saved, the file is unchanged.
+  const std::string gbkYi = platform::EncodeGbk("乙");
+  const std::string original = "a\x80\xff/1/2/d/c\r\n" + gbkYi + "/3/4/d/c\n\n末\xfe/5/6/d/c";
+  WriteBytes("D:\\检查\\旧.txt", original);
+  ui.files.QueueOpen({"D:\\检查\\旧.txt"});
+  w->Command4_Click();
+  ASSERT_EQ(w->Records().size(), 4u);
+  EXPECT_EQ(w->Records()[1], "乙/3/4/d/c");
+  w->Command3_Click();
+  EXPECT_EQ(Bytes("D:\\检查\\旧.txt"), original);
+
+  // A record added: the old bytes stay, the new line follows in GBK.
+  Record(1, 2, "漏地类界");
+  w->Command3_Click();
+  EXPECT_EQ(Bytes("D:\\检查\\旧.txt"), original + "\r\n" + GbkLines({w->Records().back()}));
+
+  // A record deleted: the others keep their bytes.
+  Select(1);
+  w->List1_MouseDown(2);
+  w->Command3_Click();
+  EXPECT_EQ(Bytes("D:\\检查\\旧.txt"),
+            "a\x80\xff/1/2/d/c\r\n\n末\xfe/5/6/d/c\r\n" + GbkLines({w->Records().back()}));
+}
+
+TEST(RemarkFileTest, Utf8FilesStayUtf8) {
+  const std::string original = "\xEF\xBB\xBF漏道路名称。/1/2/d/c\r\n";
+  const RemarkFile file = ReadRemarkBytes(original);
+  EXPECT_TRUE(file.utf8);
+  ASSERT_EQ(file.records.size(), 1u);
+  EXPECT_EQ(file.records[0], "漏道路名称。/1/2/d/c");
+  EXPECT_EQ(file.bytes[0], original);
+  const RemarkFile gbk = ReadRemarkBytes(platform::EncodeGbk("漏道路名称。/1/2/d/c") + "\r\n");
+  EXPECT_FALSE(gbk.utf8);
+  EXPECT_EQ(gbk.records.at(0), "漏道路名称。/1/2/d/c");
 }
 
 TEST_F(RecorderTest, OpenListsEveryLineAndCancelKeepsTheList) {

@@ -10,9 +10,6 @@
 namespace dravik::mapcheck {
 namespace {
 
-using ::testing::ElementsAre;
-using testing::GbkLines;
-using testing::MapcheckTest;
 
 // The dialog as the commands see it.
 struct FakeWindow : MapcheckWindow {

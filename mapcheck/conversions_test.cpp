@@ -14,8 +14,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::MapcheckTest;
 
 std::string SouthCode(const host::EntityPtr& e) {
   auto x = e->GetXData("south");
@@ -158,7 +156,7 @@ TEST_F(ConversionTest, ReplaceBlockWithAPickOfALine) {
   user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(line->Handle())});
   ReplaceBlock();
   EXPECT_THAT(Printed(), ElementsAre("实体块不正确"));
-  EXPECT_FALSE(Fresh(ref)->Erased());
+  EXPECT_FALSE(Gone(ref));
 }
 
 TEST_F(ConversionTest, ReplaceBlockLeavesReplacementsAtTheInsertionPoints) {
@@ -169,7 +167,7 @@ TEST_F(ConversionTest, ReplaceBlockLeavesReplacementsAtTheInsertionPoints) {
   user.Queue(cad::Answer::Typed("gc200"));
   ReplaceBlock();
   for (const auto& e : old) EXPECT_TRUE(e->Erased());
-  EXPECT_FALSE(Fresh(other)->Erased());
+  EXPECT_FALSE(Gone(other));
   std::vector<host::Point3> at;
   for (int i = 0; i < ms->Count(); ++i) {
     auto e = ms->Item(i);
@@ -187,7 +185,7 @@ TEST_F(ConversionTest, ReplaceBlockKeepsWhatCouldNotBeReplaced) {
   auto ref = BlockRef("gc200", 0, 0);  // no block gcbj0122 in the drawing
   user.Queue(cad::Answer::Typed("gc200"));
   ReplaceBlock();
-  EXPECT_FALSE(Fresh(ref)->Erased());
+  EXPECT_FALSE(Gone(ref));
   EXPECT_THAT(Printed(), ElementsAre("无法插入块gcbj0122，1个块未替换。\r\n"));
 }
 
@@ -300,7 +298,7 @@ TEST_F(ConversionTest, CircleToPoint) {
   EXPECT_EQ(ui.boxes.shown[0].icon, platform::Icon::Exclamation);
   EXPECT_TRUE(HasLayer("GCD1"));
   EXPECT_EQ(CountOf("AcDbCircle"), 0);
-  EXPECT_FALSE(Fresh(line)->Erased());
+  EXPECT_FALSE(Gone(line));
   ASSERT_EQ(CountOf("AcDbPoint"), 1);
   EXPECT_EQ(ms->Item(ms->Count() - 1)->Coordinates(), (std::vector<double>{10, 20, 0}));
 }
@@ -311,7 +309,7 @@ TEST_F(ConversionTest, CircleToPointTwiceKeepsOneLayerAndEscChangesNothing) {
   CircleToPoint();
   CircleToPoint();
   EXPECT_TRUE(HasLayer("GCD1"));
-  EXPECT_FALSE(Fresh(circle)->Erased());
+  EXPECT_FALSE(Gone(circle));
   int gcd1 = 0;
   for (int i = 0; i < doc->Layers().Count(); ++i) gcd1 += doc->Layers().Item(i)->Name() == "GCD1";
   EXPECT_EQ(gcd1, 1);

@@ -13,17 +13,13 @@
 #include "shell/commands.h"
 #include "shell/dock.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::mapcheck {
 
 namespace {
 
 QString Q(const char* s) { return QString::fromUtf8(s); }
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
 
 using Handler = void (MAPcheck::*)();
 struct ButtonHandler {
@@ -64,7 +60,7 @@ void MAPcheck::Layout() {
   for (const ButtonControl& b : MapcheckButtons()) {
     auto* button = new QPushButton(Q(b.caption), client);
     button->setObjectName(b.control);
-    button->setGeometry(TwipsRect(b.left, b.top, b.width, kButtonHeight));
+    button->setGeometry(shell::PixelRect(b.left, b.top, b.width, kButtonHeight));
     button->setAutoDefault(false);
     buttons_[b.control] = button;
   }
@@ -80,10 +76,10 @@ void MAPcheck::Layout() {
 
   label1_ = new QLabel(Q("处理进度:"), client);
   label1_->setObjectName("Label1");
-  label1_->setGeometry(TwipsRect(90, 1560, 900, 255));
+  label1_->setGeometry(shell::PixelRect(90, 1560, 900, 255));
   progressBar1_ = new QProgressBar(client);
   progressBar1_->setObjectName("ProgressBar1");
-  progressBar1_->setGeometry(TwipsRect(1000, 1530, 5325, 300));
+  progressBar1_->setGeometry(shell::PixelRect(1000, 1530, 5325, 300));
   progressBar1_->setFormat(QStringLiteral("%v/%m"));
   ClearProgress();
 

@@ -19,6 +19,7 @@
 #include "mapcheck/registration.h"
 #include "shell/commands.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::mapcheck {
 namespace {
@@ -26,19 +27,10 @@ namespace {
 using ::testing::ElementsAre;
 using shell::TwipsToPixels;
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "mapcheck_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 class DialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     RegisterMapcheckCommands();
   }
   static QMenu* MenuOf(const MAPcheck& w, const QString& caption) {
@@ -167,10 +159,10 @@ TEST_F(DialogTest, LaunchedOnceAndUnloadedWhenClosed) {
 }
 
 // A menu item runs its command on the drawing.
-class DialogOnDrawingTest : public testing::MapcheckTest {
+class DialogOnDrawingTest : public MapcheckTest {
  protected:
   static void SetUpTestSuite() {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     RegisterMapcheckCommands();
   }
 };

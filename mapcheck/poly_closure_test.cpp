@@ -10,17 +10,15 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class ClosureCheckTest : public testutil::PolyCheckTest {};
+class ClosureCheckTest : public PolyCheckTest {};
 
 TEST_F(ClosureCheckTest, AskedWidthMarksOpenPolylinesAndCountsThem) {
   // One open, one whose last vertex lies on its first with the flag off
   // (still open), one closed.
-  auto open = Lw({0, 0, 10, 0, 10, 10});
-  auto returning = Lw({20, 0, 30, 0, 30, 10, 20, 0});
-  auto closed = Lw({40, 0, 50, 0, 50, 10}, true);
+  auto open = Lw("0", {0, 0, 10, 0, 10, 10});
+  auto returning = Lw("0", {20, 0, 30, 0, 30, 10, 20, 0});
+  auto closed = Lw("0", {40, 0, 50, 0, 50, 10}, true);
   closed->SetColor(3);
   closed->SetConstantWidth(0.2);
   WillSelect({open, returning, closed});
@@ -35,12 +33,12 @@ TEST_F(ClosureCheckTest, AskedWidthMarksOpenPolylinesAndCountsThem) {
   }
   EXPECT_EQ(closed->Color(), 3);
   EXPECT_DOUBLE_EQ(closed->ConstantWidth(), 0.2);
-  EXPECT_THAT(Boxes(), ElementsAre("Dravik|Critical|共发现: 2条不封闭的线！"));
+  EXPECT_THAT(IconBoxes(), ElementsAre("Dravik|Critical|共发现: 2条不封闭的线！"));
 }
 
 TEST_F(ClosureCheckTest, SuperfluousLinesTakeWidthOneWithoutAsking) {
-  auto open = Lw({0, 0, 10, 0});
-  auto old = Old2d({0, 5, 10, 5});
+  auto open = Lw("0", {0, 0, 10, 0});
+  auto old = Old2d("0", {0, 5, 10, 5});
   auto threeD = ms->Add3DPoly({kX, kY + 9, 1, kX + 10, kY + 9, 2});
   WillSelect({open, old, threeD});
 
@@ -52,7 +50,7 @@ TEST_F(ClosureCheckTest, SuperfluousLinesTakeWidthOneWithoutAsking) {
   // Without a constant width to set (a 3-D polyline), a polyline is still
   // coloured and counted.
   for (const auto& pl : {open, old, threeD}) EXPECT_EQ(pl->Color(), 1);
-  EXPECT_THAT(Boxes(), ElementsAre("Dravik|Critical|共发现: 3条不封闭的线！"));
+  EXPECT_THAT(IconBoxes(), ElementsAre("Dravik|Critical|共发现: 3条不封闭的线！"));
 }
 
 TEST_F(ClosureCheckTest, NothingOpenGivesTheExclamationBox) {
@@ -60,7 +58,7 @@ TEST_F(ClosureCheckTest, NothingOpenGivesTheExclamationBox) {
     const char* what;
     std::function<void()> select;
   } cases[] = {
-      {"closed only", [&] { WillSelect({Lw({0, 0, 1, 0, 1, 1}, true)}); }},
+      {"closed only", [&] { WillSelect({Lw("0", {0, 0, 1, 0, 1, 1}, true)}); }},
       {"Esc at the selection", [&] { user.Queue(cad::Answer::EscKey()); }},
       {"nothing picked", [&] { user.Queue(cad::Answer::EnterKey()); }},
   };
@@ -68,12 +66,12 @@ TEST_F(ClosureCheckTest, NothingOpenGivesTheExclamationBox) {
     ui.boxes.shown.clear();
     c.select();
     PolylineClosureCheck(MarkWidth::Fixed);
-    EXPECT_THAT(Boxes(), ElementsAre("Dravik|Exclamation|没发现不封闭的线！")) << c.what;
+    EXPECT_THAT(IconBoxes(), ElementsAre("Dravik|Exclamation|没发现不封闭的线！")) << c.what;
   }
 }
 
 TEST_F(ClosureCheckTest, CancelledWidthLeavesWidthsButStillMarks) {
-  auto open = Lw({0, 0, 10, 0});
+  auto open = Lw("0", {0, 0, 10, 0});
   open->SetConstantWidth(0.25);
   WillSelect({open});
   user.Queue(cad::Answer::EscKey());
@@ -82,24 +80,24 @@ TEST_F(ClosureCheckTest, CancelledWidthLeavesWidthsButStillMarks) {
 
   EXPECT_DOUBLE_EQ(open->ConstantWidth(), 0.25);
   EXPECT_EQ(open->Color(), 1);
-  EXPECT_THAT(Boxes(), ElementsAre("Dravik|Critical|共发现: 1条不封闭的线！"));
+  EXPECT_THAT(IconBoxes(), ElementsAre("Dravik|Critical|共发现: 1条不封闭的线！"));
 }
 
 TEST_F(ClosureCheckTest, MissingCadIsReportedNotCountedAsNoOpenLines) {
-  auto open = Lw({0, 0, 10, 0});
+  auto open = Lw("0", {0, 0, 10, 0});
   server.Stop();
 
   PolylineClosureCheck(MarkWidth::Ask);
 
   ASSERT_EQ(connectBoxes.size(), 1u);
   EXPECT_EQ(connectBoxes[0], "提示|C|" + host::NotRunningText());
-  EXPECT_TRUE(Boxes().empty());  // no "没发现不封闭的线！"
+  EXPECT_TRUE(IconBoxes().empty());  // no "没发现不封闭的线！"
 }
 
 TEST_F(ClosureCheckTest, NoDrawingOpenIsSaidSo) {
   doc->Close();
   PolylineClosureCheck(MarkWidth::Fixed);
-  EXPECT_THAT(Boxes(), ElementsAre("提示|Exclamation|没有打开的图形！"));
+  EXPECT_THAT(IconBoxes(), ElementsAre("提示|Exclamation|没有打开的图形！"));
 }
 
 }  // namespace

@@ -12,32 +12,21 @@
 namespace dravik::mapcheck {
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class DuplicatePointTest : public testutil::PolyCheckTest {
+class DuplicatePointTest : public PolyCheckTest {
  protected:
   // Runs the search on the polylines and returns the flags it drew, each
   // as its vertex list.
   std::vector<std::vector<double>> Search(const host::Entities& polylines) {
-    WillSelect(polylines);
-    const int before = ms->Count();
-    DuplicatePointSearch();
-    std::vector<std::vector<double>> flags;
-    for (const auto& e : AddedSince(before)) {
-      EXPECT_EQ(e->ObjectName(), "AcDbPolyline");
-      flags.push_back(e->Coordinates());
-    }
-    return flags;
+    return FlagsDrawn(polylines, DuplicatePointSearch, "AcDbPolyline");
   }
   // A downward flag at (x, y) relative to the sheet corner.
   static std::vector<double> Flag(double x, double y) { return {kX + x, kY + y, kX + x, 0}; }
 };
 
 TEST_F(DuplicatePointTest, ReversalIsFlaggedAndThePolylineKept) {
-  auto pl = Lw({100, 200, 110, 200, 100, 200});
+  auto pl = Lw("0", {100, 200, 110, 200, 100, 200});
   const auto vertices = pl->Coordinates();
   const int before = ms->Count();
 
@@ -62,11 +51,11 @@ TEST_F(DuplicatePointTest, FindsAsTheWrittenPairwiseComparison) {
       {"closed, last segment back over the first", {0, 0, 10, 0, 20, 5, 10, 0}, true,
        {Flag(0, 0), Flag(10, 0)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(Search({Lw(c.xy, c.closed)}), c.flags) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(Search({Lw("0", c.xy, c.closed)}), c.flags) << c.what;
 }
 
 TEST_F(DuplicatePointTest, ArcsAreNotComparedWithLines) {
-  auto pl = Lw({0, 0, 10, 0, 0, 0});
+  auto pl = Lw("0", {0, 0, 10, 0, 0, 0});
   pl->SetBulge(0, 0.5);  // out along an arc, back along a line
   EXPECT_TRUE(Search({pl}).empty());
 }
@@ -112,14 +101,14 @@ TEST(ComparedValue, AgreesWithTheTextRoundTrip) {
 }
 
 TEST_F(DuplicatePointTest, OldStylePolylinesAreSearchedToo) {
-  auto pl = Old2d({0, 0, 7, 0, 0, 0});
+  auto pl = Old2d("0", {0, 0, 7, 0, 0, 0});
   auto threeD = ms->Add3DPoly({kX, kY + 9, 1, kX + 4, kY + 9, 2, kX, kY + 9, 3});
   EXPECT_THAT(Search({pl, threeD}), ElementsAre(Flag(0, 0), Flag(0, 9)));
 }
 
 TEST_F(DuplicatePointTest, CassCommandRunsFirstAndPromptsFrame) {
   doc->Layers().Add("jmd");
-  auto coded = Lw({0, 0, 1, 1});
+  auto coded = Lw("0", {0, 0, 1, 1});
   host::XDataArrays code;
   code.push(1001, std::string("SOUTH"));
   code.push(1000, std::string("140001"));

@@ -11,10 +11,8 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::Contains;
-using testutil::kX;
-using testutil::kY;
 
-class EndRepairTest : public testutil::PolyCheckTest {
+class EndRepairTest : public PolyCheckTest {
  protected:
   // Runs the repair on the polylines; returns the entities it added.
   host::Entities Repair(const host::Entities& polylines) {
@@ -38,7 +36,7 @@ class EndRepairTest : public testutil::PolyCheckTest {
 TEST_F(EndRepairTest, ReturningPolylineBecomesClosedAndKeepsEveryProperty) {
   doc->Layers().Add("jmd");
   doc->Linetypes().Load("X4", "acad.lin");
-  auto pl = Lw({0, 0, 10, 0, 10, 10, 0, 0});
+  auto pl = Lw("0", {0, 0, 10, 0, 10, 10, 0, 0});
   pl->SetLayer("jmd");
   pl->SetColor(5);
   pl->SetLinetype("X4");
@@ -93,7 +91,7 @@ TEST_F(EndRepairTest, WhichPolylinesAreRebuilt) {
       {"two coinciding vertices", {3, 3, 3, 3}, false, std::nullopt},
   };
   for (const auto& c : cases) {
-    auto pl = Lw(c.xy, c.closed);
+    auto pl = Lw("0", c.xy, c.closed);
     const auto made = Repair({pl});
     if (c.rebuilt) {
       ASSERT_EQ(made.size(), 1u) << c.what;
@@ -110,9 +108,9 @@ TEST_F(EndRepairTest, WhichPolylinesAreRebuilt) {
 }
 
 TEST_F(EndRepairTest, OldStylePolylinesAreOnlyColouredAndTheRestGoesOn) {
-  auto old = Old2d({0, 0, 10, 0, 10, 10, 0, 0});
+  auto old = Old2d("0", {0, 0, 10, 0, 10, 10, 0, 0});
   auto threeD = ms->Add3DPoly({kX, kY, 0, kX + 10, kY, 0, kX, kY, 0});
-  auto lw = Lw({20, 0, 30, 0, 30, 10, 20, 0});
+  auto lw = Lw("0", {20, 0, 30, 0, 30, 10, 20, 0});
 
   const auto made = Repair({old, threeD, lw});
 
@@ -128,7 +126,7 @@ TEST_F(EndRepairTest, OriginalStaysWhenNoReplacementCanBeMade) {
   // On a locked layer nothing can be made or deleted: the polyline must
   // survive as it was, and no half-made replacement be left behind.
   auto layer = doc->Layers().Add("jmd");
-  auto pl = Lw({0, 0, 10, 0, 10, 10, 0, 0});
+  auto pl = Lw("0", {0, 0, 10, 0, 10, 10, 0, 0});
   pl->SetLayer("jmd");
   layer->SetLock(true);
   const auto vertices = pl->Coordinates();

@@ -9,10 +9,8 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class HouseCornerTest : public testutil::PolyCheckTest {
+class HouseCornerTest : public PolyCheckTest {
  protected:
   HouseCornerTest() {
     for (const char* name : {"gc013a", "gc013b", "gc013c", "gc014"}) {
@@ -32,27 +30,19 @@ class HouseCornerTest : public testutil::PolyCheckTest {
   }
   // Runs the check on the symbols; returns the flags drawn.
   std::vector<std::vector<double>> Check(const host::Entities& symbols) {
-    WillSelect(symbols);
-    const int before = ms->Count();
-    HouseCornerCheck();
-    std::vector<std::vector<double>> flags;
-    for (const auto& e : AddedSince(before)) {
-      EXPECT_EQ(e->ObjectName(), "AcDb2dPolyline");
-      flags.push_back(e->Coordinates());
-    }
-    return flags;
+    return FlagsDrawn(symbols, HouseCornerCheck, "AcDb2dPolyline");
   }
   static std::vector<double> Flag(double x, double y) { return {kX + x, 0, 0, kX + x, kY + y, 0}; }
 };
 
 TEST_F(HouseCornerTest, OneFlagForEveryLineThroughTheCorner) {
-  On("jmd", Lw({100, 200, 120, 200, 120, 215, 100, 215}, true));  // corner at (100, 200)
+  On("jmd", Lw("0", {100, 200, 120, 200, 120, 215, 100, 215}, true));  // corner at (100, 200)
   auto single = Symbol("gc013a", 100, 200);
   EXPECT_THAT(Check({single}), ElementsAre(Flag(100, 200)));
 
   // A corner where two outlines meet, one of them a pipeline.
-  On("jmd", Lw({200, 200, 220, 200, 220, 215}, true));
-  On("gxyz", Lw({200, 200, 180, 200, 180, 185}));
+  On("jmd", Lw("0", {200, 200, 220, 200, 220, 215}, true));
+  On("gxyz", Lw("0", {200, 200, 180, 200, 180, 185}));
   auto shared = Symbol("gc013c", 200, 200);
   EXPECT_THAT(Check({shared}), ElementsAre(Flag(200, 200), Flag(200, 200)));
   // The view stays on the window about the last symbol.
@@ -61,20 +51,20 @@ TEST_F(HouseCornerTest, OneFlagForEveryLineThroughTheCorner) {
 }
 
 TEST_F(HouseCornerTest, CornersWithoutALineOfTheLayersGetNoFlag) {
-  On("dlss", Lw({0, 0, 10, 0}));
+  On("dlss", Lw("0", {0, 0, 10, 0}));
   auto otherLayer = Symbol("gc013b", 0, 0);
-  On("jmd", Lw({50, 0, 60, 0}));
+  On("jmd", Lw("0", {50, 0, 60, 0}));
   auto nothingThere = Symbol("gc013a", 40, 0);
   EXPECT_TRUE(Check({otherLayer, nothingThere}).empty());
 }
 
 TEST_F(HouseCornerTest, OtherBlocksCannotBeSelected) {
-  On("jmd", Lw({0, 0, 10, 0}));
+  On("jmd", Lw("0", {0, 0, 10, 0}));
   EXPECT_TRUE(Check({Symbol("gc014", 0, 0)}).empty());
 }
 
 TEST_F(HouseCornerTest, CornersOutsideTheViewAreFoundAndTwoRunsFlagTwice) {
-  On("jmd", Lw({0, 0, 10, 0, 10, 10}));
+  On("jmd", Lw("0", {0, 0, 10, 0, 10, 10}));
   auto symbol = Symbol("gc013a", 10, 0);
   host::AutoAcadApp().ZoomWindow({0, 0, 0}, {10, 10, 0});
   EXPECT_EQ(Check({symbol}).size(), 1u);

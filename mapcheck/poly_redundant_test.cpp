@@ -7,17 +7,15 @@
 namespace dravik::mapcheck {
 namespace {
 
-using testutil::kX;
-using testutil::kY;
 
-class RedundantPointTest : public testutil::PolyCheckTest {};
+class RedundantPointTest : public PolyCheckTest {};
 
 TEST_F(RedundantPointTest, OnlyTwoVertexStubsUnderThreeMillimetresGo) {
-  auto stub = Lw({100, 100, 100.002, 100.001});
-  auto wide = Lw({0, 0, 0.003, 0});      // not less than 0.003 in x
-  auto three = Lw({5, 5, 5, 5, 5, 5});   // three vertices are never examined
-  auto old = Old2d({7, 7, 7, 7});        // old-style: never examined
-  auto line = Lw({9, 9, 19, 9});
+  auto stub = Lw("0", {100, 100, 100.002, 100.001});
+  auto wide = Lw("0", {0, 0, 0.003, 0});      // not less than 0.003 in x
+  auto three = Lw("0", {5, 5, 5, 5, 5, 5});   // three vertices are never examined
+  auto old = Old2d("0", {7, 7, 7, 7});        // old-style: never examined
+  auto line = Lw("0", {9, 9, 19, 9});
   WillSelect({stub, wide, three, old, line});
 
   RedundantPointDeletion();
@@ -32,8 +30,8 @@ TEST_F(RedundantPointTest, OnlyTwoVertexStubsUnderThreeMillimetresGo) {
 }
 
 TEST_F(RedundantPointTest, ViewStaysOnTheLastDeletion) {
-  auto first = Lw({0, 0, 0.001, 0.001});
-  auto last = Lw({300, 400, 300, 400.002});
+  auto first = Lw("0", {0, 0, 0.001, 0.001});
+  auto last = Lw("0", {300, 400, 300, 400.002});
   WillSelect({first, last});
 
   RedundantPointDeletion();
@@ -54,7 +52,7 @@ TEST_F(RedundantPointTest, NothingSelectedLeavesTheViewAndCountsZero) {
 
 TEST_F(RedundantPointTest, StubOnALockedLayerStaysAndIsNotCounted) {
   auto layer = doc->Layers().Add("jmd");
-  auto stub = Lw({0, 0, 0.001, 0});
+  auto stub = Lw("0", {0, 0, 0.001, 0});
   stub->SetLayer("jmd");
   layer->SetLock(true);
   WillSelect({stub});

@@ -9,10 +9,7 @@
 namespace dravik::mapcheck {
 namespace {
 
-using testutil::kX;
-using testutil::kY;
-
-class PolyRegistrationTest : public testutil::PolyCheckTest {};
+class PolyRegistrationTest : public PolyCheckTest {};
 
 TEST_F(PolyRegistrationTest, ChecksRunByTheirControlNames) {
   RegisterPolylineChecks();
@@ -22,7 +19,7 @@ TEST_F(PolyRegistrationTest, ChecksRunByTheirControlNames) {
   EXPECT_EQ(PolylineCheckNames().size(), 7u);
 
   // 删除冗余点 through the registry, as the dialog's button runs it.
-  auto stub = Lw({0, 0, 0.001, 0.001});
+  auto stub = Lw("0", {0, 0, 0.001, 0.001});
   WillSelect({stub});
   EXPECT_TRUE(commands.Run("MAPcheck_Command4"));
   EXPECT_TRUE(stub->Erased());
@@ -54,7 +51,7 @@ TEST_F(PolyRegistrationTest, EveryCheckShowsItsProgressAndStopsAtEsc) {
       for (int i = 0; i < 3; ++i) items.push_back(ms->InsertBlock({kX + 100.0 * i, kY, 0}, "gc013a", 1, 1, 1, 0));
     } else {
       // Point-like open lines that every check finds something in.
-      for (int i = 0; i < 3; ++i) items.push_back(Lw({100.0 * i, 0, 100.0 * i + 0.001, 0.001}));
+      for (int i = 0; i < 3; ++i) items.push_back(Lw("0", {100.0 * i, 0, 100.0 * i + 0.001, 0.001}));
     }
     WillSelect(items);
     if (name == "MAPcheck_autocad_POLYcl_bhxjc") user.Queue(cad::Answer::Typed("2"));

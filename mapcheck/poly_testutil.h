@@ -1,49 +1,31 @@
-// A running CAD with one new drawing, scripted user answers and scripted
-// boxes, for the tests of the polyline checks.  Coordinates are survey
-// sized (x about 500000, y about 2500000) so that precision faults show.
+// The polyline checks' tests run on the shared CAD session; the connect
+// step's boxes (a missing CAD) are kept apart in connectBoxes.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "cad/host_session.h"
-#include "platform/scripted.h"
-#include "shell/host/automation.h"
+#include "testsupport/cad_session.h"
 
-namespace dravik::mapcheck::testutil {
+namespace dravik::mapcheck {
 
-// The corner of the test sheet.
-inline constexpr double kX = 500000;
-inline constexpr double kY = 2500000;
-
-class PolyCheckTest : public ::testing::Test {
+class PolyCheckTest : public testsupport::SessionTestWith<{.recordConnectBoxes = true}> {
  protected:
-  PolyCheckTest();
-  ~PolyCheckTest() override;
-
-  // A lightweight polyline through x, y pairs given relative to (kX, kY).
-  host::EntityPtr Lw(const std::vector<double>& xy, bool closed = false);
-  // An old-style 2D polyline through x, y pairs relative to (kX, kY), z 0.
-  host::EntityPtr Old2d(const std::vector<double>& xy);
-  // The user's on-screen selection: these entities.
-  void WillSelect(const host::Entities& entities);
-  // Model-space entities added since the model space held `count`.
-  host::Entities AddedSince(int count) const;
-  // The view's centre and height.
-  cad::Point2 ViewCenter() const;
-  double ViewHeight() const;
-  // The boxes shown, as "title|icon|text".
-  std::vector<std::string> Boxes() const;
-
-  platform::ScriptedPlatform ui;
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  host::DocumentPtr doc;
-  host::BlockPtr ms;
-  // The connect step's boxes (a missing CAD).
-  std::vector<std::string> connectBoxes;
+  // Runs a check on the selected entities; returns the flags it drew, each
+  // as its vertex list (every flag an entity of the kind named).
+  std::vector<std::vector<double>> FlagsDrawn(const host::Entities& selected, const std::function<void()>& check,
+                                              const std::string& flagKind) {
+    WillSelect(selected);
+    const int before = ms->Count();
+    check();
+    std::vector<std::vector<double>> flags;
+    for (const auto& e : AddedSince(before)) {
+      EXPECT_EQ(e->ObjectName(), flagKind);
+      flags.push_back(e->Coordinates());
+    }
+    return flags;
+  }
 };
 
-}  // namespace dravik::mapcheck::testutil
+}  // namespace dravik::mapcheck

@@ -11,30 +11,20 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class WallCheckTest : public testutil::PolyCheckTest {
+class WallCheckTest : public PolyCheckTest {
  protected:
   // Runs the check on the walls; returns the flags drawn, as vertex lists.
   std::vector<std::vector<double>> Check(const host::Entities& walls) {
-    WillSelect(walls);
-    const int before = ms->Count();
-    WallConnectionCheck();
-    std::vector<std::vector<double>> flags;
-    for (const auto& e : AddedSince(before)) {
-      EXPECT_EQ(e->ObjectName(), "AcDb2dPolyline");
-      flags.push_back(e->Coordinates());
-    }
-    return flags;
+    return FlagsDrawn(walls, WallConnectionCheck, "AcDb2dPolyline");
   }
   // An upward flag at (x, y) relative to the sheet corner.
   static std::vector<double> Flag(double x, double y) { return {kX + x, 0, 0, kX + x, kY + y, 0}; }
 };
 
 TEST_F(WallCheckTest, WallStartingOnAnotherLineIsFlaggedThere) {
-  auto wall = Lw({100, 200, 150, 200});
-  Lw({100, 180, 100, 220});  // passes through the wall's start
+  auto wall = Lw("0", {100, 200, 150, 200});
+  Lw("0", {100, 180, 100, 220});  // passes through the wall's start
 
   EXPECT_THAT(Check({wall}), ElementsAre(Flag(100, 200)));
   EXPECT_EQ(wall->Color(), 4);
@@ -46,9 +36,9 @@ TEST_F(WallCheckTest, WhatCountsAsAnotherLineAtAnEnd) {
     std::function<void()> draw;  // something near the wall from (0, 0) to (50, 0)
     std::size_t flags;
   } cases[] = {
-      {"lightweight polyline 0.1 from both ends", [&] { Lw({-0.1, -5, -0.1, 5, 50.1, 5, 50.1, -5}); }, 2},
-      {"lightweight polyline 0.5 from an end", [&] { Lw({-0.5, -5, -0.5, 5}); }, 0},
-      {"old-style polyline through an end", [&] { Old2d({0, -5, 0, 5}); }, 0},
+      {"lightweight polyline 0.1 from both ends", [&] { Lw("0", {-0.1, -5, -0.1, 5, 50.1, 5, 50.1, -5}); }, 2},
+      {"lightweight polyline 0.5 from an end", [&] { Lw("0", {-0.5, -5, -0.5, 5}); }, 0},
+      {"old-style polyline through an end", [&] { Old2d("0", {0, -5, 0, 5}); }, 0},
       {"line through an end", [&] { ms->AddLine({kX, kY - 5, 0}, {kX, kY + 5, 0}); }, 0},
       {"nothing", [] {}, 0},
   };
@@ -57,36 +47,36 @@ TEST_F(WallCheckTest, WhatCountsAsAnotherLineAtAnEnd) {
     server.Session()->NewDrawing();
     doc = server.Session()->ActiveDocument();
     ms = doc->ModelSpace();
-    auto wall = Lw({0, 0, 50, 0});
+    auto wall = Lw("0", {0, 0, 50, 0});
     c.draw();
     EXPECT_EQ(Check({wall}).size(), c.flags) << c.what;
   }
 }
 
 TEST_F(WallCheckTest, ClosedPolylineIsProbedAtItsFirstAndLastVertex) {
-  auto outline = Lw({0, 0, 20, 0, 20, 20, 0, 20}, true);
-  Lw({20, -5, 20, 5});  // through the second vertex only
-  Lw({-5, 20, 5, 20});  // through the last vertex
+  auto outline = Lw("0", {0, 0, 20, 0, 20, 20, 0, 20}, true);
+  Lw("0", {20, -5, 20, 5});  // through the second vertex only
+  Lw("0", {-5, 20, 5, 20});  // through the last vertex
   EXPECT_THAT(Check({outline}), ElementsAre(Flag(0, 20)));
 }
 
 TEST_F(WallCheckTest, OldStyleWallsAreProbedFromTheirVertexList) {
-  auto wall = Old2d({0, 0, 30, 0});
-  Lw({30, -5, 30, 5});
+  auto wall = Old2d("0", {0, 0, 30, 0});
+  Lw("0", {30, -5, 30, 5});
   EXPECT_THAT(Check({wall}), ElementsAre(Flag(30, 0)));
   EXPECT_EQ(wall->Color(), 4);
 }
 
 TEST_F(WallCheckTest, EndsOutsideTheViewAreFoundToo) {
-  auto wall = Lw({0, 0, 50, 0});
-  Lw({0, -5, 0, 5});
+  auto wall = Lw("0", {0, 0, 50, 0});
+  Lw("0", {0, -5, 0, 5});
   host::AutoAcadApp().ZoomWindow({0, 0, 0}, {10, 10, 0});  // far away from the sheet
   EXPECT_THAT(Check({wall}), ElementsAre(Flag(0, 0)));
 }
 
 TEST_F(WallCheckTest, RunningTwiceFlagsTwice) {
-  auto wall = Lw({0, 0, 50, 0});
-  Lw({0, -5, 0, 5});
+  auto wall = Lw("0", {0, 0, 50, 0});
+  Lw("0", {0, -5, 0, 5});
   EXPECT_EQ(Check({wall}).size(), 1u);
   EXPECT_EQ(Check({wall}).size(), 1u);
 }

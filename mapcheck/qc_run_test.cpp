@@ -4,10 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-
-#include "cad/dxf_io.h"
 #include "mapcheck/mapcheck_testutil.h"
 #include "shell/command_steps.h"
 
@@ -17,8 +13,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testing::At;
-using testing::MapcheckTest;
 
 // ---- the name-text rules -----------------------------------------------------
 
@@ -211,12 +205,14 @@ TEST_F(QualityControlTest, NoCadShowsTheBoxOnce) {
 }
 
 TEST_F(QualityControlTest, LayersNamesTextsAndPointsOfADrawing) {
-  const auto in = std::filesystem::path(::testing::TempDir()) / "qc_in.dxf";
-  const auto out = std::filesystem::path(::testing::TempDir()) / "qc_out.dxf";
-  const std::string oracle = std::string(DRAVIK_ORACLE_PYTHON) + " " + DRAVIK_TEST_DATA_DIR + "/qc_oracle.py ";
-  ASSERT_EQ(std::system((oracle + "make " + in.string()).c_str()), 0);
-  auto state = session->OpenDrawing(cad::readDxfFile(in.string()), in.string());
-  doc = session->ActiveDocument();
+  const testsupport::TempDir dir("dravik-qc");
+  const auto in = dir / "qc_in.dxf";
+  const auto out = dir / "qc_out.dxf";
+  const std::string oracle = DRAVIK_TEST_DATA_DIR "/qc_oracle.py";
+  int status = -1;
+  const std::string made = testsupport::RunOracle(oracle, {"make", in.string()}, &status, true);
+  ASSERT_EQ(status, 0) << made;
+  OpenDxf(in);
   // No direction for the assist lines; Y to the one text of rule B.
   user.Queue({cad::Answer::Typed("3"), cad::Answer::Typed("y")});
 
@@ -229,13 +225,9 @@ TEST_F(QualityControlTest, LayersNamesTextsAndPointsOfADrawing) {
     EXPECT_THAT(printed, Contains(line));
   EXPECT_EQ(printed.back(), "\r操作结束。");
 
-  cad::writeDxfFile(session->ActiveState()->db(), out.string());
-  FILE* pipe = popen((oracle + "dump " + out.string()).c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string dump;
-  char buf[512];
-  while (fgets(buf, sizeof buf, pipe)) dump += buf;
-  ASSERT_EQ(pclose(pipe), 0);
+  SaveDxf(out);
+  const std::string dump = testsupport::RunOracle(oracle, {"dump", out.string()}, &status);
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(dump.substr(0, dump.find("LAYERS")),
             "CIRCLE dlss\n"
             "LINE jmd\n"

@@ -12,8 +12,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::At;
-using testing::MapcheckTest;
 
 // ---- CASS编码选实体 ---------------------------------------------------------------
 

@@ -118,7 +118,7 @@ TEST_F(LandApprovalTest, FailedRunsLeaveNoFile) {
 
 TEST_F(LandApprovalTest, RepeatedClosingVertexIsNotWrittenTwice) {
   Lw({500000, 2500000, 500010, 2500000, 500010, 2500010, 500000, 2500000});
-  WillSelect({OfKind("AcDbPolyline")[0]});
+  WillSelect({All("AcDbPolyline")[0]});
   ProjectBoxes boxes = Defaults();
   boxes[17] = " 38 ";
   WriteLandApprovalFile(boxes);

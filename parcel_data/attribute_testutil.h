@@ -1,27 +1,19 @@
-// A running CAD with one new drawing and the scripted platform, with small
-// builders of parcels and their records, for the attribute editor's tests.
+// The attribute editor's tests run on the shared CAD session (the connect
+// step's boxes kept apart in connectBoxes), with builders of parcels and
+// their records.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
-#include "platform/scripted.h"
-#include "shell/host/automation.h"
+#include "testsupport/cad_session.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::parcel_data::testing {
 
-// The QApplication of the test program (offscreen), made on first use.
-void EnsureApp();
-
-class ParcelDrawingTest : public ::testing::Test {
+class ParcelDrawingTest : public testsupport::SessionTestWith<{.recordConnectBoxes = true}> {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // A polyline through x, y pairs on a layer (made when missing).
   host::EntityPtr Parcel(const std::string& layer, const std::vector<double>& xy, bool closed = true);
   // A closed 10 x 4 rectangle with its lower left corner at (x, y).
@@ -29,26 +21,15 @@ class ParcelDrawingTest : public ::testing::Test {
   // Sets one application's record: 1001 app, then 1000 strings.
   static void SetRecord(const host::EntityPtr& e, const std::string& app, const std::vector<std::string>& strings);
   // Every application's items as text, in order (GetXData("")).
-  static std::vector<std::string> AllItems(const host::EntityPtr& e);
-  static std::vector<std::int16_t> AllCodes(const host::EntityPtr& e);
+  static std::vector<std::string> AllItems(const host::EntityPtr& e) { return Items(e, ""); }
+  static std::vector<std::int16_t> AllCodes(const host::EntityPtr& e) { return e->GetXData("").types; }
   // One application's items as text, its name first.
   static std::vector<std::string> Items(const host::EntityPtr& e, const std::string& app);
-  // Model space entities of one kind ("AcDbHatch", "AcDbText").
-  host::Entities All(const std::string& objectName) const;
-  bool HasLayer(const std::string& name) const;
 
   void WillPick(const host::EntityPtr& e) { user.Queue(cad::Answer::Pick(e->Handle())); }
   void WillPress(cad::Answer a) { user.Queue(std::move(a)); }
   // The texts of the message boxes shown, in order.
   std::vector<std::string> BoxTexts() const;
-
-  platform::ScriptedPlatform ui;
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  std::shared_ptr<cad::CadSession> session;
-  host::DocumentPtr doc;
-  host::BlockPtr ms;
-  std::vector<std::string> connectBoxes;
 };
 
 }  // namespace dravik::parcel_data::testing

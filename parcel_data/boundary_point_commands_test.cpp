@@ -34,7 +34,7 @@ TEST_F(CoordinateOutputTest, ListVertexFileLabelsAndPrompt) {
   EXPECT_EQ(*Lines("d:\\watch.txt"), (std::vector<std::string>{"0001,200.000,100.000,***", "0002,204.000,103.000,5.00",
                                                                "0003,204.000,103.000,***"}));
   EXPECT_EQ(Bytes("d:\\bak1.txt"), " 200 \r\n 100 \r\n 204 \r\n 103 \r\n 204 \r\n 103 \r\n");
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 3u);
   const double at[3][2] = {{102, 200}, {105, 204}, {105, 204}};
   for (int i = 0; i < 3; ++i) {
@@ -59,7 +59,7 @@ TEST_F(CoordinateOutputTest, EveryOtherNumberWithoutSideField) {
   EXPECT_EQ(*Lines("d:\\watch.txt"),
             (std::vector<std::string>{"J0001,200.000,100.000", "J0003,204.000,103.000", "J0005,204.000,103.000"}));
   std::vector<std::string> labels;
-  for (const auto& t : OfKind("AcDbText")) labels.push_back(t->TextString());
+  for (const auto& t : All("AcDbText")) labels.push_back(t->TextString());
   EXPECT_EQ(labels, (std::vector<std::string>{"J0001", "J0003", "J0005"}));
 }
 
@@ -95,7 +95,7 @@ TEST_F(CoordinateOutputTest, EmptySelectionEndsWithoutLabellingOldVertices) {
   WriteFile("d:\\watch.txt", {"earlier"});
   WillSelect({});
   Run({});
-  EXPECT_TRUE(OfKind("AcDbText").empty());
+  EXPECT_TRUE(All("AcDbText").empty());
   EXPECT_EQ(*Lines("d:\\watch.txt"), std::vector<std::string>{"earlier"});
   EXPECT_TRUE(Shown().empty());
 }
@@ -121,10 +121,10 @@ TEST_F(CoordinateOutputTest, EraseTextsFirstAndSymbolsOfLongBlockNames) {
   s.insertSymbol = true;
   s.blockName = longName;
   Run(s);
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 3u);
   for (const auto& t : texts) EXPECT_NE(t->TextString(), "unrelated");
-  const auto symbols = OfKind("AcDbBlockReference");
+  const auto symbols = All("AcDbBlockReference");
   ASSERT_EQ(symbols.size(), 3u);
   EXPECT_EQ(symbols[0]->Name(), longName);
   EXPECT_EQ(symbols[0]->InsertionPoint(), (host::Point3{100, 200, 0}));
@@ -136,7 +136,7 @@ TEST_F(CoordinateOutputTest, EscDuringListingClosesFilesAndPlacesNothing) {
   const SideLists lists = Run({});
   EXPECT_EQ(*Lines("d:\\watch.txt"), std::vector<std::string>{"0001,200.000,100.000"});
   EXPECT_EQ(Lines("d:\\bak1.txt")->size(), 2u);
-  EXPECT_TRUE(OfKind("AcDbText").empty());
+  EXPECT_TRUE(All("AcDbText").empty());
   EXPECT_TRUE(Shown().empty());
 }
 
@@ -148,7 +148,7 @@ TEST_F(BoundaryDrawingTest, SquareLabelsOutsideAndReport) {
   DrawBoundaryPoints({});
   EXPECT_EQ(*Lines("d:\\watch.txt"), (std::vector<std::string>{"0001,0.000,0.000", "0002,10.000,0.000",
                                                                "0003,10.000,10.000", "0004,0.000,10.000"}));
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0]->Alignment(), host::Alignment::MiddleCenter);
   const host::Point3 p = texts[0]->TextAlignmentPoint();
@@ -164,7 +164,7 @@ TEST_F(BoundaryDrawingTest, RepeatedClosingVertexGivesOneBoxAndTheSameLabels) {
   EXPECT_EQ(ui.boxes.shown[0].text, "线段首、尾点重合！");
   EXPECT_EQ(ui.boxes.shown[0].title, "检查");
   EXPECT_EQ(Lines("d:\\watch.txt")->size(), 4u);
-  EXPECT_EQ(OfKind("AcDbText").size(), 4u);
+  EXPECT_EQ(All("AcDbText").size(), 4u);
 }
 
 TEST_F(BoundaryDrawingTest, WrongPickEndsWithThePrompt) {
@@ -177,7 +177,7 @@ TEST_F(BoundaryDrawingTest, WrongPickEndsWithThePrompt) {
   for (const auto& p : Printed()) errors += p.find("选择错误!") != std::string::npos;
   EXPECT_EQ(errors, 2);
   EXPECT_FALSE(Exists("d:\\watch.txt"));
-  EXPECT_TRUE(OfKind("AcDbText").empty());
+  EXPECT_TRUE(All("AcDbText").empty());
 }
 
 // A start number that is no number is refused before anything is picked.
@@ -204,11 +204,11 @@ TEST_F(BoundaryDrawingTest, SymbolsAndZeroOffset) {
   s.startNumber = " 7 ";
   s.digitCount = "2";
   DrawBoundaryPoints(s);
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0]->TextString(), "07");
   EXPECT_EQ(texts[0]->TextAlignmentPoint(), (host::Point3{0, 0, 0}));
-  EXPECT_EQ(OfKind("AcDbBlockReference").size(), 4u);
+  EXPECT_EQ(All("AcDbBlockReference").size(), 4u);
 }
 
 // Labels of an L-shaped parcel, checked by GDAL: each lies outside the
@@ -217,7 +217,7 @@ TEST_F(BoundaryDrawingTest, LabelsLieOutsideAnLShapeByGdal) {
   const std::vector<double> xy = {0, 0, 40, 0, 40, 10, 10, 10, 10, 30, 0, 30};
   WillPick(Lw(xy, true));
   DrawBoundaryPoints({});
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 6u);
   std::string ring, points;
   for (std::size_t i = 0; i < xy.size(); i += 2) ring += std::to_string(xy[i]) + " " + std::to_string(xy[i + 1]) + ",";

@@ -25,7 +25,7 @@ TEST_F(JoinListTest, CoordinateOutputRoundTrip) {
   s.sideLengths = true;
   SideLists lists;
   OutputCoordinates(s, lists);
-  for (auto& t : OfKind("AcDbText")) t->Delete();
+  for (auto& t : All("AcDbText")) t->Delete();
 
   DefineBlock(kPointSymbolBlock);
   Choose("d:\\watch.txt");
@@ -33,17 +33,17 @@ TEST_F(JoinListTest, CoordinateOutputRoundTrip) {
   WillType("2.5");  // height
   WillEnter();      // symbols: yes
   JoinCoordinateList();
-  const auto lines = OfKind("AcDb2dPolyline");
+  const auto lines = All("AcDb2dPolyline");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->Coordinates(),
             (std::vector<double>{500000.125, 2500000.5, 0, 500030, 2500010, 0, 500030, 2500040.25, 0}));
   EXPECT_FALSE(lines[0]->Closed());
-  const auto texts = OfKind("AcDbText");
+  const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[1]->TextString(), "0002");
   EXPECT_DOUBLE_EQ(texts[1]->Height(), 2.5);
   EXPECT_EQ(texts[1]->InsertionPoint(), (host::Point3{500030, 2500010, 0}));
-  EXPECT_EQ(OfKind("AcDbBlockReference").size(), 3u);
+  EXPECT_EQ(All("AcDbBlockReference").size(), 3u);
   EXPECT_EQ(Printed().back(), "<线未闭合>已完成绘图！");
 }
 
@@ -60,7 +60,7 @@ TEST_F(JoinListTest, SymbolFromItsDrawingFile) {
   WillEnter();
   WillEnter();
   JoinCoordinateList();
-  const auto symbols = OfKind("AcDbBlockReference");
+  const auto symbols = All("AcDbBlockReference");
   ASSERT_EQ(symbols.size(), 2u);
   EXPECT_EQ(symbols[1]->Name(), kPointSymbolBlock);
   EXPECT_EQ(symbols[1]->InsertionPoint(), (host::Point3{40, 30, 0}));
@@ -72,7 +72,7 @@ TEST_F(JoinListTest, BadLinesRefusedInOneBoxNothingDrawn) {
   JoinCoordinateList();
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
   EXPECT_EQ(ui.boxes.shown[0].text, "第3、4行不是“点名,北坐标,东坐标”格式，未绘图。");
-  EXPECT_TRUE(OfKind("AcDb2dPolyline").empty());
+  EXPECT_TRUE(All("AcDb2dPolyline").empty());
 }
 
 // A Tab list with a short line gives one box naming it, not one box per
@@ -90,10 +90,10 @@ TEST_F(JoinListTest, BlankListAnswerNoAndCancel) {
   Choose("d:\\list.txt");
   WillType("n");
   JoinCoordinateList();
-  const auto lines = OfKind("AcDb2dPolyline");
+  const auto lines = All("AcDb2dPolyline");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->Coordinates(), (std::vector<double>{20, 10, 0, 40, 30, 0}));
-  EXPECT_TRUE(OfKind("AcDbText").empty());
+  EXPECT_TRUE(All("AcDbText").empty());
 
   ui.files.QueueSaveCancel();
   JoinCoordinateList();
@@ -103,7 +103,7 @@ TEST_F(JoinListTest, BlankListAnswerNoAndCancel) {
   Choose("d:\\bad.txt");
   JoinCoordinateList();
   EXPECT_EQ(ui.boxes.shown.back().text, "数据格式不正确！");
-  EXPECT_EQ(OfKind("AcDb2dPolyline").size(), 1u);
+  EXPECT_EQ(All("AcDb2dPolyline").size(), 1u);
 }
 
 class AnnotationListTest : public testing::ParcelPointsTest {};
@@ -122,7 +122,7 @@ TEST_F(AnnotationListTest, NamesFromTheOneTextNearEachVertex) {
                                       "无法确认,500.000,120.000"}));
   EXPECT_EQ(j12->Color(), 4);
   EXPECT_EQ(j13->Color(), 4);
-  const auto squares = OfKind("AcDb2dPolyline");
+  const auto squares = All("AcDb2dPolyline");
   ASSERT_EQ(squares.size(), 2u);
   EXPECT_EQ(squares[0]->Coordinates(),
             (std::vector<double>{598, 118, 0, 602, 118, 0, 602, 122, 0, 598, 122, 0, 598, 118, 0}));

@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "shell/dock.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::parcel_data {
 
@@ -23,11 +24,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(const char* s) { return QString::fromUtf8(s); }
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
 
 constexpr int kClientWidth = 8610;
 constexpr int kClientHeight = 4725;
@@ -74,16 +70,16 @@ void frmzb::Layout() {
   for (const Box& b : boxes) {
     auto* label = new QLabel(Q(b.heading), this);
     label->setObjectName(QStringLiteral("Label1_%1").arg(b.index));
-    label->setGeometry(TwipsRect(b.labelLeft, b.top, b.labelWidth, 255));
+    label->setGeometry(shell::PixelRect(b.labelLeft, b.top, b.labelWidth, 255));
     text1_[b.index] = new QLineEdit(Q(b.initial), this);
     text1_[b.index]->setObjectName(QStringLiteral("Text1_%1").arg(b.index));
-    text1_[b.index]->setGeometry(TwipsRect(b.boxLeft, b.top, b.boxWidth, 270));
+    text1_[b.index]->setGeometry(shell::PixelRect(b.boxLeft, b.top, b.boxWidth, 270));
   }
   for (auto [x1, y1, x2, y2] :
        {std::array{120, 1200, 4680, 1200}, std::array{120, 2760, 4680, 2760}, std::array{4680, 120, 4680, 4560}}) {
     auto* line = new QFrame(this);
     line->setFrameShape(x1 == x2 ? QFrame::VLine : QFrame::HLine);
-    line->setGeometry(x1 == x2 ? TwipsRect(x1, y1, 15, y2 - y1) : TwipsRect(x1, y1, x2 - x1, 15));
+    line->setGeometry(x1 == x2 ? shell::PixelRect(x1, y1, 15, y2 - y1) : shell::PixelRect(x1, y1, x2 - x1, 15));
   }
 
   struct Check {
@@ -96,15 +92,15 @@ void frmzb::Layout() {
         Check{3, "删除图面的文字", 3060, 1440, 1575, 255}, Check{1, "插入界址点符号", 120, 1860, 1575, 255}}) {
     check1_[c.index] = new QCheckBox(Q(c.caption), this);
     check1_[c.index]->setObjectName(QStringLiteral("Check1_%1").arg(c.index));
-    check1_[c.index]->setGeometry(TwipsRect(c.left, c.top, c.width, c.height));
+    check1_[c.index]->setGeometry(shell::PixelRect(c.left, c.top, c.width, c.height));
   }
 
   option2_ = new QRadioButton(Q("偏移倍数"), this);
   option2_->setObjectName("Option2");
-  option2_->setGeometry(TwipsRect(120, 2280, 1035, 255));
+  option2_->setGeometry(shell::PixelRect(120, 2280, 1035, 255));
   text2_ = new QLineEdit(Q("1.5"), this);
   text2_->setObjectName("Text2_0");
-  text2_->setGeometry(TwipsRect(1200, 2280, 555, 270));
+  text2_->setGeometry(shell::PixelRect(1200, 2280, 555, 270));
 
   struct Button {
     int index;
@@ -125,7 +121,7 @@ void frmzb::Layout() {
   for (const Button& b : buttons) {
     command_[b.index] = new QPushButton(Q(b.caption), this);
     command_[b.index]->setObjectName(QStringLiteral("Command%1").arg(b.index));
-    command_[b.index]->setGeometry(TwipsRect(b.left, b.top, b.width, b.height));
+    command_[b.index]->setGeometry(shell::PixelRect(b.left, b.top, b.width, b.height));
     command_[b.index]->setAutoDefault(false);
     if (*b.tip) command_[b.index]->setToolTip(Q(b.tip));
   }
@@ -142,15 +138,15 @@ void frmzb::Layout() {
         SideList{1, "显示边长少于：(为0时不输出)", "输出后双击点号可显示号码", 2520, 2760, 1830, &list2_}}) {
     auto* label = new QLabel(Q(s.heading), this);
     label->setObjectName(QStringLiteral("Label2_%1").arg(s.index));
-    label->setGeometry(TwipsRect(4800, s.top, 2535, 255));
+    label->setGeometry(shell::PixelRect(4800, s.top, 2535, 255));
     label->setStyleSheet(kYellow);
     text3_[s.index] = new QLineEdit("0", this);
     text3_[s.index]->setObjectName(QStringLiteral("Text3_%1").arg(s.index));
-    text3_[s.index]->setGeometry(TwipsRect(7320, s.top, 1215, 270));
+    text3_[s.index]->setGeometry(shell::PixelRect(7320, s.top, 1215, 270));
     text3_[s.index]->setStyleSheet(kRedOnYellow);
     *s.list = new QListWidget(this);
     (*s.list)->setObjectName(s.index == 0 ? "List1" : "List2");
-    (*s.list)->setGeometry(TwipsRect(4800, s.listTop, 3735, s.listHeight));
+    (*s.list)->setGeometry(shell::PixelRect(4800, s.listTop, 3735, s.listHeight));
     (*s.list)->setToolTip(Q(s.tip));
     (*s.list)->setStyleSheet(kGrey);
   }

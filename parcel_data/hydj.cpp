@@ -15,17 +15,13 @@
 #include "shell/dock.h"
 #include "shell/fck.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::parcel_data {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
 
 constexpr int kEnterKey = 13;
 
@@ -80,32 +76,32 @@ void HYDJ::Layout() {
 
   frame1_ = new QGroupBox(QStringLiteral("宗地信息"), this);
   frame1_->setObjectName("Frame1");
-  frame1_->setGeometry(TwipsRect(60, 60, 4695, 975));
+  frame1_->setGeometry(shell::PixelRect(60, 60, 4695, 975));
   options_ = new QButtonGroup(this);
   options_->setExclusive(true);
   for (int k = 0; k < kGroupCount; ++k) {
     auto* option = new QRadioButton(Q(GroupInfo(static_cast<ParcelLayerGroup>(k)).name), frame1_);
     option->setObjectName(QStringLiteral("Option1_%1").arg(k));
-    option->setGeometry(TwipsRect(kOptionPlaces[k].left, kOptionPlaces[k].top, kOptionPlaces[k].width, 255));
+    option->setGeometry(shell::PixelRect(kOptionPlaces[k].left, kOptionPlaces[k].top, kOptionPlaces[k].width, 255));
     options_->addButton(option, k);
     option1_[k] = option;
   }
   option2_ = new QRadioButton(QStringLiteral("X"), frame1_);
   option2_->setObjectName("Option2");
-  option2_->setGeometry(TwipsRect(2880, 540, 615, 255));
+  option2_->setGeometry(shell::PixelRect(2880, 540, 615, 255));
   options_->addButton(option2_, kGroupCount);
 
   label3_ = new QLabel(Q(kUpdateLayerLegend), frame1_);
   label3_->setObjectName("Label3");
   // The legend runs under the record size on the right: small print keeps
   // both readable.
-  label3_->setGeometry(TwipsRect(2280, 735, 2400, 225));
+  label3_->setGeometry(shell::PixelRect(2280, 735, 2400, 225));
   label3_->setStyleSheet("color: red; font-size: 10px;");
   const int label2Tops[] = {180, 420, 660};
   for (int i = 0; i < 3; ++i) {
     label2_[i] = new QLabel(frame1_);
     label2_[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
-    label2_[i]->setGeometry(TwipsRect(3720, label2Tops[i], 900, 180));
+    label2_[i]->setGeometry(shell::PixelRect(3720, label2Tops[i], 900, 180));
     label2_[i]->setStyleSheet(i > 0 ? "color: red; font-size: 11px;" : "font-size: 11px;");
   }
 
@@ -114,32 +110,32 @@ void HYDJ::Layout() {
     const int top = kRowTop + (left ? box - kFirstFieldBox : box - kFirstRightBox) * kRowStep;
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("Label1_%1").arg(box - kFirstFieldBox));
-    label->setGeometry(TwipsRect(left ? 60 : 2400, top, left ? 780 : 840, kBoxHeight));
+    label->setGeometry(shell::PixelRect(left ? 60 : 2400, top, left ? 780 : 840, kBoxHeight));
     label1_[box - kFirstFieldBox] = label;
     auto* text = new QLineEdit(this);
     text->setObjectName(QStringLiteral("Text1_%1").arg(box));
-    text->setGeometry(TwipsRect(left ? 840 : 3240, top, kBoxWidth, kBoxHeight));
+    text->setGeometry(shell::PixelRect(left ? 840 : 3240, top, kBoxWidth, kBoxHeight));
     text1_[box] = text;
   }
   label1_[kMaxRows] = new QLabel(this);
   label1_[kMaxRows]->setObjectName(QStringLiteral("Label1_%1").arg(kMaxRows));
-  label1_[kMaxRows]->setGeometry(TwipsRect(3210, 7110, 1200, 195));
+  label1_[kMaxRows]->setGeometry(shell::PixelRect(3210, 7110, 1200, 195));
   label1_[kMaxRows]->setStyleSheet("color: red;");
   notes_ = new QPlainTextEdit(this);
   notes_->setObjectName(QStringLiteral("Text1_%1").arg(kNotesBox));
-  notes_->setGeometry(TwipsRect(60, 7320, 4710, 570));
+  notes_->setGeometry(shell::PixelRect(60, 7320, 4710, 570));
 
   command1_ = new QPushButton(QStringLiteral("选择界线"), this);
   command1_->setObjectName("Command1");
-  command1_->setGeometry(TwipsRect(60, 7920, 915, 375));
+  command1_->setGeometry(shell::PixelRect(60, 7920, 915, 375));
   command3_ = new QPushButton(QStringLiteral("标注"), this);
   command3_->setObjectName("Command3");
-  command3_->setGeometry(TwipsRect(1080, 7920, 915, 375));
+  command3_->setGeometry(shell::PixelRect(1080, 7920, 915, 375));
   command3_->setToolTip(QStringLiteral(
       "可将界线属性的某一个值标注出来，要想知道某一个值的所在字段号，可通过放大镜图标下的“显示扩展属性”来查看。"));
   command2_ = new QPushButton(QStringLiteral("确定修改"), this);
   command2_->setObjectName("Command2");
-  command2_->setGeometry(TwipsRect(3510, 7950, 1245, 375));
+  command2_->setGeometry(shell::PixelRect(3510, 7950, 1245, 375));
   for (QPushButton* b : {command1_, command2_, command3_}) b->setAutoDefault(false);
 }
 

@@ -22,7 +22,6 @@
 namespace dravik::parcel_data {
 namespace {
 
-using testing::EnsureApp;
 
 const QColor kLavender(192, 192, 255);
 const QColor kPink(255, 192, 192);
@@ -50,7 +49,7 @@ void PressEnter(QWidget* box) {
 class HydjTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     shell::RegisterShellCommands();
     RegisterParcelDataCommands();
     editor = std::make_unique<HYDJ>();
@@ -165,7 +164,7 @@ TEST_F(HydjTest, APrefixReplacesTheDocumentNumberOfTheLoadedEditor) {
 class HydjDrawingTest : public testing::ParcelDrawingTest {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     shell::RegisterShellCommands();
     RegisterParcelDataCommands();
     ParcelDrawingTest::SetUp();

@@ -1,57 +1,39 @@
-// A running CAD with one new drawing and the scripted platform, for the
-// tests of the boundary-point, coordinate-list, approval and sheet commands.
+// The tests of the boundary-point, coordinate-list, approval and sheet
+// commands run on the shared CAD session; their drawings are given in the
+// sheet's own coordinates.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cad/command_line.h"
-#include "cad/host_session.h"
-#include "platform/scripted.h"
-#include "shell/host/automation.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::parcel_data::testing {
 
-class ParcelPointsTest : public ::testing::Test {
+class ParcelPointsTest : public testsupport::CadSessionTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // A lightweight polyline through x, y pairs.
   host::EntityPtr Lw(const std::vector<double>& xy, bool closed = false);
-  host::EntityPtr Text(const std::string& s, double x, double y, double height = 1);
+  host::EntityPtr Text(const std::string& s, double x, double y, double height = 1) {
+    return ms->AddText(s, {x, y, 0}, height);
+  }
   // A block of a small circle (made once).
-  void DefineBlock(const std::string& name);
-  // Entities of model space of that kind, in creation order.
-  host::Entities OfKind(const std::string& objectName) const;
+  void DefineBlock(const std::string& name) { CadSessionTest::DefineBlock(name, 0.5); }
 
   // Answers queued for the command line.
-  void WillPick(const host::EntityPtr& e, host::Point3 at = {1, 1, 0});
-  void WillSelect(const host::Entities& entities);
-  void WillType(const std::string& text);
-  void WillEnter();
-  void WillEsc();
-  void WillPoint(double x, double y);
+  void WillPick(const host::EntityPtr& e, host::Point3 at = {1, 1, 0}) {
+    user.Queue(cad::Answer::Pick(e->Handle(), at));
+  }
+  void WillType(const std::string& text) { user.Queue(cad::Answer::Typed(text)); }
+  void WillEnter() { user.Queue(cad::Answer::EnterKey()); }
+  void WillEsc() { user.Queue(cad::Answer::EscKey()); }
+  void WillPoint(double x, double y) { user.Queue(cad::Answer::AtPoint({x, y, 0})); }
 
-  // Lines of a written text file (nothing when missing), and its bytes.
+  // Lines of a written text file (nothing when missing).
   std::optional<std::vector<std::string>> Lines(const std::string& windowsPath) const;
-  std::string Bytes(const std::string& windowsPath) const;
-  void WriteFile(const std::string& windowsPath, const std::vector<std::string>& lines);
-  bool Exists(const std::string& windowsPath) const;
-
-  std::vector<std::string> Sent() const;
-  std::vector<std::string> Printed() const;
   // The text files shown in the viewer, in order.
   std::vector<std::string> Shown() const;
-
-  platform::ScriptedPlatform ui;
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  std::shared_ptr<cad::CadSession> session;
-  host::DocumentPtr doc;
-  host::BlockPtr ms;
 };
 
 }  // namespace dravik::parcel_data::testing

@@ -21,7 +21,7 @@ TEST_F(ThinningTest, EnterTakesFortyAndTheLastVertexEndsTheLine) {
   WillPick(pl);
   WillEnter();
   ThinPolyline();
-  const auto lines = OfKind("AcDbLine");
+  const auto lines = All("AcDbLine");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]->StartPoint(), (host::Point3{0, 0, 0}));
   EXPECT_EQ(lines[0]->EndPoint(), (host::Point3{50, 0, 0}));
@@ -34,7 +34,7 @@ TEST_F(ThinningTest, TypedDistanceEscAndWrongPick) {
   WillPick(Straight(3, 40));
   WillType("40");
   ThinPolyline();
-  EXPECT_EQ(OfKind("AcDbLine").size(), 1u);  // the middle vertex at exactly 40 is passed over
+  EXPECT_EQ(All("AcDbLine").size(), 1u);  // the middle vertex at exactly 40 is passed over
   EXPECT_EQ(ui.boxes.shown.back().text, "红线总点数:2个");
 
   WillPick(Straight(3, 40));
@@ -42,7 +42,7 @@ TEST_F(ThinningTest, TypedDistanceEscAndWrongPick) {
   ThinPolyline();
   WillPick(ms->AddLine({0, 0, 0}, {1, 0, 0}));
   ThinPolyline();
-  EXPECT_EQ(OfKind("AcDbLine").size(), 2u);  // the picked line only
+  EXPECT_EQ(All("AcDbLine").size(), 2u);  // the picked line only
   EXPECT_EQ(ui.boxes.shown.size(), 1u);
 }
 

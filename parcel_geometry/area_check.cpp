@@ -12,20 +12,16 @@
 #include "parcel_geometry/area_rows.h"
 #include "shell/dock.h"
 #include "shell/mai_frm_shared.h"
+#include "shell/widgets.h"
 
 namespace dravik::parcel_geometry {
 
 namespace {
 
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {shell::TwipsToPixels(left), shell::TwipsToPixels(top), shell::TwipsToPixels(width),
-          shell::TwipsToPixels(height)};
-}
-
 template <class W>
 W* Place(W* w, const char* name, int left, int top, int width, int height) {
   w->setObjectName(name);
-  w->setGeometry(TwipsRect(left, top, width, height));
+  w->setGeometry(shell::PixelRect(left, top, width, height));
   return w;
 }
 

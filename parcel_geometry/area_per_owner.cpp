@@ -71,7 +71,7 @@ void AreaPerOwner() {
     Notice(text + "\r\n没有可写入表格的权利人面积，表格未写入。");
     return;
   }
-  auto sheet = platform::Current().spreadsheet->AddSheet(true);
+  auto sheet = platform::Current().spreadsheet->AddSheet(true, "面积统计");
   if (!sheet) {
     Notice(text + "\r\n没有打开的Excel工作簿，各权利人面积未写入表格。");
     return;

@@ -78,7 +78,7 @@ TEST_F(AreaPerOwnerTest, RowsGoToANewSheetAndAreReadBackByOpenpyxl) {
   EXPECT_EQ(commandLine->Sent().front(), "JJJD\r2\r0.01\r");
   EXPECT_EQ(ui.spreadsheet.sheetsAdded, 1);
   EXPECT_EQ(ReadBack(book),
-            "Sheet1\n"
+            "面积统计 12-12 15.53.20\n"
             "A1 str  甲\n"
             "B1 float 0.2234\n"
             "A2 str 乙/丙\n"

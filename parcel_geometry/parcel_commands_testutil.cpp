@@ -1,26 +1,14 @@
 #include "parcel_geometry/parcel_commands_testutil.h"
 
 #include "parcel_geometry/parcel_xdata.h"
-#include "platform/text_file.h"
-#include "shell/host/connect.h"
 
 namespace dravik::parcel_geometry::testing {
 
-void ParcelDrawingTest::SetUp() {
-  host::SetApplicationServer(&server);
-  host::SetConnectUi({[](char, const std::string&, const std::string&) {}, [](const std::string&) { return true; }});
-  session = server.Start();
-  commandLine = std::make_unique<cad::CadCommandLine>(*session);
+ParcelDrawingTest::ParcelDrawingTest() : commandLine(std::make_unique<cad::CadCommandLine>(*session)) {
   session->SetCommandLine(commandLine.get());
-  doc = session->NewDrawing();
 }
 
-void ParcelDrawingTest::TearDown() {
-  session->SetCommandLine(nullptr);
-  host::SetApplicationServer(nullptr);
-  host::SetConnectUi({});
-  host::ResetApplicationReferences();
-}
+ParcelDrawingTest::~ParcelDrawingTest() { session->SetCommandLine(nullptr); }
 
 host::EntityPtr ParcelDrawingTest::Parcel(const std::vector<double>& xy, const std::string& layer,
                                           const std::vector<std::string>& items) {
@@ -51,16 +39,8 @@ std::string ParcelDrawingTest::Item(const host::EntityPtr& e, int n) {
   return ParcelXData::Read(e).Item(n).value_or("<missing>");
 }
 
-int ParcelDrawingTest::RegionCount() {
-  int n = 0;
-  auto ms = doc->ModelSpace();
-  for (int i = 0; i < ms->Count(); ++i)
-    if (ms->Item(i)->ObjectName() == "AcDbRegion") ++n;
-  return n;
-}
+int ParcelDrawingTest::RegionCount() { return CountOf("AcDbRegion"); }
 
-std::vector<std::string> ParcelDrawingTest::ReportLines() {
-  return platform::ReadTextLines(ui.Native("d:\\watch.txt")).value_or(std::vector<std::string>{});
-}
+std::vector<std::string> ParcelDrawingTest::ReportLines() { return ReadLines("d:\\watch.txt"); }
 
 }  // namespace dravik::parcel_geometry::testing

@@ -1,24 +1,23 @@
-// A drawing on our CAD for the parcel command tests: the scripted platform,
-// a scripted user at the command line, and parcels made with their records.
+// The parcel command tests run on the shared CAD session, with parcels made
+// with their records.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/command_line.h"
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
-#include "platform/scripted.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::parcel_geometry::testing {
 
-class ParcelDrawingTest : public ::testing::Test {
+class ParcelDrawingTest : public testsupport::SessionTestWith<{.recordConnectBoxes = true}> {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  // The command line of its own: what the commands sent, apart from the
+  // session's.
+  ParcelDrawingTest();
+  ~ParcelDrawingTest() override;
 
   // A closed lightweight polyline on the layer; with items it carries the
   // record "SOUTH", items 1, 2, ... in order.
@@ -31,12 +30,7 @@ class ParcelDrawingTest : public ::testing::Test {
   int RegionCount();
   std::vector<std::string> ReportLines();
 
-  platform::ScriptedPlatform ui;
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  std::shared_ptr<cad::CadSession> session;
   std::unique_ptr<cad::CadCommandLine> commandLine;
-  host::DocumentPtr doc;
 };
 
 }  // namespace dravik::parcel_geometry::testing

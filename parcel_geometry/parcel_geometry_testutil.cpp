@@ -5,30 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "cad/command_line.h"
-#include "shell/host/connect.h"
-#include "shell/host/error.h"
-
 namespace dravik::parcel_geometry::testing {
-
-void ParcelTest::SetUp() {
-  session = server.Start();
-  session->NewDrawing();
-  host::SetApplicationServer(&server);
-  host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
-                        platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,
-                                         platform::Buttons::Ok, title);
-                      },
-                      [this](const std::string& title) { return title == session->Caption(); }});
-  doc = session->ActiveDocument();
-  ms = doc->ModelSpace();
-}
-
-void ParcelTest::TearDown() {
-  host::SetApplicationServer(nullptr);
-  host::SetConnectUi({});
-  host::ResetApplicationReferences();
-}
 
 host::EntityPtr ParcelTest::Parcel(const std::vector<V>& ring, const std::string& layer, int color) {
   std::vector<double> xy;
@@ -58,34 +35,6 @@ std::vector<std::string> ParcelTest::RecordOf(const host::EntityPtr& e) {
   std::vector<std::string> out;
   const host::XDataArrays x = e->GetXData("");
   for (std::size_t i = 0; i < x.size(); ++i) out.push_back(host::VarToString(x.values[i]));
-  return out;
-}
-
-host::EntityPtr ParcelTest::Fresh(const host::EntityPtr& e) const {
-  try {
-    auto f = doc->HandleToObject(e->Handle());
-    return f && !f->Erased() ? f : nullptr;
-  } catch (const host::HostError&) {
-    return nullptr;
-  }
-}
-
-host::Entities ParcelTest::All(const std::string& objectName) const {
-  host::Entities out;
-  for (int i = 0; i < ms->Count(); ++i)
-    if (ms->Item(i)->ObjectName() == objectName) out.push_back(ms->Item(i));
-  return out;
-}
-
-std::vector<std::string> ParcelTest::Sent() const {
-  auto* cl = dynamic_cast<cad::CadCommandLine*>(session->GetCommandLine());
-  return cl ? cl->Sent() : std::vector<std::string>{};
-}
-
-std::vector<std::string> ParcelTest::Printed() const {
-  std::vector<std::string> out;
-  for (const auto& line : user.Transcript())
-    if (line.rfind("? ", 0) != 0) out.push_back(line);
   return out;
 }
 

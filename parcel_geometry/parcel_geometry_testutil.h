@@ -1,17 +1,12 @@
-// A running CAD with one new drawing and the scripted platform, with
-// builders of parcel drawings and an independent check of region results
+// The parcel geometry tests run on the shared CAD session, with builders of
+// parcel drawings and an independent check of region results
 // through GDAL (its Python binding, which carries GEOS).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
-#include "platform/scripted.h"
-#include "shell/host/automation.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::parcel_geometry::testing {
 
@@ -21,11 +16,8 @@ struct V {
   double x, y, bulge = 0;
 };
 
-class ParcelTest : public ::testing::Test {
+class ParcelTest : public testsupport::CadSessionTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // A closed lightweight polyline on the layer (made when missing).
   host::EntityPtr Parcel(const std::vector<V>& ring, const std::string& layer = "独有宗地", int color = 256);
   host::EntityPtr Rect(double x0, double y0, double x1, double y1, const std::string& layer = "独有宗地",
@@ -34,25 +26,11 @@ class ParcelTest : public ::testing::Test {
   static void Record(const host::EntityPtr& e, const std::vector<std::string>& items);
   static std::vector<std::string> RecordOf(const host::EntityPtr& e);
 
-  host::EntityPtr Fresh(const host::EntityPtr& e) const;
-  bool Gone(const host::EntityPtr& e) const { return Fresh(e) == nullptr; }
-  // Entities of model space of one kind, oldest first.
-  host::Entities All(const std::string& objectName) const;
-  std::vector<std::string> Sent() const;
-  // What the command line printed (prompts excluded).
-  std::vector<std::string> Printed() const;
   bool PrintedHas(const std::string& part) const;
 
   // Well-known text of a closed polyline's outline (arcs as chords).
   static std::string Wkt(const host::EntityPtr& polyline);
   static std::string Wkt(const std::vector<V>& ring);
-
-  platform::ScriptedPlatform ui;
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  std::shared_ptr<cad::CadSession> session;
-  host::DocumentPtr doc;
-  host::BlockPtr ms;
 };
 
 // GDAL's verdict on one result: `expression` combines the polygons a, b, c

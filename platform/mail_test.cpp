@@ -8,17 +8,17 @@
 #include <cstdlib>
 
 #include "platform/curl_mail.h"
-#include "platform/platform_testutil.h"
 #include "platform/secrets.h"
 #include "platform/settings.h"
 #include "platform/text_file.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
-using testing::Child;
-using testing::RunProgram;
-using testing::TempDir;
+using testsupport::Child;
+using testsupport::RunProgram;
+using testsupport::TempDir;
 
 class MailServer {
  public:

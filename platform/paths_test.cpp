@@ -4,13 +4,13 @@
 
 #include <fstream>
 
-#include "platform/platform_testutil.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using testsupport::TempDir;
 
 TEST(PathMap, DrivesMapOntoFoldersWithEitherSeparator) {
   TempDir dir;

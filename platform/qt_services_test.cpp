@@ -18,9 +18,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/platform_testutil.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
@@ -155,7 +155,7 @@ TEST(QtKeyState, EscPressedInAnyWindowIsSeenAtTheNextPollOnly) {
 
 TEST(DesktopLauncher, TheBuiltInViewerShowsAGbkReport) {
   App();
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   const auto file = dir / "watch.txt";
   ASSERT_TRUE(WriteTextLines(file, {"西南：   X：2530.457"}));
   DesktopLauncher launcher("", "", "");

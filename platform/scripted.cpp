@@ -254,7 +254,8 @@ namespace {
 
 class ScriptedSheet : public Worksheet {
  public:
-  ScriptedSheet(ScriptedSpreadsheet& owner, Transcript& t) : owner_(owner), transcript_(t) {}
+  ScriptedSheet(ScriptedSpreadsheet& owner, Transcript& t, std::string title = {})
+      : owner_(owner), transcript_(t), title_(std::move(title)) {}
   int ActiveRow() const override { return owner_.activeRow; }
   int ActiveColumn() const override { return owner_.activeColumn; }
   void SetCell(int row, int column, CellValue value) override {
@@ -264,13 +265,15 @@ class ScriptedSheet : public Worksheet {
   bool Finish(std::string* error) override {
     ++owner_.finished;
     transcript_.Add("[Spreadsheet] " + std::to_string(written_) + " cells written");
-    if (!owner_.workbookFile.empty()) return WriteXlsx(owner_.workbookFile, owner_.cells, error);
-    return true;
+    if (owner_.workbookFile.empty()) return true;
+    if (title_.empty()) return WriteXlsx(owner_.workbookFile, owner_.cells, error);
+    return AddXlsxSheet(owner_.workbookFile, title_, owner_.cells, error);
   }
 
  private:
   ScriptedSpreadsheet& owner_;
   Transcript& transcript_;
+  std::string title_;
   int written_ = 0;
 };
 
@@ -301,13 +304,14 @@ std::unique_ptr<Worksheet> ScriptedSpreadsheet::ActiveSheet(bool startIfNone) {
   return std::make_unique<ScriptedSheet>(*this, transcript_);
 }
 
-std::unique_ptr<Worksheet> ScriptedSpreadsheet::AddSheet(bool startIfNone) {
-  auto sheet = ActiveSheet(startIfNone);
-  if (!sheet) return nullptr;
+std::unique_ptr<Worksheet> ScriptedSpreadsheet::AddSheet(bool startIfNone, const std::string& command) {
+  if (!ActiveSheet(startIfNone)) return nullptr;
   cells.clear();
+  activeRow = activeColumn = 1;
   ++sheetsAdded;
-  transcript_.Add("[Spreadsheet] new sheet");
-  return sheet;
+  sheetTitles.push_back(SheetTitle(command, now));
+  transcript_.Add("[Spreadsheet] new sheet " + sheetTitles.back());
+  return std::make_unique<ScriptedSheet>(*this, transcript_, sheetTitles.back());
 }
 
 SendResult ScriptedMail::Send(const MailConfig& config, const MailMessage& message) {

@@ -185,16 +185,21 @@ class ScriptedSpreadsheet : public Spreadsheet {
  public:
   explicit ScriptedSpreadsheet(Transcript& t) : transcript_(t) {}
   std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
-  // The active sheet, emptied: the sheet just added.
-  std::unique_ptr<Worksheet> AddSheet(bool startIfNone) override;
+  // The active sheet, emptied: the sheet just added, named after the
+  // command and `now`.
+  std::unique_ptr<Worksheet> AddSheet(bool startIfNone, const std::string& command) override;
 
   // The situation the command meets.
   bool running = true;
   bool hasWorkbook = true;
   int activeRow = 1;
   int activeColumn = 1;
-  // When set, Finish also writes the sheet there as .xlsx.
+  // When set, Finish also writes the sheet there as .xlsx: an added sheet
+  // goes into the workbook beside those already there (AddXlsxSheet), the
+  // active sheet replaces the workbook.
   std::filesystem::path workbookFile;
+  // The clock of the sheet names: 12 December 2026, 15:53:20.
+  std::tm now{20, 53, 15, 12, 11, 126};
   // The next request finds no spreadsheet program running (whatever the
   // situation above); counts down one per request.
   int noProgramRequests = 0;
@@ -202,6 +207,8 @@ class ScriptedSpreadsheet : public Spreadsheet {
   // The active sheet's cells, as the commands left them.
   Cells cells;
   int sheetsAdded = 0;
+  // The names of the sheets added, in order.
+  std::vector<std::string> sheetTitles;
   bool started = false;
   int finished = 0;
 

@@ -128,6 +128,22 @@ TEST(PlatformShell, NotepadShowsTheReportAndTheBrowserGetsTheAddress) {
   EXPECT_EQ(ui.transcript.Lines()[0], "[Notepad] D:\\watch.txt");
 }
 
+TEST(ScriptedSpreadsheet, AnAddedSheetIsNamedAndStartsEmptyAtA1) {
+  ScriptedPlatform ui;
+  ui.spreadsheet.cells[{4, 4}] = 1.0;
+  ui.spreadsheet.activeRow = 4;
+  auto sheet = Current().spreadsheet->AddSheet(false, "高程统计");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(ui.spreadsheet.cells.empty());
+  EXPECT_EQ(sheet->ActiveRow(), 1);
+  EXPECT_EQ(sheet->ActiveColumn(), 1);
+  EXPECT_THAT(ui.spreadsheet.sheetTitles, ElementsAre("高程统计 12-12 15.53.20"));
+  EXPECT_EQ(ui.transcript.Lines().back(), "[Spreadsheet] new sheet 高程统计 12-12 15.53.20");
+  ui.spreadsheet.hasWorkbook = false;
+  EXPECT_EQ(Current().spreadsheet->AddSheet(false, "高程统计"), nullptr);
+  EXPECT_EQ(ui.spreadsheet.sheetsAdded, 1);
+}
+
 TEST(ScriptedSpreadsheet, NoProgramNoSheetOrTheActiveSheetFromItsActiveCell) {
   ScriptedPlatform ui;
   ui.spreadsheet.running = false;

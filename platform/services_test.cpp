@@ -4,13 +4,13 @@
 
 #include <fstream>
 
-#include "platform/platform_testutil.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
 TEST(PlatformConfig, TheMachineSectionMapsDrivesAndProgramsAndRealServicesUseIt) {
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   const auto file = dir / "Ruzedore.ini";
   {
     std::ofstream out(file);
@@ -36,7 +36,7 @@ TEST(PlatformConfig, TheMachineSectionMapsDrivesAndProgramsAndRealServicesUseIt)
 }
 
 TEST(PlatformConfig, DefaultsLiveUnderTheHomeFolder) {
-  testing::TempDir dir;
+  testsupport::TempDir dir;
   const PlatformConfig config = PlatformConfig::FromFile(dir / "none.ini");
   EXPECT_EQ(config.drivesRoot.filename(), "Dravik");
   EXPECT_EQ(config.workbook, "D:\\Dravik表格.xlsx");

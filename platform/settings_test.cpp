@@ -5,13 +5,13 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/platform_testutil.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
 
 // The file store and the memory store keep the same rules.
 class StoreTest : public ::testing::TestWithParam<bool> {
@@ -72,7 +72,7 @@ TEST(IniSettingsStore, FileIsReadableKeepsOtherSectionsAndSeesOutsideEdits) {
   EXPECT_EQ(store.Read("filepath"), "E:\\");
   store.Write("casspath=", "C:\\CASS");
   store.Write("Filepath", "F:\\影像");
-  const std::string text = ReadFileBytes(file);
+  const std::string text = ReadBytes(file);
   EXPECT_NE(text.find("; 本机设置\n[平台]\ndrive.D=/data/d\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Filepath=F:\\影像\ncasspath%3D=C:\\CASS\n"), std::string::npos) << text;
   // A value put into the file from outside is seen at the next read.
@@ -124,7 +124,7 @@ TEST(IniSettingsStore, AFileWithAByteOrderMarkIsRead) {
   IniSettingsStore store(file);
   EXPECT_EQ(store.Read("ProgramSeting"), "C:\\");
   store.Write("QiTa5", "广州市");
-  const std::string text = ReadFileBytes(file);
+  const std::string text = ReadBytes(file);
   EXPECT_EQ(text.find("[参数设定]"), text.rfind("[参数设定]")) << text;
   EXPECT_EQ(IniSettingsStore(file).Read("qita5"), "广州市");
 }

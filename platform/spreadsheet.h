@@ -1,5 +1,6 @@
 // The spreadsheet program that some commands fill: the active sheet of the
-// running program, from its active cell onwards.
+// running program, from its active cell onwards, or a sheet of their own
+// added to its workbook for each run.
 //
 // The stand-in writes the cells a command sets into a real .xlsx workbook
 // and opens it in the desktop's spreadsheet program.  A command follows its
@@ -7,10 +8,12 @@
 // spreadsheet step out silently).
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -42,15 +45,36 @@ class Spreadsheet {
   // none runs (a freshly started program has no workbook yet, so its sheet
   // is nullptr too, unless the stand-in opens one).
   virtual std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone = false) = 0;
-  // A new, empty sheet added to the active workbook and made the active
-  // one, so that nothing already in the workbook is overwritten; nullptr
-  // as ActiveSheet.  A stand-in whose active sheet is always a fresh one
-  // gives that.
-  virtual std::unique_ptr<Worksheet> AddSheet(bool startIfNone = false) { return ActiveSheet(startIfNone); }
+  // A new, empty sheet added to the active workbook, so that nothing
+  // already in the workbook is overwritten: each run of a command gets a
+  // sheet of its own, named after the command (SheetTitle) and the time;
+  // its active cell is A1.  nullptr as ActiveSheet.  A stand-in whose
+  // active sheet is always a fresh one gives that.
+  virtual std::unique_ptr<Worksheet> AddSheet(bool startIfNone = false, const std::string& command = {}) {
+    (void)command;
+    return ActiveSheet(startIfNone);
+  }
 };
 
-// Writes the cells into a workbook of one sheet "Sheet1", replacing the file
-// in one step.  Text cells are written as text, numbers as numbers.
-bool WriteXlsx(const std::filesystem::path& file, const Cells& cells, std::string* error = nullptr);
+// The name of a sheet added for a run of the command at the given local
+// time: "平面统计 12-12 15.53.20".  Only characters a sheet name may hold
+// (no ":\/?*[]"), at most 31 characters; the command's part is shortened
+// when the whole is longer.
+std::string SheetTitle(std::string_view command, const std::tm& when);
+
+// Writes the cells into a workbook of one sheet (named title, "Sheet1" when
+// empty), replacing the file in one step.  Text cells are written as text,
+// numbers as numbers.
+bool WriteXlsx(const std::filesystem::path& file, const Cells& cells, std::string* error = nullptr,
+               const std::string& title = {});
+
+// Adds a sheet with the cells to the workbook file, keeping everything
+// already in it; the sheet's name is title, made unique among the
+// workbook's sheets with " (2)", " (3)", ...  A file that does not exist
+// yet is made a new workbook of that sheet.  A file that is no workbook
+// this program can add to is left as it was (false, error says why); so is
+// the file when writing fails.
+bool AddXlsxSheet(const std::filesystem::path& file, const std::string& title, const Cells& cells,
+                  std::string* error = nullptr);
 
 }  // namespace dravik::platform

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "platform/platform_testutil.h"
 #include "platform/scripted.h"
 #include "platform/spreadsheet.h"
 #include "platform/xlsx_spreadsheet.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
-using testing::RunProgram;
-using testing::TempDir;
+using testsupport::RunProgram;
+using testsupport::TempDir;
 
 // openpyxl reads the workbook back: the oracle for what a spreadsheet
 // program finds in it.  One line per cell: coordinate, type, value.
@@ -47,6 +47,95 @@ TEST(WriteXlsx, TextAndNumbersWhereTheCommandPutThem) {
             "F3 str 2530.457\n");
 }
 
+// Every sheet of the workbook, in order: its name, then its cells.
+std::string ReadAllSheets(const std::filesystem::path& file) {
+  std::string out;
+  const int rc = RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
+                             "import sys, openpyxl\n"
+                             "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                             "    print('[' + ws.title + ']')\n"
+                             "    for row in ws.iter_rows():\n"
+                             "        for c in row:\n"
+                             "            if c.value is not None:\n"
+                             "                print(c.coordinate, type(c.value).__name__, c.value)\n",
+                             file.string()},
+                            &out);
+  EXPECT_EQ(rc, 0) << out;
+  return out;
+}
+
+TEST(SheetTitle, CommandAndTimeInWhatASheetNameMayHold) {
+  const std::tm when{20, 53, 15, 12, 11, 126};
+  struct Case {
+    const char *command, *title;
+  } cases[] = {
+      {"平面统计", "平面统计 12-12 15.53.20"},
+      {"a:b/c\\d?e*f[g]h", "a_b_c_d_e_f_g_h 12-12 15.53.20"},
+      {"'引号", "引号 12-12 15.53.20"},
+      {"", "Dravik 12-12 15.53.20"},
+      // 31 characters at most: the command's part gives way.
+      {"一二三四五六七八九十一二三四五六七八九十", "一二三四五六七八九十一二三四五六 12-12 15.53.20"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SheetTitle(c.command, when), c.title) << c.command;
+}
+
+TEST(AddXlsxSheet, EachRunAddsASheetAndKeepsTheEarlierOnes) {
+  TempDir dir;
+  const auto file = dir / "表格.xlsx";
+  ASSERT_TRUE(AddXlsxSheet(file, "平面统计 12-12 15.53.20", {{{1, 1}, std::string("2500.20-500.25")}, {{1, 2}, 2500210.08}}));
+  ASSERT_TRUE(AddXlsxSheet(file, "高程统计 12-12 15.53.21",
+                           {{{1, 1}, 12.35}, {{1, 2}, std::string("a<&>\"b")}, {{3, 28}, -0.5}}));
+  ASSERT_TRUE(AddXlsxSheet(file, "高程统计 12-12 15.53.21", {{{2, 2}, 7.0}}));
+  EXPECT_EQ(ReadAllSheets(file),
+            "[平面统计 12-12 15.53.20]\nA1 str 2500.20-500.25\nB1 float 2500210.08\n"
+            "[高程统计 12-12 15.53.21]\nA1 float 12.35\nB1 str a<&>\"b\nAB3 float -0.5\n"
+            "[高程统计 12-12 15.53.21 (2)]\nB2 float 7.0\n");
+}
+
+TEST(AddXlsxSheet, AWorkbookOfAnotherProgramKeepsWhatItHolds) {
+  // openpyxl writes the workbook (compressed parts, its own layout), with a
+  // style and a formula that must survive.
+  TempDir dir;
+  const auto file = dir / "用户.xlsx";
+  std::string out;
+  ASSERT_EQ(RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
+                        "import sys, openpyxl\n"
+                        "from openpyxl.styles import Font\n"
+                        "wb = openpyxl.Workbook()\n"
+                        "ws = wb.active\n"
+                        "ws.title = 'Sheet'\n"
+                        "ws['A1'] = 3.5\n"
+                        "ws['A1'].font = Font(bold=True)\n"
+                        "ws['A2'] = '=A1*2'\n"
+                        "wb.create_sheet('平面统计 12-12 15.53.20')\n"
+                        "wb.save(sys.argv[1])\n",
+                        file.string()},
+                       &out),
+            0)
+      << out;
+  ASSERT_TRUE(AddXlsxSheet(file, "平面统计 12-12 15.53.20", {{{1, 1}, 1.25}}));
+  EXPECT_EQ(ReadAllSheets(file),
+            "[Sheet]\nA1 float 3.5\nA2 str =A1*2\n[平面统计 12-12 15.53.20]\n[平面统计 12-12 15.53.20 (2)]\nA1 float 1.25\n");
+  ASSERT_EQ(RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
+                        "import sys, openpyxl\n"
+                        "print(openpyxl.load_workbook(sys.argv[1])['Sheet']['A1'].font.b)\n",
+                        file.string()},
+                       &out),
+            0);
+  EXPECT_EQ(out, "True\n");
+}
+
+TEST(AddXlsxSheet, AFileThatIsNoWorkbookIsLeftAsItWas) {
+  TempDir dir;
+  const auto file = dir / "记录.xlsx";
+  testsupport::WriteBytes(file, "这不是工作簿\r\n");
+  const std::string before = testsupport::ReadBytes(file);
+  std::string error;
+  EXPECT_FALSE(AddXlsxSheet(file, "平面统计", {{{1, 1}, 1.0}}, &error));
+  EXPECT_NE(error.find("文件未改动"), std::string::npos) << error;
+  EXPECT_EQ(testsupport::ReadBytes(file), before);
+}
+
 TEST(WriteXlsx, AFolderThatIsMissingIsReportedAndNothingIsLeft) {
   TempDir dir;
   std::string error;
@@ -70,6 +159,16 @@ TEST(XlsxSpreadsheet, FinishWritesTheWorkbookAndOpensIt) {
   ASSERT_TRUE(sheet->Finish());
   EXPECT_EQ(ReadBack(dir / "D" / "Dravik表格.xlsx"), "Sheet1\nA2 str 乙\n");
   EXPECT_EQ(transcript.Lines().back(), "[Document] D:\\Dravik表格.xlsx");
+
+  // An added sheet goes beside the one there, named after the command.
+  auto added = spreadsheet.AddSheet(false, "高程统计");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->ActiveRow(), 1);
+  added->SetCell(1, 1, 7.5);
+  ASSERT_TRUE(added->Finish());
+  const std::string sheets = ReadAllSheets(dir / "D" / "Dravik表格.xlsx");
+  EXPECT_TRUE(sheets.starts_with("[Sheet1]\nA2 str 乙\n[高程统计 ")) << sheets;
+  EXPECT_TRUE(sheets.ends_with("]\nA1 float 7.5\n")) << sheets;
 }
 
 }  // namespace

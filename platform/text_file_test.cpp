@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_testutil.h"
 #include "platform/text_codec.h"
+#include "testsupport/files.h"
 
 namespace dravik::platform {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::RunProgram;
-using testing::TempDir;
+using testsupport::ReadBytes;
+using testsupport::RunProgram;
+using testsupport::TempDir;
 using Lines = std::vector<std::string>;
 
 TEST(Gbk, CodesOfTheCodePage) {
@@ -89,7 +89,7 @@ TEST(TextFiles, WritesGbkWithCrLfThatAnotherCodecReads) {
   TempDir dir;
   const auto file = dir / "watch.txt";
   ASSERT_TRUE(WriteTextLines(file, {"J0001,2530.457,8512.679,***", "界址点 😀", ""}));
-  const std::string bytes = ReadFileBytes(file);
+  const std::string bytes = ReadBytes(file);
   EXPECT_EQ(bytes.substr(0, 29), "J0001,2530.457,8512.679,***\r\n");
   EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\n\r\n");
   // Python's codec is the oracle for what a Windows user's program reads.
@@ -116,7 +116,7 @@ TEST(TextFiles, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   std::string error;
   EXPECT_FALSE(WriteTextLines(dir / "no-such-folder" / "x.txt", {"new"}, &error));
   EXPECT_FALSE(error.empty());
-  EXPECT_EQ(ReadFileBytes(file), "old\r\n");
+  EXPECT_EQ(ReadBytes(file), "old\r\n");
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);

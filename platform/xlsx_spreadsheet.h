@@ -1,8 +1,10 @@
 // The spreadsheet stand-in of a person's machine: the "running program" is
-// always there with one workbook open, whose active sheet starts empty with
-// the active cell A1.  Finish writes the workbook file (a fresh workbook
-// each time; the configured "workbook" of the platform settings) and opens
-// it in the desktop's spreadsheet program.
+// always there with one workbook open, the configured "workbook" of the
+// platform settings.  Its active sheet starts empty with the active cell
+// A1, and Finish replaces the workbook file with it; a sheet added
+// (AddSheet) goes into the workbook beside the sheets already there, and
+// makes a new workbook only when the file does not exist yet.  Finish then
+// opens the workbook in the desktop's spreadsheet program.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +20,7 @@ class XlsxSpreadsheet : public Spreadsheet {
   // launcher may be null: the workbook is written and not opened.
   XlsxSpreadsheet(std::filesystem::path workbook, std::shared_ptr<Launcher> launcher);
   std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
+  std::unique_ptr<Worksheet> AddSheet(bool startIfNone, const std::string& command) override;
 
  private:
   std::filesystem::path workbook_;

@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class BalconyTest : public testutil::SettlementTest {
+class BalconyTest : public SettlementTest {
  protected:
   BalconyTest() { doc->Layers().Add("Z_JMD"); }
 };

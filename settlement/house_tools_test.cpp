@@ -20,24 +20,22 @@ namespace dravik::settlement {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
-class HouseToolsTest : public testutil::SettlementTest {};
+class HouseToolsTest : public SettlementTest {};
 
 TEST_F(HouseToolsTest, TypeLabelsAtTheirPointsAndTheProgramGoesOn) {
   auto shed = Lw("JMD", {3, 4, 20, 4, 20, 20});
-  Code(shed, "141500");
+  Code(shed, "Radoz", "141500");
   auto building = Text("JMD", "x", 40, 5);
-  Code(building, "141300");
+  Code(building, "Radoz", "141300");
   auto simple = ms->AddLine({kX + 60, kY + 7, 2}, {kX + 70, kY + 7, 0});
-  Code(simple, "141200");
+  Code(simple, "Radoz", "141200");
   auto ruin = Old2d("JMD", {80, 1, 90, 1});
-  Code(ruin, "141400", "SOUTH");
+  Code(ruin, "SOUTH", "141400");
   host::Entities none;
   for (const char* code : {"141500-1", " 141500", "141101", ""}) {
     none.push_back(Lw("JMD", {100.0 + 10 * none.size(), 0, 105.0 + 10 * none.size(), 0}));
-    if (*code) Code(none.back(), code);
+    if (*code) Code(none.back(), "Radoz", code);
   }
   host::Entities all{shed, building, simple, ruin};
   all.insert(all.end(), none.begin(), none.end());
@@ -124,9 +122,9 @@ TEST_F(HouseToolsTest, SettlementMarkingThatCannotWriteItsReportSaysSo) {
 
 TEST_F(HouseToolsTest, DivisionLinesTakeTheirCode) {
   auto a = Lw("JMD", {0, 0, 10, 0});
-  Code(a, "141101");
+  Code(a, "Radoz", "141101");
   auto other = Lw("JMD", {0, 5, 10, 5});
-  Code(other, "7", "GISID");
+  Code(other, "GISID", "7");
   auto b = Old2d("DLDW", {0, 10, 10, 10});
   WillSelect({a, other, b});
   CodeDivisionLines();

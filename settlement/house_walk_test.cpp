@@ -14,10 +14,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
-using testutil::kX;
-using testutil::kY;
 
-class HouseWalkTest : public testutil::SettlementTest {
+class HouseWalkTest : public SettlementTest {
  protected:
   HouseWalkTest() {
     AddLinetype("X5");
@@ -91,7 +89,7 @@ TEST_F(HouseWalkTest, AnswerTable) {
   };
   for (const auto& c : cases) {
     auto h = Styled(0);
-    Code(h, "141111");  // another code under Radoz is replaced
+    Code(h, "Radoz", "141111");  // another code under Radoz is replaced
     WillSelect({h});
     WillType({"", c.answer});
     HouseByHouse();
@@ -242,13 +240,13 @@ class ReviewTest : public HouseWalkTest {};
 
 TEST_F(ReviewTest, OnlyCodedOutlinesTakePartAndOnlyOpenOnesAreShown) {
   auto closedCoded = Styled(0, true);
-  Code(closedCoded, "141111");
+  Code(closedCoded, "Radoz", "141111");
   auto openCoded = Styled(20);
-  Code(openCoded, "141400");
+  Code(openCoded, "Radoz", "141400");
   host::Entities others;
   for (const char* code : {"141101-1", "140001", "144301", ""}) {
     auto h = Styled(40 + 20.0 * others.size());
-    if (*code) Code(h, code);
+    if (*code) Code(h, "Radoz", code);
     others.push_back(h);
   }
   host::Entities all{closedCoded, openCoded};
@@ -278,10 +276,10 @@ TEST_F(ReviewTest, ThreeOpenOneClosedEnterEverywhere) {
   host::Entities open;
   for (int i = 0; i < 3; ++i) {
     open.push_back(Styled(20.0 * i));
-    Code(open.back(), "141101");
+    Code(open.back(), "Radoz", "141101");
   }
   auto closed = Styled(80, true);
-  Code(closed, "141200");
+  Code(closed, "Radoz", "141200");
   WillSelect({open[0], open[1], closed, open[2]});
   WillType({"", "", ""});
   const int before = ms->Count();
@@ -312,7 +310,7 @@ TEST_F(ReviewTest, AnswerTable) {
   };
   for (const auto& c : cases) {
     auto h = Styled(0);
-    Code(h, "141161");
+    Code(h, "Radoz", "141161");
     WillSelect({h});
     WillType({c.answer});
     SettlementDataReview();
@@ -341,7 +339,7 @@ TEST_F(ReviewTest, CassHousesAreRecodedInTheirOwnRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.app + " of " + std::to_string(c.records.size()));
     auto h = Styled(0);
-    for (const auto& [app, code] : c.records) Code(h, code, app);
+    for (const auto& [app, code] : c.records) Code(h, app, code);
     WillSelect({h});
     WillType({"", "j"});
     HouseByHouse();
@@ -363,7 +361,7 @@ TEST_F(ReviewTest, CassHousesAreRecodedInTheirOwnRecord) {
 TEST_F(ReviewTest, ZoomWindowIsFixedAboutTheFirstVertex) {
   for (double side : {5.0, 500.0}) {
     auto h = Lw("JMD", {10, 10, 10 + side, 10, 10 + side, 10 + side});
-    Code(h, "141101");
+    Code(h, "Radoz", "141101");
     WillSelect({h});
     WillType({"Q"});
     SettlementDataReview();
@@ -375,8 +373,8 @@ TEST_F(ReviewTest, ZoomWindowIsFixedAboutTheFirstVertex) {
 
 TEST_F(ReviewTest, StopEndsTheWalkAndLeavesLaterOutlines) {
   auto a = Styled(0), b = Styled(20, true);
-  Code(a, "141300");
-  Code(b, "141300");
+  Code(a, "Radoz", "141300");
+  Code(b, "Radoz", "141300");
   WillSelect({a, b});
   WillType({"o"});
   SettlementDataReview();

@@ -14,8 +14,6 @@ namespace dravik::settlement {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
-using testutil::kY;
 
 TEST(SolidAngleTest, FiguresOfTheSinglePrecisionRoundTrip) {
   struct Case {
@@ -41,7 +39,7 @@ TEST(SolidAngleTest, AwayFromWholeMinutesWithinTwoTenThousandthsOfADegree) {
   }
 }
 
-class PillarTest : public testutil::SettlementTest {
+class PillarTest : public SettlementTest {
  protected:
   // A square solid of side 1 whose first edge c1 to c2 points at `degrees`.
   host::EntityPtr Solid(double dx, double dy, double degrees) {

@@ -8,7 +8,7 @@
 namespace dravik::settlement {
 namespace {
 
-class RegistrationTest : public testutil::SettlementTest {};
+class RegistrationTest : public SettlementTest {};
 
 TEST_F(RegistrationTest, EveryHouseControlRunsItsCommand) {
   RegisterSettlementCommands();

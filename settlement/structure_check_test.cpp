@@ -8,9 +8,8 @@
 namespace dravik::settlement {
 namespace {
 
-using ::testing::ElementsAre;
 
-class StructureCheckTest : public testutil::SettlementTest {
+class StructureCheckTest : public SettlementTest {
  protected:
   // A coded house at dx holding texts placed in its middle, one above the
   // other; returns the house.
@@ -19,7 +18,7 @@ class StructureCheckTest : public testutil::SettlementTest {
     auto h = House("JMD", dx, 0, 20, closed);
     h->SetColor(5);
     h->SetConstantWidth(0.1);
-    if (*code) Code(h, code);
+    if (*code) Code(h, "Radoz", code);
     double y = 3;
     for (const auto& s : texts) {
       Text("JMD", s, dx + 5, y);
@@ -68,11 +67,11 @@ TEST_F(StructureCheckTest, MarksOutlinesWhoseTextsLackTheirCharacter) {
 
 TEST_F(StructureCheckTest, VertexCountOpenOutlinesAndOldStylePolylines) {
   auto three = Lw("JMD", {0, 0, 30, 0, 15, 30}, true);
-  Code(three, "141111");
+  Code(three, "Radoz", "141111");
   Text("JMD", "砖", 12, 5);
   auto openFour = HouseWith(50, "141111", {"砖"}, false);
   auto old = Old2d("laf", {100, 0, 120, 0, 120, 20, 100, 20});
-  Code(old, "141121");
+  Code(old, "Radoz", "141121");
   Text("JMD", "砼", 105, 5);
   WillSelect({three, openFour, old});
 

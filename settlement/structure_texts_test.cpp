@@ -9,9 +9,8 @@ namespace dravik::settlement {
 namespace {
 
 using ::testing::ElementsAre;
-using testutil::kX;
 
-class StructureTextsTest : public testutil::SettlementTest {
+class StructureTextsTest : public SettlementTest {
  protected:
   // The finished-house layer that the house walk makes.
   StructureTextsTest() { doc->Layers().Add("Z_JMD"); }
@@ -75,7 +74,7 @@ TEST_F(StructureTextsTest, EscBetweenTextsEndsWithoutReportOrCircle) {
   EXPECT_EQ(LayerOf(a), "Z_JMD");
   EXPECT_EQ(LayerOf(b), "JMD");
   EXPECT_EQ(Circles(), 0);
-  EXPECT_THAT(Boxes(), ElementsAre("提示|Critical|被用户中断！"));
+  EXPECT_THAT(IconBoxes(), ElementsAre("提示|Critical|被用户中断！"));
   for (const auto& line : Printed()) EXPECT_EQ(line.find("已完成"), std::string::npos);
 }
 
@@ -89,7 +88,7 @@ TEST_F(StructureTextsTest, CancelledQuestionLeavesTheTextAndEnds) {
   EXPECT_EQ(a->Color(), 3);
   EXPECT_EQ(Circles(), 0);
   EXPECT_EQ(user.Prompts().size(), 2u);
-  EXPECT_THAT(Boxes(), ElementsAre("提示|Critical|被用户中断！"));
+  EXPECT_THAT(IconBoxes(), ElementsAre("提示|Critical|被用户中断！"));
 }
 
 TEST_F(StructureTextsTest, SearchFlagsTextsBeginningWithTheBuildingCharacter) {

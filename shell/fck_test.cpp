@@ -19,6 +19,7 @@
 #include "shell/fck_testutil.h"
 #include "shell/host/connect.h"
 #include "shell/mai_frm.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::shell {
 namespace {
@@ -280,7 +281,7 @@ TEST_F(FckTest, LaunchersAreDisabledUntilTheirDialogIsRegisteredAndEachDialogExi
 
   // Closed with its close box it is unloaded; the next launch loads it afresh.
   hdcal->close();
-  testing::WaitFor([&] { return DialogRegistry::Instance().Loaded("HDcal") == nullptr; });
+  testsupport::WaitFor([&] { return DialogRegistry::Instance().Loaded("HDcal") == nullptr; });
   commands.Run("FCK_STSZ_taoyingjishuan");
   EXPECT_EQ(loads, 2);
 }

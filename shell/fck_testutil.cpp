@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,20 +10,12 @@
 
 #include "shell/commands.h"
 #include "shell/fck.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::shell::testing {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "shell_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 ScopedRegistrations::ScopedRegistrations() {
-  EnsureApp();
+  testsupport::EnsureQtApp();
   RegisterShellCommands();
 }
 
@@ -110,16 +101,6 @@ void ChooseInNextPopup(QStringList path, int button, QStringList* seen) {
   QTimer::singleShot(5000, [] {
     while (QWidget* w = QApplication::activePopupWidget()) w->close();
   });
-}
-
-bool WaitFor(const std::function<bool()>& condition, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!condition()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 }  // namespace dravik::shell::testing

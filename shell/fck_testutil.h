@@ -1,6 +1,7 @@
-// Helpers of the toolbar and menu tests: the application object, a clean
-// start for the program-wide registries, and choosing from a popup menu as
-// the user would while the menu's own event loop runs.
+// Helpers of the toolbar and menu tests: a clean start for the program-wide
+// registries, and choosing from a popup menu as the user would while the
+// menu's own event loop runs.  The application object and waiting for the
+// event loop come from testsupport/qt_app.h.
 #pragma once
 
 #include <QString>
@@ -12,9 +13,6 @@
 class QWidget;
 
 namespace dravik::shell::testing {
-
-// The QApplication of the test program (offscreen), made on first use.
-void EnsureApp();
 
 // Commands and dialogs registered by a test, taken away again at its end;
 // the shell's own commands are registered at the start.
@@ -38,8 +36,5 @@ class ScopedRegistrations {
 // the menu without a choice.  What the menu showed is written to *seen
 // (its items' captions, sub-menus too, in order).
 void ChooseInNextPopup(QStringList path, int button = 0, QStringList* seen = nullptr);
-
-// Runs the event loop until the condition holds or the time runs out.
-bool WaitFor(const std::function<bool()>& condition, int ms = 2000);
 
 }  // namespace dravik::shell::testing

@@ -2,28 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/host_session.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::shell {
 namespace {
 
 using host::Variant;
 
-class MaiModHostTest : public ::testing::Test {
+// The CAD is started by each test; a missing CAD's box is kept apart.
+class MaiModHostTest : public testsupport::CadSessionTest {
  protected:
-  void SetUp() override {
-    host::SetApplicationServer(&server);
-    host::SetConnectUi({[](char, const std::string&, const std::string&) {}, [](const std::string&) { return true; }});
-  }
-  void TearDown() override {
-    host::SetApplicationServer(nullptr);
-    host::SetConnectUi({});
-    host::ResetApplicationReferences();
-  }
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
+  MaiModHostTest() : CadSessionTest({.startCad = false, .recordConnectBoxes = true}) {}
 };
 
 TEST_F(MaiModHostTest, AskingTwiceForASetGivesTwoFreshSets) {

@@ -11,22 +11,17 @@
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/vlax.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::shell {
 namespace {
 
-class BridgeTest : public ::testing::Test {
+class BridgeTest : public testsupport::CadSessionTest {
  protected:
-  void SetUp() override {
-    host::SetApplicationServer(&server);
-    server.Start()->NewDrawing();
+  BridgeTest() {
     host::ConnectProbe();
     doc = host::AcadApp()->ActiveDocument();
     state = server.Session()->ActiveState();
-  }
-  void TearDown() override {
-    host::SetApplicationServer(nullptr);
-    host::ResetApplicationReferences();
   }
   host::SelectionSetPtr SetOf(int n) {
     auto set = doc->SelectionSets().Add("text");
@@ -38,9 +33,6 @@ class BridgeTest : public ::testing::Test {
   std::vector<std::string> Evaluated() { return state->lisp ? state->lisp->bridgeLog : std::vector<std::string>{}; }
   cad::CadCommandLine& cl() { return static_cast<cad::CadCommandLine&>(*server.Session()->GetCommandLine()); }
 
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  host::DocumentPtr doc;
   cad::DocStatePtr state;
 };
 

@@ -14,6 +14,7 @@
 #include "shell/commands.h"
 #include "shell/fck_testutil.h"
 #include "shell/mai_frm.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::shell {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(SetingTest, TheToolsMenuOpensItModalAndEachOpeningReadsTheStoreAfresh) {
   CommandRegistry::Instance().Run("FCK_nongcunqqyjseting");
   EXPECT_EQ(shown, "JPG");
   EXPECT_EQ(ui.settings.Read("BmpFormat"), "TIF");
-  testing::WaitFor([] { return DialogRegistry::Instance().Loaded("Seting") == nullptr; });
+  testsupport::WaitFor([] { return DialogRegistry::Instance().Loaded("Seting") == nullptr; });
   EXPECT_EQ(DialogRegistry::Instance().Loaded("Seting"), nullptr);  // unloaded by 完成
 }
 

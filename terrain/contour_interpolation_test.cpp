@@ -10,7 +10,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
 using ::testing::Contains;
 
 TEST(InterpolationScaleTest, AnswersSelectHeightAndScale) {
@@ -26,7 +25,7 @@ TEST(InterpolationScaleTest, AnswersSelectHeightAndScale) {
   }
 }
 
-class InterpolationTest : public testing::TerrainTest {
+class InterpolationTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
@@ -40,8 +39,8 @@ class InterpolationTest : public testing::TerrainTest {
 
 TEST_F(InterpolationTest, HeightsComeFromTheContoursThroughTheNearestSnap) {
   DefineBlock("gc200");
-  Polyline("DGX", {0, -20, 0, 40})->SetElevation(100);
-  Polyline("DGX", {10, -20, 10, 40})->SetElevation(105);
+  Lw("DGX", {0, -20, 0, 40})->SetElevation(100);
+  Lw("DGX", {10, -20, 10, 40})->SetElevation(105);
   doc->SetVariable("OSMODE", std::int32_t{37});
   user.Queue(Answer::Typed("2"));
   // The picks land on the contours, the third on the temporary line: 40 %
@@ -52,8 +51,8 @@ TEST_F(InterpolationTest, HeightsComeFromTheContoursThroughTheNearestSnap) {
 
   InterpolateBetweenContours();
 
-  const auto texts = OfKind("AcDbText");
-  const auto points = OfKind("AcDbBlockReference");
+  const auto texts = All("AcDbText");
+  const auto points = All("AcDbBlockReference");
   ASSERT_EQ(texts.size(), 2u);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(texts[0]->TextString(), "102.00");
@@ -73,7 +72,7 @@ TEST_F(InterpolationTest, HeightsComeFromTheContoursThroughTheNearestSnap) {
   EXPECT_DOUBLE_EQ(p->ZScaleFactor(), 1);
   EXPECT_EQ(platform::basic::UCase(p->Layer()), "GCD");
   EXPECT_EQ(host::VarToString(p->GetXData("south").values.at(1)), "202101");
-  EXPECT_TRUE(OfKind("AcDbLine").empty()) << "the temporary lines are gone";
+  EXPECT_TRUE(All("AcDbLine").empty()) << "the temporary lines are gone";
   EXPECT_EQ(host::VarToString(doc->GetVariable("OSMODE")), "37") << "the user's snaps, after the closing Esc";
 }
 
@@ -83,10 +82,10 @@ TEST_F(InterpolationTest, AnnotationIsRoundedAndThePointKeepsItsHeight) {
   ASSERT_TRUE(point);
   EXPECT_DOUBLE_EQ(point->InsertionPoint().z, 56.347);
   EXPECT_DOUBLE_EQ(point->XScaleFactor(), 2);
-  ASSERT_EQ(OfKind("AcDbText").size(), 1u);
-  EXPECT_EQ(OfKind("AcDbText")[0]->TextString(), "56.35");
-  EXPECT_DOUBLE_EQ(OfKind("AcDbText")[0]->Height(), 4);
-  EXPECT_EQ(OfKind("AcDbText")[0]->TextAlignmentPoint(), At(0.6, 0, 56.347));
+  ASSERT_EQ(All("AcDbText").size(), 1u);
+  EXPECT_EQ(All("AcDbText")[0]->TextString(), "56.35");
+  EXPECT_DOUBLE_EQ(All("AcDbText")[0]->Height(), 4);
+  EXPECT_EQ(All("AcDbText")[0]->TextAlignmentPoint(), At(0.6, 0, 56.347));
 }
 
 TEST_F(InterpolationTest, CancelAtAnyQuestionEndsAndLeavesNoLine) {
@@ -99,8 +98,8 @@ TEST_F(InterpolationTest, CancelAtAnyQuestionEndsAndLeavesNoLine) {
     InterpolateBetweenContours();
     EXPECT_EQ(user.Pending(), 0u);
   }
-  EXPECT_TRUE(OfKind("AcDbLine").empty());
-  EXPECT_TRUE(OfKind("AcDbText").empty());
+  EXPECT_TRUE(All("AcDbLine").empty());
+  EXPECT_TRUE(All("AcDbText").empty());
 }
 
 TEST_F(InterpolationTest, EmptyScaleAnswerGivesTheSmallestScale) {
@@ -109,9 +108,9 @@ TEST_F(InterpolationTest, EmptyScaleAnswerGivesTheSmallestScale) {
   Pass(At(4, 0, 102));
   user.Queue(Answer::EscKey());
   InterpolateBetweenContours();
-  ASSERT_EQ(OfKind("AcDbText").size(), 1u);
-  EXPECT_DOUBLE_EQ(OfKind("AcDbText")[0]->Height(), 1);
-  EXPECT_DOUBLE_EQ(OfKind("AcDbBlockReference")[0]->XScaleFactor(), 0.5);
+  ASSERT_EQ(All("AcDbText").size(), 1u);
+  EXPECT_DOUBLE_EQ(All("AcDbText")[0]->Height(), 1);
+  EXPECT_DOUBLE_EQ(All("AcDbBlockReference")[0]->XScaleFactor(), 0.5);
 }
 
 TEST_F(InterpolationTest, NoAnnotationIsLeftWithoutItsPoint) {
@@ -119,8 +118,8 @@ TEST_F(InterpolationTest, NoAnnotationIsLeftWithoutItsPoint) {
   Pass(At(4, 0, 102));
   user.Queue(Answer::EscKey());
   InterpolateBetweenContours();
-  EXPECT_TRUE(OfKind("AcDbText").empty());
-  EXPECT_TRUE(OfKind("AcDbBlockReference").empty());
+  EXPECT_TRUE(All("AcDbText").empty());
+  EXPECT_TRUE(All("AcDbBlockReference").empty());
   EXPECT_THAT(Printed(), Contains("图块gc200不存在，高程点没有生成！"));
 }
 

@@ -14,8 +14,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
-using testing::GbkLines;
 using ::testing::ElementsAre;
 
 TEST(ControlPointRules, FieldsFilterAndRecords) {
@@ -40,7 +38,7 @@ TEST(ControlPointRules, FieldsFilterAndRecords) {
   EXPECT_FALSE(ControlPointCode(4));
 }
 
-class PlottingScriptTest : public testing::TerrainTest {
+class PlottingScriptTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
@@ -80,7 +78,7 @@ TEST_F(PlottingScriptTest, ListedPointsBecomeDdRecords) {
 
   // The script plots the points in the CAD with CASS's DD.
   doc->SendCommand("script\r" + Script().string() + "\r");
-  const auto points = OfKind("AcDbBlockReference");
+  const auto points = All("AcDbBlockReference");
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0]->InsertionPoint(), (host::Point3{200.25, 100.125, 12.3}));
 }
@@ -95,7 +93,7 @@ TEST_F(PlottingScriptTest, NamesWithDoubleQuotesArePlottedOrListed) {
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
   EXPECT_NE(ui.boxes.shown[0].text.find("已跳过：K \"2"), std::string::npos) << ui.boxes.shown[0].text;
   doc->SendCommand("script\r" + Script().string() + "\r");
-  EXPECT_EQ(OfKind("AcDbBlockReference").size(), 2u);
+  EXPECT_EQ(All("AcDbBlockReference").size(), 2u);
 }
 
 TEST_F(PlottingScriptTest, CommaAndTabFormats) {
@@ -128,7 +126,7 @@ TEST_F(PlottingScriptTest, CancelledQuestionsLeaveTheOldScript) {
   EXPECT_EQ(ScriptBytes(), GbkLines({"old"}));
 }
 
-class ControlPointListTest : public testing::TerrainTest {
+class ControlPointListTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
@@ -154,7 +152,7 @@ TEST_F(ControlPointListTest, AutomaticListTakesTheTwoTextsInsideTheWindow) {
   auto minus = Insert("gc209", "KZD", 400, 0);
   Text("KZD", "K16", 402, 1);
   Text("KZD", "-12.5", 402, -2);
-  Select({k12, zero, three, edge, minus});
+  WillSelect({k12, zero, three, edge, minus});
 
   ListControlPointsAutomatically();
 

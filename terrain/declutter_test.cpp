@@ -9,7 +9,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
 using ::testing::ElementsAre;
 
 TEST(DeclutterCandidates, AnnotationRingRunsClockwiseInHalfSteps) {
@@ -27,7 +26,7 @@ TEST(DeclutterCandidates, AnnotationRingRunsClockwiseInHalfSteps) {
                              host::Point3{10, 18, 0}, host::Point3{8, 18, 0}));
 }
 
-class DeclutterTest : public testing::TerrainTest {
+class DeclutterTest : public TerrainTest {
  protected:
   // Horizontal lines every 0.4 units over the rectangle: every box of
   // height 1 inside it is taken.
@@ -36,7 +35,7 @@ class DeclutterTest : public testing::TerrainTest {
   }
   host::Entities Flags(const std::string& layer) const {
     host::Entities out;
-    for (const auto& e : OfKind("AcDb2dPolyline"))
+    for (const auto& e : All("AcDb2dPolyline"))
       if (LayerOf(e) == layer) out.push_back(e);
     return out;
   }
@@ -58,7 +57,7 @@ TEST_F(DeclutterTest, AnnotationMovesToTheFirstFreePlaceAroundItsPoint) {
   Line("DGX", At(151.5, -0.2), At(151.5, 1.2));
   Insert("gc200", "DGX", 150.5, 0.5);  // a point block on another layer
   Insert("gc201", "gcd", 150.5, 0.3);  // another block
-  Select({free, crowded, raised, alone});
+  WillSelect({free, crowded, raised, alone});
 
   DeclutterElevationAnnotations();
 
@@ -80,7 +79,7 @@ TEST_F(DeclutterTest, AnnotationWithoutAFreePlaceIsFlagged) {
   auto boxed = Text("gcd", "56.35", 1, 0);
   Insert("gc200", "gcd", 0.5, 0.5);
   Hatch(-6, -3, 6, 3);
-  Select({boxed});
+  WillSelect({boxed});
   DeclutterElevationAnnotations();
   EXPECT_EQ(Fresh(boxed)->InsertionPoint(), At(1, 0));
   EXPECT_EQ(Fresh(boxed)->Color(), host::kColorByLayer);
@@ -106,7 +105,7 @@ TEST_F(DeclutterTest, EarlierFlagsDoNotTakeAPlaceAndAPlacedAnnotationDoes) {
   auto first = Text("gcd", "60.00", 51, 0);
   auto second = Text("gcd", "60.10", 51, 0);
   Insert("gc200", "gcd", 50.5, 0.5);
-  Select({flagged, first, second});
+  WillSelect({flagged, first, second});
   DeclutterElevationAnnotations();
   EXPECT_EQ(Fresh(flagged)->InsertionPoint(), At(1, 0)) << "the marker layer is off while the run lasts";
   EXPECT_EQ(Fresh(first)->InsertionPoint(), At(51, -1.5));
@@ -119,7 +118,7 @@ TEST_F(DeclutterTest, RefusedMoveIsFlaggedNotCountedPlaced) {
   Insert("gc200", "gcd", 0.5, 0.5);
   Line("DGX", At(1.5, -0.2), At(1.5, 1.2));
   doc->Layers().Item("gcd")->SetLock(true);
-  Select({locked});
+  WillSelect({locked});
   DeclutterElevationAnnotations();
   EXPECT_EQ(Fresh(locked)->InsertionPoint(), At(1, 0));
   EXPECT_EQ(Flags("GCD_XQV").size(), 1u);
@@ -142,7 +141,7 @@ TEST_F(DeclutterTest, SymbolsShiftIntoTheFirstFreeBoxBesideThem) {
   auto other = Insert("gc120", "DGX", 150, 0);
   Line("DGX", At(150, 0), At(151.2, 0));
   Fresh(left)->SetColor(3);
-  Select({free, left, boxed, other});
+  WillSelect({free, left, boxed, other});
 
   DeclutterVegetationSymbols();
 
@@ -163,7 +162,7 @@ TEST_F(DeclutterTest, OverlappingSymbolsAreSettledInTurn) {
   DefineBlock("gc120", 0.5);
   auto a = Insert("gc120", "ZBTZ", 0, 0);
   auto b = Insert("gc120", "ZBTZ", 0.4, 0);
-  Select({a, b});
+  WillSelect({a, b});
   DeclutterVegetationSymbols();
   // a's right box still meets b; its left box is free.  b then finds its
   // own box free.

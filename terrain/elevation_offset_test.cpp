@@ -9,7 +9,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
 
 TEST(ElevationOffsetRules, ShiftedTextAndBand) {
   EXPECT_EQ(ShiftedAnnotation("56.20", 1.5), "57.70");
@@ -21,7 +20,7 @@ TEST(ElevationOffsetRules, ShiftedTextAndBand) {
   for (double e : {149.99, 170.0}) EXPECT_FALSE(InColouringBand(e)) << e;
 }
 
-class ElevationOffsetTest : public testing::TerrainTest {};
+class ElevationOffsetTest : public TerrainTest {};
 
 TEST_F(ElevationOffsetTest, PointsMoveAndAnnotationsShowTheNewValue) {
   auto point = Insert("gc200", "GCD", 0, 0, 56.2);
@@ -32,7 +31,7 @@ TEST_F(ElevationOffsetTest, PointsMoveAndAnnotationsShowTheNewValue) {
   auto line = Line("GCD", At(20, 0), At(21, 0));
   auto drawingPoint = Point("GCD", 30, 0, 3);
   auto elsewhere = Text("DGX", "5.00", 40, 0);
-  Select({point, annotation, other, word, line, drawingPoint, elsewhere});
+  WillSelect({point, annotation, other, word, line, drawingPoint, elsewhere});
   user.Queue(Answer::Typed("1.5"));
 
   OffsetElevations();
@@ -55,7 +54,7 @@ TEST_F(ElevationOffsetTest, NothingPickedOrQuestionCancelledChangesNothing) {
   user.Queue(Answer::EscKey());  // the selection
   OffsetElevations();
   EXPECT_TRUE(Prompts().size() == 1u);
-  Select({annotation});
+  WillSelect({annotation});
   user.Queue(Answer::EnterKey());  // the difference
   OffsetElevations();
   EXPECT_EQ(Fresh(annotation)->TextString(), "56.20");
@@ -71,7 +70,7 @@ TEST_F(ElevationOffsetTest, PolylinesInTheBandTurnYellow) {
   std::vector<bool> expected;
   double dx = 0;
   for (const Case& c : {Case{150, true}, Case{169.99, true}, Case{149.99, false}, Case{170, false}}) {
-    auto pl = Polyline("DGX", {dx, 0, dx + 5, 5});
+    auto pl = Lw("DGX", {dx, 0, dx + 5, 5});
     pl->SetElevation(c.elevation);
     picked.push_back(pl);
     expected.push_back(c.yellow);
@@ -80,7 +79,7 @@ TEST_F(ElevationOffsetTest, PolylinesInTheBandTurnYellow) {
   auto spatial = ms->Add3DPoly({At(50, 0).x, At(50, 0).y, 160, At(55, 0).x, At(55, 0).y, 160});
   picked.push_back(spatial);
   expected.push_back(false);
-  Select(picked);
+  WillSelect(picked);
 
   ColourContoursInBand();
 
@@ -90,11 +89,11 @@ TEST_F(ElevationOffsetTest, PolylinesInTheBandTurnYellow) {
 }
 
 TEST_F(ElevationOffsetTest, EscStopsTheColouringWithItsBox) {
-  auto a = Polyline("DGX", {0, 0, 5, 5});
-  auto b = Polyline("DGX", {10, 0, 15, 5});
+  auto a = Lw("DGX", {0, 0, 5, 5});
+  auto b = Lw("DGX", {10, 0, 15, 5});
   a->SetElevation(160);
   b->SetElevation(160);
-  Select({a, b});
+  WillSelect({a, b});
   EscAtPoll(2);
   ColourContoursInBand();
   EXPECT_EQ(Fresh(a)->Color(), 2);

@@ -12,8 +12,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
-using ::testing::ElementsAre;
 
 TEST(AnnotationValueTest, ReadsTheNumberTheTextBeginsWith) {
   struct Case {
@@ -33,7 +31,7 @@ TEST(AnnotationValueTest, ReadsTheNumberTheTextBeginsWith) {
   EXPECT_EQ(AnnotationText(12.5), "12.50");
 }
 
-class ProbeTest : public testing::TerrainTest {
+class ProbeTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
@@ -79,10 +77,10 @@ TEST_F(ProbeTest, SearchCatchesWhatCrossesThePolygon) {
   };
   for (const Case& c : {Case{3, 1}, Case{-3, 1}, Case{1, 0}, Case{6, 2}}) {
     auto set = ProbeSearch(doc, annotation, c.radius, "SS2", Filter({0, "insert", 8, "GCD"}));
-    EXPECT_EQ(CountOf(set), c.count) << c.radius;
+    EXPECT_EQ(terrain::CountOf(set), c.count) << c.radius;
   }
   // Without a filter the annotation itself is caught too.
-  EXPECT_EQ(CountOf(ProbeSearch(doc, annotation, 3, "Blockent")), 3);
+  EXPECT_EQ(terrain::CountOf(ProbeSearch(doc, annotation, 3, "Blockent")), 3);
 }
 
 TEST_F(ProbeTest, RestoringWritesTheHeightThenMarksThePair) {

@@ -9,13 +9,12 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
 using ::testing::ElementsAre;
 
 constexpr const char* kNotice = "使用前请将高程点打散！操作后高程注记放入GCD1图层中，注意修改回GCD图层。";
 constexpr const char* kClosing = "执行完成，蓝色以外的高程没法自动处理，请人工修改。";
 
-class RestoreHeightsTest : public testing::TerrainTest {
+class RestoreHeightsTest : public TerrainTest {
  protected:
   std::vector<std::string> Boxes() const {
     std::vector<std::string> out;
@@ -65,7 +64,7 @@ TEST_F(RestoreHeightsTest, AutomaticLaterAnnotationGivesTheSharedPointItsHeight)
   EXPECT_EQ(LayerOf(second), "GCD") << "left for manual work";
   EXPECT_EQ(Fresh(second)->Color(), host::kColorByLayer);
   EXPECT_EQ(Bytes("d:\\watch.txt"),
-            testing::GbkLines({"以下高程注记不是数字，其高程点保持原样：", "高程注记“not a number”不是数字，未处理：500001,2499998.5"}));
+            testsupport::GbkLines({"以下高程注记不是数字，其高程点保持原样：", "高程注记“not a number”不是数字，未处理：500001,2499998.5"}));
 }
 
 TEST_F(RestoreHeightsTest, AutomaticLeavesAPairAloneWhenThePointCannotTakeItsHeight) {
@@ -107,7 +106,7 @@ TEST_F(RestoreHeightsTest, ManualVisitsEveryAnnotationAndWritesThePickedPoint) {
   auto pa = Insert("gc200", "GCD", 0, 0, 1);
   auto pb = Insert("gc200", "GCD", 50, 0, 2);
   auto line = Line("DGX", At(100, 0), At(100, 5));
-  Select({a});  // the on-screen selection cannot narrow the run
+  WillSelect({a});  // the on-screen selection cannot narrow the run
   user.Queue({Answer::Pick(pa->Handle()), Answer::EscKey(), Answer::Pick(line->Handle())});
 
   RestoreHeightsManual();

@@ -9,11 +9,10 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
 using ::testing::Contains;
 using ::testing::Not;
 
-class SingleAnnotationsTest : public testing::TerrainTest {};
+class SingleAnnotationsTest : public TerrainTest {};
 
 TEST_F(SingleAnnotationsTest, LoneAnnotationsGoToLayerOne) {
   doc->Layers().Add("1");
@@ -23,7 +22,7 @@ TEST_F(SingleAnnotationsTest, LoneAnnotationsGoToLayerOne) {
   Line("DGX", At(49, -5), At(53, 5));
   auto lone = Text("GCD", "12.00", 101, 0);
   auto elsewhere = Text("DGX", "13.00", 151, 0);
-  Select({withPoint, withContour, lone, elsewhere});
+  WillSelect({withPoint, withContour, lone, elsewhere});
   user.Queue(Answer::EnterKey());
 
   SetApartLoneAnnotations();
@@ -52,7 +51,7 @@ TEST_F(SingleAnnotationsTest, NothingPickedStillMakesTheLayersAndEnds) {
 
 TEST_F(SingleAnnotationsTest, LoneAnnotationStaysWhenLayerOneIsMissing) {
   auto lone = Text("GCD", "12.00", 1, 0);
-  Select({lone});
+  WillSelect({lone});
   user.Queue(Answer::EnterKey());
   SetApartLoneAnnotations();
   EXPECT_EQ(LayerOf(lone), "GCD");
@@ -107,7 +106,7 @@ TEST_F(SingleAnnotationsTest, OnlyASinglePointOnGcdIsSettled) {
   auto shared = Text("GCD", "23.00", 151, 0);
   auto sharedPoint = Point("GCD", 150, 0, 5);
   auto later = Text("GCD", "24.00", 151, -1.5);
-  Select({one, two, others, shared, later});
+  WillSelect({one, two, others, shared, later});
   user.Queue(Answer::EnterKey());
 
   PointHeightsFromAnnotations(SettleRule::WriteHeight);
@@ -127,7 +126,7 @@ TEST_F(SingleAnnotationsTest, ConfirmingLeavesADisagreeingPointForTheNextAnnotat
   auto first = Text("GCD", "30.00", 1, 0);
   auto second = Text("GCD", "31.00", 1, -1.5);
   auto point = Point("GCD", 0, 0, 31.01);
-  Select({first, second});
+  WillSelect({first, second});
   user.Queue(Answer::EnterKey());
   PointHeightsFromAnnotations(SettleRule::ConfirmHeight);
   EXPECT_EQ(LayerOf(first), "GCD");
@@ -140,7 +139,7 @@ TEST_F(SingleAnnotationsTest, EscEndsTheRunWithoutTheClosingLine) {
   auto pa = Point("GCD", 0, 0, 0);
   auto b = Text("GCD", "2.00", 51, 0);
   Point("GCD", 50, 0, 0);
-  Select({a, b});
+  WillSelect({a, b});
   user.Queue(Answer::EnterKey());
   EscAtPoll(2);
   PointHeightsFromAnnotations(SettleRule::WriteHeight);

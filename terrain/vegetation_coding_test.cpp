@@ -8,7 +8,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
 using ::testing::Contains;
 
 TEST(OrchardStemTest, LengthAndAngleWindowsAreOpen) {
@@ -31,7 +30,7 @@ TEST(VegetationClassTest, AnswersAndCodes) {
   EXPECT_FALSE(VegetationClassCode(19));
 }
 
-class VegetationCodingTest : public testing::TerrainTest {
+class VegetationCodingTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
@@ -46,7 +45,7 @@ class VegetationCodingTest : public testing::TerrainTest {
   }
   host::Entities Orchards() const {
     host::Entities out;
-    for (const auto& e : OfKind("AcDbBlockReference"))
+    for (const auto& e : All("AcDbBlockReference"))
       if (e->Name() == "gc125") out.push_back(e);
     return out;
   }
@@ -63,7 +62,7 @@ TEST_F(VegetationCodingTest, LooseOrchardSymbolsBecomeBlocks) {
   Circle("ZBTZ", 30, -0.05, 0.05);
   auto far = Stem(40, 0);
   auto farCircle = Circle("ZBTZ", 40, -0.3, 0.1);  // its outline stays 0.2 away
-  Select({stem, bare, twice, down, far});
+  WillSelect({stem, bare, twice, down, far});
 
   RepairOrchardSymbols();
 
@@ -87,21 +86,21 @@ TEST_F(VegetationCodingTest, LooseOrchardSymbolsBecomeBlocks) {
 TEST_F(VegetationCodingTest, ASecondRunAddsNoSecondSymbol) {
   auto stem = Stem(0, 0);
   Circle("ZBTZ", 0, -0.05, 0.05);
-  Select({stem});
+  WillSelect({stem});
   RepairOrchardSymbols();
-  Select({stem});
+  WillSelect({stem});
   RepairOrchardSymbols();
   EXPECT_EQ(Orchards().size(), 1u);
 }
 
 TEST_F(VegetationCodingTest, BoundariesTakeTheClassOfTheAnswer) {
-  auto field = Polyline("ZB", {0, 0, 10, 0, 10, 10});
-  auto pond = Polyline("ZB", {20, 0, 30, 0, 30, 10});
-  auto skipped = Polyline("ZB", {40, 0, 50, 0});
-  auto stopped = Polyline("ZB", {60, 0, 70, 0});
-  auto after = Polyline("ZB", {80, 0, 90, 0});
+  auto field = Lw("ZB", {0, 0, 10, 0, 10, 10});
+  auto pond = Lw("ZB", {20, 0, 30, 0, 30, 10});
+  auto skipped = Lw("ZB", {40, 0, 50, 0});
+  auto stopped = Lw("ZB", {60, 0, 70, 0});
+  auto after = Lw("ZB", {80, 0, 90, 0});
   Fresh(skipped)->SetColor(6);
-  Select({field, pond, skipped, stopped, after});
+  WillSelect({field, pond, skipped, stopped, after});
   user.Queue({Answer::Typed("7"), Answer::Typed("25"), Answer::Typed("13"), Answer::EnterKey(),
               Answer::EscKey()});
 

@@ -13,7 +13,6 @@ namespace dravik::terrain {
 namespace {
 
 using cad::Answer;
-using testing::At;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
@@ -50,7 +49,7 @@ TEST(VegetationThinningTest, ScaleAndWriteBlockStrings) {
   EXPECT_EQ(WriteBlockCommand(true), "-wblock d:\\TempDwg.dwg\rY\r\r0,0,0\rp\r\r");
 }
 
-class ThinningTest : public testing::TerrainTest {
+class ThinningTest : public TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
@@ -66,7 +65,7 @@ class ThinningTest : public testing::TerrainTest {
   }
   std::vector<host::Point3> SymbolsOf(const std::string& block) const {
     std::vector<host::Point3> out;
-    for (const auto& e : OfKind("AcDbBlockReference"))
+    for (const auto& e : All("AcDbBlockReference"))
       if (e->Name() == block && platform::basic::UCase(e->Layer()) == "ZBTZ") out.push_back(e->InsertionPoint());
     return out;
   }
@@ -92,9 +91,9 @@ TEST_F(ThinningTest, SymbolsAreThinnedInANewDrawing) {
   EXPECT_NE(session->ActiveDocument()->Name(), doc->Name());
   EXPECT_THAT(SymbolsOf("gc120"), ElementsAre(At(0, 0), At(50, 0)));
   EXPECT_THAT(SymbolsOf("gc254"), ElementsAre(At(100, 0)));
-  for (const auto& e : OfKind("AcDbBlockReference")) EXPECT_DOUBLE_EQ(e->XScaleFactor(), 0.5);
-  EXPECT_TRUE(OfKind("AcDbText").empty()) << "the points' annotations are erased";
-  EXPECT_TRUE(OfKind("AcDbLine").empty());
+  for (const auto& e : All("AcDbBlockReference")) EXPECT_DOUBLE_EQ(e->XScaleFactor(), 0.5);
+  EXPECT_TRUE(All("AcDbText").empty()) << "the points' annotations are erased";
+  EXPECT_TRUE(All("AcDbLine").empty());
 
   const auto sent = Sent();
   ASSERT_GE(sent.size(), 10u);
@@ -129,7 +128,7 @@ TEST_F(ThinningTest, SymbolsOfBlocksNotInTheTableStaySymbolsAndAreReported) {
   ASSERT_FALSE(ui.boxes.shown.empty());
   EXPECT_EQ(ui.boxes.shown.back().text, "以下图块不在植被符号表中，没有抽稀，保留原样：\rtree_x（2个）");
   // No bare elevation point stands for them.
-  for (const auto& e : OfKind("AcDbBlockReference")) EXPECT_NE(platform::basic::UCase(e->Layer()), "GCD");
+  for (const auto& e : All("AcDbBlockReference")) EXPECT_NE(platform::basic::UCase(e->Layer()), "GCD");
 }
 
 TEST_F(ThinningTest, CancelTouchesNothing) {
@@ -138,7 +137,7 @@ TEST_F(ThinningTest, CancelTouchesNothing) {
   ThinVegetation();
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(session->Documents().Count(), 1);
-  EXPECT_FALSE(Fresh(symbol)->Erased());
+  EXPECT_FALSE(Gone(symbol));
 }
 
 TEST_F(ThinningTest, NoSymbolsEndsBeforeAnyFileIsUsed) {

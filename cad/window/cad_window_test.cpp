@@ -20,6 +20,7 @@
 #include "cad/window/window_testutil.h"
 #include "platform/scripted.h"
 #include "shell/host/error.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::cad {
 namespace {
@@ -27,7 +28,7 @@ namespace {
 class CadWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    testsupport::EnsureQtApp();
     cad = std::make_unique<InteractiveCad>();
     host::SetApplicationServer(cad.get());
     host::SetConnectUi({[this](char, const std::string&, const std::string& text) { boxes.push_back(text); },

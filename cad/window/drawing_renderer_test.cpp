@@ -9,6 +9,7 @@
 #include "cad/window/aci_palette.h"
 #include "cad/window/sample_drawing.h"
 #include "cad/window/window_testutil.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::cad {
 namespace {
@@ -19,7 +20,7 @@ const QColor kRed(255, 0, 0), kYellow(255, 255, 0), kGreen(0, 255, 0), kCyan(0, 
 // A 400 x 400 pixel view of the square (0,0)-(100,100): 4 pixels a unit.
 class RenderFixture : public ::testing::Test {
  protected:
-  void SetUp() override { EnsureApplication(); }
+  void SetUp() override { testsupport::EnsureQtApp(); }
 
   QImage Render(const RenderOptions& options = {}) { return RenderDrawing(d, {50, 50}, 100, {400, 400}, options); }
   static QPoint S(double x, double y) { return {static_cast<int>(std::lround(4 * x)), static_cast<int>(std::lround(400 - 4 * y))}; }
@@ -308,7 +309,7 @@ TEST_F(RenderFixture, GrippedEntitiesShowTheirGrips) {
 
 // The sample sheet, whole: every kind of content is there in its colour.
 TEST(SampleSheet, RendersItsContent) {
-  EnsureApplication();
+  testsupport::EnsureQtApp();
   auto d = MakeSampleDrawing();
   const Point2 centre{kSampleLeft + 125, kSampleBottom + 125};
   const double k = 1000.0 / 280;  // pixels a metre

@@ -15,17 +15,6 @@
 
 namespace dravik::cad {
 
-void EnsureApplication() {
-  static QApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "cad_window_tests";
-    static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
-  }();
-  (void)app;
-}
-
 QImage RenderDrawing(const Drawing& d, Point2 center, double height, QSize size, const RenderOptions& options) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(options.background);

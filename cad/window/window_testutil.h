@@ -19,10 +19,6 @@ namespace dravik::cad {
 
 class CadMainWindow;
 
-// The application object the window and the fonts need (offscreen unless
-// the environment names another platform); made once.
-void EnsureApplication();
-
 // The drawing painted on black over `size` pixels, the view centred on
 // `center` showing `height` drawing units from top to bottom.
 QImage RenderDrawing(const Drawing& d, Point2 center, double height, QSize size,

@@ -20,13 +20,13 @@
 namespace dravik::survey {
 namespace {
 
-std::string Text(const QLineEdit* box) { return box->text().toStdString(); }
-std::string Text(const QLabel* label) { return label->text().toStdString(); }
+std::string Shown(const QLineEdit* box) { return box->text().toStdString(); }
+std::string Shown(const QLabel* label) { return label->text().toStdString(); }
 
 // ---------------------------------------------------------------------------
 // I角计算
 
-class IangleTest : public testing::SurveyUiTest {
+class IangleTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();
@@ -52,11 +52,11 @@ TEST_F(IangleTest, WorkedExamples) {
     for (const Case& c : cases) {
         w->Text1(1)->setText(c.a1second);
         w->Command1_Click(1);
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(Text(w->Text1(16 + k)), c.means[k]);
-        EXPECT_EQ(Text(w->Text1(20)), c.h1);
-        EXPECT_EQ(Text(w->Text1(21)), c.h2);
-        EXPECT_EQ(Text(w->Label1(15)), c.delta);
-        EXPECT_EQ(Text(w->Label1(14)), c.iAngle);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(Shown(w->Text1(16 + k)), c.means[k]);
+        EXPECT_EQ(Shown(w->Text1(20)), c.h1);
+        EXPECT_EQ(Shown(w->Text1(21)), c.h2);
+        EXPECT_EQ(Shown(w->Label1(15)), c.delta);
+        EXPECT_EQ(Shown(w->Label1(14)), c.iAngle);
     }
     EXPECT_TRUE(ui.boxes.shown.empty());
     EXPECT_EQ(w->windowTitle().toStdString(), "I角计算[I1-A-B-I2/A-I1-I2-B]");
@@ -70,9 +70,9 @@ TEST_F(IangleTest, EveryBoxThatIsNoNumberIsNamedAndNothingIsShown) {
         for (int box = -2; box < 16; ++box) {
             w = std::make_unique<Iangle>();
             w->Command1_Click(1);  // a result first
-            ASSERT_EQ(Text(w->Text1(16)), "1742.0");
+            ASSERT_EQ(Shown(w->Text1(16)), "1742.0");
             QLineEdit* edit = box < 0 ? w->Text2(box + 2) : w->Text1(box);
-            const std::string keep = Text(edit);
+            const std::string keep = Shown(edit);
             edit->setText(bad);
             ui.boxes.shown.clear();
             w->Command1_Click(1);
@@ -86,9 +86,9 @@ TEST_F(IangleTest, EveryBoxThatIsNoNumberIsNamedAndNothingIsShown) {
             ASSERT_EQ(ui.boxes.shown.size(), 1u) << box;
             EXPECT_EQ(LastBoxText(), "输入有错误！请检查。\r\n" + why) << box;
             EXPECT_EQ(ui.boxes.shown.back().title, "错误");
-            for (int k = 16; k < 22; ++k) EXPECT_EQ(Text(w->Text1(k)), "") << box << " " << k;
-            EXPECT_EQ(Text(w->Label1(14)), "I角=");
-            EXPECT_EQ(Text(w->Label1(15)), "◇=");
+            for (int k = 16; k < 22; ++k) EXPECT_EQ(Shown(w->Text1(k)), "") << box << " " << k;
+            EXPECT_EQ(Shown(w->Label1(14)), "I角=");
+            EXPECT_EQ(Shown(w->Label1(15)), "◇=");
             edit->setText(QString::fromStdString(keep));
         }
     }
@@ -96,17 +96,17 @@ TEST_F(IangleTest, EveryBoxThatIsNoNumberIsNamedAndNothingIsShown) {
     w->Text2(1)->setText("6.8");
     w->Command1_Click(1);
     EXPECT_EQ(LastBoxText(), "输入有错误！请检查。\r\n仪器距近标尺距离D1(米)与仪器距远标尺距离D2(米)相等");
-    EXPECT_EQ(Text(w->Text1(16)), "");
-    EXPECT_EQ(Text(w->Label1(14)), "I角=");
+    EXPECT_EQ(Shown(w->Text1(16)), "");
+    EXPECT_EQ(Shown(w->Label1(14)), "I角=");
 }
 
 TEST_F(IangleTest, ClearKeepsTheDistancesAndExitUnloads) {
     w->Command1_Click(1);
     w->Command1_Click(0);
-    for (int i = 0; i < 22; ++i) EXPECT_EQ(Text(w->Text1(i)), "") << i;
-    EXPECT_EQ(Text(w->Label1(14)), "");
-    EXPECT_EQ(Text(w->Text2(0)), "6.8");
-    EXPECT_EQ(Text(w->Text2(1)), "40.3");
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(Shown(w->Text1(i)), "") << i;
+    EXPECT_EQ(Shown(w->Label1(14)), "");
+    EXPECT_EQ(Shown(w->Text2(0)), "6.8");
+    EXPECT_EQ(Shown(w->Text2(1)), "40.3");
 
     QPointer<Iangle> closing(w.release());
     closing->setAttribute(Qt::WA_DeleteOnClose);
@@ -119,7 +119,7 @@ TEST_F(IangleTest, ClearKeepsTheDistancesAndExitUnloads) {
 // ---------------------------------------------------------------------------
 // 放样数据计算
 
-class ZbfyTest : public testing::SurveyUiTest {
+class ZbfyTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();
@@ -172,7 +172,7 @@ TEST_F(ZbfyTest, EveryBoxThatIsNoNumberIsNamed) {
                  {7, "定向角"},       {8, "放样点坐标 X"}, {9, "放样点坐标 Y"}};
     for (const auto& b : boxes) {
         for (const char* bad : {"1oo", "abc", ""}) {
-            const std::string keep = Text(w->Text22(b.box));
+            const std::string keep = Shown(w->Text22(b.box));
             w->Text22(b.box)->setText(bad);
             const std::string why = *bad ? std::string("不是数字：") + bad : std::string("是空的");
             EXPECT_EQ(Result(), std::string("输入有错误！请检查。\r\n“") + b.name + "”" + why) << b.name;
@@ -189,15 +189,15 @@ TEST_F(ZbfyTest, PickWritesNorthAndEastAndShowsTheWindowAgain) {
     w->show();
     user.Queue(cad::Answer::AtPoint({496573.073, 2532163.233, 0}));
     w->Command22_Click(0);
-    EXPECT_EQ(Text(w->Text22(2)), "2532163.2330");
-    EXPECT_EQ(Text(w->Text22(3)), "496573.0730");
+    EXPECT_EQ(Shown(w->Text22(2)), "2532163.2330");
+    EXPECT_EQ(Shown(w->Text22(3)), "496573.0730");
     EXPECT_TRUE(w->isVisible());
     EXPECT_NE(user.TranscriptText().find("拾取测站点坐标:"), std::string::npos);
 
     user.Queue(cad::Answer::EnterKey());
     w->Command22_Click(2);
     EXPECT_EQ(LastBoxText(), "没有获取坐标值。");
-    EXPECT_EQ(Text(w->Text22(8)), "136.6025");
+    EXPECT_EQ(Shown(w->Text22(8)), "136.6025");
     EXPECT_TRUE(w->isVisible());
     EXPECT_NE(user.TranscriptText().find("拾取放样点数据:"), std::string::npos);
 }
@@ -213,7 +213,7 @@ TEST_F(ZbfyTest, PickWithoutCad) {
 // ---------------------------------------------------------------------------
 // 常用工具
 
-class ToolTest : public testing::SurveyUiTest {
+class ToolTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();
@@ -412,7 +412,7 @@ TEST_F(ToolTest, KeysAndMouse) {
 
     w->Text15(2)->setText("1.5");
     QTest::mouseDClick(w->Frame5(), Qt::LeftButton);
-    EXPECT_EQ(Text(w->Text15(2)), "");
+    EXPECT_EQ(Shown(w->Text15(2)), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -429,7 +429,7 @@ TEST_F(ZbfyTest, DialogsAndControlsAreRegistered) {
     ASSERT_TRUE(commands.Run("Iangle_Command1", 1));
     auto* iangle = qobject_cast<Iangle*>(dialogs.Loaded("Iangle"));
     ASSERT_NE(iangle, nullptr);
-    EXPECT_EQ(Text(iangle->Label1(14)), "I角=-777.34-{0.76}=-778.1″");
+    EXPECT_EQ(Shown(iangle->Label1(14)), "I角=-777.34-{0.76}=-778.1″");
     for (const char* form : {"HDcal", "Iangle", "zbfy", "tool"})
         if (QWidget* loaded = dialogs.Loaded(form)) delete loaded;
 }

@@ -9,9 +9,8 @@
 namespace dravik::survey {
 namespace {
 
-using testing::ReadBytes;
-using testing::RunZoneOracle;
-using testing::WriteBytes;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 const ZoneChange k114To117{{Ellipsoid::Beijing1954, true}, 114, 117};
 const ZoneChange k117To114{{Ellipsoid::Beijing1954, true}, 117, 114};

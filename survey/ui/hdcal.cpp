@@ -47,11 +47,6 @@ void MakeOptions(std::array<QRadioButton*, N>& options, const char* name, const 
 
 }  // namespace
 
-void ClickLabel::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) emit Click();
-    QLabel::mousePressEvent(e);
-}
-
 HDcal::HDcal(QWidget* parent) : QWidget(parent), zoneChangeFolder_(platform::ProgramFolder()) {
     setObjectName("HDcal");
     setWindowTitle("投影计算");

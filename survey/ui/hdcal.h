@@ -20,6 +20,7 @@
 
 #include "survey/gauss_kruger.h"
 #include "survey/ui/projection_commands.h"
+#include "shell/widgets.h"
 
 class QComboBox;
 class QLineEdit;
@@ -29,20 +30,7 @@ class QToolButton;
 
 namespace dravik::survey {
 
-// A label that runs its click once, also when it is double-clicked.
-class ClickLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    using QLabel::QLabel;
-
-signals:
-    void Click();
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent*) override {}
-};
+using shell::ClickLabel;
 
 class HDcal : public QWidget {
     Q_OBJECT

@@ -20,7 +20,7 @@ namespace {
 
 using platform::Answer;
 
-class HDcalTest : public testing::SurveyUiTest {
+class HDcalTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();
@@ -503,7 +503,7 @@ TEST_F(ZoneChangeCommandTest, WithoutCadNoFileIsWritten) {
 
 TEST_F(ZoneChangeCommandTest, ChosenFileIsChangedIntoTheSavedOne) {
     const std::string source = (dir / "in.dxf").string();
-    testing::WriteBytes(source, "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nPOINT\r\n 10\r\n500100\r\n 20\r\n2530000\r\n"
+    testsupport::WriteBytes(source, "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nPOINT\r\n 10\r\n500100\r\n 20\r\n2530000\r\n"
                                 "  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
     ui.boxes.Queue(Answer::No);
     ui.files.QueueOpen({source});
@@ -516,11 +516,11 @@ TEST_F(ZoneChangeCommandTest, ChosenFileIsChangedIntoTheSavedOne) {
     EXPECT_EQ(ui.files.openRequests[0].filters[0].name, "数据文件(*.DXF)");
     EXPECT_EQ(ui.files.saveRequests[0].title, "保存转换后的Dxf文件");
     std::string expected;
-    ASSERT_TRUE(RewriteDxfZone(testing::ReadBytes(source), {{Ellipsoid::Beijing1954, true}, 114, 117}, expected).ok);
-    EXPECT_EQ(testing::ReadBytes(dir / "out.dxf"), expected);
+    ASSERT_TRUE(RewriteDxfZone(testsupport::ReadBytes(source), {{Ellipsoid::Beijing1954, true}, 114, 117}, expected).ok);
+    EXPECT_EQ(testsupport::ReadBytes(dir / "out.dxf"), expected);
 
     // A file that is no DXF: the failure is reported, nothing is written.
-    testing::WriteBytes(dir / "bad.dxf", "  0\r\nSECTION\r\nnot a code\r\n");
+    testsupport::WriteBytes(dir / "bad.dxf", "  0\r\nSECTION\r\nnot a code\r\n");
     ui.boxes.Queue(Answer::No);
     ui.files.QueueOpen({(dir / "bad.dxf").string()});
     ui.files.QueueSave((dir / "bad_out.dxf").string());

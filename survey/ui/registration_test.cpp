@@ -16,7 +16,7 @@
 namespace dravik::survey {
 namespace {
 
-class LauncherTest : public testing::SurveyUiTest {
+class LauncherTest : public SurveyUiTest {
 protected:
     void SetUp() override {
         SurveyUiTest::SetUp();

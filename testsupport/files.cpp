@@ -1,0 +1,148 @@
+#include "testsupport/files.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/text_codec.h"
+
+namespace dravik::testsupport {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir(const std::string& tag) {
+  std::string tmpl = (fs::temp_directory_path() / (tag + "-XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::error_code ec;
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string GbkLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += platform::EncodeGbk(l) + "\r\n";
+  return out;
+}
+
+namespace {
+
+// Starts the program with its standard output on `output` and, when
+// `input` is not -1, its standard input on `input`; the child closes every
+// pipe end it was given.
+pid_t Spawn(const std::vector<std::string>& argv, int input, int output, std::initializer_list<int> pipeEnds) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (input >= 0) ::dup2(input, 0);
+  ::dup2(output, 1);
+  for (int fd : pipeEnds) ::close(fd);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, std::string* out) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return -1;
+  const pid_t pid = Spawn(argv, -1, pipefd[1], {pipefd[0], pipefd[1]});
+  ::close(pipefd[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  ::close(pipefd[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (out) *out = text;
+  return ExitStatus(status);
+}
+
+std::string RunShell(const std::string& commandLine, int* status) {
+  std::string out;
+  std::FILE* p = ::popen(commandLine.c_str(), "r");
+  if (!p) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = ::pclose(p);
+  if (status) *status = ExitStatus(rc);
+  return out;
+}
+
+std::string RunOracle(const fs::path& script, const std::vector<std::string>& args, int* status, bool withErrors) {
+  std::string command = std::string(DRAVIK_ORACLE_PYTHON) + " '" + script.string() + "'";
+  for (const std::string& a : args) command += " '" + a + "'";
+  if (withErrors) command += " 2>&1";
+  return RunShell(command, status);
+}
+
+Child::Child(const std::vector<std::string>& argv) {
+  int toChild[2], fromChild[2];
+  if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe failed");
+  pid_ = Spawn(argv, toChild[0], fromChild[1], {toChild[0], toChild[1], fromChild[0], fromChild[1]});
+  ::close(toChild[0]);
+  ::close(fromChild[1]);
+  in_ = toChild[1];
+  out_ = fromChild[0];
+}
+
+Child::~Child() {
+  if (in_ >= 0) ::close(in_);
+  if (pid_ > 0) {
+    int status = 0;
+    for (int i = 0; i < 50; ++i) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      ::usleep(100000);
+    }
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  if (out_ >= 0) ::close(out_);
+}
+
+std::string Child::ReadLine() {
+  std::string line;
+  char c;
+  while (::read(out_, &c, 1) == 1) {
+    if (c == '\n') break;
+    line += c;
+  }
+  return line;
+}
+
+}  // namespace dravik::testsupport

@@ -1,0 +1,15 @@
+// The one QApplication of a test program, for tests of windows and menus.
+#pragma once
+
+#include <functional>
+
+namespace dravik::testsupport {
+
+// Makes the application object on first use; it draws offscreen unless
+// the environment names another platform (QT_QPA_PLATFORM).
+void EnsureQtApp();
+
+// Runs the event loop until the condition holds or the time runs out.
+bool WaitFor(const std::function<bool()>& condition, int ms = 2000);
+
+}  // namespace dravik::testsupport
