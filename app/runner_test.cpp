@@ -159,7 +159,7 @@ TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
       {Write("c.txt", "command test_put_text 1e99\n"), "", "", "第 1 行: command 的序号"},
       {Write("d.txt", "show NoSuchForm.Text1\n"), "", "", "未知窗体 NoSuchForm"},
       {(dir / "missing.txt").string(), "", "", "无法读取会话文件"},
-      {Write("e.txt", "command test_put_text\n"), Write("bad.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n"), "",
+      {Write("e.txt", "command test_put_text\n"), Write("bad.dxf", "0\nLINE\n10\nx\n"), "",
        "无法打开图形"},
       {Write("f.txt", "command test_put_text\n"), "", (dir / "missing.ini").string(), "无法读取设置文件"},
   };

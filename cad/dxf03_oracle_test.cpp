@@ -95,7 +95,8 @@ std::string handlesOf(const std::vector<Entity*>& es) {
 }  // namespace
 
 TEST(OracleDrawOrder, TheOrderIsSavedAndOpenedAgain) {
-    std::string dir = testutil::makeTempDir("draworder");
+    const testsupport::TempDir tmp("dravik_cad_draworder");
+    const std::string dir = tmp.str();
     int rc = 0;
     for (std::string version : {"AC1015", "AC1032"}) {
         Drawing d;

@@ -165,7 +165,8 @@ TEST(Recovering, DamagedDrawingsOpenWithAReport) {
 // and the repair reported; one out of range is repaired by the audit.  Saved,
 // the repaired colour opens strictly.
 TEST(Recovering, BadColoursBecomeValidOnes) {
-    const std::string dir = testutil::makeTempDir("colours");
+    const testsupport::TempDir tmp("dravik_cad_colours");
+    const std::string dir = tmp.str();
     struct Case {
         const char* value;
         int entity, layer;  // as read (layer 0: not checked)
@@ -174,7 +175,7 @@ TEST(Recovering, BadColoursBecomeValidOnes) {
                  {"-3", 256, -3, false},   {"5", 5, 5, false},  {"257", 257, 0, false}};
     for (const Case& c : cases) {
         const std::string path = dir + "/c.dxf";
-        testutil::writeFile(path, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL1\n70\n0\n62\n" +
+        testsupport::WriteBytes(path, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL1\n70\n0\n62\n" +
                                       std::string(c.value) + "\n6\nContinuous\n0\nENDTAB\n0\nENDSEC\n" +
                                       "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nL1\n62\n" + c.value +
                                       "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
@@ -193,8 +194,12 @@ TEST(Recovering, BadColoursBecomeValidOnes) {
             EXPECT_EQ(d->modelSpace()[0].color, c.entity) << c.value << " pass " << pass;
             const Layer* layer = d->layers().find("L1");
             ASSERT_NE(layer, nullptr);
-            if (c.layer < 0) EXPECT_TRUE(layer->off) << c.value;
-            if (c.layer) EXPECT_EQ(layer->color, std::abs(c.layer)) << c.value << " pass " << pass;
+            if (c.layer < 0) {
+                EXPECT_TRUE(layer->off) << c.value;
+            }
+            if (c.layer) {
+                EXPECT_EQ(layer->color, std::abs(c.layer)) << c.value << " pass " << pass;
+            }
             if (pass == 0) d = readDxfString(writeDxfString(*d));
         }
     }
