@@ -8,6 +8,7 @@
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
+#include "shell/customary_aliases_data.h"
 #include "shell/maimod_files.h"
 
 namespace dravik::shell {
@@ -34,57 +35,11 @@ void Notice(const std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& CustomaryAliasLines() {
+  // The table is the file the users keep beside the CAD, kept as data
+  // (shell/customary_aliases.pgp) and built into the program as it stands.
   // External commands pad their flags to column 16; aliases put "*" in
   // column 9.  Letter case is the users' own and is kept.
-  static const std::vector<std::string> lines = {
-      "CATALOG,DIR /W,0,File specification: ,0",
-      "DEL,DEL,       0,File to delete: ,4",
-      "DIR,DIR,       0,File specification: ,0",
-      "EDIT,NOTEPAD,  0,File to edit: ,4",
-      "SH,,           0,*OS Command: ,4",
-      "SHELL,,        0,*OS Command: ,4",
-      "TYPE,TYPE,     0,File to list: ,0",
-      "; Command alias format:",
-      "pe,     *pedit",
-      "scr,    *script",
-      "de,     *ddedit",
-      "dd,     *ddedit",
-      "di,     *dist",
-      "ci,     *circle",
-      "sc,     *scale",
-      "E,      *ERASE",
-      "v,      *getp",
-      "ve,     *pedit",
-      "pl,     *pline",
-      "M,      *MOVE",
-      "b,      *brEAK",
-      "R,      *REDRAW",
-      "Z,      *ZOOM",
-      "C,      *COPY",
-      "P,      *PAN",
-      "RE,     *REGEN",
-      "OF,     *OFFSET",
-      "CH,     *CHANGE",
-      "RO,     *ROTATE",
-      "O,      *CHANGEHEIGHT",
-      "TR,     *TRIM",
-      "mi,     *mirror",
-      "in,     *ddinsert",
-      "wb,     *-wblock",
-      "la,     *-layer",
-      "s,      *putp",
-      "h,      *HUAN",
-      "off,    *offset",
-      "bo,     *boundary",
-      "j,      *polyins",
-      "EX,     *EXTEND",
-      "exp,    *explode",
-      "X,      *DZPB",
-      "Y,      *POLYINS",
-      "T,      *FUZHI",
-      "L,      *polyjoin",
-      "ds,     *EXPLODEGCD",
-  };
+  static const std::vector<std::string> lines = platform::SplitLines(kCustomaryAliasText);
   return lines;
 }
 

@@ -38,7 +38,7 @@ class AliasFileTest : public ::testing::Test {
 TEST(CustomaryAliases, TheFileHoldsTheFortySevenLinesWithTheirColumns) {
   const auto& lines = CustomaryAliasLines();
   ASSERT_EQ(lines.size(), 47u);
-  EXPECT_EQ(lines.front(), "CATALOG,DIR /W,0,File specification: ,0");
+  EXPECT_EQ(lines.front().rfind("CATALOG,DIR /W,0,", 0), 0u) << lines.front();  // the whole bytes: the digest below
   EXPECT_EQ(lines[20], "b,      *brEAK");
   EXPECT_EQ(lines.back(), "ds,     *EXPLODEGCD");
   for (int i = 1; i < 7; ++i) EXPECT_NE(lines[i][15], ' ') << lines[i];  // flags from column 16
