@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -264,6 +265,8 @@ class Runner {
 
   // A command line naming a button (or menu item) of a dialog that has no
   // command of its own registered: the button is clicked, as the user would.
+  // A label is clicked with the left mouse button, so that whatever the
+  // window runs on a press of it (a menu it pops up, a sheet it draws) runs.
   void ClickButton(const SessionStep& s) {
     const auto button = ButtonOf(s.name);
     if (!button) throw std::runtime_error("未知命令 " + s.name);
@@ -279,9 +282,26 @@ class Runner {
       if (!a->isEnabled()) Refuse(target, "不可用");
       ui_.transcript.Add("[Click] " + target.Target());
       a->trigger();
+    } else if (auto* l = qobject_cast<QLabel*>(c)) {
+      if (!l->isEnabled()) Refuse(target, "不可用");
+      ui_.transcript.Add("[Click] " + target.Target());
+      PressAndRelease(l);
     } else {
       throw std::runtime_error(target.Target() + " 不是按钮");
     }
+  }
+
+  // The left button pressed and released on the middle of a widget, through
+  // the widget's event filters as a real press goes.
+  static void PressAndRelease(QWidget* w) {
+    QPointer<QWidget> guard(w);
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    if (!guard) return;  // the press closed the window
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
   }
 
   // The control a step names: item i of an array is the object "CONTROL_i"

@@ -206,6 +206,24 @@ TEST_F(RunnerDialogsTest, TheCheckRecorderIsDrivenByItsKeyAndMouseEvents) {
   EXPECT_TRUE(fs::exists(drives / "D" / "检查 记录.txt"));
 }
 
+// Labels whose press a window handles itself, with no command of its own:
+// the recorder's "检查者：" and the attribute editor's document-number caption
+// pop their menus up (closed again, no item chosen); the sheet-number labels
+// run their registered command.
+TEST_F(RunnerDialogsTest, LabelsArePressedAsTheUserPressesThem) {
+  const std::string sample = testing::WriteSample(dir);
+  const std::string session =
+      "command ZLJC_Label2\n"
+      "command HYDJ_Label1 15\n"
+      "command HDcal_Label11 0\n"
+      "command HDcal_Label4\n";
+  ASSERT_EQ(Run(session, {.drawing = sample}), 0) << Err() << Out();
+  EXPECT_TRUE(Has(Out(), "[Click] ZLJC.Label2\n[Menu] FCK_STSZ -> (closed: no item chosen;")) << Out();
+  EXPECT_TRUE(Has(Out(), "[Click] HYDJ.Label1(15)\n[Menu] ")) << Out();
+  EXPECT_TRUE(Has(Out(), "== HDcal_Label11 0\n[MsgBox] 提示 | Critical OK | 数据不完整！")) << Out();
+  EXPECT_TRUE(Said("[Click] HDcal.Label4")) << Out();  // a caption alone: nothing runs
+}
+
 TEST_F(RunnerDialogsTest, ControlsThatCannotBeSetAreRefusedAndFailTheRun) {
   struct Case {
     const char* session;
@@ -216,6 +234,7 @@ TEST_F(RunnerDialogsTest, ControlsThatCannotBeSetAreRefusedAndFailTheRun) {
       {"set HDcal.Command1 1\n", "是按钮: 用 command HDcal_Command1 运行"},
       {"set HDcal.NoSuchBox 1\n", "窗体 HDcal 没有控件 NoSuchBox"},
       {"command HDcal_NoSuchButton\n", "窗体 HDcal 没有控件 NoSuchButton"},
+      {"command HDcal_Text8\n", "HDcal.Text8 不是按钮"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.session), 1) << c.session;
