@@ -11,30 +11,19 @@
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::shell {
 namespace {
 
 using host::Variant;
 
-// A scripted CAD with one empty drawing, connected, over the scripted
-// platform.
-class CommandStepsTest : public ::testing::Test {
+// Our CAD, not started until a test opens a drawing, over the scripted
+// platform; the connect step's boxes are kept apart.
+class CommandStepsTest : public testsupport::SessionTestWith<{.startCad = false, .recordConnectBoxes = true}> {
  protected:
-  void SetUp() override {
-    host::SetApplicationServer(&server);
-    host::SetConnectUi({[this](char, const std::string& title, const std::string& text) {
-                          connectBoxes.push_back(title + "|" + text);
-                        },
-                        [](const std::string&) { return true; }});
-  }
-  void TearDown() override {
-    host::SetApplicationServer(nullptr);
-    host::SetConnectUi({});
-    host::ResetApplicationReferences();
-  }
   host::DocumentPtr OpenDrawing() {
-    server.Start()->NewDrawing();
+    StartCad();
     return ConnectedDocument();
   }
   host::EntityPtr Line(const host::DocumentPtr& doc, double x) {
@@ -57,11 +46,6 @@ class CommandStepsTest : public ::testing::Test {
     for (const auto& v : data.values) out.push_back(host::VarToString(v));
     return out;
   }
-
-  platform::ScriptedPlatform os;
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  std::vector<std::string> connectBoxes;
 };
 
 TEST_F(CommandStepsTest, NoDrawingEndsTheCommandAndTheNoticeFormSaysSo) {
@@ -69,11 +53,11 @@ TEST_F(CommandStepsTest, NoDrawingEndsTheCommandAndTheNoticeFormSaysSo) {
   EXPECT_EQ(connectBoxes.size(), 1u);
   server.Start();
   EXPECT_EQ(ConnectedDocument(), nullptr);
-  EXPECT_TRUE(os.boxes.shown.empty());
+  EXPECT_TRUE(ui.boxes.shown.empty());
   EXPECT_EQ(ConnectedDocumentOrNotice(), nullptr);
-  ASSERT_EQ(os.boxes.shown.size(), 1u);
-  EXPECT_EQ(os.boxes.shown[0].text, "没有打开的图形！");
-  EXPECT_EQ(os.boxes.shown[0].title, "提示");
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text, "没有打开的图形！");
+  EXPECT_EQ(ui.boxes.shown[0].title, "提示");
 }
 
 TEST_F(CommandStepsTest, SelectionsOnScreenAndOfTheWholeDrawing) {
@@ -90,20 +74,20 @@ TEST_F(CommandStepsTest, SelectionsOnScreenAndOfTheWholeDrawing) {
   user.Queue(cad::Answer::EscKey());
   auto set = SelectOnScreenSet("SS1");
   ASSERT_NE(set, nullptr);  // the set stays, empty
-  EXPECT_EQ(CountOf(set), 0);
+  EXPECT_EQ(shell::CountOf(set), 0);
 
   const auto onLayer = SelectAll("SS2", Filter(8, std::string("JMD")));
   ASSERT_EQ(onLayer.size(), 1u);
   EXPECT_EQ(onLayer[0]->Handle(), b->Handle());
-  EXPECT_EQ(CountOf(SelectAllSet("SS2", Filter({Variant(0), Variant(std::string("LWPOLYLINE"))}))), 2);
+  EXPECT_EQ(shell::CountOf(SelectAllSet("SS2", Filter({Variant(0), Variant(std::string("LWPOLYLINE"))}))), 2);
   EXPECT_EQ(doc->SelectionSets().Count(), 2);  // recreated, never added twice
 
   // A layer name taken from the drawing matches only itself.
   doc->Layers().Add("T.1");
   doc->Layers().Add("T-1");
   a->SetLayer("T-1");
-  EXPECT_EQ(CountOf(SelectLayer("SS2", "T.1")), 0);
-  EXPECT_EQ(CountOf(SelectLayer("SS2", "T-1")), 1);
+  EXPECT_EQ(shell::CountOf(SelectLayer("SS2", "T.1")), 0);
+  EXPECT_EQ(shell::CountOf(SelectLayer("SS2", "T-1")), 1);
 }
 
 TEST_F(CommandStepsTest, StepsOnNoDrawingGiveNothing) {
@@ -235,18 +219,18 @@ TEST_F(CommandStepsTest, AWriteBlockKeepsWhatItWroteAndUndoesNothingElse) {
 
 TEST_F(CommandStepsTest, NotepadReportWritesTheFileAndShowsIt) {
   EXPECT_TRUE(NotepadReport({"第一行", "2"}));
-  EXPECT_EQ(platform::ReadTextLines(os.Native(kReportFile)), (std::vector<std::string>{"第一行", "2"}));
-  ASSERT_EQ(os.launcher.texts.size(), 1u);
-  EXPECT_EQ(os.launcher.texts[0].text.substr(0, 9), "第一行");
+  EXPECT_EQ(platform::ReadTextLines(ui.Native(kReportFile)), (std::vector<std::string>{"第一行", "2"}));
+  ASSERT_EQ(ui.launcher.texts.size(), 1u);
+  EXPECT_EQ(ui.launcher.texts[0].text.substr(0, 9), "第一行");
 }
 
 TEST_F(CommandStepsTest, AReportThatCannotBeWrittenIsSaidAndNothingIsShown) {
-  std::filesystem::create_directories(os.Native(kReportFile));  // a folder in the file's place
+  std::filesystem::create_directories(ui.Native(kReportFile));  // a folder in the file's place
   EXPECT_FALSE(NotepadReport({"x"}));
-  ASSERT_EQ(os.boxes.shown.size(), 1u);
-  EXPECT_EQ(os.boxes.shown[0].title, "错误");
-  EXPECT_EQ(os.boxes.shown[0].text.rfind("无法写入报告文件:d:\\watch.txt", 0), 0u);
-  EXPECT_TRUE(os.launcher.texts.empty());
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].title, "错误");
+  EXPECT_EQ(ui.boxes.shown[0].text.rfind("无法写入报告文件:d:\\watch.txt", 0), 0u);
+  EXPECT_TRUE(ui.launcher.texts.empty());
 }
 
 // The feature-code application under each of its names: what a drawing
