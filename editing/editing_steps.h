@@ -8,6 +8,8 @@ namespace dravik::editing {
 
 using shell::ActiveDocument;
 using shell::AllXData;
+using shell::BoundingBox;
+using shell::Box;
 using shell::ConnectedDocument;
 using shell::Filter;
 using shell::Items;

@@ -13,19 +13,8 @@ namespace basic = platform::basic;
 
 namespace {
 
-struct Box {
-  host::Point3 lower, upper;
-};
-
-std::optional<Box> BoundingBox(const host::EntityPtr& e) {
-  host::ResumeNext step;
-  Box b;
-  if (!step([&] { e->GetBoundingBox(b.lower, b.upper); })) return std::nullopt;
-  return b;
-}
-
 std::vector<double> Corners(const Box& b) {
-  return {b.lower.x, b.lower.y, 0, b.upper.x, b.lower.y, 0, b.upper.x, b.upper.y, 0, b.lower.x, b.upper.y, 0};
+  return {b.min.x, b.min.y, 0, b.max.x, b.min.y, 0, b.max.x, b.max.y, 0, b.min.x, b.max.y, 0};
 }
 
 std::string CornerEntry(double x, double y) { return basic::CStr(x) + "," + basic::CStr(y) + "\r"; }
@@ -35,8 +24,8 @@ std::string CornerEntry(double x, double y) { return basic::CStr(x) + "," + basi
 // temporary rectangle and its copy are deleted again.  A box without width
 // or height makes no copy; its growth is then taken directly.
 Box WipeoutBox(const host::BlockPtr& ms, const Box& text) {
-  const Box grown{{text.lower.x - kWipeoutMargin, text.lower.y - kWipeoutMargin, 0},
-                  {text.upper.x + kWipeoutMargin, text.upper.y + kWipeoutMargin, 0}};
+  const Box grown{{text.min.x - kWipeoutMargin, text.min.y - kWipeoutMargin, 0},
+                  {text.max.x + kWipeoutMargin, text.max.y + kWipeoutMargin, 0}};
   host::ResumeNext step;
   auto rect = step.value([&] { return ms->AddPolyline(Corners(text)); });
   if (!rect || !*rect) return grown;
@@ -80,9 +69,9 @@ void WipeoutBehindTexts() {
     for (const auto& text : Items(set)) {
       const auto box = BoundingBox(text);
       if (!box) continue;
-      shell::ZoomAbout(box->lower, 10);
+      shell::ZoomAbout(box->min, 10);
       const Box wipe = WipeoutBox(*ms, *box);
-      Send(doc, WipeoutCommand(wipe.lower, wipe.upper));
+      Send(doc, WipeoutCommand(wipe.min, wipe.max));
     }
   }
   // The selected texts, the previous selection, in front of the wipeouts.
@@ -136,7 +125,7 @@ void MoveCrowdedNotes() {
     if (around) step([&] { around->Clear(); });
     const auto box = BoundingBox(text);
     if (!box || !around) continue;
-    shell::ZoomAbout(box->lower, 20 * k);
+    shell::ZoomAbout(box->min, 20 * k);
     // Everything of any kind and layer in or across the box, the text itself included.
     step([&] { around->SelectByPolygon(host::SelectMode::CrossingPolygon, Corners(*box)); });
     if (step.value([&] { return around->Count(); }).value_or(0) < 2) continue;

@@ -22,6 +22,7 @@ using shell::BringToolbarForward;
 using shell::CodeRecord;
 using shell::FilediaGuard;
 using shell::Filter;
+using shell::CountOf;
 using shell::Items;
 using shell::ProbePolygon;
 using shell::Prompt;

@@ -64,12 +64,6 @@ host::SelectionSetPtr ProbeSearch(const host::DocumentPtr& doc, const host::Enti
   return ProbeAbout(doc, ProbeCentre(*insertion), radius, setName, filter);
 }
 
-int CountOf(const host::SelectionSetPtr& set) {
-  if (!set) return 0;
-  host::ResumeNext step;
-  return step.value([&] { return set->Count(); }).value_or(0);
-}
-
 std::string UnreadAnnotationLine(const host::EntityPtr& annotation, std::string_view text) {
   host::ResumeNext step;
   std::string line = "高程注记“" + std::string(text) + "”不是数字，未处理";

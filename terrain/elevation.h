@@ -73,9 +73,6 @@ host::SelectionSetPtr ProbeAbout(const host::DocumentPtr& doc, const host::Point
 host::SelectionSetPtr ProbeSearch(const host::DocumentPtr& doc, const host::EntityPtr& annotation, int radius,
                                   const std::string& setName, const host::SelectionFilter& filter = {});
 
-// The number of entities a set holds (0 for no set or a failing count).
-int CountOf(const host::SelectionSetPtr& set);
-
 // RestorePointHeight: the point's insertion point takes the annotation's
 // value as its z (x and y stay), then the annotation goes to "gcd1", the
 // point to "gcd" and the annotation takes colour 4.  The pair is marked
