@@ -91,12 +91,7 @@ void MergeDwgFolder() {
   if (!host::ConnectPreamble(kLookUpOnly)) return;
   // The folder's list goes through the report file, which is left with it.
   const auto files = DwgFilesOfFolder(folder);
-  std::string error;
-  if (!platform::WriteTextLines(platform::NativePathForWriting("d:\\watch.txt"), files, &error)) {
-    platform::MsgBox("无法写入文件“d:\\watch.txt”。\r\n" + error, platform::Icon::Critical, platform::Buttons::Ok,
-                     "错误");
-    return;
-  }
+  if (!WriteReport(files)) return;
   DeliverMergeScript(files);
 }
 

@@ -33,6 +33,7 @@ using shell::SelectAllSet;
 using shell::SelectLayer;
 using shell::SelectOnScreenSet;
 using shell::Send;
+using shell::WriteReport;
 
 // Whether a file or folder exists at a Windows path of the user's drives.
 bool PathExists(const std::string& windowsPath);

@@ -334,14 +334,21 @@ std::vector<double> ProbePolygon(host::Utility& util, const host::Point3& centre
 
 // --- the report file ---
 
-bool WriteReport(const std::vector<std::string>& lines) {
-  std::string error;
+bool WriteReportQuietly(const std::vector<std::string>& lines, std::string* error) {
+  std::string why;
   bool written = false;
   try {
-    written = platform::WriteTextLines(platform::NativePathForWriting(kReportFile), lines, &error);
+    written = platform::WriteTextLines(platform::NativePathForWriting(kReportFile), lines, &why);
   } catch (const std::exception& e) {
-    error = e.what();
+    why = e.what();
   }
+  if (!written && error) *error = why;
+  return written;
+}
+
+bool WriteReport(const std::vector<std::string>& lines) {
+  std::string error;
+  const bool written = WriteReportQuietly(lines, &error);
   if (!written)
     platform::MsgBox(std::string("无法写入报告文件:") + kReportFile + "\r\n" + error, platform::Icon::Critical,
                      platform::Buttons::Ok, "错误");

@@ -252,6 +252,9 @@ inline constexpr const char* kReportFile = "d:\\watch.txt";
 // "无法写入报告文件:d:\watch.txt" with the reason, titled "错误", and gives
 // false.
 bool WriteReport(const std::vector<std::string>& lines);
+// The same without the box, for a command that tells a failed write in its
+// own words: false, with the reason in `error` when one is given.
+bool WriteReportQuietly(const std::vector<std::string>& lines, std::string* error = nullptr);
 // Starts the text viewer on the report file with the given program
 // ("notepad.exe d:\watch.txt").
 void ShowReport(const std::string& program = "notepad.exe");

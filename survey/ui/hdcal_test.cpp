@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/basic_text.h"
 #include "platform/text_file.h"
 #include "shell/mai_frm_shared.h"
@@ -302,6 +304,18 @@ TEST_F(HDcalTest, SheetFrameCornersAreListedInTheReport) {
                                "   Y：" + platform::basic::Format(sw.y, ".000"));
     EXPECT_EQ((*lines)[4].rfind("西北：   X：", 0), 0u);
     ASSERT_EQ(ui.launcher.texts.size(), 1u);
+}
+
+// A report file that cannot be written is incomplete data to the sheet
+// listing: its one box, no second one about the file, no viewer.
+TEST_F(HDcalTest, SheetFrameListingThatCannotWriteTheReportSaysDataIncomplete) {
+    std::filesystem::create_directories(ui.Native("d:\\watch.txt"));  // a folder in the file's place
+    w->Label11(0)->setText("1:5000  图号：F50H024009");
+    w->Option3(1)->setChecked(true);
+    w->Label11_Click(0);
+    ASSERT_EQ(ui.boxes.shown.size(), 1u);
+    EXPECT_EQ(LastBoxText(), "数据不完整！");
+    EXPECT_TRUE(ui.launcher.texts.empty());
 }
 
 TEST_F(HDcalTest, SheetFrameFailures) {

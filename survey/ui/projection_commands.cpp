@@ -3,9 +3,8 @@
 #include <cmath>
 
 #include "platform/basic_text.h"
-#include "platform/launcher.h"
 #include "platform/services.h"
-#include "platform/text_file.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
@@ -25,8 +24,6 @@ using platform::Icon;
 using platform::MsgBox;
 
 namespace {
-
-constexpr const char* kReportFile = "d:\\watch.txt";
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
@@ -264,13 +261,9 @@ std::vector<std::string> SheetFrameReport(const SheetFrame& frame) {
 }
 
 bool ListSheetFrame(const SheetFrame& frame) {
-    try {
-        if (!platform::WriteTextLines(platform::NativePathForWriting(kReportFile), SheetFrameReport(frame)))
-            return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    platform::Shell(std::string("notepad.exe ") + kReportFile);
+    // A report that cannot be written is told by the caller, as incomplete data.
+    if (!shell::WriteReportQuietly(SheetFrameReport(frame))) return false;
+    shell::ShowReport();
     return true;
 }
 
