@@ -231,6 +231,11 @@ TEST_F(CommandStepsTest, AReportThatCannotBeWrittenIsSaidAndNothingIsShown) {
   EXPECT_EQ(ui.boxes.shown[0].title, "错误");
   EXPECT_EQ(ui.boxes.shown[0].text.rfind("无法写入报告文件:d:\\watch.txt", 0), 0u);
   EXPECT_TRUE(ui.launcher.texts.empty());
+  // The quiet form leaves the telling to its command, and gives the reason.
+  std::string why;
+  EXPECT_FALSE(WriteReportQuietly({"x"}, &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(ui.boxes.shown.size(), 1u);
 }
 
 // The feature-code application under each of its names: what a drawing

@@ -27,7 +27,8 @@
 // Every window names its controls (QObject::objectName) by their control
 // names, item i of a control array "<control>_<i>" ("Option2_2"), so that
 // the runner's `set`/`show` lines and tests find them; a button of a
-// registered dialog whose click is not registered is clicked by the runner.
+// registered dialog whose click is not registered is clicked by the runner,
+// and a label is pressed with the left mouse button.
 //
 // Dialogs are found the same way, by their window name ("HDcal", "MAPcheck"):
 // a subsystem registers how its dialog is made, and the launchers of the
