@@ -9,6 +9,7 @@
 
 #include "app/runner.h"
 #include "app/runner_testutil.h"
+#include "testsupport/files.h"
 
 namespace dravik::app {
 namespace {
@@ -18,13 +19,6 @@ using testing::RunnerTest;
 using testing::RunPython;
 
 class RunnerFilesTest : public RunnerTest {};
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The plane accuracy statistics: its report stays in drive D, its rows go
 // into the workbook, which openpyxl reads back.
@@ -52,7 +46,7 @@ TEST_F(RunnerFilesTest, ReportStaysInTheDriveFolderAndTheWorkbookIsARealOne) {
   ASSERT_TRUE(fs::exists(report)) << Out();
   EXPECT_TRUE(Said("[Notepad] D:\\watch.txt")) << Out();
   EXPECT_TRUE(Said("(报告 D:\\watch.txt: " + report.string() + ")")) << Out();
-  const std::string text = Slurp(report);
+  const std::string text = testsupport::ReadBytes(report);
   EXPECT_NE(text.find("1,200.040,100.030,200.000,100.000,5.0"), std::string::npos) << text;
 
   const std::string cells = RunPython(

@@ -23,6 +23,7 @@
 #include "app/registration.h"
 #include "platform/scripted.h"
 #include "app/runner_testutil.h"
+#include "testsupport/files.h"
 #include "shell/commands.h"
 
 extern char** environ;
@@ -41,13 +42,6 @@ struct Child {
   pid_t pid = -1;
   std::chrono::steady_clock::time_point started;
 };
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The buttons of every registered dialog that have no command of their own
 // (the runner clicks them by name): "FORM_CONTROL [i]".
@@ -117,9 +111,9 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
         continue;
       }
       if (WIFSIGNALED(status))
-        failures.push_back(it->what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + Slurp(it->output));
+        failures.push_back(it->what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + testsupport::ReadBytes(it->output));
       else if (WEXITSTATUS(status) != 0)
-        failures.push_back(it->what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + Slurp(it->output));
+        failures.push_back(it->what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + testsupport::ReadBytes(it->output));
       it = running.erase(it);
     }
   };

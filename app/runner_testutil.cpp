@@ -1,25 +1,14 @@
 #include "app/runner_testutil.h"
 
-#include <QApplication>
-#include <cstdio>
-#include <fstream>
-#include <unistd.h>
-
 #include "cad/window/sample_drawing.h"
+#include "testsupport/files.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::app::testing {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void EnsureQtApp() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 std::string ShellQuoted(const std::string& s) {
   std::string q = "'";
@@ -30,20 +19,18 @@ std::string ShellQuoted(const std::string& s) {
 }  // namespace
 
 void RunnerTest::SetUp() {
-  EnsureQtApp();
+  testsupport::EnsureQtApp();
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  dir = fs::temp_directory_path() /
-        ("dravik_runner_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  folder_ = std::make_unique<testsupport::TempDir>(std::string("dravik_runner_") + info->test_suite_name() + "_" +
+                                                   info->name());
+  dir = folder_->path();
 }
 
-void RunnerTest::TearDown() { fs::remove_all(dir); }
+void RunnerTest::TearDown() { folder_.reset(); }
 
 std::string RunnerTest::Write(const std::string& name, const std::string& text) {
   const fs::path path = dir / fs::u8path(name);
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  testsupport::WriteBytes(path, text);
   return path.string();
 }
 
@@ -74,17 +61,7 @@ std::string WriteSample(const fs::path& dir) {
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, int* status) {
   std::string command = std::string(DRAVIK_ORACLE_PYTHON) + " -c " + ShellQuoted(script);
   for (const auto& a : args) command += " " + ShellQuoted(a);
-  command += " 2>&1";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    *status = -1;
-    return output;
-  }
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  *status = pclose(pipe);
-  return output;
+  return testsupport::RunShell(command + " 2>&1", status);
 }
 
 }  // namespace dravik::app::testing

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/runner.h"
+#include "testsupport/files.h"
 
 namespace dravik::app::testing {
 
@@ -29,14 +31,18 @@ class RunnerTest : public ::testing::Test {
   // Whether the transcript holds the line.
   bool Said(const std::string& line) const;
 
-  std::filesystem::path dir;
+  std::filesystem::path dir;  // the test's own folder, removed at its end
   std::ostringstream out, err;
+
+ private:
+  std::unique_ptr<testsupport::TempDir> folder_;
 };
 
 // The sample sheet as a DXF file in the folder; returns its path.
 std::string WriteSample(const std::filesystem::path& dir);
 
-// Runs /usr/bin/python3 with a script; its standard output (status set).
+// Runs the oracle's Python with a script given as text: its standard
+// output and errors, its exit status in *status.
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, int* status);
 
 }  // namespace dravik::app::testing
