@@ -17,6 +17,7 @@
 #include "cad/dxf_io.h"
 #include "platform/scripted.h"
 #include "shell/commands.h"
+#include "testsupport/files.h"
 
 namespace dravik::app {
 namespace {
@@ -155,6 +156,34 @@ TEST_F(RunnerDialogsTest, ModalDialogsAreDrivenByTheSessionAndClosed) {
     EXPECT_TRUE(Said(line)) << line << "\n" << Out();
   EXPECT_TRUE(Has(Out(), "距离=100.000米")) << Out();
   EXPECT_TRUE(Has(Out(), "[MsgBox] Dravik | NoIcon OK | 结果:180.0000")) << Out();
+}
+
+// The fourth modal dialog, the boundary points: its prefix box set, its
+// listing run on a parcel made by ezdxf; the list stays in drive D and the
+// dialog is closed when the session ends.
+TEST_F(RunnerDialogsTest, TheBoundaryPointDialogIsDrivenWhileModal) {
+  int status = 0;
+  const std::string drawing = (dir / "parcel.dxf").string();
+  const std::string handle = RunPython(
+      "import sys, ezdxf\n"
+      "d = ezdxf.new()\n"
+      "p = d.modelspace().add_lwpolyline([(500000, 2500000), (500030, 2500000), (500030, 2500040)], close=True)\n"
+      "d.saveas(sys.argv[1])\n"
+      "print(p.dxf.handle, end='')\n",
+      {drawing}, &status);
+  ASSERT_EQ(status, 0) << handle;
+  const fs::path drives = dir / "drives";
+  const std::string session =
+      "command FCK_STSZ_chulixianzhubiao\n"
+      "set frmzb.Text1(1) J\n"
+      "command frmzb_Command1\n"
+      "handles " + handle + "\n";
+  ASSERT_EQ(Run(session, {.drawing = drawing, .drives = drives.string()}), 0) << Err() << Out();
+  EXPECT_TRUE(Said("[Dialog] frmzb (modal)")) << Out();
+  EXPECT_TRUE(Said("[Dialog] frmzb -> closed")) << Out();
+  EXPECT_EQ(testsupport::ReadBytes(drives / "D" / "watch.txt"),
+            testsupport::GbkLines({"J0001,2500000.000,500000.000", "J0002,2500000.000,500030.000",
+                                   "J0003,2500040.000,500030.000"}));
 }
 
 TEST_F(RunnerDialogsTest, ShowPrintsAListRowByRowAndSetChoosesARow) {
