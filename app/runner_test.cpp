@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +139,30 @@ TEST_F(RunnerCommandsTest, SettingsStartFromTheFileAndAreNeverWrittenBack) {
       << Err();
   EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [D:\\CASS70] -> OK")) << Out();
   EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [ E:\\CASS 2008] -> OK")) << Out();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+}
+
+// Without --settings a run starts from the store the program with a window
+// would read, $DRAVIK_CONFIG_DIR/Ruzedore.ini, and leaves it as it was;
+// --settings names another file instead.
+TEST_F(RunnerCommandsTest, SettingsStartFromTheConfigFolderWithoutAFileOfTheirOwn) {
+  const std::string text = "[参数设定]\ncasspath%3D=D:\\CASS2008\n";
+  const std::string file = Write("config/Ruzedore.ini", text);
+  const std::string other = Write("other.ini", "[参数设定]\ncasspath%3D=E:\\CASS\n");
+  const char* before = std::getenv("DRAVIK_CONFIG_DIR");
+  const std::string saved = before ? before : "";
+  ::setenv("DRAVIK_CONFIG_DIR", (dir / "config").c_str(), 1);
+  const int plain = Run("command test_setting\nsetting casspath= 改过\n");
+  const std::string plainOut = Out();
+  const int named = Run("command test_setting\n", {.settings = other});
+  const std::string namedOut = Out();
+  if (before) ::setenv("DRAVIK_CONFIG_DIR", saved.c_str(), 1);
+  else ::unsetenv("DRAVIK_CONFIG_DIR");
+  ASSERT_EQ(plain, 0) << Err();
+  ASSERT_EQ(named, 0) << Err();
+  EXPECT_NE(plainOut.find("[MsgBox] Dravik | NoIcon OK | [D:\\CASS2008] -> OK"), std::string::npos) << plainOut;
+  EXPECT_NE(namedOut.find("[MsgBox] Dravik | NoIcon OK | [E:\\CASS] -> OK"), std::string::npos) << namedOut;
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
