@@ -585,17 +585,18 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
   Runner runner(std::move(steps), ui, user, !options.drives.empty(), out, err);
   bool ok = runner.RunAll();
 
+  // A save that fails does not keep the other drawings from being saved.
   if (!options.save.empty()) {
-    auto doc = session->ActiveState();
-    if (!doc) {
+    if (auto doc = session->ActiveState(); !doc) {
       err << "没有可保存的图形\n";
-      return 1;
-    }
-    try {
-      cad::writeDxfFile(doc->db(), options.save);
-    } catch (const std::exception& e) {
-      err << "保存失败 " << options.save << ": " << e.what() << "\n";
-      return 1;
+      ok = false;
+    } else {
+      try {
+        cad::writeDxfFile(doc->db(), options.save);
+      } catch (const std::exception& e) {
+        err << "保存失败 " << options.save << ": " << e.what() << "\n";
+        ok = false;
+      }
     }
   }
   if (!options.saveAll.empty()) ok = SaveAllDrawings(*session, options.saveAll, out, err) && ok;

@@ -120,6 +120,17 @@ TEST_F(RunnerCommandsTest, AnExceptionLeavingACommandIsReportedAndTheRunGoesOnTo
   ASSERT_EQ(d->modelSpace().size(), 1u);
 }
 
+TEST_F(RunnerCommandsTest, AFailedSaveStillSavesEveryOpenDrawingAndFailsTheRun) {
+  const fs::path all = dir / "all";
+  EXPECT_EQ(Run("command test_put_text\npoint 1 2\ntext 留下\n",
+                {.save = (dir / "missing" / "folder" / "out.dxf").string(), .saveAll = all.string()}),
+            1);
+  EXPECT_NE(Err().find("保存失败"), std::string::npos) << Err();
+  ASSERT_EQ(std::distance(fs::directory_iterator(all), fs::directory_iterator()), 1) << Out();
+  auto d = cad::readDxfFile(fs::directory_iterator(all)->path().string());
+  EXPECT_EQ(d->modelSpace().size(), 1u);
+}
+
 TEST_F(RunnerCommandsTest, SpreadsheetNoneReachesOnlyTheNextRequest) {
   const fs::path drives = dir / "drives";
   ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n", {.drives = drives.string()}), 0)
