@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "parcel_data/parcel_points_testutil.h"
 #include "platform/basic_text.h"
@@ -140,6 +141,25 @@ TEST_F(CoordinateOutputTest, EscDuringListingClosesFilesAndPlacesNothing) {
   EXPECT_EQ(Lines("d:\\bak1.txt")->size(), 2u);
   EXPECT_TRUE(All("AcDbText").empty());
   EXPECT_TRUE(Shown().empty());
+}
+
+// A vertex file or report that cannot be written ends the command with a
+// box: labelling would otherwise place an earlier run's vertices, and the
+// report shown would be an earlier run's.
+TEST_F(CoordinateOutputTest, UnwritableFilesEndWithABoxAndNoLabels) {
+  for (const char* file : {"d:\\bak1.txt", "d:\\watch.txt"}) {
+    SCOPED_TRACE(file);
+    std::filesystem::create_directories(ui.Native(file));
+    WillSelect({Example()});
+    Run({});
+    ASSERT_FALSE(ui.boxes.shown.empty());
+    EXPECT_EQ(ui.boxes.shown.back().title, "错误");
+    EXPECT_NE(ui.boxes.shown.back().text.find(file == std::string("d:\\bak1.txt") ? "bak1.txt" : "watch.txt"),
+              std::string::npos);
+    EXPECT_TRUE(All("AcDbText").empty());
+    EXPECT_TRUE(Shown().empty());
+    std::filesystem::remove_all(ui.Native(file));
+  }
 }
 
 class BoundaryDrawingTest : public ParcelPointsTest {};
