@@ -88,7 +88,7 @@ class WindowCloser : public QObject {
       QTimer::singleShot(0, menu, [m = QPointer<QMenu>(menu)] {
         if (m) m->close();
       });
-    } else if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal()) {
+    } else if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal() && !Registered(dialog)) {
       transcript_.Add("[Dialog] " + S(dialog->objectName()) + " -> (closed: Cancel)");
       QTimer::singleShot(0, dialog, [d = QPointer<QDialog>(dialog)] {
         if (d) d->reject();
@@ -98,6 +98,11 @@ class WindowCloser : public QObject {
   }
 
  private:
+  // A dialog of the registry is driven by the session's steps, not closed.
+  static bool Registered(const QWidget* w) {
+    return shell::DialogRegistry::Instance().Loaded(w->objectName().toStdString()) == w;
+  }
+
   platform::Transcript& transcript_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -184,6 +185,26 @@ TEST_F(RunnerDialogsTest, TheBoundaryPointDialogIsDrivenWhileModal) {
   EXPECT_EQ(testsupport::ReadBytes(drives / "D" / "watch.txt"),
             testsupport::GbkLines({"J0001,2500000.000,500000.000", "J0002,2500000.000,500030.000",
                                    "J0003,2500040.000,500030.000"}));
+}
+
+// A registered dialog that makes itself modal is driven like the others;
+// only windows past the registry are closed as soon as they show.
+TEST_F(RunnerDialogsTest, ARegisteredDialogThatIsModalItselfIsDrivenNotClosed) {
+  auto& dialogs = shell::DialogRegistry::Instance();
+  if (!dialogs.Has("test_modal")) {
+    dialogs.Register("test_modal", [] {
+      auto* d = new QDialog;
+      d->setObjectName("test_modal");
+      d->setModal(true);
+      (new QLineEdit(d))->setObjectName("Text1");
+      return d;
+    });
+    shell::CommandRegistry::Instance().Register(
+        "test_show_modal", [](int) { shell::DialogRegistry::Instance().Show("test_modal", shell::ShowMode::Modal); });
+  }
+  ASSERT_EQ(Run("command test_show_modal\nset test_modal.Text1 甲\nshow test_modal.Text1\n"), 0) << Err() << Out();
+  EXPECT_TRUE(Said("[Show] test_modal.Text1 | 文字 \"甲\" | 可写 | 可用")) << Out();
+  EXPECT_FALSE(Has(Out(), "(closed: Cancel)")) << Out();
 }
 
 TEST_F(RunnerDialogsTest, ShowPrintsAListRowByRowAndSetChoosesARow) {
