@@ -131,6 +131,13 @@ TEST_F(RunnerCommandsTest, AFailedSaveStillSavesEveryOpenDrawingAndFailsTheRun) 
   EXPECT_EQ(d->modelSpace().size(), 1u);
 }
 
+TEST_F(RunnerCommandsTest, ABoxAnswerTheBoxDoesNotOfferFailsTheStepOnly) {
+  EXPECT_EQ(Run("command test_ask\nbox ok\ncommand test_ask\nbox yes\nbox no\ninput 1000\n"), 1);
+  EXPECT_NE(Err().find("第 1 行: 命令 test_ask 异常结束"), std::string::npos) << Err();
+  EXPECT_TRUE(Said("[MsgBox] 提问 | Question YesNoCancel | 保存吗？ -> No")) << Out();
+  EXPECT_TRUE(Said("[InputBox] 比例尺 | 请输入比例尺: | 500 -> 1000")) << Out();
+}
+
 TEST_F(RunnerCommandsTest, SpreadsheetNoneReachesOnlyTheNextRequest) {
   const fs::path drives = dir / "drives";
   ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n", {.drives = drives.string()}), 0)
