@@ -163,16 +163,11 @@ TEST_F(RunnerDialogsTest, ModalDialogsAreDrivenByTheSessionAndClosed) {
 // listing run on a parcel made by ezdxf; the list stays in drive D and the
 // dialog is closed when the session ends.
 TEST_F(RunnerDialogsTest, TheBoundaryPointDialogIsDrivenWhileModal) {
-  int status = 0;
   const std::string drawing = (dir / "parcel.dxf").string();
-  const std::string handle = RunPython(
-      "import sys, ezdxf\n"
-      "d = ezdxf.new()\n"
-      "p = d.modelspace().add_lwpolyline([(500000, 2500000), (500030, 2500000), (500030, 2500040)], close=True)\n"
-      "d.saveas(sys.argv[1])\n"
-      "print(p.dxf.handle, end='')\n",
-      {drawing}, &status);
-  ASSERT_EQ(status, 0) << handle;
+  std::string error;
+  const std::string handle = testing::WritePolylineDrawing(
+      drawing, "[(500000, 2500000), (500030, 2500000), (500030, 2500040)]", true, &error);
+  ASSERT_FALSE(handle.empty()) << error;
   const fs::path drives = dir / "drives";
   const std::string session =
       "command FCK_STSZ_chulixianzhubiao\n"

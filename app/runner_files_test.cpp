@@ -26,14 +26,10 @@ TEST_F(RunnerFilesTest, ReportStaysInTheDriveFolderAndTheWorkbookIsARealOne) {
   int status = 0;
   const std::string drawing = (dir / "check.dxf").string();
   // Two pairs of points, each a check point and its map point.
-  const std::string handle = RunPython(
-      "import sys, ezdxf\n"
-      "d = ezdxf.new()\n"
-      "p = d.modelspace().add_lwpolyline([(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)])\n"
-      "d.saveas(sys.argv[1])\n"
-      "print(p.dxf.handle, end='')\n",
-      {drawing}, &status);
-  ASSERT_EQ(status, 0) << handle;
+  std::string error;
+  const std::string handle =
+      testing::WritePolylineDrawing(drawing, "[(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)]", false, &error);
+  ASSERT_FALSE(handle.empty()) << error;
   const fs::path drives = dir / "drives";
   const fs::path workbook = dir / "统计 表.xlsx";
   const std::string session =

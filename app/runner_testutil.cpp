@@ -64,4 +64,18 @@ std::string RunPython(const std::string& script, const std::vector<std::string>&
   return testsupport::RunShell(command + " 2>&1", status);
 }
 
+std::string WritePolylineDrawing(const std::string& file, const std::string& points, bool closed, std::string* error) {
+  int status = 0;
+  const std::string out = RunPython(
+      "import sys, ezdxf\n"
+      "d = ezdxf.new()\n"
+      "p = d.modelspace().add_lwpolyline(" + points + ", close=" + (closed ? "True" : "False") + ")\n"
+      "d.saveas(sys.argv[1])\n"
+      "print(p.dxf.handle, end='')\n",
+      {file}, &status);
+  if (status == 0) return out;
+  if (error) *error = out;
+  return {};
+}
+
 }  // namespace dravik::app::testing

@@ -41,6 +41,12 @@ class RunnerTest : public ::testing::Test {
 // The sample sheet as a DXF file in the folder; returns its path.
 std::string WriteSample(const std::filesystem::path& dir);
 
+// A drawing made by ezdxf that holds one lightweight polyline through the
+// points (a Python list of (x, y) pairs); the polyline's handle, "" when
+// ezdxf failed (its message in *error).
+std::string WritePolylineDrawing(const std::string& file, const std::string& points, bool closed,
+                                 std::string* error = nullptr);
+
 // Runs the oracle's Python with a script given as text: its standard
 // output and errors, its exit status in *status.
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, int* status);
