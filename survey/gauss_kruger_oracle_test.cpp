@@ -14,18 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "survey/angle.h"
 #include "survey/gauss_kruger.h"
+#include "testsupport/files.h"
 
 namespace dravik::survey {
 namespace {
@@ -89,26 +87,12 @@ std::vector<GridPoint> Grid(const Zone& zone) {
 // Runs a filter program on `input` and returns its standard output, one
 // element per line.
 std::vector<std::string> RunFilter(const std::string& command, const std::string& input) {
-    char path[] = "/tmp/dravik_survey_oracle_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    close(fd);
-    {
-        std::ofstream out(path);
-        out << input;
-    }
+    const testsupport::TempDir dir("dravik_survey_oracle");
+    const auto file = dir / "input.txt";
+    testsupport::WriteBytes(file, input);
+    std::istringstream lineStream(testsupport::RunShell(command + " < '" + file.string() + "' 2>/dev/null"));
     std::vector<std::string> lines;
-    const std::string full = command + " < " + path + " 2>/dev/null";
-    if (FILE* p = popen(full.c_str(), "r")) {
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        pclose(p);
-        std::istringstream lineStream(text);
-        for (std::string line; std::getline(lineStream, line);) lines.push_back(line);
-    }
-    std::remove(path);
+    for (std::string line; std::getline(lineStream, line);) lines.push_back(line);
     return lines;
 }
 
