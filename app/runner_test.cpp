@@ -2,12 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "app/runner.h"
 #include "app/runner_testutil.h"
+#include "testsupport/files.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
 #include "platform/services.h"
@@ -157,8 +156,7 @@ TEST_F(RunnerCommandsTest, SettingsStartFromTheFileAndAreNeverWrittenBack) {
       << Err();
   EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [D:\\CASS70] -> OK")) << Out();
   EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [ E:\\CASS 2008] -> OK")) << Out();
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  EXPECT_EQ(testsupport::ReadBytes(file), text);
 }
 
 // Without --settings a run starts from the store the program with a window
@@ -181,8 +179,7 @@ TEST_F(RunnerCommandsTest, SettingsStartFromTheConfigFolderWithoutAFileOfTheirOw
   ASSERT_EQ(named, 0) << Err();
   EXPECT_NE(plainOut.find("[MsgBox] Dravik | NoIcon OK | [D:\\CASS2008] -> OK"), std::string::npos) << plainOut;
   EXPECT_NE(namedOut.find("[MsgBox] Dravik | NoIcon OK | [E:\\CASS] -> OK"), std::string::npos) << namedOut;
-  std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  EXPECT_EQ(testsupport::ReadBytes(file), text);
 }
 
 TEST_F(RunnerCommandsTest, EscAtPollCountsFromTheStartOfItsStep) {
