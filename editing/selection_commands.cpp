@@ -45,10 +45,10 @@ void SelectByCode() {
   std::string code =
       step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
   if (basic::Trim(code).empty()) {
-    if (const auto picked = PickEntity(doc, "选择实体")) {
-      const host::XDataArrays data = AllXData(picked);
-      if (data.size() >= 2) code = host::VarToString(data.values[1]);
-    }
+    // The picked entity's feature code, read as every command reads it:
+    // from its "SOUTH" record when it carries both that and an old one.
+    if (const auto picked = PickEntity(doc, "选择实体"))
+      if (const auto own = shell::FeatureCode(picked)) code = *own;
   }
   if (const auto command = MssxCommand(code)) Send(doc, *command);
 }
