@@ -30,13 +30,6 @@ void SelectTypeIntoText(const char* types) {
 // 编  码
 // ---------------------------------------------------------------------------
 
-std::optional<std::string> MssxCommand(std::string_view code) {
-  if (basic::Trim(code).empty()) return std::nullopt;
-  const auto answer = shell::CommandText(code);
-  if (!answer) return std::nullopt;
-  return "MSSX\r10\r" + *answer + "\r\n";
-}
-
 void SelectByCode() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
@@ -50,7 +43,7 @@ void SelectByCode() {
     if (const auto picked = PickEntity(doc, "选择实体"))
       if (const auto own = shell::FeatureCode(picked)) code = *own;
   }
-  if (const auto command = MssxCommand(code)) Send(doc, *command);
+  if (const auto command = shell::MssxCommand(code)) Send(doc, *command);
 }
 
 // ---------------------------------------------------------------------------

@@ -64,7 +64,6 @@ TEST_F(SelectionTest, NoCodeAndUnsafeCodeAreNotSent) {
   SelectByCode();
   SelectByCode();
   EXPECT_THAT(Sent(), IsEmpty());
-  EXPECT_EQ(MssxCommand("(1)"), "MSSX\r10\r\"(1)\"\r\n");
 }
 
 // ---- the one-type members -------------------------------------------------------
