@@ -37,8 +37,10 @@ void DetachAllImages(const host::DocumentPtr& doc) {
   host::ResumeNext step;
   for (const auto& image : Items(set))
     if (auto name = step.value([&] { return image->Name(); })) names.push_back(*name);
-  // The detach option takes a name pattern: the name stands for itself.
-  for (const auto& name : DistinctNames(names)) Send(doc, "-image\rd\r" + shell::FilterLiteral(name) + "\r");
+  // The detach option takes a name pattern: the name stands for itself, and
+  // one starting with "(" is still a name, never a LISP expression.
+  for (const auto& name : DistinctNames(names))
+    if (const auto answer = shell::CommandText(shell::FilterLiteral(name))) Send(doc, "-image\rd\r" + *answer + "\r");
 }
 
 void EraseLayersOfPicks(const host::DocumentPtr& doc) {

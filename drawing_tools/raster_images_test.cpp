@@ -66,6 +66,16 @@ TEST_F(RasterTest, DetachSendsEachNameOnce) {
   EXPECT_EQ(CountOf("AcDbRasterImage"), 0);
 }
 
+// An image name is the drawing's text: one starting with "(" is an answer,
+// never a LISP expression, and a blank stays inside it.
+TEST_F(RasterTest, DetachTakesANameWithAParenthesisAsText) {
+  auto a = Image("D:\\img\\(setq zz 1) a.png", 0, 0);
+  if (!ImageNamesReadable(a)) GTEST_SKIP() << "the CAD does not report image names";
+  ImagesMouseDown(1);
+  EXPECT_THAT(Sent(), ElementsAre("-image\rd\r\"(setq zz 1) a\"\r"));
+  EXPECT_EQ(CountOf("AcDbRasterImage"), 0);  // the answer reached the prompt
+}
+
 TEST_F(RasterTest, RightButtonErasesPickedLayersUntilAPickFails) {
   auto a = Line("a.b");
   auto a2 = Line("a.b", 50);

@@ -30,13 +30,6 @@ void SelectTypeIntoText(const char* types) {
 // 编  码
 // ---------------------------------------------------------------------------
 
-std::optional<std::string> MssxCommand(std::string_view code) {
-  if (basic::Trim(code).empty()) return std::nullopt;
-  const auto answer = shell::CommandText(code);
-  if (!answer) return std::nullopt;
-  return "MSSX\r10\r" + *answer + "\r\n";
-}
-
 void SelectByCode() {
   auto doc = ConnectedDocument(kFullConnect);
   if (!doc) return;
@@ -45,12 +38,12 @@ void SelectByCode() {
   std::string code =
       step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
   if (basic::Trim(code).empty()) {
-    if (const auto picked = PickEntity(doc, "选择实体")) {
-      const host::XDataArrays data = AllXData(picked);
-      if (data.size() >= 2) code = host::VarToString(data.values[1]);
-    }
+    // The picked entity's feature code, read as every command reads it:
+    // from its "SOUTH" record when it carries both that and an old one.
+    if (const auto picked = PickEntity(doc, "选择实体"))
+      if (const auto own = shell::FeatureCode(picked)) code = *own;
   }
-  if (const auto command = MssxCommand(code)) Send(doc, *command);
+  if (const auto command = shell::MssxCommand(code)) Send(doc, *command);
 }
 
 // ---------------------------------------------------------------------------

@@ -32,10 +32,6 @@ void SelectByLayer();
 // extended data holds a typed text are coloured red.
 void SelectParcelsByString();
 
-// The string that hands a code to MSSX: "MSSX", CR, "10", CR, the code, CR
-// LF.  nullopt for a blank code (MSSX would be left asking) and for a code
-// that cannot stay one answer.
-std::optional<std::string> MssxCommand(std::string_view code);
 // "[JMD]选择指定图层中的实体已完成！57个"
 std::string LayerReport(std::string_view layer, int count);
 

@@ -43,6 +43,18 @@ TEST_F(SelectionTest, CodeFromThePickedEntitysFirstValue) {
   EXPECT_THAT(Sent(), ElementsAre("MSSX\r10\r141101-2\r\n"));
 }
 
+// A feature carrying the old application's record beside CASS's gives the
+// code of the "SOUTH" record, the one a recoding wrote.
+TEST_F(SelectionTest, CodeOfAFeatureWithBothRecordsIsTheSouthOne) {
+  auto house = Polyline("jmd");
+  Code(house, "Radoz", "141101");
+  Code(house, "SOUTH", "141200");
+  ASSERT_EQ(house->GetXData("").values[1], host::Variant(std::string("141101")));  // the old record comes first
+  user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(house->Handle())});
+  SelectByCode();
+  EXPECT_THAT(Sent(), ElementsAre("MSSX\r10\r141200\r\n"));
+}
+
 TEST_F(SelectionTest, NoCodeAndUnsafeCodeAreNotSent) {
   auto bare = Polyline("jmd");
   user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(bare->Handle()),  // no extended data
@@ -52,7 +64,6 @@ TEST_F(SelectionTest, NoCodeAndUnsafeCodeAreNotSent) {
   SelectByCode();
   SelectByCode();
   EXPECT_THAT(Sent(), IsEmpty());
-  EXPECT_EQ(MssxCommand("(1)"), "MSSX\r10\r\"(1)\"\r\n");
 }
 
 // ---- the one-type members -------------------------------------------------------

@@ -235,6 +235,19 @@ TEST_F(CodeFileTest, CodesOfTheFileAreMatchedLiterally) {
   EXPECT_EQ(Fresh(hash)->Layer(), "房屋_1411#1");
 }
 
+// A name from the file is a layer name, never a LISP expression: "(拟建)房屋"
+// makes its layer and takes its code, and "(setq zz 1)" is not evaluated.
+TEST_F(CodeFileTest, NamesStartingWithAParenthesisAreLayerNames) {
+  CodeList({"141101,(拟建)房屋", "141300,(setq zz 1)"});
+  auto planned = Coded("141101", 0);
+  auto lisp = Coded("141300", 20);
+  CodeFileToLayers();
+  EXPECT_EQ(Fresh(planned)->Layer(), "(拟建)房屋_141101");
+  EXPECT_EQ(Fresh(lisp)->Layer(), "(setq zz 1)_141300");
+  EXPECT_EQ(CurrentLayer(), "(setq zz 1)_141300");
+  EXPECT_TRUE(TimeBoxShown());
+}
+
 TEST_F(CodeFileTest, UnusedCodesBlanksAndSpacesAroundFields) {
   CodeList({"999999,无", "", " 141101 , 一般房屋 ,x", "204201,陡坎"});
   auto a = Coded("141101", 0);

@@ -14,12 +14,6 @@ namespace basic = platform::basic;
 // CASS编码选实体
 // ---------------------------------------------------------------------------
 
-std::optional<std::string> MssxCommand(std::string_view code) {
-  const auto answer = shell::CommandText(code);
-  if (!answer) return std::nullopt;
-  return "MSSX\r10\r" + *answer + "\r\n";
-}
-
 void SelectByFeatureCode() {
   auto doc = ConnectedDocument();
   if (!doc) return;
@@ -35,7 +29,7 @@ void SelectByFeatureCode() {
   }
   // Nothing to select by: MSSX would be left asking for a code.
   if (basic::Trim(code).empty()) return;
-  if (const auto command = MssxCommand(code)) step([&] { doc->SendCommand(*command); });
+  if (const auto command = shell::MssxCommand(code)) step([&] { doc->SendCommand(*command); });
 }
 
 // ---------------------------------------------------------------------------

@@ -16,9 +16,6 @@ namespace dravik::mapcheck {
 // handed to the add-on's MSSX on the command line.  An empty or blank code
 // is not sent.
 void SelectByFeatureCode();
-// The command string that hands a code to MSSX: "MSSX", CR, "10", CR, the
-// code, CR LF; nullopt when the code cannot be one answer.
-std::optional<std::string> MssxCommand(std::string_view code);
 
 // "实体标记" (MAPcheck_autocad_glsz_stbz): a flag line from the x axis up to
 // the anchor of each entity the user selects.

@@ -51,12 +51,6 @@ TEST_F(FeatureCodeTest, NoCodeSendsNothing) {
   EXPECT_THAT(Sent(), IsEmpty());
 }
 
-TEST(MssxCommand, CodeStaysOneAnswer) {
-  EXPECT_EQ(MssxCommand("141101"), "MSSX\r10\r141101\r\n");
-  EXPECT_EQ(MssxCommand("(command \"erase\")"), std::nullopt);  // cannot be quoted safely
-  EXPECT_EQ(MssxCommand("(1)"), "MSSX\r10\r\"(1)\"\r\n");
-}
-
 // ---- 实体标记 -----------------------------------------------------------------------
 
 class MarkingTest : public MapcheckTest {

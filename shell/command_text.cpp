@@ -26,6 +26,13 @@ std::optional<std::string> CommandPath(std::string_view path) {
   return std::string(path);
 }
 
+std::optional<std::string> MssxCommand(std::string_view code) {
+  if (code.find_first_not_of(' ') == std::string_view::npos) return std::nullopt;
+  const auto answer = CommandText(code);
+  if (!answer) return std::nullopt;
+  return "MSSX\r10\r" + *answer + "\r\n";
+}
+
 std::string FilterLiteral(std::string_view text) {
   std::string out;
   for (char c : text) {

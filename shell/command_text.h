@@ -25,6 +25,12 @@ std::optional<std::string> CommandText(std::string_view text);
 // a double quote (no file name can have those).
 std::optional<std::string> CommandPath(std::string_view path);
 
+// The command string that hands a feature code to the add-on's selection
+// by code: "MSSX", CR, "10", CR, the code (through CommandText), CR LF.
+// nullopt for a blank code (MSSX would be left asking for one) and for a
+// code that cannot stay one answer.
+std::optional<std::string> MssxCommand(std::string_view code);
+
 // User text for a selection filter value, matching only itself: each
 // character the pattern matcher reads as a wildcard (# @ . * ? ~ [ ] - , `)
 // is escaped with a back quote.

@@ -26,6 +26,13 @@ TEST(CommandText, QuotesOrRefusesWhatCouldRunSomethingElse) {
   }
 }
 
+TEST(MssxCommand, CodeStaysOneAnswer) {
+  EXPECT_EQ(MssxCommand("141101"), "MSSX\r10\r141101\r\n");
+  EXPECT_EQ(MssxCommand(" 141101 "), "MSSX\r10\r 141101 \r\n");  // as typed
+  EXPECT_EQ(MssxCommand("(1)"), "MSSX\r10\r\"(1)\"\r\n");
+  for (const char* refused : {"", "   ", "(command \"erase\")", "1\r2"}) EXPECT_EQ(MssxCommand(refused), std::nullopt) << refused;
+}
+
 TEST(FilterLiteral, MatchesOnlyItself) {
   for (const char* text : {"建", "a*b", "1#2", "[x]", "~y", "a,b", "x.y", "`q", "A-B?"}) {
     std::string pattern = FilterLiteral(text);

@@ -129,5 +129,26 @@ TEST_F(RestoreHeightsTest, ManualVisitsEveryAnnotationAndWritesThePickedPoint) {
   EXPECT_THAT(Boxes(), ElementsAre(kNotice));
 }
 
+// A picked point for an annotation that is no number keeps its height: the
+// pair is not marked done and is listed in the report.
+TEST_F(RestoreHeightsTest, ManualLeavesAPairWhoseAnnotationIsNoNumber) {
+  auto word = Text("GCD", "陡坎", 1, 0);
+  auto number = Text("GCD", "20.50", 51, 0);
+  auto pw = Insert("gc200", "GCD", 0, 0, 7);
+  auto pn = Insert("gc200", "GCD", 50, 0, 8);
+  WillSelect({});
+  user.Queue({Answer::Pick(pw->Handle()), Answer::Pick(pn->Handle())});
+
+  RestoreHeightsManual();
+
+  EXPECT_DOUBLE_EQ(Fresh(pw)->InsertionPoint().z, 7) << "a word gives no height";
+  EXPECT_EQ(LayerOf(word), "GCD");
+  EXPECT_EQ(Fresh(word)->Color(), host::kColorByLayer);
+  EXPECT_DOUBLE_EQ(Fresh(pn)->InsertionPoint().z, 20.5);
+  EXPECT_EQ(LayerOf(number), "GCD1");
+  EXPECT_EQ(Bytes("d:\\watch.txt"),
+            testsupport::GbkLines({"以下高程注记不是数字，其高程点保持原样：", "高程注记“陡坎”不是数字，未处理：500001,2500000"}));
+}
+
 }  // namespace
 }  // namespace dravik::terrain
