@@ -114,7 +114,8 @@ void AutomaticElevationStatistics() {
     const auto candidates = MapTextsAround(fw, at->x, at->y, r);
     // One map text in the square is enough to compare with.
     if (candidates.empty()) continue;
-    // No map text closer than 1000 m: nothing sound to report, no number.
+    // No map text whose value lies within 1000 m of the check value:
+    // nothing sound to report, no number.
     const auto match = BestMatch(v, candidates);
     if (!match) continue;
     if (ElevationMarked(match->difference)) AddFlagLine(doc, match->map.position.x, match->map.position.y);

@@ -5,13 +5,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/curl_mail.h"
 #include "platform/secrets.h"
 #include "platform/settings.h"
 #include "platform/text_file.h"
 #include "testsupport/files.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::platform {
 namespace {
@@ -56,6 +62,44 @@ MailConfig LoopbackConfig(int port) {
 }
 
 const MailMessage kMessage{"用户留言-Dravik", "用户于2013-12-6->15:04:05 留言：你好，界址点 😀"};
+
+// A transport that takes its time, as a slow server does.
+class SlowTransport : public MailTransport {
+ public:
+  SendResult Send(const MailConfig&, const MailMessage& message) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    SendResult r;
+    r.sent = message.subject == kMessage.subject;
+    return r;
+  }
+};
+
+// While the mail is on its way the windows go on: timers tick, repaints
+// happen, and a busy window says what is going on; it is gone afterwards.
+TEST(SendWhileBusy, TheWindowsStayLiveWithABusyWindowUntilTheTransportAnswers) {
+  testsupport::EnsureQtApp();
+  SlowTransport slow;
+  int ticks = 0;
+  bool busyShown = false;
+  auto busyWindows = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) ++n;
+    return n;
+  };
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    ++ticks;
+    if (busyWindows() > 0) busyShown = true;
+  });
+  timer.start(50);
+  const SendResult r = SendWhileBusy(slow, LoopbackConfig(25), kMessage);
+  timer.stop();
+  EXPECT_TRUE(r.sent);
+  EXPECT_GE(ticks, 5);
+  EXPECT_TRUE(busyShown);
+  EXPECT_EQ(busyWindows(), 0);
+}
 
 TEST(CurlMail, SendsWithAuthenticationAndTheChineseTextArrivesWhole) {
   TempDir dir;

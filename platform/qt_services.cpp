@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/text_file.h"
@@ -275,6 +276,29 @@ void ShowTextViewer(const std::filesystem::path& file) {
   view->activateWindow();
 }
 
+namespace {
+
+// The type column of the file dialogs ("Folder") is named by the file icon
+// provider, whose texts Qt 6 moved to a context of their own that Debian's
+// Chinese translation does not yet carry.  Any other text is left to the
+// translations installed before this one.
+class FileTypeTexts : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override {
+    if (!context || !source || std::strcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"Folder", "文件夹"}, {"File Folder", "文件夹"}, {"Drive", "驱动器"},
+        {"Shortcut", "快捷方式"}, {"Alias", "替身"}, {"Unknown", "未知"}};
+    for (const auto& [english, chinese] : kTexts)
+      if (std::strcmp(source, english) == 0) return QString::fromUtf8(chinese);
+    return {};
+  }
+};
+
+}  // namespace
+
 bool InstallChineseTranslations() {
   auto* app = QCoreApplication::instance();
   if (!app) return false;
@@ -285,6 +309,7 @@ bool InstallChineseTranslations() {
   if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder)) return false;
   installed = translator.release();
   QCoreApplication::installTranslator(installed);
+  QCoreApplication::installTranslator(new FileTypeTexts(app));
   return true;
 }
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -113,10 +116,14 @@ TEST(QtTranslations, QtsOwnTextsAreChinese) {
   ASSERT_TRUE(InstallChineseTranslations());
   for (const auto& [context, english] : std::vector<std::pair<const char*, const char*>>{
            {"QFileDialog", "Look in:"}, {"QFileDialog", "File &name:"}, {"QLineEdit", "&Undo"},
-           {"QLineEdit", "&Paste"}, {"QPlatformTheme", "Cancel"}}) {
+           {"QLineEdit", "&Paste"}, {"QPlatformTheme", "Cancel"},
+           // the type column of the file dialogs, which Debian's file lacks
+           {"QAbstractFileIconProvider", "Folder"}}) {
     const QString text = QCoreApplication::translate(context, english);
     EXPECT_NE(text, QString::fromUtf8(english)) << context << " " << english;
   }
+  // What the file dialog's type column shows for a folder.
+  EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
 }
 
 TEST(QtInputBoxes, TheTypedTextOrNothingOnCancel) {

@@ -30,12 +30,28 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string SystemErrorText(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT: return "文件夹或文件不存在";
+    case ENOTDIR: return "路径中有一项不是文件夹";
+    case EISDIR: return "这是一个文件夹，不是文件";
+    case EACCES:
+    case EPERM: return "没有权限";
+    case EROFS: return "磁盘是只读的";
+    case ENOSPC: return "磁盘空间不足";
+    case EDQUOT: return "超出磁盘配额";
+    case ENAMETOOLONG: return "文件名太长";
+    case EIO: return "读写磁盘时出错";
+    default: return std::strerror(errorNumber);
+  }
+}
+
 namespace {
 
 std::optional<std::string> ReadBytes(const fs::path& file, std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    if (error) *error = "无法打开文件 " + file.string() + "：" + std::strerror(errno);
+    if (error) *error = "无法打开文件 " + file.string() + "：" + SystemErrorText(errno);
     return std::nullopt;
   }
   std::ostringstream ss;
@@ -71,14 +87,14 @@ bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string* 
     if (error) *error = "无法写入文件 " + file.string() + "：" + what;
     return false;
   };
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return fail(SystemErrorText(errno));
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::string why = std::strerror(errno);
+      const std::string why = SystemErrorText(errno);
       ::close(fd);
       ::unlink(tmpl.c_str());
       return fail(why);
@@ -96,12 +112,12 @@ bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string* 
   }();
   ::fchmod(fd, mode);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const std::string why = std::strerror(errno);
+    const std::string why = SystemErrorText(errno);
     ::unlink(tmpl.c_str());
     return fail(why);
   }
   if (::rename(tmpl.c_str(), file.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
+    const std::string why = SystemErrorText(errno);
     ::unlink(tmpl.c_str());
     return fail(why);
   }

@@ -22,6 +22,11 @@ namespace dravik::platform {
 
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Why a file operation failed, in the users' words, for a system error
+// number (errno): "文件夹不存在", "没有权限", "磁盘空间不足" …; the
+// system's own text for a number without a Chinese one.
+std::string SystemErrorText(int errorNumber);
+
 // The lines of the file, or nothing when it cannot be read (error says why).
 std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& file,
                                                       std::string* error = nullptr);

@@ -115,7 +115,10 @@ TEST(TextFiles, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   ASSERT_TRUE(WriteTextLines(file, {"old"}));
   std::string error;
   EXPECT_FALSE(WriteTextLines(dir / "no-such-folder" / "x.txt", {"new"}, &error));
-  EXPECT_FALSE(error.empty());
+  // The reason in the users' words, after the file's name.
+  EXPECT_EQ(error, "无法写入文件 " + (dir / "no-such-folder" / "x.txt").string() + "：文件夹或文件不存在");
+  EXPECT_FALSE(WriteTextLines(file / "x.txt", {"new"}, &error));
+  EXPECT_EQ(error, "无法写入文件 " + (file / "x.txt").string() + "：路径中有一项不是文件夹");
   EXPECT_EQ(ReadBytes(file), "old\r\n");
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;

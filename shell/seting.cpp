@@ -155,7 +155,7 @@ bool Seting::ConfirmSupportFolderReset() {
   const std::string text =
       "“软件支持目录”为空，下次启动时以下设置将恢复为默认值：\r\n"
       "软件支持目录、资料存放目录、当前图像格式、行政区编码、中央子午线、比例、删减前缀、增加前缀，"
-      "以及 QiTa1、QiTa7、QiTa8。\r\n是否仍要保存？";
+      "以及三项内部设置（QiTa1、QiTa7、QiTa8）。\r\n是否仍要保存？";
   return platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::YesNo, "警告") ==
          platform::Answer::Yes;
 }
