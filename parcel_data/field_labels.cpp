@@ -1,20 +1,20 @@
 #include "parcel_data/field_labels.h"
 
-#include <cmath>
-
+#include "parcel_geometry/parcel_outline.h"
 #include "parcel_geometry/parcel_xdata.h"
 #include "shell/command_steps.h"
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "survey/azimuth.h"
 
 namespace dravik::parcel_data {
 
 namespace {
 
+using parcel_geometry::InsideOutline;
 using parcel_geometry::kCentroidLabelLayer;
 using parcel_geometry::kPickedLabelLayer;
+using parcel_geometry::OutlineCentroid;
 
 // The parcels the user picks: lightweight polylines on any layer.
 host::Entities PickParcels() {
@@ -46,7 +46,7 @@ void LabelParcel(const host::DocumentPtr& doc, const host::EntityPtr& parcel, in
   const std::vector<double> xy = step.value([&] { return parcel->Coordinates(); }).value_or(std::vector<double>{});
 
   // At the centroid when it lies inside the parcel.
-  if (const auto centre = PolygonCentroid(xy); centre && InsideParcel(xy, *centre)) {
+  if (const auto centre = OutlineCentroid(xy); centre && InsideOutline(xy, *centre)) {
     AddLabel(doc, *text, *centre, kCentroidLabelLayer);
     return;
   }
@@ -61,36 +61,6 @@ void LabelParcel(const host::DocumentPtr& doc, const host::EntityPtr& parcel, in
 }
 
 }  // namespace
-
-std::optional<host::Point3> PolygonCentroid(const std::vector<double>& xy) {
-  const std::size_t n = xy.size() / 2;
-  if (n < 3) return std::nullopt;
-  double sumC = 0, sumX = 0, sumY = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::size_t k = (j + 1) % n;
-    const double xj = xy[2 * j], yj = xy[2 * j + 1], xk = xy[2 * k], yk = xy[2 * k + 1];
-    const double c = yj * xk - yk * xj;
-    sumC += c;
-    sumX += (xj + xk) * c;
-    sumY += (yj + yk) * c;
-  }
-  const double area = sumC / 2;
-  if (area == 0 || !std::isfinite(area)) return std::nullopt;
-  return host::Point3{sumX / 6 / area, sumY / 6 / area, 0};
-}
-
-bool InsideParcel(const std::vector<double>& xy, const host::Point3& p) {
-  const std::size_t n = xy.size() / 2;
-  if (n == 0) return false;
-  // North first, as survey axes have it: the vertices' y values are the
-  // first list, the closing vertex repeats the first.
-  std::vector<double> ys, xs;
-  for (std::size_t j = 0; j <= n; ++j) {
-    xs.push_back(xy[2 * (j % n)]);
-    ys.push_back(xy[2 * (j % n) + 1]);
-  }
-  return survey::PointInPolygon(static_cast<int>(n), ys, xs, p.y, p.x);
-}
 
 void LabelParcelsByField() {
   const host::DocumentPtr doc = shell::ConnectedDocument();

@@ -9,41 +9,8 @@ namespace {
 
 using testing::ParcelDrawingTest;
 
-TEST(PolygonCentroid, ShoelaceCentroidOfTheClosedOutline) {
-  struct Case {
-    const char* name;
-    std::vector<double> xy;
-    std::optional<host::Point3> centre;
-  };
-  const Case cases[] = {
-      {"rectangle", {0, 0, 10, 0, 10, 4, 0, 4}, host::Point3{5, 2, 0}},
-      {"clockwise", {0, 4, 10, 4, 10, 0, 0, 0}, host::Point3{5, 2, 0}},
-      {"triangle", {0, 0, 6, 0, 0, 3}, host::Point3{2, 1, 0}},
-      {"open outline closed back", {500000, 2500000, 500010, 2500000, 500010, 2500004, 500000, 2500004},
-       host::Point3{500005, 2500002, 0}},
-      {"collinear", {0, 0, 1, 1, 2, 2}, std::nullopt},
-      {"two vertices", {0, 0, 10, 0}, std::nullopt},
-      {"none", {}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto got = PolygonCentroid(c.xy);
-    ASSERT_EQ(got.has_value(), c.centre.has_value()) << c.name;
-    if (!got) continue;
-    EXPECT_NEAR(got->x, c.centre->x, 1e-6) << c.name;
-    EXPECT_NEAR(got->y, c.centre->y, 1e-6) << c.name;
-  }
-}
-
 // A U open to the north: its centroid lies in the notch.
 const std::vector<double> kUShape = {0, 0, 30, 0, 30, 20, 20, 20, 20, 5, 10, 5, 10, 20, 0, 20};
-
-TEST(InsideParcel, TheCentroidOfAUShapeLiesOutsideIt) {
-  const auto c = PolygonCentroid(kUShape);
-  ASSERT_TRUE(c);
-  EXPECT_FALSE(InsideParcel(kUShape, *c));
-  EXPECT_TRUE(InsideParcel(kUShape, {5, 10, 0}));
-  EXPECT_TRUE(InsideParcel(kUShape, {0, 10, 0}));  // on the outline
-}
 
 class FieldLabelsTest : public ParcelDrawingTest {
  protected:

@@ -6,11 +6,11 @@
 #include <numbers>
 
 #include "parcel_geometry/owner_text.h"
+#include "parcel_geometry/parcel_outline.h"
 #include "parcel_geometry/parcel_xdata.h"
 #include "platform/basic_text.h"
 #include "shell/command_steps.h"
 #include "shell/host/error.h"
-#include "survey/azimuth.h"
 
 namespace dravik::parcel_geometry {
 
@@ -181,7 +181,7 @@ void RewriteFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& 
   ParcelXData record = ParcelXData::Read(parcel);
   if (record.Empty()) return;
   const std::vector<double> xy = parcel->Coordinates();
-  const auto centroid = VertexCentroid(xy);
+  const auto centroid = OutlineCentroid(xy);
   if (!centroid) return;
 
   for (int item : kNeighbourItems) record.Set(item, "");
@@ -190,12 +190,7 @@ void RewriteFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& 
   const host::Entities neighbours = Neighbours(parcel, xy, host::SelectMode::CrossingPolygon, false);
 
   host::Point3 centre = *centroid;
-  std::vector<double> xs, ys;
-  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
-    xs.push_back(xy[i]);
-    ys.push_back(xy[i + 1]);
-  }
-  if (!survey::PointInPolygon(ys, xs, centre.y, centre.x)) {
+  if (!InsideOutline(xy, centre)) {
     try {
       parcel->SetColor(7);
       parcel->SetConstantWidth(0.5);
@@ -301,24 +296,6 @@ double AngleDegrees(const host::Point3& from, const host::Point3& to) {
   double a = std::atan2(to.y - from.y, to.x - from.x);
   if (a < 0) a += 2 * kPi;
   return a * 180.0 / kPi;
-}
-
-std::optional<host::Point3> VertexCentroid(const std::vector<double>& xy) {
-  const std::size_t n = xy.size() / 2;
-  if (n < 3) return std::nullopt;
-  double s = 0, sx = 0, sy = 0, span = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = (i + 1) % n;
-    const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
-    const double w = yi * xj - yj * xi;
-    s += w;
-    sx += (xi + xj) * w;
-    sy += (yi + yj) * w;
-    span = std::max({span, std::abs(xi - xy[0]), std::abs(yi - xy[1])});
-  }
-  const double a = s / 2;
-  if (!(std::abs(a) > 1e-12 * span * span) || !std::isfinite(a)) return std::nullopt;
-  return host::Point3{sx / (6 * a), sy / (6 * a), 0};
 }
 
 std::optional<host::Point3> SharedBorderMiddle(const std::vector<double>& xy, const host::Point3& lo,

@@ -46,10 +46,6 @@ Direction DirectionOfAngle(double degrees, TieTable table);
 // to another, with the full value of pi.
 double AngleDegrees(const host::Point3& from, const host::Point3& to);
 
-// The area centroid of the polygon through the vertices (x, y pairs; arcs
-// count as straight edges); nullopt when it has no area.
-std::optional<host::Point3> VertexCentroid(const std::vector<double>& xyPairs);
-
 // The middle of the border that the polygon through the vertices (x, y
 // pairs, closed) shares with the sides of the rectangle: the length-weighted
 // middle of its edges' stretches along the sides.  nullopt when it shares

@@ -103,7 +103,7 @@ TEST(FourBoundaryWording, FenceEntriesAreAppendedOnce) {
   EXPECT_EQ(AppendFenceEntry(after, "甲"), after);
 }
 
-TEST(FourBoundaryGeometry, SharedBorderMiddleAndCentroid) {
+TEST(FourBoundaryGeometry, SharedBorderMiddle) {
   const host::Point3 lo{0, 0, 0}, hi{10, 10, 0};
   struct Case {
     std::vector<double> xy;
@@ -124,12 +124,6 @@ TEST(FourBoundaryGeometry, SharedBorderMiddleAndCentroid) {
       EXPECT_NEAR(m->y, c.middle->y, 1e-12);
     }
   }
-  const auto c = VertexCentroid({0, 0, 30, 0, 30, 20, 20, 20, 20, 5, 10, 5, 10, 20, 0, 20});
-  ASSERT_TRUE(c);
-  EXPECT_NEAR(c->x, 15, 1e-12);
-  EXPECT_NEAR(c->y, 4125.0 / 450, 1e-12);
-  EXPECT_FALSE(VertexCentroid({0, 0, 10, 0, 20, 0}));
-  EXPECT_FALSE(VertexCentroid({0, 0, 10, 0}));
 }
 
 class FourBoundaryCommandTest : public testing::ParcelDrawingTest {

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "parcel_geometry/four_boundaries.h"
 #include "parcel_geometry/owner_text.h"
+#include "parcel_geometry/parcel_outline.h"
 #include "parcel_geometry/parcel_xdata.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "shell/command_steps.h"
 #include "shell/host/error.h"
 #include "shell/settings.h"
-#include "survey/azimuth.h"
 
 namespace dravik::parcel_geometry {
 
@@ -163,15 +162,10 @@ void ParcelLabels() {
       if (box) shell::ZoomWindow({box->min.x, box->min.y, 0}, {box->max.x, box->max.y, 0});
       if (record.Empty()) continue;
       const std::vector<double> xy = parcel->Coordinates();
-      const auto centroid = VertexCentroid(xy);
+      const auto centroid = OutlineCentroid(xy);
       if (!centroid) continue;  // no area, no place for a label
-      std::vector<double> xs, ys;
-      for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
-        xs.push_back(xy[i]);
-        ys.push_back(xy[i + 1]);
-      }
       host::Point3 p = *centroid;
-      if (!survey::PointInPolygon(ys, xs, p.y, p.x)) {
+      if (!InsideOutline(xy, p)) {
         const int color = parcel->Color();
         parcel->SetColor(7);
         const auto picked = shell::PickPoint(doc, "请输入注记位置：");

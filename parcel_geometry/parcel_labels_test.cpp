@@ -133,5 +133,27 @@ TEST_F(ParcelLabelsTest, ErasesWorkPointsOnlyOnYesAndSkipsAParcelWithoutAPlace) 
   EXPECT_TRUE(OnLayer("TK").empty());  // no anchor, no list
 }
 
+TEST_F(ParcelLabelsTest, TheNumberListHoldsEveryLabelledParcelBeyondTwoHundred) {
+  constexpr int kParcels = 205;
+  for (int i = 0; i < kParcels; ++i) {
+    const double x = 10.0 * (i % 20), y = 10.0 * (i / 20);
+    Parcel({x, y, x + 8, y, x + 8, y + 8, x, y + 8}, "独有宗地", Items("甲", {{2, "N" + std::to_string(i + 1)}}));
+  }
+  auto anchor = doc->ModelSpace()->AddLine({290, 140, 0}, {300, 150, 0});
+  host::XDataArrays x;
+  x.push(1001, std::string("SOUTH"));
+  x.push(1000, std::string("9990010"));
+  anchor->SetXData(x);
+  ParcelLabels();
+
+  EXPECT_EQ(OnLayer("注记类").size(), 3u * kParcels);
+  const auto list = OnLayer("TK");
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kParcels));
+  // Number 205 stands fifth in the 41st column.
+  EXPECT_EQ(list.back()->TextString(), "N205");
+  EXPECT_NEAR(list.back()->InsertionPoint().x, 300 + 40 * 500.0 / 35, 1e-9);
+  EXPECT_NEAR(list.back()->InsertionPoint().y, 150 - 5 * 1.25, 1e-9);
+}
+
 }  // namespace
 }  // namespace dravik::parcel_geometry
