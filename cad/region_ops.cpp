@@ -124,8 +124,11 @@ std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) 
 }
 
 GEOSGeometry* makeLinearRing(const Geos& g, const std::vector<Point2>& pts) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(g.h(), static_cast<unsigned>(pts.size()), 2);
-    for (unsigned i = 0; i < pts.size(); ++i) GEOSCoordSeq_setXY_r(g.h(), seq, i, pts[i].x, pts[i].y);
+    // Point2 is two doubles, x then y: the buffer layout GEOS copies from
+    // in one call.
+    static_assert(sizeof(Point2) == 2 * sizeof(double));
+    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(g.h(), reinterpret_cast<const double*>(pts.data()),
+                                                           static_cast<unsigned>(pts.size()), 0, 0);
     return GEOSGeom_createLinearRing_r(g.h(), seq);
 }
 

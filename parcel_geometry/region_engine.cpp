@@ -43,11 +43,23 @@ CarriedAttributes ReadCarriedAttributes(const host::EntityPtr& entity) {
   return a;
 }
 
+namespace {
+
+// Layer and colour, each set only when it differs: the CAD re-files an
+// entity in its spatial index whenever its layer is set, and the pieces of
+// an exploded region mostly carry the region's look already.
+void SetLook(const host::EntityPtr& entity, const std::string& layer, int color) {
+  host::ResumeNext step;
+  if (step.value([&] { return entity->Layer(); }) != layer) step([&] { entity->SetLayer(layer); });
+  if (step.value([&] { return entity->Color(); }) != color) step([&] { entity->SetColor(color); });
+}
+
+}  // namespace
+
 void WriteCarriedAttributes(const host::EntityPtr& entity, const CarriedAttributes& attributes) {
   if (!entity) return;
+  SetLook(entity, attributes.layer, attributes.color);
   host::ResumeNext step;
-  step([&] { entity->SetLayer(attributes.layer); });
-  step([&] { entity->SetColor(attributes.color); });
   if (!attributes.xdata.empty()) step([&] { entity->SetXData(attributes.xdata); });
 }
 
@@ -255,8 +267,7 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
   }
   host::Entities parts, curves;
   for (const auto& piece : *exploded) {
-    step([&] { piece->SetLayer(look.layer); });
-    step([&] { piece->SetColor(look.color); });
+    SetLook(piece, look.layer, look.color);
     if (NameOf(piece) == kRegionName) {
       if (!own.xdata.empty()) step([&] { piece->SetXData(own.xdata); });
       parts.push_back(piece);
@@ -291,8 +302,7 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
   host::EntityPtr outer;
   double largest = -1;
   for (const auto& r : rings) {
-    step([&] { r->SetLayer(look.layer); });
-    step([&] { r->SetColor(look.color); });
+    SetLook(r, look.layer, look.color);
     const double a = std::fabs(step.value([&] { return r->Area(); }).value_or(0.0));
     if (a > largest) {
       largest = a;
