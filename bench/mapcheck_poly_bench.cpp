@@ -15,6 +15,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,10 +51,12 @@ std::unique_ptr<LwPolyline> lw(const char* layer, const char* code) {
   return p;
 }
 
-std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::string>* walls) {
+// `scale` multiplies every count and the sheet's area, keeping the density.
+std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::string>* walls, double scale) {
   auto d = std::make_unique<Drawing>();
   std::mt19937 rng(20240611);
-  std::uniform_real_distribution<double> ux(0, kSize);
+  std::uniform_real_distribution<double> ux(0, kSize * std::sqrt(scale));
+  auto count = [scale](int n) { return static_cast<int>(n * scale); };
   for (const char* l : {"JMD", "GCD", "DGX", "DLSS", "ZJ", "GXYZ"}) d->addLayer(l);
   d->registerApp("SOUTH");
   d->registerApp("GISID");
@@ -62,7 +66,7 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
   // Houses; every 20th returns to its first vertex instead of being
   // closed, every 50th has a doubled vertex, every 24th has a corner symbol.
   *houseCorners = 0;
-  for (int i = 0; i < 36000; ++i) {
+  for (int i = 0; i < count(36000); ++i) {
     auto p = lw("JMD", (i % 3) ? "141101" : "141111");
     double x = kX0 + ux(rng), y = kY0 + ux(rng), w = 6 + rng() % 12, h = 5 + rng() % 9;
     double a = (rng() % 360) * kPi / 180, c = std::cos(a), s = std::sin(a);
@@ -86,21 +90,21 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
     d->add(std::move(p));
   }
   // Walls, some of them ending on a house.
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < count(3000); ++i) {
     auto p = lw("JMD", "144301");
     double x = kX0 + ux(rng), y = kY0 + ux(rng);
     for (int k = 0; k < 3; ++k) p->points.push_back({x + 8.0 * k, y + (k % 2) * 3.0});
     walls->push_back(handleToHex(d->add(std::move(p)).handle));
   }
   // Point-like stubs.
-  for (int i = 0; i < 800; ++i) {
+  for (int i = 0; i < count(800); ++i) {
     auto p = lw("DLSS", "164100");
     double x = kX0 + ux(rng), y = kY0 + ux(rng);
     p->points = {{x, y}, {x + 0.001, y + 0.002}};
     d->add(std::move(p));
   }
   // Elevation points and their texts.
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < count(30000); ++i) {
     double x = kX0 + ux(rng), y = kY0 + ux(rng), z = 20 + (rng() % 100000) / 1000.0;
     auto pt = std::make_unique<PointEntity>(Point3{x, y, z});
     pt->layer = "GCD";
@@ -115,7 +119,7 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
     d->add(std::move(t));
   }
   // Contours.
-  for (int i = 0; i < 1100; ++i) {
+  for (int i = 0; i < count(1100); ++i) {
     auto p = lw("DGX", (i % 5) ? "201101" : "201102");
     double x = kX0 + ux(rng), y = kY0 + ux(rng), r = 30 + rng() % 300;
     int nv = 150 + static_cast<int>(rng() % 100);
@@ -129,7 +133,7 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
     d->add(std::move(p));
   }
   // Annotation and roads.
-  for (int i = 0; i < 16000; ++i) {
+  for (int i = 0; i < count(16000); ++i) {
     auto t = std::make_unique<Text>();
     t->layer = "ZJ";
     t->insertion = {kX0 + ux(rng), kY0 + ux(rng), 0};
@@ -138,7 +142,7 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
     t->xdata.set({XItem(1001, "GISID"), XItem(1000, "40900201")});
     d->add(std::move(t));
   }
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < count(6000); ++i) {
     double x = kX0 + ux(rng), y = kY0 + ux(rng);
     auto l = std::make_unique<Line>(Point3{x, y, 0}, Point3{x + 20, y + 7, 0});
     l->layer = "DLSS";
@@ -152,27 +156,32 @@ struct Sheet {
   std::string dir, path;
   std::size_t entities = 0, houseCorners = 0;
   std::vector<std::string> walls;  // handles of the walls
-  Sheet() {
-    dir = (std::filesystem::temp_directory_path() / ("dravik_mapcheck_bench_" + std::to_string(::getpid()))).string();
+  explicit Sheet(double scale) {
+    dir = (std::filesystem::temp_directory_path() /
+           ("dravik_mapcheck_bench_" + std::to_string(::getpid()) + "_" + std::to_string(scale)))
+              .string();
     std::filesystem::create_directories(dir);
     path = dir + "/sheet.dxf";
-    auto d = makeSheet(&houseCorners, &walls);
+    auto d = makeSheet(&houseCorners, &walls, scale);
     entities = d->modelSpace().size();
     writeDxfFile(*d, path);
   }
   ~Sheet() { std::filesystem::remove_all(dir); }
 };
 
-Sheet& sheet() {
-  static Sheet s;
-  return s;
+// The sheets by scale, made once each (the full sheet is scale 1).
+Sheet& sheet(double scale = 1) {
+  static std::map<double, std::unique_ptr<Sheet>> sheets;
+  auto& s = sheets[scale];
+  if (!s) s = std::make_unique<Sheet>(scale);
+  return *s;
 }
 
 // One run of a check on a fresh sheet; `answers` queues what the user
 // answers, `check` runs the command.
 void RunCheck(benchmark::State& state, const std::function<void(ScriptedUser&)>& answers,
-              const std::function<void()>& check) {
-  Sheet& s = sheet();
+              const std::function<void()>& check, double scale = 1) {
+  Sheet& s = sheet(scale);
   platform::ScriptedPlatform ui;
   ScriptedUser user;
   CadServer server(user);
@@ -214,8 +223,11 @@ void BM_DuplicatePointSearch(benchmark::State& state) {
 void BM_EndToEndRepair(benchmark::State& state) {
   RunCheck(state, SelectAll, [] { mapcheck::EndToEndRepair(); });
 }
+// Over everything on sheets of about 12,000, 124,000 and 373,000 entities:
+// the cost should grow about linearly (goals: under 1 s on the full sheet,
+// under 3 s on the triple one).
 void BM_WallConnectionCheck(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); });
+  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, static_cast<double>(state.range(0)) / 10);
 }
 // The wall check as it is meant to be used: the user selects the walls.
 void BM_WallConnectionCheckWallsOnly(benchmark::State& state) {
@@ -232,7 +244,7 @@ void BM_HouseCornerCheck(benchmark::State& state) {
 BENCHMARK(BM_ClosureCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DuplicatePointSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EndToEndRepair)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WallConnectionCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WallConnectionCheck)->Arg(1)->Arg(10)->Arg(30)->ArgName("tenths_of_sheet")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WallConnectionCheckWallsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RedundantPointDeletion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HouseCornerCheck)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -146,6 +146,29 @@ VarValue coerce(const KnownVar& k, const VarValue& v) {
     return {};
 }
 
+// A long straight polyline goes into the spatial index as runs of a few
+// segments each: a contour of hundreds of vertices then costs a small probe
+// inside its loop nothing, and a probe near it only the runs it meets.
+constexpr std::size_t kIndexRun = 16;
+
+std::vector<Box> indexParts(const Entity& e) {
+    if (e.type() != EntityType::LwPolyline) return {};
+    const auto& p = static_cast<const LwPolyline&>(e);
+    const std::size_t n = p.points.size();
+    const bool plain = p.extrusion.x == 0 && p.extrusion.y == 0 && p.extrusion.z > 0;
+    if (n <= 4 * kIndexRun || !plain || p.hasBulges()) return {};
+    const std::size_t segments = p.closed ? n : n - 1;
+    std::vector<Box> parts;
+    parts.reserve(segments / kIndexRun + 1);
+    for (std::size_t first = 0; first < segments; first += kIndexRun) {
+        Box b;
+        const std::size_t last = std::min(first + kIndexRun, segments);
+        for (std::size_t i = first; i <= last; ++i) b.extend(Point3{p.points[i % n].x, p.points[i % n].y, p.elevation});
+        parts.push_back(b);
+    }
+    return parts;
+}
+
 }  // namespace
 
 // --- Drawing -----------------------------------------------------------------
@@ -261,7 +284,7 @@ Entity& Drawing::add(std::unique_ptr<Entity> e) {
             objects_.push_back(makeImageDefReactor(img.imageDefReactor, img.handle));
         }
     }
-    if (!ref.paperSpace && indexReady_) index_->set(&ref, boundingBox(ref, this));
+    if (!ref.paperSpace && indexReady_) index_->set(&ref, boundingBox(ref, this), indexParts(ref));
     return ref;
 }
 
@@ -296,7 +319,7 @@ void Drawing::touch(Entity& e) {
     assignSubHandles(e);
     if (e.paperSpace) return;
     if (indexReady_ && e.slot_ < model_.items_.size() && model_.items_[e.slot_].get() == &e)
-        index_->set(&e, boundingBox(e, this));
+        index_->set(&e, boundingBox(e, this), indexParts(e));
 }
 
 Entity* Drawing::entityByHandle(Handle h) const {
@@ -326,6 +349,7 @@ std::vector<Entity*> Drawing::query(const Box& box) const {
     for (const Entity* e : raw)
         if (!e->erased()) out.push_back(const_cast<Entity*>(e));
     std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->slot_ < b->slot_; });
+    out.erase(std::unique(out.begin(), out.end()), out.end());  // an entity met by several of its parts
     return out;
 }
 
@@ -915,7 +939,7 @@ void Drawing::indexAll() {
     index_->clear();
     index_->reserve(model_.items_.size());
     for (const auto& e : model_.items_)
-        if (!e->erased()) index_->add(e.get(), boundingBox(*e, this));
+        if (!e->erased()) index_->add(e.get(), boundingBox(*e, this), indexParts(*e));
     index_->build();
 }
 

@@ -41,48 +41,82 @@ BBox toTree(const Box& b) {
 }
 }  // namespace
 
-// Each indexed entity has a slot (Entity::treeSlot_) that holds the box it
-// was inserted with, which the tree needs to find the entry again.
+// Each indexed entity has a slot (Entity::treeSlot_) that holds the boxes
+// it was inserted with, which the tree needs to find its entries again.
+namespace {
+struct Slot {
+    const Entity* e = nullptr;  // nullptr: free
+    BBox box;
+    std::vector<BBox> parts;  // entered in place of `box` when not empty
+
+    bool sameBoxes(const BBox& b, const std::vector<BBox>& p) const {
+        return same(box, b) && parts.size() == p.size() &&
+               std::equal(parts.begin(), parts.end(), p.begin(), [](const BBox& x, const BBox& y) { return same(x, y); });
+    }
+    template <class F>
+    void eachEntry(F&& f) const {
+        if (parts.empty()) f(Value{box, e});
+        for (const BBox& b : parts) f(Value{b, e});
+    }
+};
+}  // namespace
+
 struct SpatialIndex::Impl {
     Tree tree;
-    std::vector<Value> slots;  // entity nullptr: free
+    std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
     std::size_t live = 0;
     bool bulk = false;  // between clear()/add() and build()
 
     bool holds(const Entity* e) const {
         const std::uint32_t s = e->treeSlot_;
-        return s < slots.size() && slots[s].second == e;
+        return s < slots.size() && slots[s].e == e;
     }
-    std::uint32_t newSlot(const Entity* e, const BBox& b) {
+    Slot& newSlot(const Entity* e, const BBox& b, std::vector<BBox> parts) {
         std::uint32_t s;
         if (!freeSlots.empty()) {
             s = freeSlots.back();
             freeSlots.pop_back();
-            slots[s] = {b, e};
         } else {
             s = static_cast<std::uint32_t>(slots.size());
-            slots.push_back({b, e});
+            slots.emplace_back();
         }
+        slots[s] = Slot{e, b, std::move(parts)};
         e->treeSlot_ = s;
         ++live;
-        return s;
+        return slots[s];
     }
     void dropSlot(const Entity* e) {
         const std::uint32_t s = e->treeSlot_;
-        slots[s].second = nullptr;
+        slots[s] = Slot{};
         freeSlots.push_back(s);
         e->treeSlot_ = ~0u;
         --live;
     }
+    void insert(const Slot& s) {
+        s.eachEntry([&](const Value& v) { tree.insert(v); });
+    }
+    void erase(const Slot& s) {
+        s.eachEntry([&](const Value& v) { tree.remove(v); });
+    }
 };
+
+namespace {
+std::vector<BBox> toTree(const std::vector<Box>& parts) {
+    std::vector<BBox> out;
+    out.reserve(parts.size());
+    for (const Box& p : parts)
+        if (usable(p)) out.push_back(toTree(p));
+    return out;
+}
+}  // namespace
 
 SpatialIndex::SpatialIndex() : impl_(std::make_unique<Impl>()) {}
 SpatialIndex::~SpatialIndex() = default;
 
 void SpatialIndex::clear() {
-    for (const Value& v : impl_->slots)
-        if (v.second) v.second->treeSlot_ = ~0u;
+    for (const Slot& v : impl_->slots)
+        if (v.e) v.e->treeSlot_ = ~0u;
     impl_->tree.clear();
     impl_->slots.clear();
     impl_->freeSlots.clear();
@@ -92,14 +126,14 @@ void SpatialIndex::clear() {
 
 void SpatialIndex::reserve(std::size_t n) { impl_->slots.reserve(n); }
 
-void SpatialIndex::add(const Entity* e, const Box& b) {
+void SpatialIndex::add(const Entity* e, const Box& b, std::vector<Box> parts) {
     if (!usable(b)) return;
     if (!impl_->bulk) {
-        set(e, b);
+        set(e, b, std::move(parts));
         return;
     }
     if (impl_->holds(e)) return;
-    impl_->newSlot(e, toTree(b));
+    impl_->newSlot(e, toTree(b), toTree(parts));
 }
 
 void SpatialIndex::build() {
@@ -109,31 +143,31 @@ void SpatialIndex::build() {
     // nodes that overlap little, far faster than one insertion each.
     std::vector<Value> all;
     all.reserve(impl_->live);
-    for (const Value& v : impl_->slots)
-        if (v.second) all.push_back(v);
+    for (const Slot& v : impl_->slots)
+        if (v.e) v.eachEntry([&](const Value& entry) { all.push_back(entry); });
     impl_->tree = Tree(all.begin(), all.end());
 }
 
-void SpatialIndex::set(const Entity* e, const Box& b) {
+void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
     if (impl_->bulk) build();
     if (impl_->holds(e)) {
-        const BBox old = impl_->slots[e->treeSlot_].first;
+        Slot& slot = impl_->slots[e->treeSlot_];
         if (usable(b)) {
             const BBox now = toTree(b);
-            if (same(old, now)) return;
-            impl_->tree.remove(Value{old, e});
-            impl_->slots[e->treeSlot_].first = now;
-            impl_->tree.insert(Value{now, e});
+            std::vector<BBox> nowParts = toTree(parts);
+            if (slot.sameBoxes(now, nowParts)) return;
+            impl_->erase(slot);
+            slot.box = now;
+            slot.parts = std::move(nowParts);
+            impl_->insert(slot);
         } else {
-            impl_->tree.remove(Value{old, e});
+            impl_->erase(slot);
             impl_->dropSlot(e);
         }
         return;
     }
     if (!usable(b)) return;
-    const BBox now = toTree(b);
-    impl_->newSlot(e, now);
-    impl_->tree.insert(Value{now, e});
+    impl_->insert(impl_->newSlot(e, toTree(b), toTree(parts)));
 }
 
 void SpatialIndex::remove(const Entity* e) { set(e, Box{}); }

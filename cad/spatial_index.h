@@ -6,6 +6,11 @@
 // later are inserted into and removed from the tree itself, so a drawing
 // edited for hours answers a query as fast as a freshly opened one and an
 // entity of any size costs a query only where its box meets the query.
+//
+// An entity may be entered as several parts (the runs of a long contour):
+// its parts' boxes go into the tree in place of its whole box, so a query
+// inside the loop of a contour does not return it, and a query returns an
+// entity once for each part it meets.
 #pragma once
 
 #include <memory>
@@ -28,13 +33,17 @@ public:
     /// Bulk loading: clear(), reserve(n), add() each box (empty boxes are
     /// skipped), then build() makes the tree at once.
     void reserve(std::size_t n);
-    void add(const Entity* e, const Box& b);
+    /// `parts`, when not empty, are boxes covering the entity's geometry
+    /// that stand in the tree for `b`.
+    void add(const Entity* e, const Box& b, std::vector<Box> parts = {});
     void build();
     /// Adds or updates an entity's box (an empty box removes it).
-    void set(const Entity* e, const Box& b);
+    void set(const Entity* e, const Box& b, std::vector<Box> parts = {});
     void remove(const Entity* e);
     bool contains(const Entity* e) const;
-    /// Appends the entities whose box meets `q` (XY) to `out`, unordered.
+    /// Appends the entities whose box, or one of whose parts, meets `q`
+    /// (XY) to `out`, unordered; an entity of several parts may come more
+    /// than once.
     void query(const Box& q, std::vector<const Entity*>& out) const;
     /// Union of all boxes.
     Box extents() const;

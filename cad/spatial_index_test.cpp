@@ -48,5 +48,71 @@ TEST(SpatialIndexOverlay, QueriesAgreeWithAScanAfterManyChanges) {
   }
 }
 
+// Long contours are found wherever one of their segments' boxes meets the
+// query, also after their vertices move, they close, or they gain an arc;
+// nothing is returned whose box misses the query, and a small query at the
+// middle of a contour's loop, far from its ring, does not return it.
+TEST(SpatialIndexOverlay, LongPolylinesAreFoundNearTheirSegmentsOnly) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> x(500000, 502000), y(2500000, 2502000), wobble(0.9, 1.1);
+  Drawing d;
+  std::vector<LwPolyline*> contours;
+  std::vector<Point2> centres;
+  auto contour = [&](bool closed) {
+    auto p = std::make_unique<LwPolyline>();
+    const double cx = x(rng), cy = y(rng), r = 300 * wobble(rng);
+    const int n = 100 + static_cast<int>(rng() % 300);
+    for (int k = 0; k < n; ++k) {
+      const double t = 2 * kPi * k / n, rr = r * wobble(rng);
+      p->points.push_back({cx + rr * std::cos(t), cy + rr * std::sin(t)});
+    }
+    p->closed = closed;
+    centres.push_back({cx, cy});
+    return p;
+  };
+  for (int i = 0; i < 300; ++i) contours.push_back(&static_cast<LwPolyline&>(d.add(contour(i % 2 == 0))));
+  d.query(Box::of2d(0, 0, 1, 1));  // packs the index
+  for (int i = 0; i < 100; ++i) contours.push_back(&static_cast<LwPolyline&>(d.add(contour(i % 3 == 0))));
+  for (int i = 0; i < 60; ++i) {
+    LwPolyline& p = *contours[i * 5];
+    for (auto& v : p.points) v = {v.x + 120, v.y - 80};
+    centres[i * 5] = {centres[i * 5].x + 120, centres[i * 5].y - 80};
+    if (i % 4 == 0) p.closed = !p.closed;
+    if (i % 6 == 0) {
+      p.bulges.assign(p.points.size(), 0.0);
+      p.bulges[0] = 0.2;  // a shallow arc on its first segment
+    }
+    d.touch(p);
+  }
+  for (int i = 0; i < 20; ++i) d.erase(*contours[i * 7 + 2]);
+
+  auto segmentsMeet = [&](const LwPolyline& p, const Box& box) {
+    const std::size_t n = p.points.size(), segments = p.closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const Point2 a = p.points[i], b = p.points[(i + 1) % n];
+      if (Box::of2d(a.x, a.y, b.x, b.y).intersects2d(box)) return true;
+    }
+    return false;
+  };
+  std::uniform_real_distribution<double> size(0.5, 60);
+  for (int q = 0; q < 1000; ++q) {
+    const double qx = x(rng), qy = y(rng);
+    const Box box = Box::of2d(qx, qy, qx + size(rng), qy + size(rng));
+    const std::vector<Entity*> found = d.query(box);
+    for (Entity& e : d.modelSpace()) {
+      if (e.erased()) continue;
+      const bool returned = std::find(found.begin(), found.end(), &e) != found.end();
+      if (segmentsMeet(static_cast<const LwPolyline&>(e), box)) EXPECT_TRUE(returned) << q;
+      if (returned) EXPECT_TRUE(boundingBox(e, &d).intersects2d(box)) << q;
+    }
+  }
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    if (contours[i]->erased() || contours[i]->hasBulges()) continue;
+    const Box middle = Box::of2d(centres[i].x - 0.5, centres[i].y - 0.5, centres[i].x + 0.5, centres[i].y + 0.5);
+    const std::vector<Entity*> found = d.query(middle);
+    EXPECT_EQ(std::find(found.begin(), found.end(), contours[i]), found.end()) << i;
+  }
+}
+
 }  // namespace
 }  // namespace dravik::cad

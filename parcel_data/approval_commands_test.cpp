@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "parcel_data/parcel_points_testutil.h"
-#include "platform/basic_text.h"
+#include "testsupport/files.h"
 
 namespace dravik::parcel_data {
 namespace {
@@ -59,27 +55,24 @@ TEST_F(LandApprovalTest, BoundaryInsideAPickedOneIsItsIslandNotAParcel) {
   EXPECT_EQ(blocks[11], "5,0.0400,地块2,商服、住宅2,面,,,,@");
 }
 
-// The file's area agrees with GDAL's area of the parcel with its hole.
+// The file's area agrees with GDAL's area of the parcel with its hole, both
+// read from the saved drawing.
 TEST_F(LandApprovalTest, AreaAgreesWithGdal) {
   auto a = Lw({500000, 2500000, 500130.5, 2500000, 500120, 2500090.25, 500000, 2500080}, true);
-  Lw({500010, 2500010, 500040, 2500012, 500020, 2500041}, true);
+  auto hole = Lw({500010, 2500010, 500040, 2500012, 500020, 2500041}, true);
   WillSelect({a});
   WriteLandApprovalFile(Defaults());
   const std::string header = Blocks()[0];
-  const double written = platform::basic::Val(header.substr(header.find(',') + 1));
-  const std::string script =
-      "from osgeo import ogr\n"
-      "p = ogr.CreateGeometryFromWkt('POLYGON((500000 2500000,500130.5 2500000,500120 2500090.25,500000 2500080,500000 "
-      "2500000),(500010 2500010,500040 2500012,500020 2500041,500010 2500010))')\n"
-      "print('%.4f' % (p.GetArea() / 10000))\n";
-  const std::string file = ::testing::TempDir() + "/approval_area.py";
-  std::ofstream(file) << script;
-  FILE* pipe = popen((std::string(DRAVIK_ORACLE_PYTHON) + " " + file).c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buf[64] = {};
-  ASSERT_TRUE(fgets(buf, sizeof buf, pipe));
-  pclose(pipe);
-  EXPECT_DOUBLE_EQ(written, std::stod(buf));
+  const std::string written = header.substr(header.find(',') + 1, header.find(",地块") - header.find(',') - 1);
+
+  const testsupport::TempDir dir("dravik-approval");
+  SaveDxf(dir / "parcel.dxf");
+  int status = -1;
+  const std::string gdal =
+      testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/parcel_oracle.py",
+                             {"area", (dir / "parcel.dxf").string(), a->Handle(), hole->Handle()}, &status, true);
+  ASSERT_EQ(status, 0) << gdal;
+  EXPECT_EQ(written + "\n", gdal);
 }
 
 // Nothing is written and nothing changes colour when the boxes are refused,

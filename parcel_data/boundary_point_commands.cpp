@@ -105,13 +105,15 @@ Numbering OutputNumbering(const BoundaryPointSettings& s) {
 }
 
 // The listing step: the coordinate list and the vertex file, the side
-// lists.  False when Esc ended it (the files then hold what was written).
+// lists.  False when Esc ended it (the files then hold what was written) or
+// a file could not be written: labelling would then read an earlier run's
+// vertices.
 bool ListVertices(const host::EntityPtr& boundary, const BoundaryPointSettings& s, const Numbering& numbering,
                   SideLists& lists) {
   host::ResumeNext step;
   step([&] { boundary->SetColor(kGreen); });
   platform::TextFileWriter scratch(platform::NativePathForWriting(kVertexScratchFile));
-  platform::TextFileWriter report(platform::NativePathForWriting(shell::kReportFile));
+  std::vector<std::string> report;
   const double longSide = basic::Val(s.longSide);
   const double shortSide = basic::Val(s.shortSide);
   const std::vector<double> xy = VertexPairs(boundary);
@@ -134,11 +136,15 @@ bool ListVertices(const host::EntityPtr& boundary, const BoundaryPointSettings& 
       if (longSide != 0 && written >= longSide) lists.longSides.push_back(row);
       if (shortSide != 0 && written <= shortSide) lists.shortSides.push_back(row);
     }
-    report.Line(BoundaryPointLine(label, y, x, s.sideLengths ? std::optional(sideText) : std::nullopt));
+    report.push_back(BoundaryPointLine(label, y, x, s.sideLengths ? std::optional(sideText) : std::nullopt));
   }
-  scratch.Close();
-  report.Close();
-  return finished;
+  std::string error;
+  if (!scratch.Close(&error)) {
+    platform::MsgBox(std::string("无法写入") + kVertexScratchFile + "\r\n" + error, platform::Icon::Critical,
+                     platform::Buttons::Ok, "错误");
+    return false;
+  }
+  return shell::WriteReport(report) && finished;
 }
 
 // The labelling step: a label (and a symbol) beside every vertex record of
@@ -230,10 +236,10 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
 
   host::ResumeNext step;
   auto space = step.value([&] { return doc->ModelSpace(); }).value_or(nullptr);
-  platform::TextFileWriter report(platform::NativePathForWriting(shell::kReportFile));
+  std::vector<std::string> report;
   for (std::size_t i = 0; i < xs.size(); ++i) {
     if (shell::MaiMod::EscAbort()) {
-      report.Close();
+      shell::WriteReport(report);  // the lines so far, not shown
       return;
     }
     const std::string label = BoundaryPointLabel(prefix, *start + static_cast<double>(i), pattern);
@@ -244,10 +250,9 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
       }
       if (s.insertSymbol) InsertSymbol(space, s.blockName, xs[i], ys[i]);
     }
-    report.Line(label + "," + DrawingCoordinate(ys[i]) + "," + DrawingCoordinate(xs[i]));
+    report.push_back(label + "," + DrawingCoordinate(ys[i]) + "," + DrawingCoordinate(xs[i]));
   }
-  report.Close();
-  shell::ShowReport();
+  shell::NotepadReport(report);
 }
 
 // ---- approval parcel output -------------------------------------------------------

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 
 #include "parcel_data/parcel_points_testutil.h"
 #include "platform/basic_text.h"
 #include "shell/host/error.h"
+#include "testsupport/files.h"
 
 namespace dravik::parcel_data {
 namespace {
 
 using testing::ParcelPointsTest;
+
+const char* const kOracle = DRAVIK_TEST_DATA_DIR "/parcel_oracle.py";
 
 class CoordinateOutputTest : public ParcelPointsTest {
  protected:
@@ -140,6 +143,25 @@ TEST_F(CoordinateOutputTest, EscDuringListingClosesFilesAndPlacesNothing) {
   EXPECT_TRUE(Shown().empty());
 }
 
+// A vertex file or report that cannot be written ends the command with a
+// box: labelling would otherwise place an earlier run's vertices, and the
+// report shown would be an earlier run's.
+TEST_F(CoordinateOutputTest, UnwritableFilesEndWithABoxAndNoLabels) {
+  for (const char* file : {"d:\\bak1.txt", "d:\\watch.txt"}) {
+    SCOPED_TRACE(file);
+    std::filesystem::create_directories(ui.Native(file));
+    WillSelect({Example()});
+    Run({});
+    ASSERT_FALSE(ui.boxes.shown.empty());
+    EXPECT_EQ(ui.boxes.shown.back().title, "错误");
+    EXPECT_NE(ui.boxes.shown.back().text.find(file == std::string("d:\\bak1.txt") ? "bak1.txt" : "watch.txt"),
+              std::string::npos);
+    EXPECT_TRUE(All("AcDbText").empty());
+    EXPECT_TRUE(Shown().empty());
+    std::filesystem::remove_all(ui.Native(file));
+  }
+}
+
 class BoundaryDrawingTest : public ParcelPointsTest {};
 
 TEST_F(BoundaryDrawingTest, SquareLabelsOutsideAndReport) {
@@ -180,6 +202,17 @@ TEST_F(BoundaryDrawingTest, WrongPickEndsWithThePrompt) {
   EXPECT_TRUE(All("AcDbText").empty());
 }
 
+// Esc while the points are drawn: the report holds the lines written so
+// far, the labels placed so far stay, and no report is shown.
+TEST_F(BoundaryDrawingTest, EscKeepsWhatIsDrawnAndShowsNoReport) {
+  WillPick(Lw({0, 0, 0, 10, 10, 10, 10, 0}, true));
+  ui.keys.PressEscAtPoll(3);
+  DrawBoundaryPoints({});
+  EXPECT_EQ(*Lines("d:\\watch.txt"), (std::vector<std::string>{"0001,0.000,0.000", "0002,10.000,0.000"}));
+  EXPECT_EQ(All("AcDbText").size(), 2u);
+  EXPECT_TRUE(Shown().empty());
+}
+
 // A start number that is no number is refused before anything is picked.
 TEST_F(BoundaryDrawingTest, StartNumberThatIsNoNumberIsRefused) {
   for (const char* start : {"", "5a"}) {
@@ -211,49 +244,34 @@ TEST_F(BoundaryDrawingTest, SymbolsAndZeroOffset) {
   EXPECT_EQ(All("AcDbBlockReference").size(), 4u);
 }
 
-// Labels of an L-shaped parcel, checked by GDAL: each lies outside the
-// parcel at the offset distance from its vertex.
+// Labels of an L-shaped parcel, read back from the saved drawing by ezdxf
+// and checked by GDAL: each lies outside the parcel, at the offset distance
+// from its vertex (nearer the parcel only at the re-entrant corner).
 TEST_F(BoundaryDrawingTest, LabelsLieOutsideAnLShapeByGdal) {
   const std::vector<double> xy = {0, 0, 40, 0, 40, 10, 10, 10, 10, 30, 0, 30};
-  WillPick(Lw(xy, true));
+  auto parcel = Lw(xy, true);
+  WillPick(parcel);
   DrawBoundaryPoints({});
   const auto texts = All("AcDbText");
   ASSERT_EQ(texts.size(), 6u);
-  std::string ring, points;
-  for (std::size_t i = 0; i < xy.size(); i += 2) ring += std::to_string(xy[i]) + " " + std::to_string(xy[i + 1]) + ",";
-  ring += "0 0";
-  for (const auto& t : texts) {
-    const host::Point3 p = t->TextAlignmentPoint();
-    points += "'POINT(" + std::to_string(p.x) + " " + std::to_string(p.y) + ")' ";
-  }
-  const std::string script =
-      "import sys\nfrom osgeo import ogr\n"
-      "poly = ogr.CreateGeometryFromWkt('POLYGON((" +
-      ring +
-      "))')\n"
-      "for w in sys.argv[1:]:\n"
-      "    p = ogr.CreateGeometryFromWkt(w)\n"
-      "    print(int(poly.Contains(p) or poly.Touches(p)), round(p.Distance(poly), 3))\n";
-  const std::string file = ::testing::TempDir() + "/labels_oracle.py";
-  std::ofstream(file) << script;
-  const std::string cmd = std::string(DRAVIK_ORACLE_PYTHON) + " " + file + " " + points;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buf[256];
-  std::string out;
-  while (fgets(buf, sizeof buf, pipe)) out += buf;
-  ASSERT_EQ(pclose(pipe), 0) << out;
-  int lines = 0;
-  std::istringstream in(out);
-  for (std::string inside, distance; in >> inside >> distance; ++lines) {
-    EXPECT_EQ(inside, "0") << out;
-    EXPECT_GT(std::stod(distance), 0) << out;
-  }
-  EXPECT_EQ(lines, 6);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const host::Point3 p = texts[i]->TextAlignmentPoint();
     EXPECT_NEAR(std::hypot(p.x - xy[2 * i], p.y - xy[2 * i + 1]), 6.0, 1e-9);
   }
+
+  const testsupport::TempDir dir("dravik-labels");
+  SaveDxf(dir / "labels.dxf");
+  int status = -1;
+  const std::string out =
+      testsupport::RunOracle(kOracle, {"labels", (dir / "labels.dxf").string(), parcel->Handle()}, &status, true);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "0001 outside 6.000\n"
+            "0002 outside 6.000\n"
+            "0003 outside 6.000\n"
+            "0004 outside 4.243\n"  // the re-entrant corner: 6 along its diagonal
+            "0005 outside 6.000\n"
+            "0006 outside 6.000\n");
 }
 
 class ApprovalParcelTest : public ParcelPointsTest {};

@@ -8,6 +8,7 @@
 #include "cad/dxf_io.h"
 #include "parcel_data/boundary_point_commands.h"
 #include "parcel_data/parcel_points_testutil.h"
+#include "testsupport/files.h"
 
 namespace dravik::parcel_data {
 namespace {
@@ -45,6 +46,22 @@ TEST_F(JoinListTest, CoordinateOutputRoundTrip) {
   EXPECT_EQ(texts[1]->InsertionPoint(), (host::Point3{500030, 2500010, 0}));
   EXPECT_EQ(All("AcDbBlockReference").size(), 3u);
   EXPECT_EQ(Printed().back(), "<线未闭合>已完成绘图！");
+
+  // What the saved drawing holds, as ezdxf reads it.
+  const testsupport::TempDir dir("dravik-join");
+  SaveDxf(dir / "joined.dxf");
+  int status = -1;
+  const std::string dump = testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/parcel_oracle.py",
+                                                  {"dump", (dir / "joined.dxf").string()}, &status, true);
+  ASSERT_EQ(status, 0) << dump;
+  EXPECT_EQ(dump,
+            "POLYLINE 500000.125 2500000.500 500030.000 2500010.000 500030.000 2500040.250\n"
+            "TEXT 0001 500000.125 2500000.500 2.500\n"
+            "INSERT 点位符号 500000.125 2500000.500\n"
+            "TEXT 0002 500030.000 2500010.000 2.500\n"
+            "INSERT 点位符号 500030.000 2500010.000\n"
+            "TEXT 0003 500030.000 2500040.250 2.500\n"
+            "INSERT 点位符号 500030.000 2500040.250\n");
 }
 
 // The symbol block the drawing lacks comes from its drawing file in the

@@ -14,6 +14,7 @@
 #include "parcel_data/registration.h"
 #include "parcel_data/ydbp.h"
 #include "shell/commands.h"
+#include "shell/fck.h"
 #include "shell/mai_frm_shared.h"
 
 namespace dravik::parcel_data {
@@ -161,6 +162,11 @@ TEST_F(WindowsTest, SheetMenuItemsAndDialogsAreRegistered) {
     EXPECT_TRUE(commands.Has(name)) << name;
   EXPECT_TRUE(shell::DialogRegistry::Instance().Has("frmzb"));
   EXPECT_TRUE(shell::DialogRegistry::Instance().Has("YDBP"));
+  // The menu host's items that reach them are enabled.
+  shell::RegisterShellCommands();
+  for (const char* item : {"FCK_STSZ_chulixianzhubiao", "FCK_shujuchuli_baopiwenjianshuchu",
+                           "FCK_vu整理_插入规划地形图", "FCK_vu整理_打开数字化图"})
+    EXPECT_TRUE(commands.Enabled(item)) << item;
 }
 
 }  // namespace

@@ -29,32 +29,15 @@ bool FileExists(const std::string& windowsPath) {
   return std::filesystem::is_regular_file(platform::NativePath(windowsPath), ec);
 }
 
-// Puts the running object snaps back however the point loop ends.
-class OsmodeGuard {
- public:
-  explicit OsmodeGuard(host::DocumentPtr doc) : doc_(std::move(doc)) {
-    host::ResumeNext step;
-    saved_ = step.value([&] { return doc_->GetVariable("OSMODE"); });
-    step([&] { doc_->SetVariable("OSMODE", std::int32_t{0}); });
-  }
-  ~OsmodeGuard() {
-    host::ResumeNext step;
-    if (saved_) step([&] { doc_->SetVariable("OSMODE", *saved_); });
-  }
-  OsmodeGuard(const OsmodeGuard&) = delete;
-  OsmodeGuard& operator=(const OsmodeGuard&) = delete;
-
- private:
-  host::DocumentPtr doc_;
-  std::optional<host::Variant> saved_;
-};
-
 }  // namespace
 
 void InsertPlanningSheets() {
   const host::DocumentPtr doc = shell::ConnectedDocument(shell::kNoVisibleConnect);
   if (!doc) return;
-  OsmodeGuard snaps(doc);
+  // Running object snaps would pull the picked points onto the drawing;
+  // they come back however the point loop ends.
+  shell::VariableGuard snaps(doc);
+  snaps.Set("OSMODE", std::int32_t{0});
   host::ResumeNext step;
   for (;;) {
     const auto p = step.value([&] { return doc->Utility().GetPoint(std::nullopt, "\r\n图幅内点:"); });
