@@ -168,6 +168,9 @@ GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool valid
 // on one small parcel after another) is cut down to that part first.  The
 // cut is checked like any region; without a cut the whole is used.
 GeomPtr clippedToBoxOf(const Geos& g, const GEOSGeometry* a, GeomPtr b) {
+    // A small operand costs the overlay less than cutting and checking it.
+    constexpr int kWorthCutting = 64;
+    if (GEOSGetNumCoordinates_r(g.h(), b.get()) <= kWorthCutting) return madeValid(g, std::move(b));
     double x0, y0, x1, y1;
     if (!GEOSGeom_getXMin_r(g.h(), a, &x0) || !GEOSGeom_getYMin_r(g.h(), a, &y0) ||
         !GEOSGeom_getXMax_r(g.h(), a, &x1) || !GEOSGeom_getYMax_r(g.h(), a, &y1))
