@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <sstream>
 
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "shell/fck.h"
+#include "testsupport/files.h"
 
 namespace dravik::parcel_geometry {
 namespace {
@@ -338,6 +341,58 @@ TEST_F(BystandersTest, CuttingLeavesRegionsContoursAndTextsAlone) {
   user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
   CutParcels();
   ExpectUntouched();
+}
+
+// The three commands one after the other on one drawing, saved and read
+// back by ezdxf, the areas measured by GDAL: the results carry their
+// parcel's layer, colour and record, and everything else is as it was.
+TEST_F(BystandersTest, TheSavedDrawingReadsBackWithTheResultsAndTheRestAsItWas) {
+  doc->Layers().Add("外围线");
+  auto a = Rect(0, 0, 10, 10);
+  Record(a, {"141101", "A"});
+  auto b = Rect(10, 0, 20, 10, "共有宗地", 3);
+  Record(b, {"141101", "B"});
+  auto reference = Rect(25, -5, 35, 5, "0");
+  auto d = Rect(30, 0, 40, 10, "独有宗地", 6);
+  Record(d, {"141101", "D"});
+  auto outer = Rect(0, 20, 100, 100, "外围线");
+  auto e = Rect(90, 30, 110, 40, "林权宗地", 4);
+  Record(e, {"141101", "E"});
+  const auto before = Handles();
+  const std::vector<std::string> replaced = {a->Handle(), b->Handle(), d->Handle(), e->Handle()};
+  user.Queue({Answer::HandleSel({b->Handle(), a->Handle()})});
+  MergeParcels();
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(d->Handle()), Answer::EnterKey()});
+  CutParcels();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+
+  const testsupport::TempDir dir("dravik-regions");
+  SaveDxf(dir / "regions.dxf");
+  int status = -1;
+  const std::string out = testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/region_oracle.py",
+                                                 {(dir / "regions.dxf").string()}, &status, true);
+  ASSERT_EQ(status, 0) << out;
+  std::map<std::string, std::string> byHandle;
+  std::vector<std::string> made;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string handle = line.substr(0, line.find(' '));
+    const std::string rest = line.substr(handle.size() + 1);
+    if (std::find(before.begin(), before.end(), handle) == before.end()) made.push_back(rest);
+    else byHandle[handle] = rest;
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"LWPOLYLINE 共有宗地 3 closed 0 200.000 141101/B",
+                                            "LWPOLYLINE 林权宗地 4 closed 0 100.000 141101/E",
+                                            "LWPOLYLINE 独有宗地 6 closed 0 75.000 141101/D"}));
+  for (const auto& gone : replaced) EXPECT_EQ(byHandle.count(gone), 0u) << gone;
+  EXPECT_EQ(byHandle[oldRegion->Handle()], "REGION 0 256");
+  EXPECT_EQ(byHandle[lockedRegion->Handle()], "REGION 锁定 256");
+  EXPECT_EQ(byHandle[contour->Handle()], "LWPOLYLINE 等高线 256 open 0 0 -");
+  EXPECT_EQ(byHandle[text->Handle()], "TEXT 0 256");
+  EXPECT_EQ(byHandle[reference->Handle()], "LWPOLYLINE 0 256 closed 0 100.000 -");
+  EXPECT_EQ(byHandle[outer->Handle()], "LWPOLYLINE 外围线 256 closed 0 8000.000 -");
 }
 
 // ---- clipping -----------------------------------------------------------------
