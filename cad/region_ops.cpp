@@ -124,8 +124,11 @@ std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) 
 }
 
 GEOSGeometry* makeLinearRing(const Geos& g, const std::vector<Point2>& pts) {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(g.h(), static_cast<unsigned>(pts.size()), 2);
-    for (unsigned i = 0; i < pts.size(); ++i) GEOSCoordSeq_setXY_r(g.h(), seq, i, pts[i].x, pts[i].y);
+    // Point2 is two doubles, x then y: the buffer layout GEOS copies from
+    // in one call.
+    static_assert(sizeof(Point2) == 2 * sizeof(double));
+    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(g.h(), reinterpret_cast<const double*>(pts.data()),
+                                                           static_cast<unsigned>(pts.size()), 0, 0);
     return GEOSGeom_createLinearRing_r(g.h(), seq);
 }
 
@@ -165,6 +168,9 @@ GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool valid
 // on one small parcel after another) is cut down to that part first.  The
 // cut is checked like any region; without a cut the whole is used.
 GeomPtr clippedToBoxOf(const Geos& g, const GEOSGeometry* a, GeomPtr b) {
+    // A small operand costs the overlay less than cutting and checking it.
+    constexpr int kWorthCutting = 64;
+    if (GEOSGetNumCoordinates_r(g.h(), b.get()) <= kWorthCutting) return madeValid(g, std::move(b));
     double x0, y0, x1, y1;
     if (!GEOSGeom_getXMin_r(g.h(), a, &x0) || !GEOSGeom_getYMin_r(g.h(), a, &y0) ||
         !GEOSGeom_getXMax_r(g.h(), a, &x1) || !GEOSGeom_getYMax_r(g.h(), a, &y1))

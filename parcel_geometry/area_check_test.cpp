@@ -13,6 +13,7 @@
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "parcel_geometry/registration.h"
 #include "shell/commands.h"
+#include "shell/fck.h"
 #include "shell/host/connect.h"
 
 namespace dravik::parcel_geometry {
@@ -143,6 +144,11 @@ TEST_F(AreaCheckTest, TheRunnerReachesTheDialogsControlsByName) {
                            "AreaCheck_List1_DblClick", "AreaCheck_List2_DblClick"})
     EXPECT_TRUE(commands.Has(name)) << name;
   EXPECT_TRUE(shell::DialogRegistry::Instance().Has(kAreaCheckForm));
+  // The menu host's items that reach them are enabled.
+  shell::RegisterShellCommands();
+  for (const char* item : {"FCK_STSZ_hebingzhongdi", "FCK_STSZ_qiumianxiangjiao", "FCK_STSZ_chaiqiezhongdi",
+                           "FCK_STSZ_mianjifenxi"})
+    EXPECT_TRUE(commands.Enabled(item)) << item;
   auto a = Rect(0, 0, 10, 10);
   user.Queue(Answer::HandleSel({a->Handle()}));
   commands.Run("AreaCheck_Command1");

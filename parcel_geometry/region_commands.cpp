@@ -93,6 +93,8 @@ std::string ClippedParcelLayers() {
 void MergeParcels() {
   auto doc = shell::ConnectedDocument();
   if (!doc) return;
+  RegionEngine engine(doc);
+  if (!engine.Ready()) return;
   const host::Entities picked = shell::SelectOnScreen("SS1", shell::Filter(0, kPolylineTypes));
   if (picked.empty()) return;
   const host::Entities parcels = ParcelsOf(doc, picked, "合并");
@@ -105,7 +107,6 @@ void MergeParcels() {
     held.emplace_back(p);
     FlattenCurve(p);
   }
-  RegionEngine engine(doc);
   host::Entities regions;
   for (const auto& p : parcels) {
     auto r = engine.MakeRegion(p);
@@ -134,7 +135,7 @@ void MergeParcels() {
 
 void CutParcels() {
   auto doc = shell::ConnectedDocument();
-  if (!doc) return;
+  if (!doc || !RegionEngine(doc).Ready()) return;
   auto set = shell::RecreateSelectionSet("SS1");
   shell::Prompt(doc, "选择参考边界:\r\n");
   const host::Entities picked = shell::SelectOnScreen(set, shell::Filter(0, kPolylineTypes));
@@ -149,7 +150,7 @@ void CutParcels() {
   for (const auto& r : references) referenceHandles.push_back(HandleOf(r));
 
   for (;;) {
-    FlattenCurve(picked.front());
+    FlattenCurve(references.front());
     RegionEngine engine(doc);
     host::Entities cutters;
     for (const auto& r : references)
@@ -215,6 +216,7 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
     return;
   }
   RegionEngine engine(doc);
+  if (!engine.Ready()) return;
   // The outer line must bound an area before any parcel is touched; each
   // parcel is then intersected with a fresh copy of its region.
   auto outerRegion = engine.MakeRegion(outer);

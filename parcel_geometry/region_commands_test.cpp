@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <sstream>
 
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "shell/fck.h"
+#include "testsupport/files.h"
 
 namespace dravik::parcel_geometry {
 namespace {
@@ -219,6 +222,42 @@ TEST_F(RegionCommandsTest, AParcelOnALockedLayerIsNotMergedAndSaysSo) {
   EXPECT_TRUE(PrintedHas("1 个对象在锁定的图层上，未合并。"));
 }
 
+// The CAD puts new regions on the current layer: on a locked one they
+// could be neither combined nor deleted, so no command starts.
+TEST_F(RegionCommandsTest, ALockedCurrentLayerStopsEveryCommandBeforeItChangesAnything) {
+  doc->Layers().Add("外围线");
+  auto outer = Rect(0, 0, 100, 100, "外围线");
+  auto reference = Rect(85, 5, 95, 15, "外围线");
+  auto a = Rect(90, 10, 110, 20);
+  auto b = Rect(110, 10, 120, 20);
+  a->SetElevation(2);
+  doc->Layers().Add("图廓");
+  doc->SetActiveLayer(doc->Layers().Item("图廓"));
+  doc->Layers().Item("图廓")->SetLock(true);
+  const auto before = Handles();
+  struct Run {
+    const char* name;
+    void (*command)();
+    std::vector<Answer> answers;
+  };
+  const Run runs[] = {
+      {"merge", MergeParcels, {Answer::HandleSel({a->Handle(), b->Handle()})}},
+      {"cut", CutParcels, {Answer::HandleSel({reference->Handle()}), Answer::Pick(a->Handle()), Answer::EnterKey()}},
+      {"clip", ClipParcelsToOuterLine, {Answer::Pick(outer->Handle())}},
+  };
+  for (const Run& r : runs) {
+    user.DropPending();
+    for (const Answer& answer : r.answers) user.Queue(answer);
+    r.command();
+    EXPECT_EQ(Handles(), before) << r.name;
+    EXPECT_TRUE(Sent().empty()) << r.name;
+    EXPECT_EQ(Fresh(a)->Elevation(), 2) << r.name;
+  }
+  int said = 0;
+  for (const auto& line : Printed()) said += line.find("当前图层 图廓 已锁定，不能生成面域。") != std::string::npos;
+  EXPECT_EQ(said, 3);
+}
+
 // ---- what the commands leave alone -------------------------------------------
 
 // A drawing with things no region command may touch: a region that was
@@ -302,6 +341,58 @@ TEST_F(BystandersTest, CuttingLeavesRegionsContoursAndTextsAlone) {
   user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
   CutParcels();
   ExpectUntouched();
+}
+
+// The three commands one after the other on one drawing, saved and read
+// back by ezdxf, the areas measured by GDAL: the results carry their
+// parcel's layer, colour and record, and everything else is as it was.
+TEST_F(BystandersTest, TheSavedDrawingReadsBackWithTheResultsAndTheRestAsItWas) {
+  doc->Layers().Add("外围线");
+  auto a = Rect(0, 0, 10, 10);
+  Record(a, {"141101", "A"});
+  auto b = Rect(10, 0, 20, 10, "共有宗地", 3);
+  Record(b, {"141101", "B"});
+  auto reference = Rect(25, -5, 35, 5, "0");
+  auto d = Rect(30, 0, 40, 10, "独有宗地", 6);
+  Record(d, {"141101", "D"});
+  auto outer = Rect(0, 20, 100, 100, "外围线");
+  auto e = Rect(90, 30, 110, 40, "林权宗地", 4);
+  Record(e, {"141101", "E"});
+  const auto before = Handles();
+  const std::vector<std::string> replaced = {a->Handle(), b->Handle(), d->Handle(), e->Handle()};
+  user.Queue({Answer::HandleSel({b->Handle(), a->Handle()})});
+  MergeParcels();
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(d->Handle()), Answer::EnterKey()});
+  CutParcels();
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+
+  const testsupport::TempDir dir("dravik-regions");
+  SaveDxf(dir / "regions.dxf");
+  int status = -1;
+  const std::string out = testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/region_oracle.py",
+                                                 {(dir / "regions.dxf").string()}, &status, true);
+  ASSERT_EQ(status, 0) << out;
+  std::map<std::string, std::string> byHandle;
+  std::vector<std::string> made;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string handle = line.substr(0, line.find(' '));
+    const std::string rest = line.substr(handle.size() + 1);
+    if (std::find(before.begin(), before.end(), handle) == before.end()) made.push_back(rest);
+    else byHandle[handle] = rest;
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"LWPOLYLINE 共有宗地 3 closed 0 200.000 141101/B",
+                                            "LWPOLYLINE 林权宗地 4 closed 0 100.000 141101/E",
+                                            "LWPOLYLINE 独有宗地 6 closed 0 75.000 141101/D"}));
+  for (const auto& gone : replaced) EXPECT_EQ(byHandle.count(gone), 0u) << gone;
+  EXPECT_EQ(byHandle[oldRegion->Handle()], "REGION 0 256");
+  EXPECT_EQ(byHandle[lockedRegion->Handle()], "REGION 锁定 256");
+  EXPECT_EQ(byHandle[contour->Handle()], "LWPOLYLINE 等高线 256 open 0 0 -");
+  EXPECT_EQ(byHandle[text->Handle()], "TEXT 0 256");
+  EXPECT_EQ(byHandle[reference->Handle()], "LWPOLYLINE 0 256 closed 0 100.000 -");
+  EXPECT_EQ(byHandle[outer->Handle()], "LWPOLYLINE 外围线 256 closed 0 8000.000 -");
 }
 
 // ---- clipping -----------------------------------------------------------------
@@ -455,6 +546,75 @@ TEST_F(RegionCommandsTest, CuttingTwoParcelsOneAfterTheOtherMatchesGdal) {
   EXPECT_EQ(rings[0]->Color(), 6);
   EXPECT_EQ(RecordOf(rings[0]), (std::vector<std::string>{"SOUTH", "141101", "A"}));
   EXPECT_EQ(RecordOf(rings[1]), (std::vector<std::string>{"SOUTH", "141101", "B"}));
+}
+
+struct CutCase {
+  const char* name;
+  std::vector<std::vector<V>> references;
+  std::vector<V> parcel;
+  int rings;
+};
+
+class CutTest : public RegionCommandsTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutTest, TheCutParcelMatchesGdal) {
+  const CutCase& c = GetParam();
+  host::Entities references;
+  std::vector<std::string> wkt = {Wkt(c.parcel)};
+  std::string expression = "a";
+  std::vector<std::string> picked;
+  for (std::size_t i = 0; i < c.references.size(); ++i) {
+    references.push_back(Parcel(c.references[i], "0"));
+    picked.push_back(references.back()->Handle());
+    wkt.push_back(Wkt(c.references[i]));
+    expression += ".Difference(" + std::string(1, char('b' + i)) + ")";
+  }
+  auto parcel = Parcel(c.parcel, "争议宗地", 6);
+  Record(parcel, {"141101", "C1"});
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel(picked), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
+  CutParcels();
+  EXPECT_TRUE(Gone(parcel));
+  EXPECT_TRUE(All("AcDbRegion").empty());
+  for (std::size_t i = 0; i < references.size(); ++i)
+    EXPECT_EQ(Fresh(references[i])->Coordinates().size(), 2 * c.references[i].size());
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(static_cast<int>(rings.size()), c.rings);
+  ExpectOracle(wkt, expression, rings);
+  for (const auto& r : rings) {
+    EXPECT_EQ(r->Layer(), "争议宗地");
+    EXPECT_EQ(r->Color(), 6);
+  }
+  EXPECT_EQ(RecordOf(Largest(rings)), (std::vector<std::string>{"SOUTH", "141101", "C1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parcels, CutTest,
+    ::testing::Values(
+        // A neighbour sharing an edge takes nothing away.
+        CutCase{"TouchingAlongAnEdge", {Square(10, 0, 20, 10)}, Square(0, 0, 10, 10), 1},
+        CutCase{"ByADisc", {{{8, 5, 1}, {14, 5, 1}}}, Square(0, 0, 10, 10), 1},
+        CutCase{"AParcelWithAnArcSide", {Square(-5, 4, 20, 6)}, {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}}, 2},
+        CutCase{"ADiscInsideLeavesAHole", {{{4, 5, 1}, {6, 5, 1}}}, Square(0, 0, 10, 10), 2},
+        CutCase{"TwoReferencesAtOnce", {Square(-5, -5, 3, 15), Square(7, -5, 15, 15)}, Square(0, 0, 10, 10), 1}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RegionCommandsTest, AnOpenLineAmongTheReferencesIsNotUsedAndKeepsItsElevation) {
+  auto open = ms->AddLightWeightPolyline({0, 50, 10, 50});
+  open->SetElevation(5);
+  auto reference = Rect(5, -5, 15, 15, "0");
+  reference->SetElevation(3);
+  auto parcel = Rect(0, 0, 10, 10);
+  const auto before = Handles();
+  user.Queue({Answer::HandleSel({open->Handle(), reference->Handle()}), Answer::Pick(parcel->Handle()),
+              Answer::EnterKey()});
+  CutParcels();
+  EXPECT_EQ(Fresh(open)->Elevation(), 5);
+  EXPECT_EQ(Fresh(reference)->Elevation(), 0);
+  EXPECT_TRUE(PrintedHas("1 条参考边界不闭合，未使用。"));
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), 1u);
+  EXPECT_NEAR(rings[0]->Area(), 50, 1e-9);
 }
 
 TEST_F(RegionCommandsTest, CuttingAHoleLeavesTheRecordOnTheOuterRingOnly) {

@@ -43,11 +43,23 @@ CarriedAttributes ReadCarriedAttributes(const host::EntityPtr& entity) {
   return a;
 }
 
+namespace {
+
+// Layer and colour, each set only when it differs: the CAD re-files an
+// entity in its spatial index whenever its layer is set, and the pieces of
+// an exploded region mostly carry the region's look already.
+void SetLook(const host::EntityPtr& entity, const std::string& layer, int color) {
+  host::ResumeNext step;
+  if (step.value([&] { return entity->Layer(); }) != layer) step([&] { entity->SetLayer(layer); });
+  if (step.value([&] { return entity->Color(); }) != color) step([&] { entity->SetColor(color); });
+}
+
+}  // namespace
+
 void WriteCarriedAttributes(const host::EntityPtr& entity, const CarriedAttributes& attributes) {
   if (!entity) return;
+  SetLook(entity, attributes.layer, attributes.color);
   host::ResumeNext step;
-  step([&] { entity->SetLayer(attributes.layer); });
-  step([&] { entity->SetColor(attributes.color); });
   if (!attributes.xdata.empty()) step([&] { entity->SetXData(attributes.xdata); });
 }
 
@@ -74,12 +86,30 @@ bool IsParcelCurve(const host::EntityPtr& entity) {
 }
 
 bool OnLockedLayer(const host::DocumentPtr& doc, const host::EntityPtr& entity) {
-  if (!doc || !entity) return false;
-  host::ResumeNext step;
-  return step.value([&] { return doc->Layers().Item(entity->Layer())->Lock(); }).value_or(false);
+  return !doc || !entity || shell::OnLockedLayer(*doc, *entity);
 }
 
+namespace {
+
+std::vector<std::string> HandlesOf(const host::Entities& entities) {
+  std::vector<std::string> out;
+  for (const auto& e : entities) out.push_back(HandleOf(e));
+  return out;
+}
+
+}  // namespace
+
 RegionEngine::RegionEngine(host::DocumentPtr doc) : doc_(std::move(doc)) {}
+
+bool RegionEngine::Ready() {
+  if (!doc_) return false;
+  host::ResumeNext step;
+  const auto layer = step.value([&] { return doc_->ActiveLayer(); });
+  if (!layer || !*layer) return false;
+  if (!step.value([&] { return (*layer)->Lock(); }).value_or(true)) return true;
+  Report("当前图层 " + step.value([&] { return (*layer)->Name(); }).value_or("") + " 已锁定，不能生成面域。");
+  return false;
+}
 
 host::EntityPtr RegionEngine::Live(const std::string& handle) const {
   if (!doc_ || handle.empty()) return nullptr;
@@ -132,13 +162,13 @@ host::EntityPtr RegionEngine::CopyRegion(const host::EntityPtr& region) {
   return *copy;
 }
 
-host::Entities RegionEngine::Survivors(const host::Entities& named) {
+host::Entities RegionEngine::Survivors(const host::Entities& named, const std::vector<std::string>& handles) {
   host::Entities alive;
-  for (const auto& r : named) {
-    if (!Erased(r)) {
-      alive.push_back(r);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (!Erased(named[i])) {
+      alive.push_back(named[i]);
     } else {
-      Untrack(HandleOf(r));
+      Untrack(handles[i]);
     }
   }
   return alive;
@@ -146,24 +176,28 @@ host::Entities RegionEngine::Survivors(const host::Entities& named) {
 
 host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
   if (!doc_ || regions.empty()) return nullptr;
+  const auto handles = HandlesOf(regions);
   shell::Send(doc_, "UNION\r" + EntityRefList(regions) + "\r");
-  host::Entities alive = Survivors(regions);
+  host::Entities alive = Survivors(regions, handles);
   if (alive.size() == 1) return alive.front();
   return nullptr;
 }
 
 host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel) {
   if (!doc_ || !outer || !parcel) return nullptr;
-  shell::Send(doc_, "INTERSECT\r" + EntityRefList({outer, parcel}) + "\r");
-  host::Entities alive = Survivors({outer, parcel});
+  const host::Entities both = {outer, parcel};
+  const auto handles = HandlesOf(both);
+  shell::Send(doc_, "INTERSECT\r" + EntityRefList(both) + "\r");
+  host::Entities alive = Survivors(both, handles);
   if (alive.size() == 1) return alive.front();
   return nullptr;
 }
 
 host::EntityPtr RegionEngine::Subtract(const host::EntityPtr& target, const host::Entities& cutters) {
   if (!doc_ || !target) return nullptr;
+  const auto handles = HandlesOf(cutters);
   shell::Send(doc_, "subtract\r" + EntityRefList({target}) + "\r" + EntityRefList(cutters) + "\r");
-  host::Entities alive = Survivors(cutters);
+  host::Entities alive = Survivors(cutters, handles);
   if (!alive.empty() || Erased(target)) return nullptr;
   return target;
 }
@@ -233,8 +267,7 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
   }
   host::Entities parts, curves;
   for (const auto& piece : *exploded) {
-    step([&] { piece->SetLayer(look.layer); });
-    step([&] { piece->SetColor(look.color); });
+    SetLook(piece, look.layer, look.color);
     if (NameOf(piece) == kRegionName) {
       if (!own.xdata.empty()) step([&] { piece->SetXData(own.xdata); });
       parts.push_back(piece);
@@ -269,8 +302,7 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
   host::EntityPtr outer;
   double largest = -1;
   for (const auto& r : rings) {
-    step([&] { r->SetLayer(look.layer); });
-    step([&] { r->SetColor(look.color); });
+    SetLook(r, look.layer, look.color);
     const double a = std::fabs(step.value([&] { return r->Area(); }).value_or(0.0));
     if (a > largest) {
       largest = a;

@@ -60,8 +60,8 @@ std::string HandleOf(const host::EntityPtr& entity);
 // A parcel outline the engine accepts: a closed lightweight polyline or a
 // closed old-style 2-D polyline.
 bool IsParcelCurve(const host::EntityPtr& entity);
-// Whether the entity's layer is locked (it can then be neither changed nor
-// deleted).
+// Whether the entity lies on a locked layer (shell::OnLockedLayer; a
+// missing entity counts as locked).
 bool OnLockedLayer(const host::DocumentPtr& doc, const host::EntityPtr& entity);
 
 // Areas below this (square drawing units) count as nothing left.
@@ -70,6 +70,12 @@ inline constexpr double kNoArea = 1e-6;
 class RegionEngine {
  public:
   explicit RegionEngine(host::DocumentPtr doc);
+
+  // Whether regions can be made at all.  The CAD puts new regions, and
+  // the pieces they explode into, on the current layer; on a locked one
+  // they could be neither combined nor deleted, so a command asks this
+  // before it changes anything.  When it cannot, it says so once.
+  bool Ready();
 
   // The region of one closed curve.  nullptr when the CAD makes none, or
   // makes something other than one region with an area: whatever it made is
@@ -121,8 +127,9 @@ class RegionEngine {
   host::EntityPtr Live(const std::string& handle) const;
   void Track(const host::EntityPtr& region);
   void Untrack(const std::string& handle);
-  // After a boolean string: the named regions still there.
-  host::Entities Survivors(const host::Entities& named);
+  // After a boolean string: the named regions still there (`handles`
+  // taken before it, since an erased region has no handle to read).
+  host::Entities Survivors(const host::Entities& named, const std::vector<std::string>& handles);
   void ExplodeOne(const host::EntityPtr& region, const std::optional<FixedLook>& fixed);
   void Report(const std::string& text);
 
