@@ -58,7 +58,8 @@ int acVersionNumber(std::string_view v) {
 
 // --- TagReader --------------------------------------------------------------
 
-TagReader::TagReader(std::string_view text, bool lenient) : text_(text), lenient_(lenient) {
+TagReader::TagReader(std::string_view text, bool lenient, long firstLine)
+    : text_(text), line_(firstLine), lenient_(lenient) {
     // a UTF-8 byte order mark is not part of the first line
     if (text_.size() >= 3 && std::memcmp(text_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
 }
