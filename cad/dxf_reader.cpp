@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <functional>
@@ -662,6 +663,20 @@ std::size_t entityStart(std::string_view text, std::size_t from, bool* endsec) {
     return std::string_view::npos;
 }
 
+// A thread's heap grows a page at a time as it fills, each step changing
+// the process's memory map under a lock that every page fault and every
+// other thread's growth also take; readers on several threads then spend
+// more time queueing than reading.  Growing the heap once to about what the
+// thread will need, and handing that back, leaves the room mapped (though
+// not resident) so the reading that follows no longer takes the lock.
+void growThreadHeap(std::size_t bytes) {
+    constexpr std::size_t kBlock = 96u << 10;  // below the size served by a mapping of its own
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
+    for (void* b : blocks) std::free(b);
+}
+
 }  // namespace
 
 // A large ENTITIES section of a sound drawing is read on several threads,
@@ -676,22 +691,40 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (lenient_ || r_.hasPushedBack() || text_.size() - start < 2 * kPartMin || cores < 2) return false;
 
-    // The section's end: the first line "ENDSEC" after a group code 0.
-    std::size_t end = std::string_view::npos;
-    auto findEndsec = [&](std::size_t from) -> std::size_t {
-        if (from >= text_.size()) return std::string_view::npos;
-        const void* p = ::memmem(text_.data() + from, text_.size() - from, "ENDSEC", 6);
-        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - text_.data()) : std::string_view::npos;
-    };
-    for (std::size_t at = findEndsec(start); at != std::string_view::npos; at = findEndsec(at + 6)) {
-        if (at < 2 || text_[at - 1] != '\n' || lineAt(text_, at) != "ENDSEC") continue;
+    // The section's end: the first line "ENDSEC" after a group code 0,
+    // looked for on all threads at once (which also brings the file's pages
+    // in side by side).
+    auto isEndsecAt = [&](std::size_t at) {
+        if (at < 2 || text_[at - 1] != '\n' || lineAt(text_, at) != "ENDSEC") return std::string_view::npos;
         const std::size_t before = text_.rfind('\n', at - 2);
         const std::size_t codeLine = before == std::string_view::npos ? 0 : before + 1;
-        if (codeLine >= start && isGroupCodeZero(lineAt(text_, codeLine))) {
-            end = codeLine;
+        return codeLine >= start && isGroupCodeZero(lineAt(text_, codeLine)) ? codeLine : std::string_view::npos;
+    };
+    const std::size_t searchers = std::min<std::size_t>(cores, 8);
+    std::vector<std::size_t> ends(searchers, std::string_view::npos);
+    {
+        std::vector<std::thread> searching;
+        const std::size_t span = text_.size() - start;
+        for (std::size_t k = 0; k < searchers; ++k)
+            searching.emplace_back([&, k] {
+                const std::size_t from = start + span * k / searchers;
+                const std::size_t to = std::min(text_.size(), start + span * (k + 1) / searchers + 5);
+                for (std::size_t at = from; at + 6 <= to;) {
+                    const void* p = ::memmem(text_.data() + at, to - at, "ENDSEC", 6);
+                    if (!p) break;
+                    at = static_cast<std::size_t>(static_cast<const char*>(p) - text_.data());
+                    if ((ends[k] = isEndsecAt(at)) != std::string_view::npos) break;
+                    at += 6;
+                }
+            });
+        for (auto& t : searching) t.join();
+    }
+    std::size_t end = std::string_view::npos;
+    for (std::size_t e : ends)
+        if (e != std::string_view::npos) {
+            end = e;
             break;
         }
-    }
     if (end == std::string_view::npos || end - start < 2 * kPartMin) return false;
 
     const std::size_t parts = std::min<std::size_t>({cores, 8, (end - start) / kPartMin});
@@ -717,6 +750,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
         for (std::size_t k = 0; k < n; ++k)
             reading.emplace_back([&, k] {
                 try {
+                    growThreadHeap((bounds[k + 1] - bounds[k]) * 3 / 2);
                     LoadReport report;
                     DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
                     part.ctx_.setTextSize(text_.size());
@@ -755,7 +789,7 @@ void DrawingLoader::readAllEntities(std::vector<std::unique_ptr<Entity>>& out) {
         if (t.code != 0) continue;
         std::unique_ptr<Entity> e = readEntity(t.value, t.line);
         if (e) out.push_back(std::move(e));
-        if (release && r_.position() > released + (4u << 20)) {
+        if (release && r_.position() > released + (1u << 20)) {
             released = r_.position() - (1u << 16);
             release(released);
         }
@@ -992,7 +1026,7 @@ void DrawingLoader::readFollowers(Entity& e) {
             next(t);
             readChunk(chunk_);
             Handle h = 0;
-            Name layer("0");
+            Name layer = names::zero();
             RawTags extras;
             for (const Tag& x : chunk_) {
                 if (x.code == 5) h = ctx_.handle(x);
@@ -1211,7 +1245,7 @@ public:
         const std::size_t start = (from + page - 1) / page * page, end = upTo / page * page;
         if (end > start) ::madvise(const_cast<char*>(data_) + start, end - start, MADV_DONTNEED);
 #ifdef MADV_POPULATE_READ
-        const std::size_t ahead = upTo / page * page, aheadEnd = std::min(partEnd, upTo + (4u << 20));
+        const std::size_t ahead = upTo / page * page, aheadEnd = std::min(partEnd, upTo + (1u << 20));
         if (aheadEnd > ahead) ::madvise(const_cast<char*>(data_) + ahead, aheadEnd - ahead, MADV_POPULATE_READ);
 #else
         (void)partEnd;

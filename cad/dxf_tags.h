@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -136,6 +137,11 @@ private:
     std::unique_ptr<TextCodec> codec_;
     std::string lastNameText_;
     Name lastName_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Name, TextHash, std::equal_to<>> names_;
 };
 
 /// The abstract writer.  Strings are UTF-8; the text writer encodes them
