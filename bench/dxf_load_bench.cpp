@@ -3,22 +3,28 @@
 // polylines with SOUTH feature codes, elevation points with their height
 // texts, contours with many vertices, Chinese annotation, a few lines.
 //
-// Goals: load < 0.15 s and save < 0.2 s on one core, peak memory of a load
-// under three times the file size, a crossing-polygon selection with a
-// filter < 1 ms.  The drawing is generated into a temporary file when the
-// program starts; `peak_rss_MB` is measured in a child process that only
-// loads the file.
+// Goals: load < 0.15 s and save < 0.2 s, a whole process that loads the
+// sheet in at most a tenth of the time GDAL's DXF reader takes, peak memory
+// of that process under 2.5 times the file size, a crossing-polygon
+// selection with a filter < 0.1 ms.  The drawing is generated into a
+// temporary file when the program starts; `peak_rss_MB` is measured in a
+// process that only loads the file (dxf_load_once).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
@@ -30,6 +36,8 @@
 
 using namespace dravik;
 using namespace dravik::cad;
+
+extern char** environ;
 
 namespace {
 
@@ -156,30 +164,61 @@ Fixture& fixture() {
     return f;
 }
 
-// Peak resident memory of a child that loads the file (MB).
-double childLoadPeakMB(const std::string& path) {
+// One run of a program in a process of its own: its wall time (ms) and
+// what it printed (stderr is discarded).
+struct ProcessRun {
+    double ms = 0;
+    std::string out;
+    bool ok = false;
+};
+ProcessRun runProcess(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ProcessRun run;
     int fds[2];
-    if (::pipe(fds) != 0) return 0;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        struct rusage before {};
-        ::getrusage(RUSAGE_SELF, &before);
-        { std::unique_ptr<Drawing> d = readDxfFile(path); benchmark::DoNotOptimize(d.get()); }
-        struct rusage ru {};
-        ::getrusage(RUSAGE_SELF, &ru);
-        double mb = ru.ru_maxrss / 1024.0;
-        if (::write(fds[1], &mb, sizeof mb) != sizeof mb) _exit(1);
-        _exit(0);
-    }
+    if (::pipe(fds) != 0) return run;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) == 0;
     ::close(fds[1]);
-    double mb = 0;
-    if (::read(fds[0], &mb, sizeof mb) != sizeof mb) mb = 0;
+    if (spawned) {
+        char buf[256];
+        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid) {
+            run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
     ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return mb;
+    posix_spawn_file_actions_destroy(&fa);
+    return run;
 }
+
+// The fastest of a few runs.
+ProcessRun bestOf(int n, const std::vector<std::string>& argv) {
+    ProcessRun best;
+    for (int i = 0; i < n; ++i) {
+        ProcessRun r = runProcess(argv);
+        if (r.ok && (!best.ok || r.ms < best.ms)) best = r;
+    }
+    return best;
+}
+
+// Peak resident memory of a process that only loads the file (MB), as it
+// reports it.
+double peakMB(const ProcessRun& run) {
+    std::size_t entities = 0;
+    long peakKb = 0;
+    return std::sscanf(run.out.c_str(), "%zu %ld", &entities, &peakKb) == 2 ? peakKb / 1024.0 : 0;
+}
+double childLoadPeakMB(const std::string& path) { return peakMB(bestOf(1, {DRAVIK_LOAD_ONCE, path})); }
 
 void BM_LoadCassDrawing(benchmark::State& state) {
     Fixture& f = fixture();
@@ -209,6 +248,36 @@ void BM_SaveCassDrawing(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(f.bytes) * state.iterations());
 }
 BENCHMARK(BM_SaveCassDrawing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Whole processes side by side: ours loading the sheet, and GDAL's DXF
+// driver (through its Python binding) reading every feature of it, each the
+// best of five runs.  Goal: ours takes at most a tenth of GDAL's time, and
+// peaks at no more than 2.5 times the file size.
+void BM_LoadVersusGdalProcess(benchmark::State& state) {
+    Fixture& f = fixture();
+    static const char* kGdal =
+        "import sys\n"
+        "from osgeo import ogr\n"
+        "ds = ogr.Open(sys.argv[1])\n"
+        "n = sum(1 for i in range(ds.GetLayerCount()) for _ in ds.GetLayer(i))\n"
+        "sys.exit(0 if n > 0 else 1)\n";
+    ProcessRun ours, gdal;
+    for (auto _ : state) {
+        ours = bestOf(5, {DRAVIK_LOAD_ONCE, f.path});
+        gdal = bestOf(5, {DRAVIK_ORACLE_PYTHON, "-c", kGdal, f.path});
+    }
+    if (!ours.ok || !gdal.ok) {
+        state.SkipWithError(!ours.ok ? "the load process failed" : "GDAL's DXF reader is not available");
+        return;
+    }
+    const double fileMB = f.bytes / 1048576.0;
+    state.counters["ours_ms"] = ours.ms;
+    state.counters["gdal_ms"] = gdal.ms;
+    state.counters["ours_per_gdal"] = ours.ms / gdal.ms;
+    state.counters["peak_rss_MB"] = peakMB(ours);
+    state.counters["peak_per_file"] = peakMB(ours) / fileMB;
+}
+BENCHMARK(BM_LoadVersusGdalProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A crossing-polygon selection through the automation interface, as the
 // commands make it (a 12-sided probe of radius 60 m with the filter

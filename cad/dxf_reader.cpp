@@ -13,8 +13,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <unordered_map>
 
 #include "cad/audit.h"
@@ -34,8 +37,8 @@ extern const char* const kRegionXDataApp;
 
 class DrawingLoader {
 public:
-    DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report)
-        : r_(text, opt.lenient), ctx_(opt.lenient, report), lenient_(opt.lenient) {
+    DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report, long firstLine = 0)
+        : text_(text), r_(text, opt.lenient, firstLine), ctx_(opt.lenient, report), lenient_(opt.lenient) {
         ctx_.setTextSize(text.size());
     }
 
@@ -43,6 +46,9 @@ public:
     /// Called now and then with an offset below which the text is no longer
     /// looked at (lets a memory-mapped file drop the pages it has read).
     std::function<void(std::size_t)> release;
+    /// The same for a part [from, to) of the text read by one of several
+    /// threads: its pages may be dropped, and those after it brought in.
+    std::function<void(std::size_t from, std::size_t to, std::size_t end)> releasePart;
 
 private:
     using Chunk = std::vector<Tag>;
@@ -63,6 +69,9 @@ private:
     void loadTable(std::string_view name, long line);
     void loadBlocks();
     void loadEntities();
+    bool loadEntitiesOnThreads();
+    // Reads every entity of the text (a part of an ENTITIES section).
+    void readAllEntities(std::vector<std::unique_ptr<Entity>>& out);
     void loadObjects();
     void loadRawSection(std::string name);
     bool atSectionEnd(const Tag& t);
@@ -74,9 +83,11 @@ private:
     PolyVertex buildVertex(const Chunk& c);
     void parseXData(const Chunk& c, std::size_t from, XData& out);
 
+    std::string_view text_;
     TagReader r_;
     LoadContext ctx_;
     bool lenient_;
+    std::string codepage_ = "ANSI_1252";
     std::unique_ptr<Drawing> d_;
     Chunk chunk_;
     int acVersion_ = 1009;
@@ -197,6 +208,7 @@ void DrawingLoader::loadHeader() {
     if (acVersion_ > 1032) ctx_.issue(5, "图形版本 " + ver + " 比 R2018 新，按 R2018 读入", false);
     ctx_.version = acVersion_;
     ctx_.setEncoding(acVersion_, cp);
+    codepage_ = cp;
     for (auto& [n, v] : vars) {
         for (RawTag& rt : v)
             if (codeKind(rt.code) == CodeKind::String) rt.value = ctx_.text(Tag{rt.code, rt.value, 0});
@@ -588,6 +600,7 @@ void DrawingLoader::loadBlocks() {
 
 void DrawingLoader::loadEntities() {
     Drawing& d = *d_;
+    loadEntitiesOnThreads();
     Tag t;
     while (next(t)) {
         if (atSectionEnd(t)) break;
@@ -598,6 +611,187 @@ void DrawingLoader::loadEntities() {
         if (release && r_.position() > released_ + (8u << 20)) {
             released_ = r_.position() - (1u << 16);
             release(released_);
+        }
+    }
+}
+
+namespace {
+
+// The start of the line after the one holding `from` (or `from` itself at a
+// line start), and the end of the line that starts at `at`, its CR aside.
+std::size_t nextLineStart(std::string_view text, std::size_t from) {
+    if (from == 0 || from >= text.size()) return std::min(from, text.size());
+    if (text[from - 1] == '\n') return from;
+    const std::size_t nl = text.find('\n', from);
+    return nl == std::string_view::npos ? text.size() : nl + 1;
+}
+std::string_view lineAt(std::string_view text, std::size_t at) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+bool isGroupCodeZero(std::string_view line) {
+    std::size_t i = line.find_first_not_of(' ');
+    if (i == std::string_view::npos || line[i] != '0') return false;
+    return line.find_first_not_of(" \t", i + 1) == std::string_view::npos;
+}
+bool startsWithLetter(std::string_view line) {
+    return !line.empty() && ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'));
+}
+
+// The offset of the first group code 0 at or after `from` that starts an
+// entity of its own (not a vertex, attribute or sequence end, which belong
+// to the entity before them), or of "ENDSEC"; npos when there is none.
+// Lines pair up as code and value, so a line "0" followed by one that
+// begins with a letter is a group code 0: were the "0" a value, the line
+// after it would be a group code, which is a number.
+std::size_t entityStart(std::string_view text, std::size_t from, bool* endsec) {
+    for (std::size_t at = nextLineStart(text, from); at < text.size();) {
+        const std::size_t nl = text.find('\n', at);
+        if (nl == std::string_view::npos) break;
+        if (isGroupCodeZero(lineAt(text, at)) && nl + 1 < text.size()) {
+            const std::string_view type = lineAt(text, nl + 1);
+            if (startsWithLetter(type) && type != "VERTEX" && type != "SEQEND" && type != "ATTRIB") {
+                *endsec = type == "ENDSEC";
+                return at;
+            }
+        }
+        at = nl + 1;
+    }
+    return std::string_view::npos;
+}
+
+// A thread's heap grows a page at a time as it fills, each step changing
+// the process's memory map under a lock that every page fault and every
+// other thread's growth also take; readers on several threads then spend
+// more time queueing than reading.  Growing the heap once to about what the
+// thread will need, and handing that back, leaves the room mapped (though
+// not resident) so the reading that follows no longer takes the lock.
+void growThreadHeap(std::size_t bytes) {
+    constexpr std::size_t kBlock = 96u << 10;  // below the size served by a mapping of its own
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
+    for (void* b : blocks) std::free(b);
+}
+
+}  // namespace
+
+// A large ENTITIES section of a sound drawing is read on several threads,
+// each taking a run of whole entities; the entities join the drawing in
+// file order.  Whatever goes wrong on any thread (a fault, an unexpected
+// layout) makes the section be read again by the one reader, so messages
+// and repairs are exactly those of reading in one pass.  Returns whether
+// the section was read; the reader then stands at its ENDSEC.
+bool DrawingLoader::loadEntitiesOnThreads() {
+    constexpr std::size_t kPartMin = 2u << 20;  // smaller parts are not worth a thread
+    const std::size_t start = r_.position();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (lenient_ || r_.hasPushedBack() || text_.size() - start < 2 * kPartMin || cores < 2) return false;
+
+    // The section's end: the first line "ENDSEC" after a group code 0,
+    // looked for on all threads at once (which also brings the file's pages
+    // in side by side).
+    auto isEndsecAt = [&](std::size_t at) {
+        if (at < 2 || text_[at - 1] != '\n' || lineAt(text_, at) != "ENDSEC") return std::string_view::npos;
+        const std::size_t before = text_.rfind('\n', at - 2);
+        const std::size_t codeLine = before == std::string_view::npos ? 0 : before + 1;
+        return codeLine >= start && isGroupCodeZero(lineAt(text_, codeLine)) ? codeLine : std::string_view::npos;
+    };
+    const std::size_t searchers = std::min<std::size_t>(cores, 8);
+    std::vector<std::size_t> ends(searchers, std::string_view::npos);
+    {
+        std::vector<std::thread> searching;
+        const std::size_t span = text_.size() - start;
+        for (std::size_t k = 0; k < searchers; ++k)
+            searching.emplace_back([&, k] {
+                const std::size_t from = start + span * k / searchers;
+                const std::size_t to = std::min(text_.size(), start + span * (k + 1) / searchers + 5);
+                for (std::size_t at = from; at + 6 <= to;) {
+                    const void* p = ::memmem(text_.data() + at, to - at, "ENDSEC", 6);
+                    if (!p) break;
+                    at = static_cast<std::size_t>(static_cast<const char*>(p) - text_.data());
+                    if ((ends[k] = isEndsecAt(at)) != std::string_view::npos) break;
+                    at += 6;
+                }
+            });
+        for (auto& t : searching) t.join();
+    }
+    std::size_t end = std::string_view::npos;
+    for (std::size_t e : ends)
+        if (e != std::string_view::npos) {
+            end = e;
+            break;
+        }
+    if (end == std::string_view::npos || end - start < 2 * kPartMin) return false;
+
+    const std::size_t parts = std::min<std::size_t>({cores, 8, (end - start) / kPartMin});
+    std::vector<std::size_t> bounds{start};
+    for (std::size_t k = 1; k < parts; ++k) {
+        bool isEnd = false;
+        const std::size_t at = entityStart(text_, start + (end - start) * k / parts, &isEnd);
+        if (at == std::string_view::npos || isEnd || at >= end) break;
+        if (at > bounds.back()) bounds.push_back(at);
+    }
+    bounds.push_back(end);
+    const std::size_t n = bounds.size() - 1;
+    if (n < 2) return false;
+
+    // Each part numbers its lines from its own start; a part that has
+    // anything to report is read again in one pass, so every message
+    // names the line of the whole file.
+    std::vector<std::vector<std::unique_ptr<Entity>>> found(n);
+    std::vector<long> lines(n, 0);
+    std::vector<char> failed(n, 0);
+    {
+        std::vector<std::thread> reading;
+        for (std::size_t k = 0; k < n; ++k)
+            reading.emplace_back([&, k] {
+                try {
+                    growThreadHeap((bounds[k + 1] - bounds[k]) * 3 / 2);
+                    LoadReport report;
+                    DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
+                    part.ctx_.setTextSize(text_.size());
+                    part.ctx_.version = ctx_.version;
+                    part.ctx_.setEncoding(acVersion_, codepage_);
+                    if (releasePart)
+                        part.release = [&, k](std::size_t offset) {
+                            releasePart(bounds[k], bounds[k] + offset, bounds[k + 1]);
+                        };
+                    part.readAllEntities(found[k]);
+                    lines[k] = part.r_.line();
+                    if (!report.fixed.empty() || !report.unfixed.empty()) failed[k] = 1;
+                } catch (...) {
+                    failed[k] = 1;
+                }
+            });
+        for (auto& t : reading) t.join();
+    }
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
+
+    Drawing& d = *d_;
+    for (auto& part : found)
+        for (auto& e : part) (e->paperSpace ? d.paper_ : d.model_).items_.push_back(std::move(e));
+    long line = r_.line();
+    for (long l : lines) line += l;
+    r_.seek(end, line);
+    released_ = end;
+    if (release) release(end);
+    return true;
+}
+
+void DrawingLoader::readAllEntities(std::vector<std::unique_ptr<Entity>>& out) {
+    Tag t;
+    std::size_t released = 0;
+    while (next(t)) {
+        if (t.code != 0) continue;
+        std::unique_ptr<Entity> e = readEntity(t.value, t.line);
+        if (e) out.push_back(std::move(e));
+        if (release && r_.position() > released + (1u << 20)) {
+            released = r_.position() - (1u << 16);
+            release(released);
         }
     }
 }
@@ -832,7 +1026,7 @@ void DrawingLoader::readFollowers(Entity& e) {
             next(t);
             readChunk(chunk_);
             Handle h = 0;
-            Name layer("0");
+            Name layer = names::zero();
             RawTags extras;
             for (const Tag& x : chunk_) {
                 if (x.code == 5) h = ctx_.handle(x);
@@ -1043,6 +1237,20 @@ public:
         }
         populate(offset);
     }
+    // The same for one of several readers, which has read [from, upTo) of
+    // its part [from, partEnd): only whole pages inside the part are
+    // dropped, and the part's next few megabytes are brought in.
+    void releasePart(std::size_t from, std::size_t upTo, std::size_t partEnd) const {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t start = (from + page - 1) / page * page, end = upTo / page * page;
+        if (end > start) ::madvise(const_cast<char*>(data_) + start, end - start, MADV_DONTNEED);
+#ifdef MADV_POPULATE_READ
+        const std::size_t ahead = upTo / page * page, aheadEnd = std::min(partEnd, upTo + (1u << 20));
+        if (aheadEnd > ahead) ::madvise(const_cast<char*>(data_) + ahead, aheadEnd - ahead, MADV_POPULATE_READ);
+#else
+        (void)partEnd;
+#endif
+    }
     static constexpr std::size_t kWindow = 16u << 20;
 
 private:
@@ -1072,6 +1280,9 @@ std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions&
     checkKind(file.text());
     DrawingLoader loader(file.text(), opt, report);
     loader.release = [&file](std::size_t offset) { file.release(offset); };
+    loader.releasePart = [&file](std::size_t from, std::size_t upTo, std::size_t partEnd) {
+        file.releasePart(from, upTo, partEnd);
+    };
     std::unique_ptr<Drawing> d = loader.load();
     d->fileName = path;
     return d;

@@ -58,7 +58,8 @@ int acVersionNumber(std::string_view v) {
 
 // --- TagReader --------------------------------------------------------------
 
-TagReader::TagReader(std::string_view text, bool lenient) : text_(text), lenient_(lenient) {
+TagReader::TagReader(std::string_view text, bool lenient, long firstLine)
+    : text_(text), line_(firstLine), lenient_(lenient) {
     // a UTF-8 byte order mark is not part of the first line
     if (text_.size() >= 3 && std::memcmp(text_.data(), "\xEF\xBB\xBF", 3) == 0) pos_ = 3;
 }
@@ -267,8 +268,23 @@ std::string LoadContext::text(const Tag& t) {
 
 Name LoadContext::name(const Tag& t) {
     if (t.value == lastNameText_) return lastName_;
+    // Names repeat (a few layers, linetypes and styles for thousands of
+    // entities): each is decoded and interned once per reading, which also
+    // keeps readers on several threads from queueing at the interning.
+    auto known = names_.find(t.value);
+    if (known == names_.end()) {
+        bool ok = true;
+        std::string s = codec_->decode(t.value, &ok);
+        if (!ok) {
+            // reported at every use, and never remembered
+            issue(2, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
+            lastNameText_.clear();
+            return Name(s);
+        }
+        known = names_.emplace(std::string(t.value), Name(s)).first;
+    }
     lastNameText_.assign(t.value);
-    lastName_ = Name(text(t));
+    lastName_ = known->second;
     return lastName_;
 }
 

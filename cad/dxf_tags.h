@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -45,15 +46,25 @@ inline bool isPointCode(int code) {
 /// in skippedPairs()).
 class TagReader {
 public:
-    explicit TagReader(std::string_view text, bool lenient = false);
+    /// `firstLine`: the number of lines before `text` (when it is a part
+    /// of a larger text), so tags carry the lines of the whole.
+    explicit TagReader(std::string_view text, bool lenient = false, long firstLine = 0);
 
     /// Next tag; false at the end of the text.
     bool next(Tag& t);
     /// Makes `t` the tag the next call returns (one tag of look-ahead).
     void pushBack(const Tag& t) { pending_ = t; hasPending_ = true; }
+    bool hasPushedBack() const { return hasPending_; }
     long line() const { return line_; }
     /// Offset of the next unread byte in the text.
     std::size_t position() const { return pos_; }
+    /// Goes on reading at `pos`, the start of line `line` + 1 (what was
+    /// read up to there having been read by others).
+    void seek(std::size_t pos, long line) {
+        pos_ = pos;
+        line_ = line;
+        hasPending_ = false;
+    }
     int skippedPairs() const { return skipped_; }
 
 private:
@@ -126,6 +137,11 @@ private:
     std::unique_ptr<TextCodec> codec_;
     std::string lastNameText_;
     Name lastName_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Name, TextHash, std::equal_to<>> names_;
 };
 
 /// The abstract writer.  Strings are UTF-8; the text writer encodes them

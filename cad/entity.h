@@ -68,8 +68,8 @@ public:
     // --- common properties -------------------------------------------------
     Handle handle = 0;
     Handle owner = 0;  // block record (model space, paper space or a block)
-    Name layer{"0"};
-    Name linetype{"ByLayer"};
+    Name layer = names::zero();
+    Name linetype = names::byLayer();
     std::int16_t color = kColorByLayer;  // 0 ByBlock, 1..255, 256 ByLayer
     std::int32_t trueColor = -1;         // group 420 (0x00RRGGBB), -1 none
     std::int16_t lineweight = kLineweightByLayer;

@@ -33,7 +33,7 @@ public:
     std::vector<std::unique_ptr<Attrib>> attribs;
     /// The SEQEND after the attributes (when there are any).
     Handle seqendHandle = 0;
-    Name seqendLayer{"0"};
+    Name seqendLayer = names::zero();
     RawTags seqendExtras;
 };
 

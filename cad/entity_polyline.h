@@ -20,7 +20,7 @@ struct PolyVertex {
     double tangent = 0;       // 50, used when flags has 2
     std::int32_t faceIndex[4] = {0, 0, 0, 0};  // 71..74 (polyface face records)
     Handle handle = 0;
-    Name layer{"0"};
+    Name layer = names::zero();
     RawTags extras;  // other tags of the VERTEX, common part included
     XData xdata;
 
@@ -61,7 +61,7 @@ public:
     std::vector<PolyVertex> vertices;
     /// The SEQEND that closes the vertex list.
     Handle seqendHandle = 0;
-    Name seqendLayer{"0"};
+    Name seqendLayer = names::zero();
     RawTags seqendExtras;
 };
 

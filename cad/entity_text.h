@@ -47,7 +47,7 @@ public:
     double rotation = 0;           // 50, degrees
     double widthFactor = 1;        // 41
     double oblique = 0;            // 51, degrees
-    Name style{"Standard"};        // 7
+    Name style = names::standard();        // 7
     std::int16_t generation = 0;   // 71: 2 backward, 4 upside down
     TextHAlign halign = TextHAlign::Left;       // 72
     TextVAlign valign = TextVAlign::Baseline;   // 73 (74 in attributes)

@@ -108,6 +108,24 @@ private:
     const std::string* p_;
 };
 
+/// The names every new entity starts with, interned once: interning takes
+/// a lock, which thousands of entities made at once (on several threads
+/// while a drawing loads) would queue at.
+namespace names {
+inline const Name& zero() {
+    static const Name n("0");
+    return n;
+}
+inline const Name& byLayer() {
+    static const Name n("ByLayer");
+    return n;
+}
+inline const Name& standard() {
+    static const Name n("Standard");
+    return n;
+}
+}  // namespace names
+
 /// One DXF tag kept verbatim (value text in UTF-8, numbers as written), used
 /// for everything the database keeps without modelling it.
 struct RawTag {
