@@ -73,8 +73,10 @@ std::string geometry(const Entity& e) {
         }
         case EntityType::Text: {
             auto& t = static_cast<const Text&>(e);
+            // placed by its alignment point: the insertion point is derived
+            const bool derived = t.usesAlignPoint() && t.halign != TextHAlign::Aligned && t.halign != TextHAlign::Fit;
             std::string s = t.text + " h=" + g(t.height) + " rot=" + g(t.rotation) + " w=" + g(t.widthFactor) +
-                            " at=" + pt(t.insertion) + " ha=" + std::to_string(static_cast<int>(t.halign)) +
+                            " at=" + (derived ? std::string("derived") : pt(t.insertion)) + " ha=" + std::to_string(static_cast<int>(t.halign)) +
                             " va=" + std::to_string(static_cast<int>(t.valign));
             if (t.usesAlignPoint()) s += " align=" + pt(t.alignPoint);
             return s;

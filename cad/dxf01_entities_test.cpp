@@ -7,6 +7,7 @@
 #include "cad/dxf_entity_io.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
+#include "cad/geometry.h"
 
 namespace dravik::cad {
 namespace {
@@ -215,6 +216,48 @@ TEST(EntityMembers, TextAlignmentNumbersMapBothWays) {
         EXPECT_EQ(t.alignment(), a);
     }
     EXPECT_FALSE(t.setAlignment(15));
+}
+
+// An aligned text whose file gives the alignment point as its insertion
+// point too (or none) is placed by the alignment point, and its insertion
+// point is derived from it; an insertion point a writer derived itself is
+// kept as written.
+TEST(EntityMembers, AlignedTextsArePlacedByTheirAlignmentPoint) {
+    struct Case {
+        const char* name;
+        const char* insertion;  // group 10/20 lines, or "" for none
+        int h, v;
+        bool derived;           // insertion point derived on load
+    };
+    const Case cases[] = {
+        {"middle centre, first point repeated", " 10\n100\n 20\n200\n", 1, 2, true},
+        {"centre, no first point", "", 1, 0, true},
+        {"middle, first point repeated", " 10\n100\n 20\n200\n", 4, 0, true},
+        {"right, writer's own first point", " 10\n93.7\n 20\n200\n", 2, 0, false},
+        {"left baseline", " 10\n100\n 20\n200\n", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dxf = std::string("  0\nTEXT\n  8\n0\n") + c.insertion + " 40\n2.0\n  1\n人民路\n 72\n" +
+                                std::to_string(c.h) + "\n 11\n100\n 21\n200\n 31\n0\n100\nAcDbText\n 73\n" +
+                                std::to_string(c.v) + "\n";
+        std::unique_ptr<Drawing> d = load(dxf);
+        const auto& t = static_cast<const Text&>(d->modelSpace()[0]);
+        const auto box = textBox(t);
+        const double midX = (box[0].x + box[2].x) / 2, midY = (box[0].y + box[2].y) / 2;
+        if (c.h == 0) {
+            EXPECT_EQ(t.insertion, (Point3{100, 200, 0}));
+        } else if (c.derived) {
+            // the text stands about its alignment point as its alignment says
+            EXPECT_NEAR(midX, 100, 1e-9);
+            if (c.v == 2 || c.h == 4) EXPECT_NEAR(midY, 200, 1e-9);
+            EXPECT_NEAR(t.insertion.x, box[0].x, 1e-9);
+            EXPECT_NEAR(t.insertion.y, box[0].y, 1e-9);
+            EXPECT_LT(t.insertion.x, 100);
+        } else {
+            EXPECT_EQ(t.insertion, (Point3{93.7, 200, 0}));
+        }
+    }
 }
 
 TEST(EntityMembers, LwPolylineReverseKeepsEachSegmentsBulgeAndWidths) {

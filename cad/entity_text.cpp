@@ -1,6 +1,7 @@
 #include "cad/entity_text.h"
 
 #include "cad/dxf_entity_io.h"
+#include "cad/geometry.h"
 
 namespace dravik::cad {
 
@@ -121,6 +122,16 @@ void Attrib::exportBody(TagWriter& w) const {
     if (valign != TextVAlign::Baseline) w.writeInt(74, static_cast<int>(valign));
     if (w.version >= 1024 && lockPosition) w.writeInt(280, 1);
     exportExtras(w, sub);
+}
+
+// Some writers give the alignment point twice (or no insertion point): a
+// centred or right-aligned text would then stand off by half its width or
+// height wherever its insertion point is read, as commands read it.
+void Text::loadDone(LoadContext&) {
+    if (!usesAlignPoint() || halign == TextHAlign::Aligned || halign == TextHAlign::Fit || text.empty()) return;
+    const bool none = insertion.x == 0 && insertion.y == 0 && insertion.z == 0;
+    const bool same = insertion.x == alignPoint.x && insertion.y == alignPoint.y;
+    if (none || same) insertion = alignedTextInsertion(*this);
 }
 
 }  // namespace dravik::cad

@@ -4,7 +4,9 @@
 // Alignment: DXF keeps a horizontal (72) and a vertical (73; 74 for
 // attributes) code.  For left/baseline text the insertion point (10) places
 // the text; for every other alignment the alignment point (11) does and
-// the insertion point is derived (geometry.h: alignTextInsertion).
+// the insertion point is derived (geometry.h: alignedTextInsertion).  A
+// file keeps the insertion point its writer derived with its own fonts;
+// one that gives none, or only the alignment point again, gets ours.
 // `alignment()` maps the pair to the automation interface's single
 // Alignment number:
 //   0 Left, 1 Center, 2 Right, 3 Aligned, 4 Middle, 5 Fit,
@@ -30,6 +32,7 @@ public:
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
     bool loadTag(const Tag& tag, LoadContext& ctx) override;
+    void loadDone(LoadContext& ctx) override;
     void exportBody(TagWriter& w) const override;
 
     /// Automation Alignment number (see above) from halign/valign.

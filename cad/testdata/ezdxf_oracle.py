@@ -156,9 +156,12 @@ def geometry(e):
     if t == "ARC":
         return "%s r=%s %s-%s" % (pt(d.center), g(d.radius), g(d.start_angle), g(d.end_angle))
     if t == "TEXT":
+        # A text placed by its alignment point has an insertion point each
+        # reader derives with its own fonts: only the alignment point counts.
+        ha, va = d.get("halign", 0), d.get("valign", 0)
+        at = "derived" if (ha or va) and ha not in (3, 5) else pt(d.insert)
         s = "%s h=%s rot=%s w=%s at=%s ha=%d va=%d" % (d.text, g(d.height), g(d.get("rotation", 0)),
-                                                      g(d.get("width", 1)), pt(d.insert),
-                                                      d.get("halign", 0), d.get("valign", 0))
+                                                      g(d.get("width", 1)), at, ha, va)
         if d.get("halign", 0) or d.get("valign", 0):
             s += " align=%s" % pt(d.get("align_point", (0, 0, 0)))
         return s
