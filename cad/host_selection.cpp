@@ -216,15 +216,16 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const std::vector<Point2>& po
   // One pass over the segments: a vertex inside the polygon lies in its
   // bounds, so only segments that meet the bounds need any closer look
   // (contours of hundreds of vertices meet most probes only by their box).
-  const std::size_t segs = pl.closed ? n : n - 1;
-  for (std::size_t i = 0; i < segs; ++i) {
-    const Point2 a = pts[i], b = pts[(i + 1) % n];
-    if (!rb.Meets(a, b)) continue;
+  auto meets = [&](Point2 a, Point2 b) {
+    if (!rb.Meets(a, b)) return false;
     if ((rb.Holds(a) && InsidePolygon(a, ring)) || (rb.Holds(b) && InsidePolygon(b, ring))) return true;
     for (std::size_t k = 0; k + 1 < ring.size(); ++k)
       if (SegmentsMeet(a, b, ring[k], ring[k + 1])) return true;
-  }
-  return false;
+    return false;
+  };
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (meets(pts[i], pts[i + 1])) return true;
+  return pl.closed && meets(pts[n - 1], pts[0]);
 }
 
 bool Hits(const Entity& e, const Drawing& db, Shape shape, const std::vector<Point2>& poly) {
