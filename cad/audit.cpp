@@ -20,6 +20,7 @@ public:
         for (Entity& e : d_.paperSpace()) entity(e);
         for (const auto& b : d_.blocks())
             for (const auto& e : b->entities) entity(*e);
+        layers();
         groups();
         blockCycles();
     }
@@ -33,6 +34,16 @@ private:
     }
     static std::string label(const Entity& e) {
         return std::string(e.dxfType()) + " " + handleToHex(e.handle) + ": ";
+    }
+    // A layer's colour is 1 to 255 (its sign, on reading, said whether the
+    // layer is off); anything else would be written back as it was read.
+    void layers() {
+        for (auto& l : d_.layers()) {
+            if (l->color >= 1 && l->color <= 255) continue;
+            (fix_ ? r_.fixed : r_.unfixed)
+                .push_back({202, "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
+            if (fix_) l->color = 7;
+        }
     }
     static bool finite(Point3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 

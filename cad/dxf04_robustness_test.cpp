@@ -171,8 +171,8 @@ TEST(Recovering, BadColoursBecomeValidOnes) {
         const char* value;
         int entity, layer;  // as read (layer 0: not checked)
         bool recovered;     // opened by the lenient reader
-    } cases[] = {{"256QSW", 256, 7, true}, {"", 256, 7, true}, {"QSW", 256, 7, true}, {"300", 256, 0, false},
-                 {"-3", 256, -3, false},   {"5", 5, 5, false},  {"257", 257, 0, false}};
+    } cases[] = {{"256QSW", 256, 7, true}, {"", 256, 7, true}, {"QSW", 256, 7, true}, {"300", 256, 7, false},
+                 {"-3", 256, -3, false},   {"5", 5, 5, false},  {"257", 257, 7, false}, {"0", 0, 7, false}};
     for (const Case& c : cases) {
         const std::string path = dir + "/c.dxf";
         testsupport::WriteBytes(path, "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL1\n70\n0\n62\n" +
@@ -183,12 +183,13 @@ TEST(Recovering, BadColoursBecomeValidOnes) {
         bool repaired = false;
         std::unique_ptr<Drawing> d = recoverDxfFile(path, report, &repaired);
         EXPECT_EQ(repaired, c.recovered) << c.value;
+        std::string told;
+        for (const AuditIssue& i : report.fixed) told += i.message + "\n";
         if (c.entity == 256) {
-            std::string told;
-            for (const AuditIssue& i : report.fixed) told += i.message + "\n";
             EXPECT_NE(told.find("颜色"), std::string::npos) << c.value << ": " << told;
             EXPECT_NE(told.find("随层"), std::string::npos) << c.value << ": " << told;
         }
+        if (!c.recovered && c.layer == 7) EXPECT_NE(told.find("LAYER L1: 颜色"), std::string::npos) << told;
         for (int pass = 0; pass < 2; ++pass) {  // as opened, then saved and opened strictly
             ASSERT_EQ(d->modelSpace().size(), 1u) << c.value;
             EXPECT_EQ(d->modelSpace()[0].color, c.entity) << c.value << " pass " << pass;
