@@ -1,7 +1,6 @@
 #include "cass_aids/area_math.h"
 
 #include <cmath>
-#include <limits>
 
 #include "platform/basic_text.h"
 
@@ -20,27 +19,6 @@ double CoordinateArea(const std::vector<double>& xy) {
   double s = 0;
   for (std::size_t i = 0; i < n; ++i) s += y(i) * (x(i + 1) - x(i + n - 1));
   return std::abs(s) / 2;
-}
-
-AreaCentroid SignedAreaCentroid(const std::vector<double>& xy) {
-  const std::size_t n = xy.size() / 2;
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  if (n == 0) return {0, kNaN, kNaN};
-  // About the first vertex (x0, y0), as in CoordinateArea; the centroid is
-  // moved back at the end.
-  const double x0 = xy[0], y0 = xy[1];
-  double a = 0, sx = 0, sy = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = (i + 1) % n;
-    const double xi = xy[2 * i] - x0, yi = xy[2 * i + 1] - y0, xj = xy[2 * j] - x0, yj = xy[2 * j + 1] - y0;
-    const double c = yi * xj - yj * xi;
-    a += c;
-    sx += (xi + xj) * c;
-    sy += (yi + yj) * c;
-  }
-  a /= 2;
-  if (a == 0) return {0, kNaN, kNaN};
-  return {a, x0 + sx / 6 / a, y0 + sy / 6 / a};
 }
 
 std::string FormulaAreaLine(int k, const std::string& separator, double area) {

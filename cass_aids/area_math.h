@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "survey/polygon_centroid.h"
+
 namespace dravik::cass_aids {
 
 // Square metres to mu (亩).
@@ -22,19 +24,10 @@ inline constexpr double kMuPerSquareMetre = 0.0015;
 // 0 for fewer than three vertices.
 double CoordinateArea(const std::vector<double>& xy);
 
-// Signed area and centroid of the closed vertex list, by the shoelace sums
-// with c_i = y_i · x_(i+1) − y_(i+1) · x_i (i = 0..n−1, vertex n = vertex 0):
-//   A  = Σ c_i / 2
-//   Cx = Σ (x_i + x_(i+1)) · c_i / 6 / A,  Cy = Σ (y_i + y_(i+1)) · c_i / 6 / A.
-// A is positive for a clockwise line (the sums run y·x − y·x); the centroid
-// does not depend on the direction.  Both are computed about the first
-// vertex, which changes neither.  For A = 0 the centroid is NaN.
-struct AreaCentroid {
-  double area = 0;
-  double cx = 0;
-  double cy = 0;
-};
-AreaCentroid SignedAreaCentroid(const std::vector<double>& xy);
+// Signed area and centroid of the closed vertex list (positive for a
+// clockwise line; NaN centroid for a line of no area): the survey core's.
+using survey::AreaCentroid;
+using survey::SignedAreaCentroid;
 
 // One line of the formula listing: k with a leading blank, then
 // `separator` (":" in the box, "." in the report), "面积:", the area with

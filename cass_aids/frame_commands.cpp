@@ -8,6 +8,8 @@
 #include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
+#include "shell/map_sheet_name.h"
+#include "survey/map_sheet.h"
 
 namespace dravik::cass_aids {
 
@@ -23,7 +25,10 @@ std::vector<double> FrameVertices(double x, double y, double w, double h) {
   return {x, y, 0, x + w, y, 0, x + w, y + h, 0, x, y + h, 0};
 }
 
-host::Point3 SheetCellCorner(double x, double y) { return {std::floor(x / 250) * 250, std::floor(y / 200) * 200, 0}; }
+host::Point3 SheetCellCorner(double x, double y) {
+  const survey::MapSheetCorner sheet = survey::MapSheetOf(y, x);
+  return {sheet.east, sheet.north, 0};
+}
 
 std::optional<FrameSize> PaperSize(double paper, const std::string& reverse) {
   FrameSize size;
@@ -49,7 +54,7 @@ FrameGrid PrintFrameGrid(const host::Point3& p1, const host::Point3& p2, double 
 }
 
 std::string SheetLabel(double xmin, double ymin) {
-  return basic::Format(ymin / 1000, "0.00") + "-" + basic::Format(xmin / 1000, "0.00");
+  return shell::MapSheetName(ymin, xmin);
 }
 
 std::string SerialText(double v) { return basic::Trim(basic::Str(v)); }
@@ -66,7 +71,8 @@ void AddSheetFrames() {
   for (;;) {
     const host::Point3 p = doc->Utility().GetPoint(std::nullopt, "\r\n图幅内点:");
     const host::Point3 corner = SheetCellCorner(p.x, p.y);
-    const auto frame = doc->ModelSpace()->AddPolyline(FrameVertices(corner.x, corner.y, 250, 200));
+    const auto frame = doc->ModelSpace()->AddPolyline(
+        FrameVertices(corner.x, corner.y, survey::kMapSheetEast, survey::kMapSheetNorth));
     frame->SetClosed(true);
     frame->Update();
   }

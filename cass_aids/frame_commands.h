@@ -17,8 +17,9 @@ namespace dravik::cass_aids {
 // triples.
 std::vector<double> FrameVertices(double x, double y, double w, double h);
 
-// The lower-left corner of the 250 × 200 grid cell that holds a point; a
-// point on a grid line belongs to the cell right of or above it.
+// The lower-left corner of the 250 × 200 grid cell that holds a point, in
+// drawing axes (x east): the map sheet of survey::MapSheetOf.  A point on a
+// grid line belongs to the cell right of or above it.
 host::Point3 SheetCellCorner(double x, double y);
 
 // Paper sizes of the print frames before the scale is applied, paper
@@ -40,8 +41,9 @@ struct FrameGrid {
 };
 FrameGrid PrintFrameGrid(const host::Point3& p1, const host::Point3& p2, double w, double h);
 
-// The sheet-number label of a frame from its lower-left corner:
-// ymin / 1000 with "0.00", "-", xmin / 1000 with "0.00" (northing first).
+// The sheet-number label of a frame from its lower-left corner, drawing
+// axes: shell::MapSheetName of (ymin, xmin), ymin / 1000 with "0.00", "-",
+// xmin / 1000 with "0.00" (northing first).
 std::string SheetLabel(double xmin, double ymin);
 
 // A serial number as written: without blanks, a fraction below 1 without

@@ -1,12 +1,12 @@
 #include "inspection/inspection_steps.h"
 
-#include <cmath>
-
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "shell/host/error.h"
+#include "shell/map_sheet_name.h"
 #include "shell/maimod_host.h"
 #include "shell/maimod_text.h"
+#include "survey/map_sheet.h"
 
 namespace dravik::inspection {
 
@@ -37,9 +37,8 @@ platform::CellValue CellOf(std::string_view field) {
 }
 
 std::string SheetNumber(double north, double east) {
-  const double n = std::floor(north / kSheetNorth) * kSheetNorth / 1000;
-  const double e = std::floor(east / kSheetEast) * kSheetEast / 1000;
-  return basic::Format(n, "0.00") + "-" + basic::Format(e, "0.00");
+  const survey::MapSheetCorner sheet = survey::MapSheetOf(north, east);
+  return shell::MapSheetName(sheet.north, sheet.east);
 }
 
 host::SelectionFilter TextsOnLayer(const std::string& layer) {

@@ -37,14 +37,10 @@ int CopyRowsToSpreadsheet(const std::string& command, const std::vector<std::vec
 // field is one, its text otherwise.
 platform::CellValue CellOf(std::string_view field);
 
-// The sheet frames of the survey: 200 m north by 250 m east (a 40 × 50 cm
-// sheet at 1:500), named by their south-west corner in kilometres.  Every
-// sheet number of the check data follows them.
-inline constexpr double kSheetNorth = 200, kSheetEast = 250;
-
-// The sheet number of a point: each coordinate rounded down to a whole
-// sheet, in kilometres written with "0.00", north first, joined by "-"
-// (N 2500210.08, E 500260.06 lies in "2500.20-500.25").
+// The sheet number of a point: the name (shell::MapSheetName) of the
+// 200 m north by 250 m east sheet that holds it (survey::MapSheetOf), the
+// frames every sheet number of the check data follows (N 2500210.08,
+// E 500260.06 lies in "2500.20-500.25").
 std::string SheetNumber(double north, double east);
 
 // The filter of single-line texts on one layer: 0 "text", 8 layer (layer

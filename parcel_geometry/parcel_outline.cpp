@@ -4,26 +4,19 @@
 #include <cmath>
 
 #include "survey/azimuth.h"
+#include "survey/polygon_centroid.h"
 
 namespace dravik::parcel_geometry {
 
 std::optional<host::Point3> OutlineCentroid(const std::vector<double>& xy) {
-  const std::size_t n = xy.size() / 2;
-  if (n < 3) return std::nullopt;
-  const double x0 = xy[0], y0 = xy[1];
-  double s = 0, sx = 0, sy = 0, span = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = (i + 1) % n;
-    const double xi = xy[2 * i] - x0, yi = xy[2 * i + 1] - y0, xj = xy[2 * j] - x0, yj = xy[2 * j + 1] - y0;
-    const double w = yi * xj - yj * xi;
-    s += w;
-    sx += (xi + xj) * w;
-    sy += (yi + yj) * w;
-    span = std::max({span, std::abs(xi), std::abs(yi)});
-  }
-  const double a = s / 2;
-  if (!std::isfinite(a) || !(std::abs(a) > 1e-12 * span * span)) return std::nullopt;
-  return host::Point3{x0 + sx / (6 * a), y0 + sy / (6 * a), 0};
+  const survey::AreaCentroid c = survey::SignedAreaCentroid(xy);
+  // An outline whose area is lost in the rounding of its own extent (a
+  // sliver of almost collinear vertices) has no centroid worth a label.
+  double span = 0;
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+    span = std::max({span, std::abs(xy[i] - xy[0]), std::abs(xy[i + 1] - xy[1])});
+  if (!std::isfinite(c.area) || !(std::abs(c.area) > 1e-12 * span * span)) return std::nullopt;
+  return host::Point3{c.cx, c.cy, 0};
 }
 
 bool InsideOutline(const std::vector<double>& xy, const host::Point3& p) {
