@@ -103,5 +103,21 @@ TEST(LargeSections, AFaultNamesItsLineInTheWholeFile) {
   }
 }
 
+// A section start inside the entities is found where the single reader
+// finds it, not read as an entity of unknown kind.
+TEST(LargeSections, AStraySectionInsideIsReportedAtItsLine) {
+  std::string text = writeDxfString(*largeDrawing());
+  const std::size_t at = text.find("  0\nTEXT\n", text.size() / 2);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "  0\nSECTION\n  2\nSTRAY\n");
+  const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  try {
+    readDxfString(text);
+    FAIL() << "a section inside the entities was read";
+  } catch (const DxfError& e) {
+    EXPECT_TRUE(e.line() == line || e.line() == line + 1) << e.what() << " / " << line;
+  }
+}
+
 }  // namespace
 }  // namespace dravik::cad

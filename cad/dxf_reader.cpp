@@ -17,6 +17,7 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -663,6 +664,22 @@ std::size_t entityStart(std::string_view text, std::size_t from, bool* endsec) {
     return std::string_view::npos;
 }
 
+// Runs job(0) ... job(n - 1), each on a thread of its own where one can be
+// started, else on the calling thread; returns when all are done.
+template <class Job>
+void onThreads(std::size_t n, const Job& job) {
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    std::size_t started = 0;
+    try {
+        for (; started < n; ++started) threads.emplace_back([&job, started] { job(started); });
+    } catch (const std::system_error&) {
+        // no more threads to be had: the rest run here
+    }
+    for (std::size_t k = started; k < n; ++k) job(k);
+    for (auto& t : threads) t.join();
+}
+
 // A thread's heap grows a page at a time as it fills, each step changing
 // the process's memory map under a lock that every page fault and every
 // other thread's growth also take; readers on several threads then spend
@@ -703,10 +720,8 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     const std::size_t searchers = std::min<std::size_t>(cores, 8);
     std::vector<std::size_t> ends(searchers, std::string_view::npos);
     {
-        std::vector<std::thread> searching;
         const std::size_t span = text_.size() - start;
-        for (std::size_t k = 0; k < searchers; ++k)
-            searching.emplace_back([&, k] {
+        onThreads(searchers, [&](std::size_t k) {
                 const std::size_t from = start + span * k / searchers;
                 const std::size_t to = std::min(text_.size(), start + span * (k + 1) / searchers + 5);
                 for (std::size_t at = from; at + 6 <= to;) {
@@ -717,7 +732,6 @@ bool DrawingLoader::loadEntitiesOnThreads() {
                     at += 6;
                 }
             });
-        for (auto& t : searching) t.join();
     }
     std::size_t end = std::string_view::npos;
     for (std::size_t e : ends)
@@ -746,9 +760,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     std::vector<long> lines(n, 0);
     std::vector<char> failed(n, 0);
     {
-        std::vector<std::thread> reading;
-        for (std::size_t k = 0; k < n; ++k)
-            reading.emplace_back([&, k] {
+        onThreads(n, [&](std::size_t k) {
                 try {
                     growThreadHeap((bounds[k + 1] - bounds[k]) * 3 / 2);
                     LoadReport report;
@@ -767,7 +779,6 @@ bool DrawingLoader::loadEntitiesOnThreads() {
                     failed[k] = 1;
                 }
             });
-        for (auto& t : reading) t.join();
     }
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
 
@@ -787,6 +798,9 @@ void DrawingLoader::readAllEntities(std::vector<std::unique_ptr<Entity>>& out) {
     std::size_t released = 0;
     while (next(t)) {
         if (t.code != 0) continue;
+        // a section boundary inside the part: the single reader decides
+        if (t.value == "SECTION" || t.value == "ENDSEC" || t.value == "EOF")
+            throw DxfStructureError("段结构有误", t.line);
         std::unique_ptr<Entity> e = readEntity(t.value, t.line);
         if (e) out.push_back(std::move(e));
         if (release && r_.position() > released + (1u << 20)) {
