@@ -43,11 +43,18 @@ BBox toTree(const Box& b) {
 
 // Each indexed entity has a slot (Entity::treeSlot_) that holds the boxes
 // it was inserted with, which the tree needs to find its entries again.
+//
+// Entities added or changed wait outside the tree until the next query
+// (or the extents) needs them: a command that makes and erases thousands of
+// working entities between two queries never pays for putting them into
+// the tree, and when many wait, the tree is packed afresh, which costs less
+// than inserting them one by one.  Queries never walk the waiting ones.
 namespace {
 struct Slot {
     const Entity* e = nullptr;  // nullptr: free
     BBox box;
     std::vector<BBox> parts;  // entered in place of `box` when not empty
+    bool inTree = false;
 
     bool sameBoxes(const BBox& b, const std::vector<BBox>& p) const {
         return same(box, b) && parts.size() == p.size() &&
@@ -65,6 +72,7 @@ struct SpatialIndex::Impl {
     Tree tree;
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
+    std::vector<std::uint32_t> waiting;  // slots to go into the tree (some may have gone since)
     std::size_t live = 0;
     bool bulk = false;  // between clear()/add() and build()
 
@@ -81,10 +89,38 @@ struct SpatialIndex::Impl {
             s = static_cast<std::uint32_t>(slots.size());
             slots.emplace_back();
         }
-        slots[s] = Slot{e, b, std::move(parts)};
+        slots[s] = Slot{e, b, std::move(parts), false};
         e->treeSlot_ = s;
         ++live;
         return slots[s];
+    }
+    void wait(const Entity* e) { waiting.push_back(e->treeSlot_); }
+    void pack() {
+        std::vector<Value> all;
+        all.reserve(live);
+        for (Slot& v : slots)
+            if (v.e) {
+                v.eachEntry([&](const Value& entry) { all.push_back(entry); });
+                v.inTree = true;
+            }
+        tree = Tree(all.begin(), all.end());
+        waiting.clear();
+    }
+    void flush() {
+        if (waiting.empty()) return;
+        std::size_t count = 0;
+        for (std::uint32_t s : waiting)
+            if (slots[s].e && !slots[s].inTree) ++count;
+        if (count * 16 >= live) {
+            pack();
+            return;
+        }
+        for (std::uint32_t s : waiting)
+            if (slots[s].e && !slots[s].inTree) {
+                insert(slots[s]);
+                slots[s].inTree = true;
+            }
+        waiting.clear();
     }
     void dropSlot(const Entity* e) {
         const std::uint32_t s = e->treeSlot_;
@@ -120,6 +156,7 @@ void SpatialIndex::clear() {
     impl_->tree.clear();
     impl_->slots.clear();
     impl_->freeSlots.clear();
+    impl_->waiting.clear();
     impl_->live = 0;
     impl_->bulk = true;
 }
@@ -141,11 +178,7 @@ void SpatialIndex::build() {
     impl_->bulk = false;
     // The packing constructor sorts the entries into a balanced tree of
     // nodes that overlap little, far faster than one insertion each.
-    std::vector<Value> all;
-    all.reserve(impl_->live);
-    for (const Slot& v : impl_->slots)
-        if (v.e) v.eachEntry([&](const Value& entry) { all.push_back(entry); });
-    impl_->tree = Tree(all.begin(), all.end());
+    impl_->pack();
 }
 
 void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
@@ -156,18 +189,22 @@ void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
             const BBox now = toTree(b);
             std::vector<BBox> nowParts = toTree(parts);
             if (slot.sameBoxes(now, nowParts)) return;
-            impl_->erase(slot);
+            if (slot.inTree) {
+                impl_->erase(slot);
+                slot.inTree = false;
+                impl_->wait(e);
+            }
             slot.box = now;
             slot.parts = std::move(nowParts);
-            impl_->insert(slot);
         } else {
-            impl_->erase(slot);
+            if (slot.inTree) impl_->erase(slot);
             impl_->dropSlot(e);
         }
         return;
     }
     if (!usable(b)) return;
-    impl_->insert(impl_->newSlot(e, toTree(b), toTree(parts)));
+    impl_->newSlot(e, toTree(b), toTree(parts));
+    impl_->wait(e);
 }
 
 void SpatialIndex::remove(const Entity* e) { set(e, Box{}); }
@@ -179,6 +216,7 @@ std::size_t SpatialIndex::size() const { return impl_->live; }
 void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
     if (!usable(q)) return;
     if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
+    impl_->flush();
     const BBox box = toTree(q);
     struct Sink {
         std::vector<const Entity*>* out;
@@ -195,6 +233,7 @@ void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
 
 Box SpatialIndex::extents() const {
     if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
+    impl_->flush();
     if (impl_->tree.empty()) return {};
     const BBox b = impl_->tree.bounds();
     return Box::of2d(b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(),

@@ -3,9 +3,11 @@
 //
 // An R-tree (Boost.Geometry's, R* insertion) holds every live entity's
 // box.  Loading packs the tree at once; entities added, changed or erased
-// later are inserted into and removed from the tree itself, so a drawing
-// edited for hours answers a query as fast as a freshly opened one and an
-// entity of any size costs a query only where its box meets the query.
+// later are inserted into and removed from the tree itself (those added or
+// changed when the next query needs them, the tree packed afresh when many
+// wait), so a drawing edited for hours answers a query as fast as a freshly
+// opened one and an entity of any size costs a query only where its box
+// meets the query.
 //
 // An entity may be entered as several parts (the runs of a long contour):
 // its parts' boxes go into the tree in place of its whole box, so a query

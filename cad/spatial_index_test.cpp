@@ -48,6 +48,50 @@ TEST(SpatialIndexOverlay, QueriesAgreeWithAScanAfterManyChanges) {
   }
 }
 
+// Queries between single edits (the entity goes into the tree by itself)
+// and after a burst of edits (the tree is packed afresh) agree with a scan;
+// an entity made and erased between two queries never shows.
+TEST(SpatialIndexOverlay, QueriesAgreeWithAScanBetweenSingleEditsAndBursts) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> x(0, 1000), len(0, 20);
+  Drawing d;
+  std::vector<Entity*> lines;
+  auto line = [&] {
+    const double x0 = x(rng), y0 = x(rng);
+    return std::make_unique<Line>(Point3{x0, y0, 0}, Point3{x0 + len(rng), y0 + len(rng), 0});
+  };
+  for (int i = 0; i < 3000; ++i) lines.push_back(&d.add(line()));
+  auto check = [&](int round) {
+    const double qx = x(rng), qy = x(rng);
+    const Box box = Box::of2d(qx, qy, qx + 60, qy + 60);
+    std::vector<Entity*> expected;
+    for (Entity& e : d.modelSpace())
+      if (!e.erased() && boundingBox(e, &d).intersects2d(box)) expected.push_back(&e);
+    EXPECT_EQ(d.query(box), expected) << round;
+  };
+  check(-1);  // packs the index
+  for (int round = 0; round < 300; ++round) {
+    switch (round % 3) {
+      case 0: lines.push_back(&d.add(line())); break;
+      case 1: {
+        auto& l = static_cast<Line&>(*lines[rng() % lines.size()]);
+        l.end = l.end + Point3{30, 30, 0};
+        d.touch(l);
+        break;
+      }
+      default: {
+        Entity& temporary = d.add(line());
+        d.erase(temporary);
+        d.erase(*lines[rng() % lines.size()]);
+      }
+    }
+    check(round);
+  }
+  for (int i = 0; i < 1500; ++i) lines.push_back(&d.add(line()));  // a burst
+  for (int i = 0; i < 400; ++i) d.erase(*lines[rng() % lines.size()]);
+  for (int round = 300; round < 350; ++round) check(round);
+}
+
 // Long contours are found wherever one of their segments' boxes meets the
 // query, also after their vertices move, they close, or they gain an arc;
 // nothing is returned whose box misses the query, and a small query at the
