@@ -91,21 +91,6 @@ TEST_F(ElevationTest, AutomaticMatchesNearestValuesAndNumbersComparedTextsOnly) 
   EXPECT_EQ(ui.launcher.texts.size(), 1u);
 }
 
-// openpyxl reads the workbook the spreadsheet stand-in wrote: every sheet's
-// name, then one line per cell, coordinate, type and value.
-std::string ReadWorkbook(const std::filesystem::path& file) {
-  const std::string script =
-      "import sys, openpyxl\n"
-      "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
-      "    print(\"[\" + ws.title + \"]\")\n"
-      "    for row in ws.iter_rows():\n"
-      "        for c in row:\n"
-      "            if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)";
-  std::string out;
-  testsupport::RunProgram({DRAVIK_ORACLE_PYTHON, "-c", script, file.string()}, &out);
-  return out;
-}
-
 TEST_F(ElevationTest, AutomaticRowsAreNumbersInANewSheetEachRun) {
   auto c = Text("gcd1", "7.00", 0, 0);
   Text("gcd", "7.05", 1, 0);
@@ -123,7 +108,7 @@ TEST_F(ElevationTest, AutomaticRowsAreNumbersInANewSheetEachRun) {
     user.Queue(Answer::EnterKey());
     AutomaticElevationStatistics();
   }
-  EXPECT_EQ(ReadWorkbook(ui.spreadsheet.workbookFile),
+  EXPECT_EQ(testsupport::ReadWorkbook(ui.spreadsheet.workbookFile),
             "[平面统计 12-12 15.53.20]\n"
             "A1 str 2500.00-500.00\nB1 float 2500010.2\nC1 float 500010.0\nD1 float 2500010.0\nE1 float 500010.0\n"
             "F1 float 20.0\nG1 str *\n"

@@ -2,7 +2,6 @@
 // and their controls run by name as the toolbar and the runner run them.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,23 +15,15 @@
 #include "shell/commands.h"
 #include "shell/fck.h"
 #include "shell/mai_frm_shared.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::parcel_data {
 namespace {
 
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "parcel_data_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 class WindowsTest : public testing::ParcelPointsTest {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     ParcelPointsTest::SetUp();
     RegisterParcelDataCommands();
   }

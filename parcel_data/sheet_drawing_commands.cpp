@@ -50,7 +50,14 @@ void InsertPlanningSheets() {
       shell::Prompt(doc, kNoSuchSheet);
       continue;
     }
-    step([&] { doc->SendCommand(InsertSheetCommand(file)); });
+    // A folder that holds a double quote cannot be named in a command
+    // string; the user is told so rather than sent a broken insert.
+    const auto command = InsertSheetCommand(file);
+    if (!command) {
+      shell::Prompt(doc, "图幅文件“" + file + "”的路径含有双引号或换行，不能插入！\r");
+      continue;
+    }
+    step([&] { doc->SendCommand(*command); });
   }
 }
 

@@ -39,6 +39,23 @@ TEST_F(SheetTest, PlanningSheetsByPointQuotedAndSnapsRestored) {
   EXPECT_EQ(Osmode(), 37);
 }
 
+TEST_F(SheetTest, APlanningFolderWithADoubleQuoteIsRefusedAndTheNextPointStillWorks) {
+  // The folder and its sheet exist, but no command string can name them.
+  WriteFile("d:\\vu数据整理配置文件.ini", {"[规划地形图目录]", "E:\\规\"划\\", "[国土地形图目录]", "F:\\国土\\"});
+  WriteFile("E:\\规\"划\\265-435.dwg", {"0", "EOF"});
+  WillPoint(43567.8, 26987.3);
+  WillPoint(43567.8, 26987.3);
+  WillEsc();
+  InsertPlanningSheets();
+  for (const auto& s : Sent()) EXPECT_NE(s.rfind("-insert", 0), 0u) << s;
+  int refused = 0;
+  for (const auto& p : Printed())
+    refused += p.find("图幅文件“E:\\规\"划\\265-435.dwg”的路径含有双引号或换行，不能插入！") != std::string::npos;
+  EXPECT_EQ(refused, 2);
+  EXPECT_EQ(Missing(), 0);
+  EXPECT_EQ(Osmode(), 37);
+}
+
 TEST_F(SheetTest, LandSurveySheetByNameAndRefusedNames) {
   WillPick(Text(" G49 ", 0, 0));
   OpenLandSurveySheet();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/basic_text.h"
+#include "shell/command_text.h"
 
 namespace dravik::parcel_data {
 
@@ -30,8 +31,10 @@ bool IsSafeSheetName(std::string_view name) {
   return name.find_first_of("\\/:") == std::string_view::npos && name.find("..") == std::string_view::npos;
 }
 
-std::string InsertSheetCommand(std::string_view file) {
-  return "-insert\r\"" + std::string(file) + "\"\r0,0\r1\r1\r0\r";
+std::optional<std::string> InsertSheetCommand(std::string_view file) {
+  const auto answer = shell::CommandPath(file);
+  if (!answer) return std::nullopt;
+  return "-insert\r" + *answer + "\r0,0\r1\r1\r0\r";
 }
 
 }  // namespace dravik::parcel_data

@@ -34,8 +34,10 @@ std::string PlanningSheetFile(std::string_view folder, std::string_view northKey
 // land-survey folder: not empty, and no "\", "/", ":" or "..".
 bool IsSafeSheetName(std::string_view name);
 
-// The command string that inserts a sheet drawing at its own coordinates;
-// the file is quoted, so blanks in its path cannot end the answer early.
-std::string InsertSheetCommand(std::string_view file);
+// The command string that inserts a sheet drawing at its own coordinates.
+// The file is one answer (shell::CommandPath): quoted when it holds a
+// blank, so that the blank cannot end the answer early; nullopt when it
+// holds a double quote or a line end and cannot be sent.
+std::optional<std::string> InsertSheetCommand(std::string_view file);
 
 }  // namespace dravik::parcel_data

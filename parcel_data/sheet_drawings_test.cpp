@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace dravik::parcel_data {
 namespace {
 
@@ -41,7 +45,17 @@ TEST(SheetNames, UnsafeNamesRefusedAndThePathQuoted) {
   for (const char* bad : {"..\\secret", "a/b", "C:x", "a\\b", "..", "x..y", ""})
     EXPECT_FALSE(IsSafeSheetName(bad)) << bad;
   for (const char* good : {"265-435", "G49 G 001", "南岗.1"}) EXPECT_TRUE(IsSafeSheetName(good)) << good;
-  EXPECT_EQ(InsertSheetCommand("E:\\规 划\\265-435.dwg"), "-insert\r\"E:\\规 划\\265-435.dwg\"\r0,0\r1\r1\r0\r");
+  // The path is one answer: quoted for a blank, refused for what no quoting
+  // can keep inside it.
+  const std::pair<const char*, std::optional<std::string>> inserts[] = {
+      {"E:\\规 划\\265-435.dwg", "-insert\r\"E:\\规 划\\265-435.dwg\"\r0,0\r1\r1\r0\r"},
+      {"E:\\规划\\265-435.dwg", "-insert\rE:\\规划\\265-435.dwg\r0,0\r1\r1\r0\r"},
+      {"E:\\规\"划\\265-435.dwg", std::nullopt},
+      {"E:\\规 \"划\\265-435.dwg", std::nullopt},
+      {"E:\\规划\r\\265-435.dwg", std::nullopt},
+      {"E:\\规划\n\\265-435.dwg", std::nullopt},
+  };
+  for (const auto& [file, command] : inserts) EXPECT_EQ(InsertSheetCommand(file), command) << file;
 }
 
 }  // namespace

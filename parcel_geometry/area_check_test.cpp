@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,21 +14,13 @@
 #include "shell/commands.h"
 #include "shell/fck.h"
 #include "shell/host/connect.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::parcel_geometry {
 namespace {
 
 using cad::Answer;
 using testing::ParcelTest;
-
-void EnsureApp() {
-  if (QApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "parcel_geometry_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 std::vector<std::string> Lines(QListWidget* list) {
   std::vector<std::string> out;
@@ -40,7 +31,7 @@ std::vector<std::string> Lines(QListWidget* list) {
 class AreaCheckTest : public ParcelTest {
  protected:
   void SetUp() override {
-    EnsureApp();
+    testsupport::EnsureQtApp();
     ParcelTest::SetUp();
     w = new AreaCheck;
   }

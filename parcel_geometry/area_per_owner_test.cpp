@@ -2,36 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
 #include "parcel_geometry/parcel_commands_testutil.h"
+#include "testsupport/files.h"
 
 namespace dravik::parcel_geometry {
 namespace {
 
 using cad::Answer;
-
-// openpyxl reads the workbook back: every sheet's title, then its cells.
-std::string ReadBack(const std::filesystem::path& file) {
-  const std::string cmd = std::string(DRAVIK_ORACLE_PYTHON) +
-                          " -c 'import sys, openpyxl\n"
-                          "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                          "for ws in wb.worksheets:\n"
-                          "    print(ws.title)\n"
-                          "    for row in ws.iter_rows():\n"
-                          "        for c in row:\n"
-                          "            if c.value is not None: print(c.coordinate, type(c.value).__name__, c.value)\n' '" +
-                          file.string() + "' 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 512> buf;
-    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-    EXPECT_EQ(pclose(p), 0) << out;
-  }
-  return out;
-}
 
 TEST(AreaTotals, OwnersByTrimmedTextAreasToFourDecimals) {
   const AreaTotals t = TotalAreas({
@@ -77,8 +56,8 @@ TEST_F(AreaPerOwnerTest, RowsGoToANewSheetAndAreReadBackByOpenpyxl) {
 
   EXPECT_EQ(commandLine->Sent().front(), "JJJD\r2\r0.01\r");
   EXPECT_EQ(ui.spreadsheet.sheetsAdded, 1);
-  EXPECT_EQ(ReadBack(book),
-            "面积统计 12-12 15.53.20\n"
+  EXPECT_EQ(testsupport::ReadWorkbook(book),
+            "[面积统计 12-12 15.53.20]\n"
             "A1 str  甲\n"
             "B1 float 0.2234\n"
             "A2 str 乙/丙\n"

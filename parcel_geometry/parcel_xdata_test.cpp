@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
 #include "shell/host/error.h"
+#include "testsupport/cad_session.h"
 
 namespace dravik::parcel_geometry {
 namespace {
 
-host::XDataArrays Record(const std::string& app, const std::vector<std::string>& strings) {
+host::XDataArrays MakeRecord(const std::string& app, const std::vector<std::string>& strings) {
   host::XDataArrays x;
   x.push(1001, app);
   for (const auto& s : strings) x.push(1000, s);
@@ -22,27 +21,21 @@ std::vector<std::string> Texts(const host::XDataArrays& x) {
   return out;
 }
 
-class ParcelXDataTest : public ::testing::Test {
+class ParcelXDataTest : public testsupport::CadSessionTest {
  protected:
   void SetUp() override {
-    session = server.Start();
-    doc = session->NewDrawing();
     parcel = doc->ModelSpace()->AddLightWeightPolyline({0, 0, 10, 0, 10, 4, 0, 4});
     parcel->SetClosed(true);
   }
 
-  cad::ScriptedUser user;
-  cad::CadServer server{user};
-  std::shared_ptr<cad::CadSession> session;
-  host::DocumentPtr doc;
   host::EntityPtr parcel;
 };
 
 TEST_F(ParcelXDataTest, ItemsCountWithinTheParcelRecordWhateverOtherApplicationsTheParcelCarries) {
   // A class code record before the parcel record and another after it.
-  parcel->SetXData(Record("GISID", {"40900201"}));
-  parcel->SetXData(Record("SOUTH", {"D001", "G2024-17", "张三 / 李四", "", "东邻", "南邻", "西邻", "北邻"}));
-  parcel->SetXData(Record("OTHER", {"x", "y"}));
+  parcel->SetXData(MakeRecord("GISID", {"40900201"}));
+  parcel->SetXData(MakeRecord("SOUTH", {"D001", "G2024-17", "张三 / 李四", "", "东邻", "南邻", "西邻", "北邻"}));
+  parcel->SetXData(MakeRecord("OTHER", {"x", "y"}));
   const auto before = parcel->GetXData("");
 
   auto record = ParcelXData::Read(parcel);
@@ -78,15 +71,15 @@ TEST_F(ParcelXDataTest, TheFeatureCodeApplicationIsReadUnderEachOfItsNames) {
   };
   for (const Case& c : cases) {
     auto e = doc->ModelSpace()->AddLightWeightPolyline({0, 0, 1, 1});
-    for (const auto& [app, code] : c.records) e->SetXData(Record(app, {code}));
+    for (const auto& [app, code] : c.records) e->SetXData(MakeRecord(app, {code}));
     auto record = ParcelXData::Read(e);
     EXPECT_EQ(record.Item(kItemOrganisationCode).value_or(""), c.expectedItem1) << c.records.front().first;
   }
 }
 
 TEST_F(ParcelXDataTest, AnItemIsWrittenIntoTheRecordTheParcelCarriesUnderItsOwnName) {
-  parcel->SetXData(Record("Radoz", {"old", "G1", "甲"}));
-  parcel->SetXData(Record("south", {"new", "G2", "乙"}));
+  parcel->SetXData(MakeRecord("Radoz", {"old", "G1", "甲"}));
+  parcel->SetXData(MakeRecord("south", {"new", "G2", "乙"}));
   auto record = ParcelXData::Read(parcel);
   EXPECT_EQ(record.Item(kItemOwnerNames), "乙");
   ASSERT_TRUE(record.Set(kItemOwnerNames, "丙"));
@@ -105,7 +98,7 @@ TEST_F(ParcelXDataTest, RecordsAreNeverLengthenedNorCreated) {
   EXPECT_TRUE(parcel->GetXData("").empty());
 
   // A feature-code record of items 0 and 1: no owner, nothing beyond item 1.
-  parcel->SetXData(Record("SOUTH", {"141101"}));
+  parcel->SetXData(MakeRecord("SOUTH", {"141101"}));
   auto code = ParcelXData::Read(parcel);
   EXPECT_FALSE(code.TrimmedItem(kItemOwnerNames));
   EXPECT_FALSE(code.Set(kItemEastNeighbours, "x"));
@@ -114,7 +107,7 @@ TEST_F(ParcelXDataTest, RecordsAreNeverLengthenedNorCreated) {
   EXPECT_EQ(Texts(parcel->GetXData("")), (std::vector<std::string>{"SOUTH", "141101"}));
 
   // Between 9 and 21 items: the neighbour items are written, items 20 and 21 not.
-  parcel->SetXData(Record("SOUTH", std::vector<std::string>(12, "-")));
+  parcel->SetXData(MakeRecord("SOUTH", std::vector<std::string>(12, "-")));
   auto mid = ParcelXData::Read(parcel);
   EXPECT_TRUE(mid.Set(kItemNorthNeighbours, "北"));
   EXPECT_FALSE(mid.Set(kItemOrganisationCode6, "123456"));
@@ -125,7 +118,7 @@ TEST_F(ParcelXDataTest, RecordsAreNeverLengthenedNorCreated) {
 }
 
 TEST_F(ParcelXDataTest, GroupCodesStayAsReadExceptForWorkPointItems) {
-  host::XDataArrays x = Record("SOUTH", {"a", "b"});
+  host::XDataArrays x = MakeRecord("SOUTH", {"a", "b"});
   x.push(1000, std::string("c"));
   x.push(1005, std::string("1F"));
   auto point = doc->ModelSpace()->AddPoint({1, 2, 0});
@@ -141,7 +134,7 @@ TEST_F(ParcelXDataTest, GroupCodesStayAsReadExceptForWorkPointItems) {
 }
 
 TEST_F(ParcelXDataTest, AnErasedParcelHasNoItemsAndTakesNone) {
-  parcel->SetXData(Record("SOUTH", {"D001"}));
+  parcel->SetXData(MakeRecord("SOUTH", {"D001"}));
   auto record = ParcelXData::Read(parcel);
   parcel->Delete();
   EXPECT_TRUE(ParcelXData::Read(parcel).Empty());

@@ -299,14 +299,14 @@ void ClipParcelsToOuterLine() {
 void DianBaimianxianjiao() {
   auto doc = shell::ConnectedDocument();
   if (!doc) return;
+  // Object snaps come back however the clipping ends.
+  shell::VariableGuard snaps(doc);
+  snaps.Set("osmode", std::int32_t{0});
   host::ResumeNext step;
-  const auto osmode = step.value([&] { return doc->GetVariable("osmode"); });
-  step([&] { doc->SetVariable("osmode", std::int32_t{0}); });
   const std::string tag = shell::FCK::Instance().Tag();
   if (!tag.empty())
     if (auto outer = step.value([&] { return doc->HandleToObject(tag); }); outer && *outer)
       ClipParcels(doc, *outer, false);
-  if (osmode) step([&] { doc->SetVariable("osmode", *osmode); });
 }
 
 }  // namespace dravik::parcel_geometry

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "shell/fck.h"
@@ -512,6 +513,26 @@ TEST_F(RegionCommandsTest, TheSecondClippingEntryClipsToTheTaggedOuterLineKeepin
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), 1u);
   EXPECT_NEAR(rings[0]->Area(), 100, 1e-9);
+  EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "37");
+}
+
+TEST_F(RegionCommandsTest, TheSecondClippingEntryRestoresOsmodeWhenAFailureLeavesTheClipping) {
+  auto outer = Rect(0, 0, 100, 100, "外围线");
+  Rect(90, 10, 110, 20, "争议宗地");
+  doc->Layers().Item("争议宗地")->SetLock(true);
+  doc->SetVariable("osmode", std::int32_t{37});
+  shell::FCK::Instance().SetTag(outer->Handle());
+  // A failure no step skips, raised while the clipping says what it left.
+  int osmodeMeanwhile = -1;
+  user.onLine = [&](const std::string& line) {
+    if (line.find("锁定") == std::string::npos) return;
+    osmodeMeanwhile = static_cast<int>(host::VarToDouble(doc->GetVariable("osmode")));
+    throw std::runtime_error("failure inside the clipping");
+  };
+  EXPECT_THROW(DianBaimianxianjiao(), std::runtime_error);
+  user.onLine = nullptr;
+  shell::FCK::Instance().SetTag("");
+  EXPECT_EQ(osmodeMeanwhile, 0);
   EXPECT_EQ(host::VarToString(doc->GetVariable("osmode")), "37");
 }
 

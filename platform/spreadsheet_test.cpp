@@ -47,23 +47,6 @@ TEST(WriteXlsx, TextAndNumbersWhereTheCommandPutThem) {
             "F3 str 2530.457\n");
 }
 
-// Every sheet of the workbook, in order: its name, then its cells.
-std::string ReadAllSheets(const std::filesystem::path& file) {
-  std::string out;
-  const int rc = RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
-                             "import sys, openpyxl\n"
-                             "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
-                             "    print('[' + ws.title + ']')\n"
-                             "    for row in ws.iter_rows():\n"
-                             "        for c in row:\n"
-                             "            if c.value is not None:\n"
-                             "                print(c.coordinate, type(c.value).__name__, c.value)\n",
-                             file.string()},
-                            &out);
-  EXPECT_EQ(rc, 0) << out;
-  return out;
-}
-
 TEST(SheetTitle, CommandAndTimeInWhatASheetNameMayHold) {
   const std::tm when{20, 53, 15, 12, 11, 126};
   struct Case {
@@ -86,7 +69,7 @@ TEST(AddXlsxSheet, EachRunAddsASheetAndKeepsTheEarlierOnes) {
   ASSERT_TRUE(AddXlsxSheet(file, "高程统计 12-12 15.53.21",
                            {{{1, 1}, 12.35}, {{1, 2}, std::string("a<&>\"b")}, {{3, 28}, -0.5}}));
   ASSERT_TRUE(AddXlsxSheet(file, "高程统计 12-12 15.53.21", {{{2, 2}, 7.0}}));
-  EXPECT_EQ(ReadAllSheets(file),
+  EXPECT_EQ(testsupport::ReadWorkbook(file),
             "[平面统计 12-12 15.53.20]\nA1 str 2500.20-500.25\nB1 float 2500210.08\n"
             "[高程统计 12-12 15.53.21]\nA1 float 12.35\nB1 str a<&>\"b\nAB3 float -0.5\n"
             "[高程统计 12-12 15.53.21 (2)]\nB2 float 7.0\n");
@@ -114,7 +97,7 @@ TEST(AddXlsxSheet, AWorkbookOfAnotherProgramKeepsWhatItHolds) {
             0)
       << out;
   ASSERT_TRUE(AddXlsxSheet(file, "平面统计 12-12 15.53.20", {{{1, 1}, 1.25}}));
-  EXPECT_EQ(ReadAllSheets(file),
+  EXPECT_EQ(testsupport::ReadWorkbook(file),
             "[Sheet]\nA1 float 3.5\nA2 str =A1*2\n[平面统计 12-12 15.53.20]\n[平面统计 12-12 15.53.20 (2)]\nA1 float 1.25\n");
   ASSERT_EQ(RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
                         "import sys, openpyxl\n"
@@ -166,7 +149,7 @@ TEST(XlsxSpreadsheet, FinishWritesTheWorkbookAndOpensIt) {
   EXPECT_EQ(added->ActiveRow(), 1);
   added->SetCell(1, 1, 7.5);
   ASSERT_TRUE(added->Finish());
-  const std::string sheets = ReadAllSheets(dir / "D" / "Dravik表格.xlsx");
+  const std::string sheets = testsupport::ReadWorkbook(dir / "D" / "Dravik表格.xlsx");
   EXPECT_TRUE(sheets.starts_with("[Sheet1]\nA2 str 乙\n[高程统计 ")) << sheets;
   EXPECT_TRUE(sheets.ends_with("]\nA1 float 7.5\n")) << sheets;
 }

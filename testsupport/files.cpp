@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "platform/text_codec.h"
 
 namespace dravik::testsupport {
@@ -104,6 +106,22 @@ std::string RunOracle(const fs::path& script, const std::vector<std::string>& ar
   for (const std::string& a : args) command += " '" + a + "'";
   if (withErrors) command += " 2>&1";
   return RunShell(command, status);
+}
+
+std::string ReadWorkbook(const fs::path& file) {
+  std::string out;
+  const int status = RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
+                                 "import sys, openpyxl\n"
+                                 "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                                 "    print('[' + ws.title + ']')\n"
+                                 "    for row in ws.iter_rows():\n"
+                                 "        for c in row:\n"
+                                 "            if c.value is not None:\n"
+                                 "                print(c.coordinate, type(c.value).__name__, c.value)\n",
+                                 file.string()},
+                                &out);
+  EXPECT_EQ(status, 0) << file << ": " << out;
+  return out;
 }
 
 Child::Child(const std::vector<std::string>& argv) {

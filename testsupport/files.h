@@ -47,6 +47,13 @@ std::string RunShell(const std::string& commandLine, int* status = nullptr);
 std::string RunOracle(const std::filesystem::path& script, const std::vector<std::string>& args,
                       int* status = nullptr, bool withErrors = false);
 
+// openpyxl's reading of a workbook: the oracle for what a spreadsheet
+// program finds in it.  Every sheet in order, its name in brackets
+// ("[面积统计]"), then one line per cell that holds a value: coordinate,
+// openpyxl's type and the value ("B1 float 0.2234").  A workbook openpyxl
+// cannot read fails the test, with openpyxl's message.
+std::string ReadWorkbook(const std::filesystem::path& file);
+
 // A program running beside the test, talking over its standard input and
 // output; closing its input asks it to end.
 class Child {
