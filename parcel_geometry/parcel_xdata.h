@@ -51,8 +51,6 @@ inline constexpr const char* kFourBoundaryLayers = "独有宗地,共有宗地,�
 inline constexpr const char* kParcelLabelLayers = "独有宗地,共有宗地,林权宗地,相邻宗地";
 // Area per organisation.
 inline constexpr const char* kAreaPerOrganisationLayers = "独有宗地,共有宗地,争议宗地,国有宗地,林权宗地";
-// Selection of parcels by a text their record contains.
-inline constexpr const char* kContainedTextLayers = "独有宗地*,共有宗地*";
 
 // The filter every parcel selection uses: lightweight polylines on the
 // layers of a filter value above.
