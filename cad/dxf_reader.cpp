@@ -21,6 +21,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/text_file.h"
 #include "cad/audit.h"
 #include "cad/drawing.h"
 #include "cad/dxf_entity_io.h"
@@ -1216,7 +1217,7 @@ class MappedFile {
 public:
     explicit MappedFile(const std::string& path) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw DxfFileError("无法打开 " + path + ": " + std::strerror(errno));
+        if (fd_ < 0) throw DxfFileError("无法打开 " + path + ": " + platform::SystemErrorText(errno));
         struct stat st {};
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd_);
@@ -1227,7 +1228,7 @@ public:
             void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
             if (p == MAP_FAILED) {
                 ::close(fd_);
-                throw DxfFileError("无法读取 " + path + ": " + std::strerror(errno));
+                throw DxfFileError("无法读取 " + path + ": " + platform::SystemErrorText(errno));
             }
             data_ = static_cast<const char*>(p);
             ::madvise(p, size_, MADV_SEQUENTIAL);

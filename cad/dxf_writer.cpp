@@ -19,6 +19,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "platform/text_file.h"
 #include "cad/drawing.h"
 #include "cad/dxf_entity_io.h"
 #include "cad/dxf_io.h"
@@ -695,11 +696,11 @@ void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions&
 
     const std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? 0600 : mode);
-    if (fd < 0) throw DxfFileError("无法写入 " + shown + ": " + std::strerror(errno));
+    if (fd < 0) throw DxfFileError("无法写入 " + shown + ": " + platform::SystemErrorText(errno));
     // From here on every failure removes the temporary file.
     auto fail = [&](int err, const char* what) {
         std::remove(tmp.c_str());
-        throw DxfFileError(std::string(what) + shown + ": " + std::strerror(err));
+        throw DxfFileError(std::string(what) + shown + ": " + platform::SystemErrorText(err));
     };
     if (exists) {
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away: keep our own */ }
