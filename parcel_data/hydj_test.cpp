@@ -161,6 +161,27 @@ TEST_F(HydjTest, APrefixReplacesTheDocumentNumberOfTheLoadedEditor) {
   loaded->close();
 }
 
+// The keys reach the loaded editor by name, as a session sends them.
+TEST_F(HydjTest, EnterByNameMovesAlongTheLoadedEditorsBoxes) {
+  auto* loaded = qobject_cast<HYDJ*>(shell::DialogRegistry::Instance().Form(kHydjForm));
+  ASSERT_NE(loaded, nullptr);
+  loaded->show();
+  loaded->activateWindow();
+  QApplication::setActiveWindow(loaded);
+  loaded->Option1(3)->click();  // 供地
+  auto& commands = shell::CommandRegistry::Instance();
+  ASSERT_TRUE(commands.Run("HYDJ_Text1_13_KeyPress", 13));
+  EXPECT_EQ(loaded->focusWidget(), loaded->Text1(14));
+  ASSERT_TRUE(commands.Run("HYDJ_Text1_14_KeyPress", 65));  // not Enter: stays
+  EXPECT_EQ(loaded->focusWidget(), loaded->Text1(14));
+  ASSERT_TRUE(commands.Run("HYDJ_Text1_14_KeyPress", 13));
+  EXPECT_EQ(loaded->focusWidget(), loaded->Text1(16));
+  ASSERT_TRUE(commands.Run("HYDJ_Text1_17_KeyPress", 13));
+  EXPECT_EQ(loaded->focusWidget(), loaded->Notes());
+  loaded->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // unloaded, as a user's close unloads it
+}
+
 class HydjDrawingTest : public testing::ParcelDrawingTest {
  protected:
   void SetUp() override {

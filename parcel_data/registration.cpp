@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <functional>
+#include <string>
 
 #include "parcel_data/attribute_editor.h"
 #include "parcel_data/field_labels.h"
@@ -45,6 +46,12 @@ void RegisterAttributeEditor() {
   commands.Register("HYDJ_Option2", [](int) {
     if (HYDJ* editor = HydjForm()) editor->SelectOption(std::nullopt);
   });
+  // Keys typed in the 供地 boxes, reached by name as the session runner
+  // names them (INDEX: the key's code); Enter moves along the boxes.
+  for (int box : {13, 14, 15, 16, 17})
+    commands.Register("HYDJ_Text1_" + std::to_string(box) + "_KeyPress", [box](int key) {
+      if (HYDJ* editor = HydjForm()) editor->Text1_KeyPress(box, key);
+    });
   // The document-number prefixes write their caption into the 文件编号 box.
   const std::pair<const char*, const char*> prefixes[] = {
       {"FCK_dov资_dov字号", "dov字[]号"},
