@@ -154,6 +154,7 @@ std::vector<Point2> Ring(std::vector<Point2> pts) {
 // The XY box of a boundary or fence, to pass over what cannot meet it.
 struct Bounds {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  Bounds() = default;
   explicit Bounds(const std::vector<Point2>& pts) {
     for (const auto& p : pts) {
       x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -166,8 +167,7 @@ struct Bounds {
   }
 };
 
-bool AnyCrossing(const Outline& o, const std::vector<Point2>& line, bool touching) {
-  const Bounds lb(line);
+bool AnyCrossing(const Outline& o, const std::vector<Point2>& line, const Bounds& lb, bool touching) {
   for (const auto& path : o) {
     if (path.size() == 1) {
       if (!touching || !lb.Holds(path[0])) continue;
@@ -188,31 +188,42 @@ bool AnyCrossing(const Outline& o, const std::vector<Point2>& line, bool touchin
 
 using selection::Shape;
 
-bool ShapeHits(const Outline& o, Shape shape, const std::vector<Point2>& poly) {
+// A selection shape made ready once for every candidate it is tested
+// against: a window's or crossing's closed ring, or a fence's line, and
+// the bounds of either.
+struct Probe {
+  Probe(Shape s, const std::vector<Point2>& poly)
+      : shape(s), line(s == Shape::Fence ? poly : Ring(poly)), bounds(line) {}
+  Shape shape;
+  std::vector<Point2> line;
+  Bounds bounds;
+};
+
+bool ShapeHits(const Outline& o, const Probe& probe) {
   if (o.empty()) return false;
-  if (shape == Shape::Fence) return AnyCrossing(o, poly, true);
-  const std::vector<Point2> ring = Ring(poly);
-  const Bounds rb(ring);
-  if (shape == Shape::Window) {
+  const std::vector<Point2>& ring = probe.line;
+  const Bounds& rb = probe.bounds;
+  if (probe.shape == Shape::Fence) return AnyCrossing(o, ring, rb, true);
+  if (probe.shape == Shape::Window) {
     for (const auto& path : o)
       for (const auto& p : path)
         if (!rb.Holds(p) || !InsidePolygon(p, ring)) return false;
-    return !AnyCrossing(o, ring, false);
+    return !AnyCrossing(o, ring, rb, false);
   }
   for (const auto& path : o)
     for (const auto& p : path)
       if (rb.Holds(p) && InsidePolygon(p, ring)) return true;
-  return AnyCrossing(o, ring, true);
+  return AnyCrossing(o, ring, rb, true);
 }
 
 // A crossing test of a straight-sided lightweight polyline on its own
 // vertices, without building its outline: long contours meet many probes.
-bool StraightPolylineCrosses(const LwPolyline& pl, const std::vector<Point2>& poly) {
-  const std::vector<Point2> ring = Ring(poly);
-  const Bounds rb(ring);
+bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe) {
+  const std::vector<Point2>& ring = probe.line;
+  const Bounds& rb = probe.bounds;
   const auto& pts = pl.points;
   const std::size_t n = pts.size();
-  if (n == 1) return (rb.Holds(pts[0]) && InsidePolygon(pts[0], ring)) || AnyCrossing({{pts[0]}}, ring, true);
+  if (n == 1) return (rb.Holds(pts[0]) && InsidePolygon(pts[0], ring)) || AnyCrossing({{pts[0]}}, ring, rb, true);
   // One pass over the segments: a vertex inside the polygon lies in its
   // bounds, so only segments that meet the bounds need any closer look
   // (contours of hundreds of vertices meet most probes only by their box).
@@ -228,12 +239,12 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const std::vector<Point2>& po
   return pl.closed && meets(pts[n - 1], pts[0]);
 }
 
-bool Hits(const Entity& e, const Drawing& db, Shape shape, const std::vector<Point2>& poly) {
-  if (shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
+bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
+  if (probe.shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
     const auto& pl = static_cast<const LwPolyline&>(e);
-    if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, poly);
+    if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, probe);
   }
-  return ShapeHits(OutlineOf(e, db), shape, poly);
+  return ShapeHits(OutlineOf(e, db), probe);
 }
 
 // --- filters ---------------------------------------------------------------
@@ -579,8 +590,9 @@ std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const 
   for (const auto& p : poly) b.extend(p);
   std::vector<Entity*> out;
   if (b.empty()) return out;
+  const Probe probe(shape, poly);
   for (Entity* e : doc.db().query(b))
-    if (Selectable(*e, doc) && (filter.empty() || Passes(*e, filter)) && Hits(*e, doc.db(), shape, poly))
+    if (Selectable(*e, doc) && (filter.empty() || Passes(*e, filter)) && Hits(*e, doc.db(), probe))
       out.push_back(e);
   return out;
 }
