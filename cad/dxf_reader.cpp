@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -704,7 +705,7 @@ void growThreadHeap(std::size_t bytes) {
 // and repairs are exactly those of reading in one pass.  Returns whether
 // the section was read; the reader then stands at its ENDSEC.
 bool DrawingLoader::loadEntitiesOnThreads() {
-    constexpr std::size_t kPartMin = 2u << 20;  // smaller parts are not worth a thread
+    constexpr std::size_t kPartMin = 2u << 20;  // smaller sections are not worth threads
     const std::size_t start = r_.position();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     if (lenient_ || r_.hasPushedBack() || text_.size() - start < 2 * kPartMin || cores < 2) return false;
@@ -742,7 +743,12 @@ bool DrawingLoader::loadEntitiesOnThreads() {
         }
     if (end == std::string_view::npos || end - start < 2 * kPartMin) return false;
 
-    const std::size_t parts = std::min<std::size_t>({cores, 8, (end - start) / kPartMin});
+    // Parts of about a megabyte, taken in turn by a few readers: some
+    // entities cost more per byte than others, and small parts keep the
+    // readers busy until the end.
+    constexpr std::size_t kPart = 1u << 20;
+    const std::size_t readers = std::min<std::size_t>(cores, 8);
+    const std::size_t parts = std::max<std::size_t>(readers, (end - start) / kPart);
     std::vector<std::size_t> bounds{start};
     for (std::size_t k = 1; k < parts; ++k) {
         bool isEnd = false;
@@ -760,27 +766,27 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     std::vector<std::vector<std::unique_ptr<Entity>>> found(n);
     std::vector<long> lines(n, 0);
     std::vector<char> failed(n, 0);
-    {
-        onThreads(n, [&](std::size_t k) {
-                try {
-                    growThreadHeap((bounds[k + 1] - bounds[k]) * 3 / 2);
-                    LoadReport report;
-                    DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
-                    part.ctx_.setTextSize(text_.size());
-                    part.ctx_.version = ctx_.version;
-                    part.ctx_.setEncoding(acVersion_, codepage_);
-                    if (releasePart)
-                        part.release = [&, k](std::size_t offset) {
-                            releasePart(bounds[k], bounds[k] + offset, bounds[k + 1]);
-                        };
-                    part.readAllEntities(found[k]);
-                    lines[k] = part.r_.line();
-                    if (!report.fixed.empty() || !report.unfixed.empty()) failed[k] = 1;
-                } catch (...) {
-                    failed[k] = 1;
-                }
-            });
-    }
+    std::atomic<std::size_t> nextPart{0};
+    auto readPart = [&](std::size_t k) {
+        try {
+            LoadReport report;
+            DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
+            part.ctx_.setTextSize(text_.size());
+            part.ctx_.version = ctx_.version;
+            part.ctx_.setEncoding(acVersion_, codepage_);
+            if (releasePart)
+                part.release = [&, k](std::size_t offset) { releasePart(bounds[k], bounds[k] + offset, bounds[k + 1]); };
+            part.readAllEntities(found[k]);
+            lines[k] = part.r_.line();
+            if (!report.fixed.empty() || !report.unfixed.empty()) failed[k] = 1;
+        } catch (...) {
+            failed[k] = 1;
+        }
+    };
+    onThreads(std::min(readers, n), [&](std::size_t) {
+        growThreadHeap((end - start) / std::min(readers, n) * 3 / 2);
+        for (std::size_t k; (k = nextPart.fetch_add(1)) < n;) readPart(k);
+    });
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
 
     Drawing& d = *d_;
