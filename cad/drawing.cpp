@@ -149,7 +149,7 @@ VarValue coerce(const KnownVar& k, const VarValue& v) {
 // A long straight polyline goes into the spatial index as runs of a few
 // segments each: a contour of hundreds of vertices then costs a small probe
 // inside its loop nothing, and a probe near it only the runs it meets.
-constexpr std::size_t kIndexRun = 16;
+constexpr std::size_t kIndexRun = Drawing::kIndexRun;
 
 std::vector<Box> indexParts(const Entity& e) {
     if (e.type() != EntityType::LwPolyline) return {};
@@ -351,6 +351,11 @@ std::vector<Entity*> Drawing::query(const Box& box) const {
     std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->slot_ < b->slot_; });
     out.erase(std::unique(out.begin(), out.end()), out.end());  // an entity met by several of its parts
     return out;
+}
+
+bool Drawing::runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const {
+    ensureIndex();
+    return index_->partsMeeting(&e, box, runs);
 }
 
 Box Drawing::extents() const {

@@ -151,6 +151,12 @@ public:
     /// Model space entities whose bounding box meets `box` (XY), in
     /// creation order.  Candidates only: callers test the exact shape.
     std::vector<Entity*> query(const Box& box) const;
+    /// A long straight polyline is indexed as runs of kIndexRun segments
+    /// (run r holds segments r * kIndexRun up to the next run's first).
+    /// For such an entity: the runs whose box meets `box`, and true; false
+    /// for an entity indexed whole.
+    static constexpr std::size_t kIndexRun = 16;
+    bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const;
     /// Bounding box of all model space entities (empty box when none).
     Box extents() const;
 

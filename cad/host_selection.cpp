@@ -218,15 +218,15 @@ bool ShapeHits(const Outline& o, const Probe& probe) {
 
 // A crossing test of a straight-sided lightweight polyline on its own
 // vertices, without building its outline: long contours meet many probes.
-bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe) {
+// A segment that meets the polygon meets its bounds, and so does the
+// indexed run of segments that holds it: of a long polyline only the runs
+// meeting the bounds are looked at.
+bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Drawing& db) {
   const std::vector<Point2>& ring = probe.line;
   const Bounds& rb = probe.bounds;
   const auto& pts = pl.points;
   const std::size_t n = pts.size();
   if (n == 1) return (rb.Holds(pts[0]) && InsidePolygon(pts[0], ring)) || AnyCrossing({{pts[0]}}, ring, rb, true);
-  // One pass over the segments: a vertex inside the polygon lies in its
-  // bounds, so only segments that meet the bounds need any closer look
-  // (contours of hundreds of vertices meet most probes only by their box).
   auto meets = [&](Point2 a, Point2 b) {
     if (!rb.Meets(a, b)) return false;
     if ((rb.Holds(a) && InsidePolygon(a, ring)) || (rb.Holds(b) && InsidePolygon(b, ring))) return true;
@@ -234,6 +234,16 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe) {
       if (SegmentsMeet(a, b, ring[k], ring[k + 1])) return true;
     return false;
   };
+  std::vector<std::uint32_t> runs;
+  if (db.runsMeeting(pl, Box::of2d(rb.x0, rb.y0, rb.x1, rb.y1), runs)) {
+    const std::size_t segments = pl.closed ? n : n - 1;
+    for (std::uint32_t r : runs) {
+      const std::size_t first = r * Drawing::kIndexRun, last = std::min(first + Drawing::kIndexRun, segments);
+      for (std::size_t i = first; i < last; ++i)
+        if (meets(pts[i], pts[i + 1 < n ? i + 1 : 0])) return true;
+    }
+    return false;
+  }
   for (std::size_t i = 0; i + 1 < n; ++i)
     if (meets(pts[i], pts[i + 1])) return true;
   return pl.closed && meets(pts[n - 1], pts[0]);
@@ -242,7 +252,7 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe) {
 bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
   if (probe.shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
     const auto& pl = static_cast<const LwPolyline&>(e);
-    if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, probe);
+    if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, probe, db);
   }
   return ShapeHits(OutlineOf(e, db), probe);
 }

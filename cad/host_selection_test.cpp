@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <cmath>
 
 #include "cad/command_line_selection.h"
 #include "cad/entities.h"
@@ -92,6 +94,70 @@ TEST_F(SelectionTest, LayersOffOrFrozenHideEntitiesFromPicks) {
   auto set = doc->SelectionSets().Add("t");
   set->Select(host::SelectMode::All);
   EXPECT_EQ(set->Count(), 4);
+}
+
+// Long contours are tested only on the runs of segments near a crossing
+// polygon: each is selected exactly when its old-style twin (same vertices,
+// tested on its whole outline) is, also after it moved.
+TEST_F(SelectionTest, LongContoursCrossExactlyWhereTheirOutlineDoes) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> at(0, 2000), wobble(0.9, 1.1);
+  std::vector<std::pair<LwPolyline*, std::string>> pairs;  // contour, twin's handle
+  for (int c = 0; c < 60; ++c) {
+    auto lw = std::make_unique<LwPolyline>();
+    auto twin = std::make_unique<Polyline>();
+    const double cx = at(rng), cy = at(rng), r = 150 * wobble(rng);
+    const int n = 80 + static_cast<int>(rng() % 200);
+    for (int k = 0; k < n; ++k) {
+      const double t = 2 * kPi * k / n, rr = r * wobble(rng);
+      lw->points.push_back({cx + rr * std::cos(t), cy + rr * std::sin(t)});
+    }
+    lw->closed = c % 2 == 0;
+    for (const Point2& p : lw->points) {
+      PolyVertex v;
+      v.location = {p.x, p.y, 0};
+      twin->vertices.push_back(v);
+    }
+    twin->setClosed(lw->closed);
+    twin->layer = "TWIN";
+    auto& added = static_cast<LwPolyline&>(state->db().add(std::move(lw)));
+    pairs.push_back({&added, handleToHex(state->db().add(std::move(twin)).handle)});
+  }
+  auto check = [&](int round) {
+    int selected = 0;
+    for (int q = 0; q < 150; ++q) {
+      const double cx = at(rng), cy = at(rng), r = 2 + 20 * wobble(rng) * (q % 3);
+      std::vector<double> poly;
+      for (int a = 0; a < 360; a += 30)
+        for (double v : {cx + r * std::cos(a * kPi / 180), cy + r * std::sin(a * kPi / 180), 0.0}) poly.push_back(v);
+      auto set = doc->SelectionSets().Add("RUNS");
+      set->SelectByPolygon(host::SelectMode::CrossingPolygon, poly);
+      const std::vector<std::string> found = Names(set);
+      set->Delete();
+      for (const auto& [contour, twin] : pairs) {
+        const bool a = std::count(found.begin(), found.end(), handleToHex(contour->handle)) > 0;
+        const bool b = std::count(found.begin(), found.end(), twin) > 0;
+        EXPECT_EQ(a, b) << "round " << round << " probe " << q << " contour " << handleToHex(contour->handle);
+        selected += a;
+      }
+    }
+    EXPECT_GT(selected, 20) << "round " << round;  // the probes do meet contours
+  };
+  check(0);
+  for (auto& [contour, twin] : pairs) {  // move the contours, not their twins: the runs follow
+    for (auto& p : contour->points) p = {p.x + 3, p.y - 2};
+    state->db().touch(*contour);
+    auto moved = std::make_unique<Polyline>();
+    for (const Point2& p : contour->points) {
+      PolyVertex v;
+      v.location = {p.x, p.y, 0};
+      moved->vertices.push_back(v);
+    }
+    moved->setClosed(contour->closed);
+    state->db().erase(*state->db().entityByHandle(handleFromHex(twin)));
+    twin = handleToHex(state->db().add(std::move(moved)).handle);
+  }
+  check(1);
 }
 
 TEST_F(SelectionTest, NamedSetsAreUniqueAndFailAsTheHostDoes) {

@@ -231,6 +231,18 @@ void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
     impl_->tree.query(bgi::intersects(box), Sink{&out});
 }
 
+bool SpatialIndex::partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    if (!impl_->holds(e)) return false;
+    const Slot& slot = impl_->slots[e->treeSlot_];
+    if (slot.parts.empty()) return false;
+    if (!usable(q)) return true;
+    const BBox box = toTree(q);
+    for (std::size_t i = 0; i < slot.parts.size(); ++i)
+        if (bg::intersects(slot.parts[i], box)) out.push_back(static_cast<std::uint32_t>(i));
+    return true;
+}
+
 Box SpatialIndex::extents() const {
     if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
     impl_->flush();

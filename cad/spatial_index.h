@@ -15,6 +15,7 @@
 // entity once for each part it meets.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     /// (XY) to `out`, unordered; an entity of several parts may come more
     /// than once.
     void query(const Box& q, std::vector<const Entity*>& out) const;
+    /// For an entity entered as parts: the numbers of the parts whose box
+    /// meets `q` (XY), in order, and true; false for an entity entered
+    /// whole (or not at all).
+    bool partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const;
     /// Union of all boxes.
     Box extents() const;
     std::size_t size() const;
