@@ -36,7 +36,7 @@ void Notice(const std::string& text) {
 
 const std::vector<std::string>& CustomaryAliasLines() {
   // The table is the file the users keep beside the CAD, kept as data
-  // (shell/customary_aliases.pgp) and built into the program as it stands.
+  // (shell/customary_aliases.pgp.hex) and built into the program as it stands.
   // External commands pad their flags to column 16; aliases put "*" in
   // column 9.  Letter case is the users' own and is kept.
   static const std::vector<std::string> lines = platform::SplitLines(kCustomaryAliasText);
