@@ -36,6 +36,7 @@
 #include "shell/commands.h"
 #include "shell/host/connect.h"
 #include "shell/settings.h"
+#include "shell/widgets.h"
 
 namespace dravik::app {
 namespace {
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 using cad::SessionStep;
 using Kind = SessionStep::Kind;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using shell::Q;
 std::string S(const QString& s) { return s.toStdString(); }
 std::string Quoted(const QString& s) { return "\"" + platform::TranscriptText(S(s)) + "\""; }
 // A value as a session line would write it: quoted when blanks at its ends

@@ -22,7 +22,7 @@ namespace dravik::inspection {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using shell::Q;
 
 // Client area at design time, twips.
 constexpr int kClientWidth = 3825;

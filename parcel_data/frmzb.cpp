@@ -22,7 +22,7 @@ namespace dravik::parcel_data {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using shell::Q;
 QString Q(const char* s) { return QString::fromUtf8(s); }
 
 constexpr int kClientWidth = 8610;

@@ -21,7 +21,7 @@ namespace dravik::parcel_data {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using shell::Q;
 
 constexpr int kEnterKey = 13;
 

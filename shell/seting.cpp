@@ -15,12 +15,12 @@
 #include "shell/command_steps.h"
 #include "shell/maimod_files.h"
 #include "shell/settings.h"
+#include "shell/widgets.h"
 
 namespace dravik::shell {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A value of the extended data as the text box shows it.
 std::string AsText(const host::Variant& v) {

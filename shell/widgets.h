@@ -5,8 +5,13 @@
 
 #include <QLabel>
 #include <QRect>
+#include <QString>
+#include <string>
 
 namespace dravik::shell {
+
+// The program's text (UTF-8) as the windows show it.
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A rectangle given in twips (left, top, width, height), in pixels.
 QRect PixelRect(int left, int top, int width, int height);

@@ -19,12 +19,13 @@
 #include "shell/dock.h"
 #include "shell/mai_frm_shared.h"
 #include "survey/ui/survey_ui_icons.h"
+#include "shell/widgets.h"
 
 namespace dravik::survey {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using shell::Q;
 std::string S(const QString& s) { return s.toStdString(); }
 
 // Back colours of the boxes: the grey of a disabled meridian box (&HE0E0E0)

@@ -9,12 +9,13 @@
 #include <QVBoxLayout>
 
 #include "shell/dock.h"
+#include "shell/widgets.h"
 
 namespace dravik::survey {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using shell::Q;
 
 }  // namespace
 

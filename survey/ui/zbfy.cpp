@@ -10,12 +10,13 @@
 #include <QVBoxLayout>
 
 #include "survey/ui/survey_ui_icons.h"
+#include "shell/widgets.h"
 
 namespace dravik::survey {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using shell::Q;
 std::string S(const QLineEdit* box) { return box->text().toStdString(); }
 
 // The boxes of a pick button's point: X, Y.
