@@ -155,6 +155,21 @@ void Store(ZipEntry& e, std::string content) {
   e.data = std::move(content);
 }
 
+// The fields a local header and a central directory entry share: from the
+// version needed to extract up to the extra field's length (none).
+void PutSharedFields(std::string& out, const ZipEntry& e, std::uint16_t flags) {
+  Put(out, e.versionNeeded, 2);
+  Put(out, flags, 2);
+  Put(out, e.method, 2);
+  Put(out, e.time, 2);
+  Put(out, e.date, 2);
+  Put(out, e.crc, 4);
+  Put(out, e.compressedSize, 4);
+  Put(out, e.size, 4);
+  Put(out, static_cast<std::uint32_t>(e.name.size()), 2);
+  Put(out, 0, 2);
+}
+
 std::string WriteZip(const std::vector<ZipEntry>& entries) {
   std::string out, central;
   for (const ZipEntry& e : entries) {
@@ -162,31 +177,13 @@ std::string WriteZip(const std::vector<ZipEntry>& entries) {
     // Sizes go into the local header, so no data descriptor follows.
     const std::uint16_t flags = static_cast<std::uint16_t>(e.flags & ~0x0008u);
     Put(out, 0x04034b50, 4);
-    Put(out, e.versionNeeded, 2);
-    Put(out, flags, 2);
-    Put(out, e.method, 2);
-    Put(out, e.time, 2);
-    Put(out, e.date, 2);
-    Put(out, e.crc, 4);
-    Put(out, e.compressedSize, 4);
-    Put(out, e.size, 4);
-    Put(out, static_cast<std::uint32_t>(e.name.size()), 2);
-    Put(out, 0, 2);
+    PutSharedFields(out, e, flags);
     out += e.name;
     out += e.data;
 
     Put(central, 0x02014b50, 4);
     Put(central, e.versionMade, 2);
-    Put(central, e.versionNeeded, 2);
-    Put(central, flags, 2);
-    Put(central, e.method, 2);
-    Put(central, e.time, 2);
-    Put(central, e.date, 2);
-    Put(central, e.crc, 4);
-    Put(central, e.compressedSize, 4);
-    Put(central, e.size, 4);
-    Put(central, static_cast<std::uint32_t>(e.name.size()), 2);
-    Put(central, 0, 2);
+    PutSharedFields(central, e, flags);
     Put(central, 0, 2);
     Put(central, 0, 2);
     Put(central, e.internalAttributes, 2);
