@@ -33,6 +33,12 @@ class RegionCommandsTest : public ParcelTest {
       if (std::find(before.begin(), before.end(), e->Handle()) == before.end()) out.push_back(e);
     return out;
   }
+  // Cuts `parcel` with the references, as the user picks them: the
+  // references, then the parcel, then Enter.
+  void Cut(const std::vector<std::string>& references, const host::EntityPtr& parcel) {
+    user.Queue({Answer::HandleSel(references), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
+    CutParcels();
+  }
   std::vector<std::string> Handles() const {
     std::vector<std::string> out;
     for (int i = 0; i < ms->Count(); ++i) out.push_back(ms->Item(i)->Handle());
@@ -339,8 +345,7 @@ TEST_F(BystandersTest, ClippingLeavesRegionsContoursTextsAndOtherLayersAlone) {
 TEST_F(BystandersTest, CuttingLeavesRegionsContoursAndTextsAlone) {
   auto reference = Rect(5, -5, 15, 15);
   auto parcel = Rect(0, 0, 10, 10);
-  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
-  CutParcels();
+  Cut({reference->Handle()}, parcel);
   ExpectUntouched();
 }
 
@@ -363,8 +368,7 @@ TEST_F(BystandersTest, TheSavedDrawingReadsBackWithTheResultsAndTheRestAsItWas) 
   const std::vector<std::string> replaced = {a->Handle(), b->Handle(), d->Handle(), e->Handle()};
   user.Queue({Answer::HandleSel({b->Handle(), a->Handle()})});
   MergeParcels();
-  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(d->Handle()), Answer::EnterKey()});
-  CutParcels();
+  Cut({reference->Handle()}, d);
   user.Queue(Answer::Pick(outer->Handle()));
   ClipParcelsToOuterLine();
 
@@ -593,8 +597,7 @@ TEST_P(CutTest, TheCutParcelMatchesGdal) {
   auto parcel = Parcel(c.parcel, "争议宗地", 6);
   Record(parcel, {"141101", "C1"});
   const auto before = Handles();
-  user.Queue({Answer::HandleSel(picked), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
-  CutParcels();
+  Cut(picked, parcel);
   EXPECT_TRUE(Gone(parcel));
   EXPECT_TRUE(All("AcDbRegion").empty());
   for (std::size_t i = 0; i < references.size(); ++i)
@@ -627,9 +630,7 @@ TEST_F(RegionCommandsTest, AnOpenLineAmongTheReferencesIsNotUsedAndKeepsItsEleva
   reference->SetElevation(3);
   auto parcel = Rect(0, 0, 10, 10);
   const auto before = Handles();
-  user.Queue({Answer::HandleSel({open->Handle(), reference->Handle()}), Answer::Pick(parcel->Handle()),
-              Answer::EnterKey()});
-  CutParcels();
+  Cut({open->Handle(), reference->Handle()}, parcel);
   EXPECT_EQ(Fresh(open)->Elevation(), 5);
   EXPECT_EQ(Fresh(reference)->Elevation(), 0);
   EXPECT_TRUE(PrintedHas("1 条参考边界不闭合，未使用。"));
@@ -643,8 +644,7 @@ TEST_F(RegionCommandsTest, CuttingAHoleLeavesTheRecordOnTheOuterRingOnly) {
   auto parcel = Rect(0, 0, 10, 10, "独有宗地", 2);
   Record(parcel, {"141101", "H"});
   const auto before = Handles();
-  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
-  CutParcels();
+  Cut({reference->Handle()}, parcel);
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), 2u);
   ExpectOracle({Wkt(Square(0, 0, 10, 10)), Wkt(Square(4, 4, 6, 6))}, "a.Difference(b)", rings);
@@ -661,8 +661,7 @@ TEST_F(RegionCommandsTest, ACutThroughTheMiddleLeavesTwoParcelsEachWithTheRecord
   auto parcel = Rect(0, 0, 10, 10, "独有宗地", 2);
   Record(parcel, {"141101", "S"});
   const auto before = Handles();
-  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
-  CutParcels();
+  Cut({reference->Handle()}, parcel);
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), 2u);
   ExpectOracle({Wkt(Square(0, 0, 10, 10)), Wkt(Square(4, -5, 6, 15))}, "a.Difference(b)", rings);
@@ -673,8 +672,7 @@ TEST_F(RegionCommandsTest, AParcelWhollyInsideTheReferenceIsRemovedAndTheCommand
   auto reference = Rect(0, 0, 100, 100, "0");
   auto parcel = Rect(10, 10, 20, 20);
   const auto before = Handles();
-  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
-  CutParcels();
+  Cut({reference->Handle()}, parcel);
   EXPECT_TRUE(Gone(parcel));
   EXPECT_TRUE(NewPolylines(before).empty());
   EXPECT_TRUE(All("AcDbRegion").empty());
