@@ -66,30 +66,28 @@ std::optional<double> FangWeiJiao(double X1, double Y1, double X2, double Y2, in
     }
 }
 
-double PointAzimuthRad(double X1, double Y1, double X2, double Y2) {
-    // a = arctan|dx / dy|, 0 ≤ a < π/2, placed by quadrant (first rule wins).
+namespace {
+// a = arctan|dx / dy|, 0 ≤ a < π/2, placed by quadrant (first rule wins);
+// the north-west quadrant gives 2π − a, or −a when `signedWest`.
+double QuadrantAzimuth(double X1, double Y1, double X2, double Y2, bool signedWest) {
     double dy = Y2 - Y1;
     if (dy == 0) dy = kTinyDy;
     const double dx = X2 - X1;
     const double a = std::atan(std::fabs(dx / dy));
-    if (dx >= 0 && dy > 0) return a;            // north-east
-    if (dx <= 0 && dy < 0) return a + kPi;      // south-west
-    if (dx <= 0 && dy > 0) return 2 * kPi - a;  // north-west
-    if (dx >= 0 && dy < 0) return kPi - a;      // south-east
-    return kNaN;                                // NaN coordinates
+    if (dx >= 0 && dy > 0) return a;                         // north-east
+    if (dx <= 0 && dy < 0) return a + kPi;                   // south-west
+    if (dx <= 0 && dy > 0) return signedWest ? -a : 2 * kPi - a;  // north-west
+    if (dx >= 0 && dy < 0) return kPi - a;                   // south-east
+    return kNaN;                                             // NaN coordinates
+}
+}  // namespace
+
+double PointAzimuthRad(double X1, double Y1, double X2, double Y2) {
+    return QuadrantAzimuth(X1, Y1, X2, Y2, false);
 }
 
 double PointAzimuthRadSigned(double X1, double Y1, double X2, double Y2) {
-    // As PointAzimuthRad, with −a for the north-west quadrant.
-    double dy = Y2 - Y1;
-    if (dy == 0) dy = kTinyDy;
-    const double dx = X2 - X1;
-    const double a = std::atan(std::fabs(dx / dy));
-    if (dx >= 0 && dy > 0) return a;        // north-east
-    if (dx <= 0 && dy < 0) return a + kPi;  // south-west
-    if (dx <= 0 && dy > 0) return -a;       // north-west
-    if (dx >= 0 && dy < 0) return kPi - a;  // south-east
-    return kNaN;
+    return QuadrantAzimuth(X1, Y1, X2, Y2, true);
 }
 
 bool PointInPolygon(std::span<const double> Xs, std::span<const double> Ys, double X, double Y) {
