@@ -815,6 +815,7 @@ void DrawingLoader::readAllEntities(std::vector<std::unique_ptr<Entity>>& out) {
             release(released);
         }
     }
+    if (release) release(r_.position());  // the part is read: its pages may go
 }
 
 std::unique_ptr<Entity> DrawingLoader::readEntity(std::string_view type, long line) {
