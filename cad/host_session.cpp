@@ -667,7 +667,14 @@ void CadSession::SetWindowState(int state) {
 }
 std::shared_ptr<host::VlApplication> CadSession::GetInterfaceObject(const std::string& progId) {
   CheckAlive();
-  auto vl = VlInterfaceObject(shared_from_this(), progId);
+  std::weak_ptr<CadSession> self = weak_from_this();
+  auto vl = VlInterfaceObject(version_, progId, [self] {
+    auto s = self.lock();
+    if (!s || !s->Alive()) Raise(host::kNoApplication, "AutoCAD 已关闭");
+    DocStatePtr doc = s->ActiveState();
+    if (!doc) Raise(host::kNoActiveDocument, "没有打开的图形");
+    return doc;
+  });
   if (!vl) Raise(host::kNoApplication, "ActiveX 部件不能创建对象: " + progId);
   return vl;
 }

@@ -1,8 +1,7 @@
 #include "cad/lisp_vl.h"
 
-#include "cad/command_line.h"
-#include "cad/host_session.h"
 #include "cad/lisp.h"
+#include "cad/types.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad {
@@ -86,27 +85,22 @@ class DocumentImpl : public host::VlDocument {
 
 class ApplicationImpl : public host::VlApplication {
  public:
-  explicit ApplicationImpl(std::weak_ptr<CadSession> s) : s_(std::move(s)) {}
+  explicit ApplicationImpl(std::function<DocStatePtr()> activeDocument) : activeDocument_(std::move(activeDocument)) {}
   std::shared_ptr<host::VlDocument> ActiveDocument() override {
-    auto s = s_.lock();
-    if (!s || !s->Alive()) host::Raise(host::kNoApplication, "AutoCAD 已关闭");
-    DocStatePtr doc = s->ActiveState();
-    if (!doc) host::Raise(host::kNoActiveDocument, "没有打开的图形");
-    return std::make_shared<DocumentImpl>(doc);
+    return std::make_shared<DocumentImpl>(activeDocument_());
   }
 
  private:
-  std::weak_ptr<CadSession> s_;
+  std::function<DocStatePtr()> activeDocument_;
 };
 
 }  // namespace
 
-std::shared_ptr<host::VlApplication> VlInterfaceObject(const host::ApplicationPtr& app, const std::string& progId) {
-  auto session = std::dynamic_pointer_cast<CadSession>(app);
-  if (!session || !session->Alive()) return nullptr;
-  const std::string wanted = host::VlProgId(host::MajorRelease(session->Version()));
+std::shared_ptr<host::VlApplication> VlInterfaceObject(const std::string& version, const std::string& progId,
+                                                       std::function<DocStatePtr()> activeDocument) {
+  const std::string wanted = host::VlProgId(host::MajorRelease(version));
   if (wanted.empty() || !equalsNoCase(wanted, progId)) return nullptr;
-  return std::make_shared<ApplicationImpl>(session);
+  return std::make_shared<ApplicationImpl>(std::move(activeDocument));
 }
 
 }  // namespace dravik::cad

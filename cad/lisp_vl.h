@@ -3,16 +3,20 @@
 // document's functions "read" and "eval" run the drawing's LISP evaluator.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "shell/host/automation.h"
+#include "cad/doc_state.h"
 #include "shell/host/visual_lisp.h"
 
 namespace dravik::cad {
 
-// GetInterfaceObject of a CadSession; nullptr for any other application,
-// a progId it does not offer, or a session that has ended.
-std::shared_ptr<host::VlApplication> VlInterfaceObject(const host::ApplicationPtr& app, const std::string& progId);
+// The interface object GetInterfaceObject gives for `progId` in a session
+// that reports `version`; nullptr for a progId that release does not offer.
+// `activeDocument` gives the drawing its functions run in, asked at each
+// ActiveDocument; it raises when the session has ended or has no drawing.
+std::shared_ptr<host::VlApplication> VlInterfaceObject(const std::string& version, const std::string& progId,
+                                                       std::function<DocStatePtr()> activeDocument);
 
 }  // namespace dravik::cad

@@ -7,7 +7,6 @@
 #include "cad/entities.h"
 #include "cad/host_session.h"
 #include "cad/lisp.h"
-#include "cad/lisp_vl.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/vlax.h"
