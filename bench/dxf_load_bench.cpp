@@ -29,7 +29,6 @@
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
 #include "cad/host_session.h"
 #include "cad/scripted_user.h"
 #include "shell/host/automation.h"

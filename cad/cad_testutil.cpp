@@ -132,4 +132,13 @@ std::string canonicalDump(const Drawing& d) {
     return out;
 }
 
+LwPolyline stadium() {
+    LwPolyline p;
+    p.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    p.setBulge(1, 1);  // (10,0) -> (10,10), counter-clockwise half circle to the right
+    p.setBulge(3, 1);  // (0,10) -> (0,0)
+    p.closed = true;
+    return p;
+}
+
 }  // namespace dravik::cad::testutil

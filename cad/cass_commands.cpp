@@ -14,7 +14,6 @@
 
 #include "cad/command_line.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
 
 namespace dravik::cad {
 

@@ -10,10 +10,10 @@
 #include "cad/command_line_selection.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
 #include "cad/host_geometry.h"
 #include "cad/host_wcmatch.h"
 #include "cad/text_codec.h"
+#include "cad/transform.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad {

@@ -10,7 +10,8 @@
 #include "cad/cad_testutil.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/extents.h"
+#include "cad/measure.h"
 #include "platform/text_codec.h"
 #include "shell/host/error.h"
 

@@ -5,7 +5,7 @@
 
 #include "cad/dxf_objects.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/extents.h"
 #include "cad/spatial_index.h"
 
 namespace dravik::cad {

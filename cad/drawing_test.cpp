@@ -10,8 +10,9 @@
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/extents.h"
 #include "cad/handle_map.h"
+#include "cad/transform.h"
 
 namespace dravik::cad {
 namespace {

@@ -7,7 +7,7 @@
 #include "cad/dxf_entity_io.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/text_extents.h"
 
 namespace dravik::cad {
 namespace {

@@ -10,11 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "cad/bulge.h"
 #include "cad/cad_testutil.h"
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
 #include "cad/host_session.h"
 #include "shell/host/error.h"
 

@@ -1,7 +1,7 @@
 #include "cad/entity_text.h"
 
 #include "cad/dxf_entity_io.h"
-#include "cad/geometry.h"
+#include "cad/text_extents.h"
 
 namespace dravik::cad {
 

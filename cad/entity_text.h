@@ -4,7 +4,7 @@
 // Alignment: DXF keeps a horizontal (72) and a vertical (73; 74 for
 // attributes) code.  For left/baseline text the insertion point (10) places
 // the text; for every other alignment the alignment point (11) does and
-// the insertion point is derived (geometry.h: alignedTextInsertion).  A
+// the insertion point is derived (text_extents.h: alignedTextInsertion).  A
 // file keeps the insertion point its writer derived with its own fonts;
 // one that gives none, or only the alignment point again, gets ours.
 // `alignment()` maps the pair to the automation interface's single

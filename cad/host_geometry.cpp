@@ -1,8 +1,12 @@
 #include "cad/host_geometry.h"
 
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/explode.h"
+#include "cad/extents.h"
+#include "cad/measure.h"
+#include "cad/offset.h"
 #include "cad/region_ops.h"
+#include "cad/transform.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad::hostgeom {

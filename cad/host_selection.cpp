@@ -14,11 +14,13 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "cad/bulge.h"
 #include "cad/command_line_selection.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/extents.h"
 #include "cad/host_internal.h"
 #include "cad/host_wcmatch.h"
+#include "cad/text_extents.h"
 
 namespace dravik::cad {
 

@@ -7,9 +7,9 @@
 #include "cad/command_line.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
 #include "cad/host_internal.h"
 #include "cad/lisp_vl.h"
+#include "cad/transform.h"
 
 namespace dravik::cad {
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/explode.h"
+#include "cad/ocs.h"
 
 namespace dravik::cad {
 

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "cad/geometry.h"
+#include "cad/bulge.h"
+#include "cad/extents.h"
 
 namespace dravik::cad {
 

@@ -7,7 +7,8 @@
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/explode.h"
+#include "cad/measure.h"
 #include "cad/region_ops.h"
 #include "cad/region_sat.h"
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/geometry.h"
+#include "cad/bulge.h"
 
 namespace dravik::cad {
 

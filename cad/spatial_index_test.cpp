@@ -7,7 +7,7 @@
 
 #include "cad/drawing.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/extents.h"
 
 namespace dravik::cad {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
-#include "cad/geometry.h"
+#include "cad/text_extents.h"
 
 namespace dravik::cad {
 
