@@ -44,6 +44,7 @@ MapZJ::MapZJ(QWidget* parent) : QWidget(parent) {
   // A fixed tool window: small caption bar, close box only.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   Layout();
+  shell::FitCaptions(this);
   for (int i = 0; i < kFixedLabelCount; ++i)
     connect(label2_[i], &ClickLabel::Click, this, [this, i] { Label2_Click(i); });
   connect(command1_, &QPushButton::clicked, this, &MapZJ::Command1_Click);

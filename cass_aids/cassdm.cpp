@@ -28,6 +28,7 @@ CASSDM::CASSDM(QWidget* parent) : QWidget(parent) {
   // A fixed tool window: small caption bar, close box only.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   Layout();
+  shell::FitCaptions(this);
   connect(text1_, &QLineEdit::textChanged, this, &CASSDM::Text1_Change);
   connect(combo1_, &QListWidget::itemDoubleClicked, this, &CASSDM::Combo1_DblClick);
   Form_Load();

@@ -62,6 +62,7 @@ ZLJC::ZLJC(QWidget* parent) : QWidget(parent) {
   SetCaption(kRecorderCaption);
   BuildMenus();
   Layout();
+  shell::FitCaptions(this);
 
   connect(command1_, &QPushButton::clicked, this, &ZLJC::Command1_Click);
   connect(command2_, &QPushButton::clicked, this, &ZLJC::Command2_Click);

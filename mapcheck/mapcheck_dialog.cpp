@@ -43,6 +43,7 @@ MAPcheck::MAPcheck(QWidget* parent) : QWidget(parent) {
   // taskbar.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   Layout();
+  shell::FitCaptions(this);
   for (const ButtonHandler& h : kButtonHandlers)
     connect(buttons_.at(h.control), &QPushButton::clicked, this, h.handler);
   SetOpenWindow(this);
@@ -87,6 +88,14 @@ void MAPcheck::Layout() {
   menuBar_->setObjectName("menuBar");
   menuBar_->setNativeMenuBar(false);
   BuildMenus();
+  // The design's width holds its nine menu titles only in narrower fonts:
+  // the window widens until every title shows, none behind the menu bar's
+  // "»"; the buttons keep their places, the progress bar reaches across.
+  const int wider = menuBar_->sizeHint().width() - client->width();
+  if (wider > 0) {
+    client->setFixedWidth(client->width() + wider);
+    progressBar1_->resize(progressBar1_->width() + wider, progressBar1_->height());
+  }
 
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -49,7 +51,10 @@ TEST_F(DialogTest, WindowButtonsAndMenus) {
   EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   auto* client = w.findChild<QWidget*>("client");
   ASSERT_NE(client, nullptr);
-  EXPECT_EQ(client->size(), QSize(TwipsToPixels(6420), TwipsToPixels(1920)));
+  // The design's size, wider only as far as the menu titles need at this
+  // machine's fonts.
+  EXPECT_EQ(client->height(), TwipsToPixels(1920));
+  EXPECT_EQ(client->width(), std::max(TwipsToPixels(6420), w.MenuBar()->sizeHint().width()));
 
   for (const ButtonControl& b : MapcheckButtons()) {
     QPushButton* button = w.Button(b.control);
@@ -67,6 +72,12 @@ TEST_F(DialogTest, WindowButtonsAndMenus) {
   QStringList bar;
   for (QAction* a : w.MenuBar()->actions()) bar << a->text();
   EXPECT_EQ(bar, (QStringList{"|房屋", "线处理", "注记", "等高线", "高程", "控制点", "植被", "实体转换", "过滤选择"}));
+  // Every title shows in the bar itself, none behind its "»".
+  w.show();
+  for (QAction* a : w.MenuBar()->actions()) {
+    const QRect title = w.MenuBar()->actionGeometry(a);
+    EXPECT_TRUE(!title.isEmpty() && w.MenuBar()->rect().contains(title)) << a->text().toStdString();
+  }
   QMenu* notes = MenuOf(w, "注记");
   ASSERT_NE(notes, nullptr);
   std::vector<int> classes;

@@ -40,6 +40,7 @@ frmzb::frmzb(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(Q(kFrmzbCaption));
   Layout();
+  shell::FitCaptions(this);
 
   for (int i = 0; i < 4; ++i) connect(check1_[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(i); });
   connect(command_[1], &QPushButton::clicked, this, &frmzb::Command1_Click);

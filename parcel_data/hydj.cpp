@@ -1,6 +1,7 @@
 #include "parcel_data/hydj.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -10,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <algorithm>
 
 #include "shell/commands.h"
 #include "shell/dock.h"
@@ -32,6 +36,16 @@ constexpr int kRowTop = 1020;
 constexpr int kRowStep = 240;
 constexpr int kBoxWidth = 1500;
 constexpr int kBoxHeight = 270;
+constexpr int kLeftCaptionLeft = 60;
+constexpr int kBoxLeft = 840;
+constexpr int kRightCaptionLeft = 2400;
+constexpr int kRightBoxLeft = 3240;
+// Pixels between a caption and what follows it, and inside the frame's
+// right edge.
+constexpr int kCaptionGap = 3;
+constexpr int kFrameInset = 4;
+// The small print of the frame's legend and information labels.
+constexpr int kFrameTextPixels = 11;
 
 const QColor kReadOnlyColor(192, 192, 255);  // light lavender blue
 const QColor kNotesColor(255, 192, 192);     // light pink
@@ -71,72 +85,148 @@ HYDJ::HYDJ(QWidget* parent) : QWidget(parent), form_(AttributeForm::Opening()) {
   Form_Load();
 }
 
+// The widest of the captions a row range of either column can show: the
+// cadastre codes the editor opens with and every group's row captions.
+static int WidestCaption(const QFontMetrics& metrics, int firstRow, int lastRow) {
+  int widest = 0;
+  auto measure = [&](const std::string& caption) {
+    widest = std::max(widest, metrics.horizontalAdvance(Q(caption)));
+  };
+  const AttributeForm opening = AttributeForm::Opening();
+  for (int r = firstRow; r <= lastRow; ++r) measure(opening.label1[r]);
+  for (int k = 0; k < kGroupCount; ++k) {
+    const ParcelFieldTable& table = FieldTable(static_cast<ParcelLayerGroup>(k));
+    for (int r = firstRow; r <= lastRow && r < static_cast<int>(table.size()); ++r) measure(RowCaption(table[r]));
+  }
+  return widest;
+}
+
 void HYDJ::Layout() {
-  setFixedSize(shell::TwipsToPixels(kHydjWidth), shell::TwipsToPixels(kHydjHeight));
+  using shell::PixelRect;
+  using shell::TwipsToPixels;
+  // The design's two caption columns were drawn for narrower fonts: each is
+  // made as wide as the widest caption a group puts into it, and what it
+  // grows moves everything to its right along and widens the window.
+  const QFontMetrics metrics(font());
+  const int leftCaptions = TwipsToPixels(kBoxLeft - kLeftCaptionLeft);
+  const int rightCaptions = TwipsToPixels(kRightBoxLeft - kRightCaptionLeft);
+  const int growLeft =
+      std::max(0, WidestCaption(metrics, 0, kFirstRightBox - kFirstFieldBox - 1) + kCaptionGap - leftCaptions);
+  const int growRight =
+      std::max(0, WidestCaption(metrics, kFirstRightBox - kFirstFieldBox, kMaxRows - 1) + kCaptionGap - rightCaptions);
+  int grow = growLeft + growRight;
+
+  // The frame: the group options where the design has them, below its
+  // title; the legend under them; the record size beside the legend rather
+  // than over it.
+  QFont small = font();
+  small.setPixelSize(kFrameTextPixels);
+  const QFontMetrics smallMetrics(small);
+  const int legendWidth = smallMetrics.horizontalAdvance(Q(kUpdateLayerLegend));
+  const int infoLeft = TwipsToPixels(3720) + grow;
+  const int sizeLeft = std::max(infoLeft, TwipsToPixels(2280) + legendWidth + kCaptionGap);
+  const int sizeWidth = std::max(smallMetrics.horizontalAdvance(QStringLiteral("属性")),
+                                 smallMetrics.horizontalAdvance(QStringLiteral("59")));
+  grow += std::max(0, sizeLeft + sizeWidth + kFrameInset - TwipsToPixels(4695) - grow);
 
   frame1_ = new QGroupBox(QStringLiteral("宗地信息"), this);
   frame1_->setObjectName("Frame1");
-  frame1_->setGeometry(shell::PixelRect(60, 60, 4695, 975));
+  frame1_->setGeometry(PixelRect(60, 60, 4695, 975).adjusted(0, 0, grow, 0));
+  // The frame's title is taller in this font than in the design's: its
+  // contents move down below it.
+  QStyleOptionGroupBox titleOption;
+  titleOption.initFrom(frame1_);
+  titleOption.text = frame1_->title();
+  titleOption.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  const int titleBottom =
+      frame1_->style()->subControlRect(QStyle::CC_GroupBox, &titleOption, QStyle::SC_GroupBoxLabel, frame1_).bottom();
+  const int inFrame = std::max(0, titleBottom + 1 - TwipsToPixels(kOptionPlaces[0].top));
   options_ = new QButtonGroup(this);
   options_->setExclusive(true);
+  int optionsBottom = 0;
+  auto placeOption = [&](QRadioButton* option, const QRect& design) {
+    option->setGeometry(design.translated(0, inFrame));
+    option->resize(std::min(option->width(), option->sizeHint().width()),
+                   std::min(option->height(), option->sizeHint().height()));
+    optionsBottom = std::max(optionsBottom, option->geometry().bottom());
+  };
   for (int k = 0; k < kGroupCount; ++k) {
     auto* option = new QRadioButton(Q(GroupInfo(static_cast<ParcelLayerGroup>(k)).name), frame1_);
     option->setObjectName(QStringLiteral("Option1_%1").arg(k));
-    option->setGeometry(shell::PixelRect(kOptionPlaces[k].left, kOptionPlaces[k].top, kOptionPlaces[k].width, 255));
+    placeOption(option, PixelRect(kOptionPlaces[k].left, kOptionPlaces[k].top, kOptionPlaces[k].width, 255));
     options_->addButton(option, k);
     option1_[k] = option;
   }
   option2_ = new QRadioButton(QStringLiteral("X"), frame1_);
   option2_->setObjectName("Option2");
-  option2_->setGeometry(shell::PixelRect(2880, 540, 615, 255));
+  placeOption(option2_, PixelRect(2880, 540, 615, 255));
   options_->addButton(option2_, kGroupCount);
 
+  const int legendTop = std::max(TwipsToPixels(720) + inFrame, optionsBottom + 1);
   label3_ = new QLabel(Q(kUpdateLayerLegend), frame1_);
   label3_->setObjectName("Label3");
-  // The legend runs under the record size on the right: small print keeps
-  // both readable.
-  label3_->setGeometry(shell::PixelRect(2280, 735, 2400, 225));
-  label3_->setStyleSheet("color: red; font-size: 10px;");
-  const int label2Tops[] = {180, 420, 660};
+  label3_->setFont(small);
+  // As high as its line in whichever font draws its glyphs.
+  const int infoHeight = label3_->sizeHint().height();
+  label3_->setGeometry(TwipsToPixels(2280), legendTop, legendWidth, infoHeight);
+  label3_->setStyleSheet("color: red;");
+  // Layer, handle and record size, one under the other, the size level
+  // with the legend.
+  const int infoRight = frame1_->width() - kFrameInset;
   for (int i = 0; i < 3; ++i) {
     label2_[i] = new QLabel(frame1_);
     label2_[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
-    label2_[i]->setGeometry(shell::PixelRect(3720, label2Tops[i], 900, 180));
-    label2_[i]->setStyleSheet(i > 0 ? "color: red; font-size: 11px;" : "font-size: 11px;");
+    const int left = i == 2 ? sizeLeft : infoLeft;
+    const int top = i == 2 ? legendTop : std::min(TwipsToPixels(180 + 240 * i) + inFrame, legendTop - (2 - i) * infoHeight);
+    label2_[i]->setGeometry(left, top, infoRight - left, infoHeight);
+    label2_[i]->setFont(small);
+    if (i > 0) label2_[i]->setStyleSheet("color: red;");
   }
+  // The frame ends below the legend; what lies under it moves down as far.
+  const int frameHeight = std::max(frame1_->height(), label3_->geometry().bottom() + 1 + kFrameInset);
+  const int down = frameHeight - frame1_->height();
+  frame1_->resize(frame1_->width(), frameHeight);
+  setFixedSize(TwipsToPixels(kHydjWidth) + grow, TwipsToPixels(kHydjHeight) + down);
 
+  // The rows: a caption, then its box; a caption as high as its row, so
+  // that the captions of neighbouring rows never lie over each other.
+  const int boxLeft[2] = {TwipsToPixels(kBoxLeft) + growLeft, TwipsToPixels(kRightBoxLeft) + grow};
+  const int captionLeft[2] = {TwipsToPixels(kLeftCaptionLeft), TwipsToPixels(kRightCaptionLeft) + growLeft};
   for (int box = kFirstFieldBox; box <= kLastFieldBox; ++box) {
-    const bool left = box < kFirstRightBox;
-    const int top = kRowTop + (left ? box - kFirstFieldBox : box - kFirstRightBox) * kRowStep;
+    const int column = box < kFirstRightBox ? 0 : 1;
+    const int top = kRowTop + (column == 0 ? box - kFirstFieldBox : box - kFirstRightBox) * kRowStep;
     auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("Label1_%1").arg(box - kFirstFieldBox));
-    label->setGeometry(shell::PixelRect(left ? 60 : 2400, top, left ? 780 : 840, kBoxHeight));
+    label->setGeometry(captionLeft[column], TwipsToPixels(top) + down, boxLeft[column] - captionLeft[column],
+                       TwipsToPixels(kRowStep));
     label1_[box - kFirstFieldBox] = label;
     auto* text = new QLineEdit(this);
     text->setObjectName(QStringLiteral("Text1_%1").arg(box));
-    text->setGeometry(shell::PixelRect(left ? 840 : 3240, top, kBoxWidth, kBoxHeight));
+    text->setGeometry(
+        QRect(QPoint(boxLeft[column], TwipsToPixels(top) + down), PixelRect(0, 0, kBoxWidth, kBoxHeight).size()));
     text1_[box] = text;
   }
   label1_[kMaxRows] = new QLabel(this);
   label1_[kMaxRows]->setObjectName(QStringLiteral("Label1_%1").arg(kMaxRows));
-  label1_[kMaxRows]->setGeometry(shell::PixelRect(3210, 7110, 1200, 195));
+  label1_[kMaxRows]->setGeometry(PixelRect(3210, 7110, 1200, 195).translated(grow, down));
   label1_[kMaxRows]->setStyleSheet("color: red;");
   notes_ = new QPlainTextEdit(this);
   notes_->setObjectName(QStringLiteral("Text1_%1").arg(kNotesBox));
-  notes_->setGeometry(shell::PixelRect(60, 7320, 4710, 570));
+  notes_->setGeometry(PixelRect(60, 7320, 4710, 570).translated(0, down).adjusted(0, 0, grow, 0));
 
   command1_ = new QPushButton(QStringLiteral("选择界线"), this);
   command1_->setObjectName("Command1");
-  command1_->setGeometry(shell::PixelRect(60, 7920, 915, 375));
+  command1_->setGeometry(PixelRect(60, 7920, 915, 375).translated(0, down));
   command3_ = new QPushButton(QStringLiteral("标注"), this);
   command3_->setObjectName("Command3");
-  command3_->setGeometry(shell::PixelRect(1080, 7920, 915, 375));
+  command3_->setGeometry(PixelRect(1080, 7920, 915, 375).translated(0, down));
   command3_->setToolTip(QStringLiteral(
       "可将界线属性的某一个值标注出来，要想知道某一个值的所在字段号，可通过放大镜图标下的“显示扩展属性”来查看。"));
   command2_ = new QPushButton(QStringLiteral("确定修改"), this);
   command2_->setObjectName("Command2");
-  command2_->setGeometry(shell::PixelRect(3510, 7950, 1245, 375));
+  command2_->setGeometry(PixelRect(3510, 7950, 1245, 375).translated(grow, down));
   for (QPushButton* b : {command1_, command2_, command3_}) b->setAutoDefault(false);
+  shell::FitCaptions(this);
 }
 
 QWidget* HYDJ::Box(int box) const {
@@ -175,11 +265,19 @@ void HYDJ::Render() {
   const QColor window = QPalette().color(QPalette::Active, QPalette::Base);
   for (int box = kFirstFieldBox; box <= kNotesBox; ++box) {
     QWidget* w = Box(box);
-    if (box == kNotesBox)
+    // A box the group does not let the user change is read-only, not
+    // disabled: its value stays in dark text, and can be scrolled through,
+    // selected and copied.  Tab passes it by, as it would a disabled one.
+    const bool editable = form_.enabled[box];
+    if (box == kNotesBox) {
       notes_->setPlainText(Q(form_.boxes[box]));
-    else
+      notes_->setReadOnly(!editable);
+    } else {
       text1_[box]->setText(Q(form_.boxes[box]));
-    w->setEnabled(form_.enabled[box]);
+      text1_[box]->setCursorPosition(0);  // a long value shows its beginning
+      text1_[box]->setReadOnly(!editable);
+    }
+    w->setFocusPolicy(editable ? Qt::StrongFocus : Qt::ClickFocus);
     QPalette p = w->palette();
     const BoxShade shade = form_.shade[box];
     p.setColor(QPalette::Base, shade == BoxShade::ReadOnly ? kReadOnlyColor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "parcel_data/attribute_testutil.h"
 #include "parcel_data/registration.h"
@@ -69,7 +74,7 @@ TEST_F(HydjTest, TheEditorOpensEmptyWithTheCadastreCodesAndNoGroup) {
   for (int k = 0; k < kGroupCount; ++k) EXPECT_FALSE(editor->Option1(k)->isChecked());
   for (int i = kFirstFieldBox; i <= kLastFieldBox; ++i) {
     EXPECT_TRUE(editor->Text1(i)->text().isEmpty());
-    EXPECT_TRUE(editor->Text1(i)->isEnabled());
+    EXPECT_FALSE(editor->Text1(i)->isReadOnly());
   }
   EXPECT_EQ(editor->Label1(0)->text(), "OBJECTID");
   EXPECT_EQ(editor->Label1(50)->text(), "SHAPE_LEN");
@@ -93,12 +98,12 @@ TEST_F(HydjTest, ChoosingAGroupSetsCaptionsReadOnlyBoxesAndRecordSize) {
   EXPECT_TRUE(editor->Label1(10)->text().isEmpty());
   EXPECT_EQ(editor->Label2(2)->text(), "18");
   EXPECT_TRUE(editor->Text1(9)->text().isEmpty());
-  EXPECT_FALSE(editor->Text1(4)->isEnabled());
+  EXPECT_TRUE(editor->Text1(4)->isReadOnly());
   EXPECT_EQ(Base(editor->Text1(4)), kLavender);
-  EXPECT_TRUE(editor->Text1(5)->isEnabled());
+  EXPECT_FALSE(editor->Text1(5)->isReadOnly());
   EXPECT_NE(Base(editor->Text1(5)), kLavender);
-  EXPECT_FALSE(editor->Text1(30)->isEnabled());
-  EXPECT_TRUE(editor->Notes()->isEnabled());
+  EXPECT_TRUE(editor->Text1(30)->isReadOnly());
+  EXPECT_FALSE(editor->Notes()->isReadOnly());
   EXPECT_NE(Base(editor->Notes()), kPink);
 
   // X selects no group and changes nothing else.
@@ -110,9 +115,87 @@ TEST_F(HydjTest, ChoosingAGroupSetsCaptionsReadOnlyBoxesAndRecordSize) {
 
   // 地籍 after 统征 opens every box again and keeps YWID editable.
   editor->Option1(0)->click();
-  EXPECT_TRUE(editor->Text1(50)->isEnabled());
-  EXPECT_FALSE(editor->Text1(49)->isEnabled());
+  EXPECT_FALSE(editor->Text1(50)->isReadOnly());
+  EXPECT_TRUE(editor->Text1(49)->isReadOnly());
   EXPECT_EQ(editor->Label2(2)->text(), "59");
+}
+
+// Every group's captions read whole in their labels at this machine's
+// fonts, and no label lies over another: not the rows' captions over each
+// other, not the record size over the legend.
+TEST_F(HydjTest, EveryGroupsCaptionsReadWholeAndApart) {
+  auto checkCaptions = [&](const std::string& group) {
+    for (int r = 0; r <= kMaxRows; ++r) {
+      QLabel* label = editor->Label1(r);
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+          << group << ": " << label->text().toStdString();
+    }
+  };
+  checkCaptions("opening");
+  for (int k = 0; k < kGroupCount; ++k) {
+    editor->Option1(k)->click();
+    checkCaptions(editor->Option1(k)->text().toStdString());
+  }
+  std::vector<QWidget*> captions;
+  for (auto* label : editor->findChildren<QLabel*>()) captions.push_back(label);
+  for (auto* option : editor->findChildren<QRadioButton*>()) captions.push_back(option);
+  for (QWidget* a : captions) {
+    const QRect place(a->mapTo(editor.get(), QPoint(0, 0)), a->size());
+    EXPECT_TRUE(editor->rect().contains(place)) << a->objectName().toStdString();
+    for (QWidget* b : captions)
+      if (a < b)
+        EXPECT_FALSE(place.intersects(QRect(b->mapTo(editor.get(), QPoint(0, 0)), b->size())))
+            << a->objectName().toStdString() << " / " << b->objectName().toStdString();
+  }
+  // Room enough, and no more than a screen of 1280 by 800 has for it.
+  EXPECT_LE(editor->width(), 420);
+  EXPECT_LE(editor->height(), 640);
+}
+
+// A value the group does not let the user change shows in dark text on the
+// lavender, scrolls and is selected and copied like any other, and typing
+// does not change it.
+TEST_F(HydjTest, ReadOnlyValuesAreDarkSelectableAndNeverEdited) {
+  editor->show();
+  QApplication::setActiveWindow(editor.get());
+  AttributeForm form = editor->Form();
+  ChooseGroup(form, ParcelLayerGroup::Cadastre);
+  const std::string number = "440101001001JC00005";  // a 19-character parcel number
+  form.boxes[4] = number;
+  editor->SetForm(form);
+  QLineEdit* box = editor->Text1(4);
+  ASSERT_TRUE(box->isReadOnly());
+  ASSERT_TRUE(box->isEnabled());
+
+  // Contrast of text against its ground, as the accessibility guidelines
+  // measure it: at least 4.5 to 1.
+  auto luminance = [](const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const QPalette& p = box->palette();
+  const double ground = luminance(p.color(QPalette::Active, QPalette::Base));
+  const double text = luminance(p.color(QPalette::Active, QPalette::Text));
+  EXPECT_EQ(Base(box), kLavender);
+  EXPECT_GE((std::max(ground, text) + 0.05) / (std::min(ground, text) + 0.05), 4.5);
+
+  // The whole value is there to scroll to and select; a click focuses it,
+  // Tab passes it by.
+  EXPECT_EQ(box->text().toStdString(), number);
+  EXPECT_EQ(box->focusPolicy(), Qt::ClickFocus);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_End);
+  EXPECT_EQ(box->cursorPosition(), static_cast<int>(number.size()));
+  QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
+  EXPECT_EQ(box->selectedText().toStdString(), number);
+  QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), number);
+  // Typing, deleting and pasting leave it as it was.
+  QTest::keyClicks(box, "9");
+  QTest::keyClick(box, Qt::Key_Backspace);
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(box->text().toStdString(), number);
+  EXPECT_EQ(editor->Form().boxes[4], number);
 }
 
 TEST_F(HydjTest, EnterRunsThroughTheLandSupplyBoxesAndOffersThePrefixes) {

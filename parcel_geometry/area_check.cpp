@@ -55,6 +55,7 @@ AreaCheck::AreaCheck(QWidget* parent) : QWidget(parent) {
   command3_ = Place(new QPushButton(QString::fromUtf8("标注引线"), this), "Command3", 1500, 6300, 1395, 375);
   command1_ = Place(new QPushButton(QString::fromUtf8("获取多义线"), this), "Command1", 3120, 6300, 1485, 375);
   for (QPushButton* b : {command1_, command3_}) b->setAutoDefault(false);
+  shell::FitCaptions(this);
 
   connect(command1_, &QPushButton::clicked, this, &AreaCheck::Command1_Click);
   connect(command3_, &QPushButton::clicked, this, &AreaCheck::Command3_Click);
