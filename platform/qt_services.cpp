@@ -1,10 +1,14 @@
 #include "platform/qt_services.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QInputDialog>
@@ -109,6 +113,9 @@ QString QtNameFilter(const FileFilter& filter) {
 
 namespace {
 
+constexpr int kFileDialogWidth = 760;
+constexpr int kFileDialogHeight = 460;
+
 QStringList NameFilters(const std::vector<FileFilter>& filters) {
   QStringList out;
   for (const auto& f : filters) out << QtNameFilter(f);
@@ -124,6 +131,16 @@ void Prepare(QFileDialog& dlg, const std::string& title, const std::vector<FileF
   dlg.setWindowTitle(Q(title));
   if (!filters.empty()) dlg.setNameFilters(NameFilters(filters));
   if (!startFolder.empty()) dlg.setDirectory(Q(startFolder));
+  // Qt's dialog opens with fixed narrow columns that cut a file's size and
+  // type ("32....MiB"): the columns after the name are as wide as what they
+  // show, the name takes the rest of a dialog wide enough for all four.
+  if (auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  dlg.resize(std::max(dlg.width(), kFileDialogWidth), std::max(dlg.height(), kFileDialogHeight));
 }
 
 }  // namespace

@@ -14,7 +14,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "platform/text_codec.h"
 #include "platform/text_file.h"
 #include "testsupport/files.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::platform {
 namespace {
@@ -144,6 +151,61 @@ TEST(QtFileDialogs, PatternsMatchInEitherCase) {
   EXPECT_EQ(QtNameFilter({"All Surported Files", "*.DWG"}), QStringLiteral("All Surported Files (*.DWG *.dwg)"));
   EXPECT_EQ(QtNameFilter({"文本文件 (*.TXT)", "*.TXT"}), QStringLiteral("文本文件 (*.TXT *.txt)"));
   EXPECT_EQ(QtNameFilter({"x", "*.Txt;*.dxf"}), QStringLiteral("x (*.Txt *.TXT *.txt *.dxf *.DXF)"));
+}
+
+// The file dialog's size and type columns show their texts whole: a
+// 32 MiB drawing's size, a DXF file's type.
+TEST(QtFileDialogs, SizeAndTypeColumnsShowTheirTextsWhole) {
+  App();
+  ASSERT_TRUE(InstallChineseTranslations());  // as the program shows them
+  // A desktop font a little larger than the default, as a CJK desktop has.
+  const QFont font = QApplication::font();
+  QFont larger = font;
+  larger.setPixelSize(16);
+  QApplication::setFont(larger);
+  testsupport::TempDir dir("dravik-file-columns");
+  // Qt's dialog keeps its columns in the user's settings: this one starts
+  // from Qt's own, and leaves the user's alone.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir.str()));
+  testsupport::WriteBytes(dir / "大图.dxf", "");
+  std::filesystem::resize_file(dir / "大图.dxf", 33554432);
+  testsupport::WriteBytes(dir / "b.dxf", "0\nEOF\n");
+  std::vector<std::string> cut;
+  int rows = 0;
+  const char* shot = std::getenv("DRAVIK_FILE_DIALOG_SHOT");
+  WhenModalShown([&](QWidget* w) {
+    auto* details = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(details, nullptr);
+    // The folder is read in the background; the columns follow what it
+    // brings at the next layout of the view.
+    testsupport::WaitFor([&] { return details->model()->rowCount(details->rootIndex()) >= 2; }, 5000);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    if (shot) w->grab().save(QString::fromUtf8(shot));
+    const QModelIndex root = details->rootIndex();
+    rows = details->model()->rowCount(root);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < details->model()->columnCount(root); ++c) {
+        const QModelIndex cell = details->model()->index(r, c, root);
+        const QString text = cell.data().toString();
+        // What the view's delegate asks for the cell: text, icon, margins.
+        QStyleOptionViewItem option;
+        option.initFrom(details->viewport());
+        option.font = details->font();
+        option.fontMetrics = details->fontMetrics();
+        option.decorationSize = details->iconSize();
+        const int needed = details->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+        if (needed > details->visualRect(cell).width())
+          cut.push_back(text.toStdString() + " " + std::to_string(needed) + " > " +
+                        std::to_string(details->visualRect(cell).width()));
+      }
+    w->close();
+  });
+  QtFileDialogs().OpenFiles({"打开", {{"DXF", "*.dxf"}}, false, dir.str()});
+  QApplication::setFont(font);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 TEST(QtKeyState, EscPressedInAnyWindowIsSeenAtTheNextPollOnly) {
