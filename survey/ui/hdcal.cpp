@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +30,9 @@ namespace {
 using shell::Q;
 std::string S(const QString& s) { return s.toStdString(); }
 
+// The space a line edit keeps between its frame and its text, either side.
+constexpr int kLineEditTextMargin = 2;
+
 // Back colours of the boxes: the grey of a disabled meridian box (&HE0E0E0)
 // and the red of a box the user must fill (255).
 const QColor kGrey(0xE0, 0xE0, 0xE0);
@@ -44,6 +49,20 @@ void MakeOptions(std::array<QRadioButton*, N>& options, const char* name, const 
         if (layout) layout->addWidget(options[i]);
     }
     options[checked]->setChecked(true);
+}
+
+// The width of a line edit that shows a signed number of fifteen significant
+// digits whole ("-2544670.32812346"), at its own font.
+int CoordinateBoxWidth(const QLineEdit* box) {
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    const QMargins margins = box->textMargins();
+    const int text = box->fontMetrics().horizontalAdvance(QStringLiteral("-2544670.32812346")) + margins.left() +
+                     margins.right() + 2 * kLineEditTextMargin;
+    return box->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(text, box->fontMetrics().height()), box)
+        .width();
 }
 
 }  // namespace
@@ -77,8 +96,10 @@ void HDcal::Layout() {
     auto box = [this](int k) {
         auto* b = new QLineEdit(this);
         b->setObjectName(QStringLiteral("Text%1").arg(k));
-        // Wide enough for a northing with millimetres, "2544670.328".
-        if (k != 7 && k != 8) b->setMinimumWidth(shell::TwipsToPixels(1500));
+        // The coordinate boxes take results as the calculation gives them,
+        // to fifteen significant digits: each is wide enough to show the
+        // longest of them whole.
+        if (k != 7 && k != 8) b->setMinimumWidth(CoordinateBoxWidth(b));
         text_[k] = b;
         return b;
     };

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,24 @@ TEST_F(HDcalTest, ForwardThenInverseGiveTheWorkedExample) {
     EXPECT_EQ(TextOf(6), "114.3000000");
     EXPECT_EQ(w->Label(4)->text().toStdString(), "Lo=114.0000");
     EXPECT_TRUE(ui.boxes.shown.empty());
+}
+
+// The results, to fifteen significant digits, show whole in their boxes;
+// so do the known data the user copies from them.
+TEST_F(HDcalTest, ResultsShowWholeInTheirBoxes) {
+    Type(2, "23");
+    Type(3, "114.3");
+    w->Command1_Click();
+    Type(2, TextOf(5).c_str());
+    Type(3, TextOf(6).c_str());
+    w->show();
+    for (int k : {2, 3, 5, 6}) {
+        QLineEdit* box = w->Text(k);
+        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        const int room = box->width() - 2 * frame - 4;  // and the two pixels either side of the text
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room) << k << ": " << TextOf(k);
+    }
+    EXPECT_GE(TextOf(5).size(), 16u) << TextOf(5);
 }
 
 // The inverse shows B and L rounded as angles.  Coordinates a tenth of a
