@@ -27,6 +27,7 @@
 
 #include "app/registration.h"
 #include "shell/commands.h"
+#include "shell/mai_frm.h"
 #include "testsupport/cad_session.h"
 #include "testsupport/qt_app.h"
 
@@ -134,6 +135,21 @@ TEST_F(DialogCaptionsTest, EveryCaptionOfEveryDialogReadsWhole) {
       w->grab().save(QDir(shots ? shots : ".").filePath(QString::fromStdString(name) + ".png"));
     w->close();
     QApplication::processEvents();
+  }
+}
+
+// The toolbar, folded and unfolded.
+TEST_F(DialogCaptionsTest, TheToolbarsCaptionsReadWhole) {
+  const char* shots = std::getenv("DRAVIK_CAPTION_SHOTS");
+  shell::MaiFrm toolbar;
+  toolbar.Form_Load();
+  toolbar.show();
+  for (const char* state : {"MaiFrm", "MaiFrm_unfolded"}) {
+    QApplication::processEvents();
+    const std::vector<std::string> cut = CutCaptions(&toolbar);
+    for (const std::string& c : cut) ADD_FAILURE() << state << ": " << c;
+    if (shots || !cut.empty()) toolbar.grab().save(QDir(shots ? shots : ".").filePath(QString(state) + ".png"));
+    toolbar.Picture13_Click();  // unfolds it
   }
 }
 
