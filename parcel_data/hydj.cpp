@@ -1,8 +1,8 @@
 #include "parcel_data/hydj.h"
 
 #include <QButtonGroup>
-#include <QFontMetrics>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,6 +66,22 @@ void Run(const char* control, int index = -1) {
   commands.Run(std::string(kHydjForm) + "_" + control, index);
 }
 
+// The widest of the captions a row range of either column can show: the
+// cadastre codes the editor opens with and every group's row captions.
+int WidestCaption(const QFontMetrics& metrics, int firstRow, int lastRow) {
+  int widest = 0;
+  auto measure = [&](const std::string& caption) {
+    widest = std::max(widest, metrics.horizontalAdvance(Q(caption)));
+  };
+  const AttributeForm opening = AttributeForm::Opening();
+  for (int r = firstRow; r <= lastRow; ++r) measure(opening.label1[r]);
+  for (int k = 0; k < kGroupCount; ++k) {
+    const ParcelFieldTable& table = FieldTable(static_cast<ParcelLayerGroup>(k));
+    for (int r = firstRow; r <= lastRow && r < static_cast<int>(table.size()); ++r) measure(RowCaption(table[r]));
+  }
+  return widest;
+}
+
 }  // namespace
 
 HYDJ::HYDJ(QWidget* parent) : QWidget(parent), form_(AttributeForm::Opening()) {
@@ -83,22 +99,6 @@ HYDJ::HYDJ(QWidget* parent) : QWidget(parent), form_(AttributeForm::Opening()) {
   for (QLabel* label : label1_) label->installEventFilter(this);
   for (int box = kFirstFieldBox; box <= kNotesBox; ++box) Box(box)->installEventFilter(this);
   Form_Load();
-}
-
-// The widest of the captions a row range of either column can show: the
-// cadastre codes the editor opens with and every group's row captions.
-static int WidestCaption(const QFontMetrics& metrics, int firstRow, int lastRow) {
-  int widest = 0;
-  auto measure = [&](const std::string& caption) {
-    widest = std::max(widest, metrics.horizontalAdvance(Q(caption)));
-  };
-  const AttributeForm opening = AttributeForm::Opening();
-  for (int r = firstRow; r <= lastRow; ++r) measure(opening.label1[r]);
-  for (int k = 0; k < kGroupCount; ++k) {
-    const ParcelFieldTable& table = FieldTable(static_cast<ParcelLayerGroup>(k));
-    for (int r = firstRow; r <= lastRow && r < static_cast<int>(table.size()); ++r) measure(RowCaption(table[r]));
-  }
-  return widest;
 }
 
 void HYDJ::Layout() {
@@ -177,7 +177,8 @@ void HYDJ::Layout() {
     label2_[i] = new QLabel(frame1_);
     label2_[i]->setObjectName(QStringLiteral("Label2_%1").arg(i));
     const int left = i == 2 ? sizeLeft : infoLeft;
-    const int top = i == 2 ? legendTop : std::min(TwipsToPixels(180 + 240 * i) + inFrame, legendTop - (2 - i) * infoHeight);
+    const int top =
+        i == 2 ? legendTop : std::min(TwipsToPixels(180 + 240 * i) + inFrame, legendTop - (2 - i) * infoHeight);
     label2_[i]->setGeometry(left, top, infoRight - left, infoHeight);
     label2_[i]->setFont(small);
     if (i > 0) label2_[i]->setStyleSheet("color: red;");
