@@ -42,13 +42,14 @@ struct RuleFile {
   std::string readError;              // the file could not be read at all
 };
 
-// Why a line is not a usable rule; nullopt for a good one.  A blank line
-// would be an empty key, which ends every string and classes every text
-// the earlier rules missed; a rule needs its key and a numeric class code.
+// Why a line is not a usable rule; nullopt for a good one.  A line that
+// begins with a comma has the empty key on purpose: it ends every string,
+// so it classes every text the rules above it missed (the catch-all that
+// rule files end with).  A line of blanks alone would do the same by
+// accident and is skipped.  A rule needs a numeric class code.
 std::optional<std::string> WhyNotARule(const ClassRule& rule) {
   const std::string* key = rule.key();
   if (!key || (key->empty() && rule.fields.size() == 1)) return "空行";
-  if (key->empty()) return "没有关键字";
   const std::string* code = rule.code();
   if (!code || code->empty()) return "没有类别代码";
   for (const unsigned char c : *code)

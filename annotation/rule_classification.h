@@ -14,8 +14,11 @@
 namespace dravik::annotation {
 
 // The rule file: text (GBK or UTF-8), one rule a line, "key,code,layer";
-// no header, no comments; the order of the lines matters.  A line without
-// a key or a numeric class code is no rule: it is skipped and reported.
+// no header, no comments; the order of the lines matters.  A line that
+// begins with a comma (",80900100,zbtz") has the empty key and classes
+// every text the lines above it missed.  An empty line, a line of blanks
+// alone and a line without a numeric class code are no rules: they are
+// skipped and reported.
 inline constexpr const char* kClassRuleFile =
     "C:\\Documents and Settings\\Administrator\\桌面\\自动处理文字.txt";
 

@@ -99,25 +99,49 @@ TEST_F(RuleClassificationTest, ALineWithoutLayerKeepsTheLayer) {
 }
 
 // Lines that are no rules are skipped and listed with their numbers; a
-// blank line no longer matches every remaining text.
+// line of blanks alone does not match every remaining text.
 TEST_F(RuleClassificationTest, BadLinesAreReportedAndSkipped) {
-  RuleFile({"人民路,40900102,dlss", "   ", "", ",80900100,zbtz", "东江", "东江,,sxss", "东江,2090A100,sxss"});
+  RuleFile({"人民路,40900102,dlss", "   ", "", "东江", "东江,,sxss", "东江,2090A100,sxss"});
   auto road = Text("0", "人民路", 0, 0);
   auto other = Text("zj", "果园", 10, 0);
-  Code(other, "GISID", "80900100");
   auto river = Text("0", "东江", 20, 0);
   WillSelect({road, other, river});
   ClassifyByRuleFile();
   EXPECT_EQ(road->Layer(), "dlss");
-  EXPECT_THAT(Record(other, "GISID"), ElementsAre("80900100"));
+  EXPECT_TRUE(other->GetXData("").empty());
   EXPECT_EQ(other->Layer(), "zj");
   EXPECT_EQ(other->Color(), host::kColorByLayer);
   EXPECT_TRUE(river->GetXData("").empty());
   EXPECT_EQ(river->Color(), host::kColorByLayer);
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
   EXPECT_EQ(ui.boxes.shown[0].text,
-            "规则文件中以下行不是有效的规则，已跳过：\r\n第2行（空行）\r\n第3行（空行）\r\n第4行（没有关键字）"
-            "\r\n第5行（没有类别代码）\r\n第6行（没有类别代码）\r\n第7行（类别代码不是数字）");
+            "规则文件中以下行不是有效的规则，已跳过：\r\n第2行（空行）\r\n第3行（空行）"
+            "\r\n第4行（没有类别代码）\r\n第5行（没有类别代码）\r\n第6行（类别代码不是数字）");
+}
+
+// A line that begins with a comma is the catch-all: every text that no
+// line equals and no line above it ends classes by it, in cyan; a line
+// below it is never reached by ending, but still by the whole string.
+TEST_F(RuleClassificationTest, ALineBeginningWithACommaClassesEveryTextTheOthersMissed) {
+  RuleFile({"东江,20900100,sxss", "路,40900103,dlss", ",80900100,zbtz", "桥,40900200,dlss", "大桥,40900201,dlss"});
+  auto river = Text("0", "东江", 0, 0);
+  auto road = Text("0", "人民路", 10, 0);
+  auto orchard = Text("zj", "果园", 20, 0);
+  auto bridge = Text("0", "东江桥", 30, 0);
+  auto whole = Text("0", "大桥", 40, 0);
+  WillSelect({river, road, orchard, bridge, whole});
+  ClassifyByRuleFile();
+  EXPECT_THAT(Record(river, "GISID"), ElementsAre("20900100"));
+  EXPECT_EQ(river->Color(), 1);
+  EXPECT_THAT(Record(road, "GISID"), ElementsAre("40900103"));
+  for (const auto& caught : {orchard, bridge}) {
+    EXPECT_THAT(Record(caught, "GISID"), ElementsAre("80900100")) << caught->TextString();
+    EXPECT_EQ(caught->Layer(), "zbtz");
+    EXPECT_EQ(caught->Color(), 4);
+  }
+  EXPECT_THAT(Record(whole, "GISID"), ElementsAre("40900201"));
+  EXPECT_EQ(whole->Color(), 1);
+  EXPECT_TRUE(ui.boxes.shown.empty());
 }
 
 TEST_F(RuleClassificationTest, MissingLayerIsSkippedTheRestWritten) {
