@@ -66,13 +66,14 @@ void FindTexts() {
   if (wanted.empty()) {
     if (auto picked = PickEntity(doc, "选择文字:")) {
       if (step.value([&] { return picked->ObjectName(); }).value_or("") == "AcDbText")
-        // A picked text matches only itself; a typed one stays a pattern.
-        wanted = shell::FilterLiteral(step.value([&] { return picked->TextString(); }).value_or(""));
+        wanted = step.value([&] { return picked->TextString(); }).value_or("");
     }
   }
   // Nothing to look for: every empty text would be flagged.
   if (wanted.empty()) return;
-  auto set = SelectAllSet("text", shell::MaiMod::BuildFilter({1, wanted}));
+  // Typed or picked, the text is looked for as itself: "1#楼" finds
+  // "1#楼" and not "11楼", "A,1" finds "A,1".
+  auto set = SelectAllSet("text", shell::MaiMod::BuildFilter({1, shell::FilterLiteral(wanted)}));
   const host::Entities found = Items(set);
   for (const auto& e : found) {
     // Only single-line texts are flagged; the others are passed over.

@@ -105,18 +105,36 @@ TEST_F(ReserveRowTest, FindTextsFlagsEachMatchAndCounts) {
   EXPECT_EQ(CountOf("AcDb2dPolyline"), 6);
 }
 
-// A picked text is looked for as itself: "1#楼" does not flag "11楼".
-TEST_F(ReserveRowTest, APickedTextIsFoundLiterally) {
+// The text looked for, typed or picked, is compared for equality: "1#楼"
+// does not flag "11楼", "A,1" flags "A,1" and neither "A" nor "1", "*楼"
+// flags only a text that is "*楼".
+TEST_F(ReserveRowTest, ATypedOrPickedTextIsFoundLiterally) {
   auto hash = Text("0", "1#楼", 10, 20);
   Text("0", "11楼", 30, 40);
   Text("0", "A", 50, 60);
-  auto comma = Text("0", "A,B", 70, 80);
-  user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(hash->Handle())});
-  FindTexts();
-  EXPECT_EQ(CountOf("AcDb2dPolyline"), 1);
-  user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(comma->Handle())});
-  FindTexts();
-  EXPECT_EQ(CountOf("AcDb2dPolyline"), 2);
+  Text("0", "1", 55, 60);
+  auto comma = Text("0", "A,1", 70, 80);
+  Text("0", "[AB]", 90, 80);
+  struct Case {
+    std::vector<cad::Answer> answers;
+    int flagged;
+  } cases[] = {
+      {{cad::Answer::Typed("1#楼")}, 1},
+      {{cad::Answer::EnterKey(), cad::Answer::Pick(hash->Handle())}, 1},
+      {{cad::Answer::Typed(" A,1 ")}, 1},
+      {{cad::Answer::EnterKey(), cad::Answer::Pick(comma->Handle())}, 1},
+      {{cad::Answer::Typed("*楼")}, 0},
+      {{cad::Answer::Typed("[AB]")}, 1},
+      {{cad::Answer::Typed("~A")}, 0},
+  };
+  int before = CountOf("AcDb2dPolyline");
+  for (const Case& c : cases) {
+    for (const auto& a : c.answers) user.Queue(a);
+    FindTexts();
+    const int now = CountOf("AcDb2dPolyline");
+    EXPECT_EQ(now - before, c.flagged) << c.answers.front().text;
+    before = now;
+  }
 }
 
 TEST_F(ReserveRowTest, FindTextsWithNothingToLookForDrawsNothing) {
