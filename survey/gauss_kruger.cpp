@@ -39,6 +39,8 @@
 
 #include "survey/gauss_kruger.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -185,9 +187,11 @@ std::string Metres(double v) {
 }
 
 // A little room at the limits for rounding: of the angle conversions going
-// in, and of the longitude coming out of the inverse, which near a pole
-// rests on a few metres of easting.
-constexpr double kAngleSlack = 1e-12;         // radians
+// in (the dd.mmss form carries a guard of 1e-10 degrees, so a corner at
+// exactly 90 degrees arrives as 90.000000000036), and of the longitude
+// coming out of the inverse, which near a pole rests on a few metres of
+// easting.  1e-9 radians is 0.0002 seconds of arc.
+constexpr double kAngleSlack = 1e-9;          // radians
 constexpr double kInverseAngleSlack = 1e-9;   // radians
 constexpr double kLengthSlack = 1e-6;         // metres
 
@@ -210,8 +214,10 @@ void GaussKruger::Forward(double lon0, double lat, double lon, double& x, double
     if (std::fabs(lat) > kHalfTurn / 2 + kAngleSlack)
         throw SurveyError("纬度 " + FormatDms(Degrees(lat), 4) + " 不在 -90 至 90 度之间");
     if (std::fabs(l) > kMaxMeridianDistanceDeg * kPi / 180 + kAngleSlack)
-        throw SurveyError("经度 " + FormatDms(Degrees(lon), 4) + " 离中央子午线 " +
-                          FormatDms(Degrees(lon0), 4) + " 超过6度，超出投影带范围");
+        throw OutsideZoneError("经度 " + FormatDms(Degrees(lon), 4) + " 离中央子午线 " +
+                               FormatDms(Degrees(lon0), 4) + " 超过6度，超出投影带范围");
+    // A pole within the slack is the pole.
+    lat = std::clamp(lat, -kHalfTurn / 2, kHalfTurn / 2);
 
     // Conformal latitude, then the spherical transverse Mercator:
     //   ξ′ = atan2(τ′, cos λ),  η′ = asinh(sin λ / √(τ′² + cos² λ))

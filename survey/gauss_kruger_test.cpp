@@ -175,6 +175,17 @@ TEST(GaussKruger, RefusesPointsOutsideTheZone) {
         EXPECT_NEAR(pole.y, 500000, 1e-6);
         EXPECT_NEAR(pole.x, s.ellipsoid == Ellipsoid::Beijing1954 ? 10002137.4975 : 10001970.4212,
                     0.002);
+        // Corners given in degrees reach the projection through dd.mmss,
+        // whose guard makes 90 a hair more (90.000000000036): the poles and
+        // the 180th meridian are still inside.
+        for (double lat : {90.0, -90.0}) {
+            const GaussPoint p = ZuoBiaoZhengSuan(DegreeToDms(lat), DegreeToDms(180), DegreeToDms(177), s);
+            EXPECT_NEAR(p.y, 500000, 1e-6) << lat;
+            EXPECT_NEAR(std::fabs(p.x), pole.x, 1e-6) << lat;
+        }
+        const GaussPoint dateLine = ZuoBiaoZhengSuan(DegreeToDms(0), DegreeToDms(-180), DegreeToDms(-177), s);
+        EXPECT_LT(dateLine.y, 500000) << "west of the central meridian";
+        EXPECT_TRUE(std::isfinite(dateLine.x));
     }
 }
 

@@ -1,4 +1,4 @@
-// The one exception type of the survey computations.
+// The exception type of the survey computations.
 //
 // Thrown only for impossible parameters: an ellipsoid or scale the
 // computations do not know, a sheet number that cannot be read, vertex lists
@@ -15,6 +15,13 @@ namespace dravik::survey {
 class SurveyError : public std::runtime_error {
 public:
     explicit SurveyError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// A point too far from the central meridian for its zone: the one refusal
+// that a different central meridian mends.
+class OutsideZoneError : public SurveyError {
+public:
+    using SurveyError::SurveyError;
 };
 
 }  // namespace dravik::survey

@@ -309,6 +309,29 @@ TEST_F(HDcalTest, SheetFrameIsDrawnAtItsCorners) {
     EXPECT_NEAR(label->TextAlignmentPoint().y, (v[1] + v[7]) / 2, 1e-6);
 }
 
+// A sheet that touches the pole is drawn: its two northern corners are the
+// pole itself, on the central meridian.
+TEST_F(HDcalTest, ASheetTouchingThePoleIsDrawn) {
+    StartCad();
+    Type(7, "105");
+    w->Label11(1)->setText("1:500000 图号：W48B002002");
+    w->Label11_Click(1);
+    EXPECT_TRUE(ui.boxes.shown.empty()) << LastBoxText();
+    auto ms = ModelSpace();
+    ASSERT_EQ(ms->Count(), 2);
+    const std::vector<double> v = ms->Item(0)->Coordinates();
+    ASSERT_EQ(v.size(), 12u);
+    // South-west, south-east, north-east, north-west: 88° to 90°, 105° to 108°.
+    const double corners[4][2] = {{88, 105}, {88, 108}, {90, 108}, {90, 105}};
+    for (int k = 0; k < 4; ++k) {
+        const GaussPoint p = ZuoBiaoZhengSuan(corners[k][0], corners[k][1], 105, {});
+        EXPECT_NEAR(v[3 * k], p.y, 1e-3) << k;
+        EXPECT_NEAR(v[3 * k + 1], p.x, 1e-3) << k;
+    }
+    EXPECT_NEAR(v[6], v[9], 1e-6);
+    EXPECT_EQ(ms->Item(1)->TextString(), "W48B002002");
+}
+
 TEST_F(HDcalTest, SheetFrameCornersAreListedInTheReport) {
     w->Label11(0)->setText("1:5000  图号：F50H024009");
     w->Option3(1)->setChecked(true);

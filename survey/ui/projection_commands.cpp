@@ -271,9 +271,13 @@ void SheetFrameOfLabel(std::string_view caption, const ProjectionBoxes& boxes) {
     std::optional<SheetFrame> frame;
     try {
         frame = ComputeSheetFrame(caption, boxes.text7, boxes.Settings());
-    } catch (const SurveyError& e) {
+    } catch (const OutsideZoneError& e) {
         MsgBox(std::string("图幅超出投影范围，请检查“转换前”子午线！\r\n") + e.what(), Icon::Critical, Buttons::Ok,
                "提示");
+        return;
+    } catch (const SurveyError& e) {
+        // Nothing the meridian could mend: the message says what is wrong.
+        MsgBox(std::string("图幅超出投影范围！\r\n") + e.what(), Icon::Critical, Buttons::Ok, "提示");
         return;
     }
     const bool done = frame && (boxes.drawFrame ? (DrawSheetFrame(*frame), true) : ListSheetFrame(*frame));
