@@ -168,16 +168,24 @@ constexpr double kAreaTolerance = 0.01;
 // measures erratically.
 constexpr int kMaxCorrections = 30;
 
+// The share of the target by which the line's own area may exceed it and
+// still count as met: the command only enlarges.
+constexpr double kShrinkAllowance = 1.0 / 500;
+
 // A red copy of the line scaled about the base until its area lies within
-// kAreaTolerance of the target, up or down; the picked line is never
-// changed.  When the copy cannot be made, measured or brought within the
-// tolerance, it is taken away again and the box says why.
+// kAreaTolerance of the target; the picked line is never changed.  The
+// command enlarges: a target below the line's area by more than 1/500 of
+// itself is refused, one within that is met exactly.  When the copy cannot
+// be made, measured or brought within the tolerance, it is taken away
+// again and the box says why.
 void ScaleCopyToArea(host::ResumeNext& step, const host::EntityPtr& line, double lineArea, const host::Point3& base,
                      double target) {
   auto refuse = [](const std::string& why) { platform::MsgBox(why, Icon::Exclamation, Buttons::Ok, "提示"); };
   if (!(target > 0)) return refuse("输入的面积无效，没有缩放！");
   // The line already has the area: a copy would only lie on top of it.
   if (std::abs(lineArea - target) < kAreaTolerance) return refuse("原线面积已是输入面积，不需缩放！");
+  if (lineArea - target > target * kShrinkAllowance)
+    return refuse("输入面积小于原线面积(" + basic::Format(lineArea, "0.00") + "平方米)，本命令只能增大，没有缩放！");
   const auto copy = step.value([&] { return line->Copy(); }).value_or(nullptr);
   if (!copy) return refuse("无法复制所选的线，没有缩放！");
   double area = lineArea;

@@ -26,9 +26,10 @@ void AreaCheck();
 
 // "缩放到批定面积[增大]": a copy of a picked closed line, scaled about its
 // centroid until its area is within 0.01 square metres of a typed area,
-// made red.  The picked line is never changed; a target the line already
-// has, an unreadable target or a copy that cannot be brought to it adds
-// nothing and the box says why.
+// made red.  It only enlarges: a target below the line's area by more
+// than 1/500 of it is refused.  The picked line is never changed; a
+// target the line already has, an unreadable or smaller target or a copy
+// that cannot be brought to it adds nothing and the box says why.
 void ScaleToGivenArea();
 
 }  // namespace dravik::cass_aids

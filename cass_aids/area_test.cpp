@@ -237,9 +237,11 @@ class ScaleToAreaTest : public CassAidsTest {
   host::EntityPtr line;
 };
 
-TEST_F(ScaleToAreaTest, TargetsUpAndDownAreMetWithinOneHundredthOfASquareMetre) {
+// Targets above the line's area, far beyond 25 times it too, and those
+// below it by no more than 1/500 of the target.
+TEST_F(ScaleToAreaTest, TargetsAreMetWithinOneHundredthOfASquareMetre) {
   const auto before = line->Coordinates();
-  for (const char* target : {"1000", "500.9", "490", "12600", "3.5"}) {
+  for (const char* target : {"1000", "500.9", "499.5", "12600", "250000"}) {
     SCOPED_TRACE(target);
     Answer(target);
     ASSERT_EQ(Count(), 2);
@@ -267,6 +269,9 @@ TEST_F(ScaleToAreaTest, TargetsThatCannotBeMetAddNothingAndSayWhy) {
       {"", "输入的面积无效，没有缩放！"},
       {"abc", "输入的面积无效，没有缩放！"},
       {"-1000", "输入的面积无效，没有缩放！"},
+      // The command only enlarges: 1/500 of 490 is 0.98.
+      {"490", "输入面积小于原线面积(500.00平方米)，本命令只能增大，没有缩放！"},
+      {"3.5", "输入面积小于原线面积(500.00平方米)，本命令只能增大，没有缩放！"},
   };
   for (const auto& c : cases) {
     ui.boxes.shown.clear();
