@@ -481,11 +481,15 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
     for (Loop& l : loops) {
         orient(l.ring, true);
         std::vector<Point2> dense = densify(l.ring, kMaxChordAngle, nullptr);
-        GeomPtr ring(makeLinearRing(g, dense), GeomDeleter{g.h()});
-        GeomPtr poly(GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0), GeomDeleter{g.h()});
+        // An arc too large for a double (a bulge of 1e300) gives points
+        // that are no numbers, which GEOS takes without complaint.
+        const bool finite = std::all_of(dense.begin(), dense.end(),
+                                        [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+        GeomPtr ring(finite ? makeLinearRing(g, dense) : nullptr, GeomDeleter{g.h()});
+        GeomPtr poly(ring ? GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0) : nullptr, GeomDeleter{g.h()});
         double area = 0;
         if (poly) GEOSArea_r(g.h(), poly.get(), &area);
-        if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || area <= 0) {
+        if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || !(area > 0) || !std::isfinite(area)) {
             res.error = "a loop crosses itself or encloses no area";
             res.regions.clear();
             return res;

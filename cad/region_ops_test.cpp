@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
@@ -140,6 +141,12 @@ TEST(Regions, WhatCannotMakeARegion) {
     EXPECT_TRUE(r.regions.empty());
     RawEntity spline("SPLINE");
     EXPECT_NE(makeRegions({&spline}).error, "");
+    // An area beyond any double.
+    LwPolyline vast;
+    const double m = std::numeric_limits<double>::max();
+    vast.points = {{-m, -m}, {m, -m}, {m, m}, {-m, m}};
+    vast.closed = true;
+    EXPECT_NE(makeRegions({&vast}).error, "");
 }
 
 TEST(Regions, SubtractingEverythingLeavesAnEmptyRegion) {
