@@ -126,11 +126,18 @@ void MergeParcels() {
   if (!merged || !RegionEngine::HasArea(merged)) {
     engine.DiscardAll();
     RestoreAll(held);
-    Say(doc, "面域合并未完成，宗地保持原样。");
+    Say(doc, "面域合并未完成（" + engine.Why() + "），宗地保持原样。");
+    return;
+  }
+  // The parcels go only once the merged outline stands for them.
+  if (!engine.ExplodeJoinPass("SS1", FixedLook{first.layer, first.color})) {
+    engine.UndoPass();
+    engine.DiscardAll();
+    RestoreAll(held);
+    Say(doc, "合并结果有误（" + engine.Why() + "），宗地保持原样。");
     return;
   }
   for (const auto& p : parcels) Replace(doc, p);
-  engine.ExplodeJoinPass("SS1", FixedLook{first.layer, first.color});
 }
 
 void CutParcels() {
@@ -193,7 +200,7 @@ void CutParcels() {
     if (!rest) {
       engine.DiscardAll();
       held.Restore();
-      Say(doc, "面域相减未完成，宗地保持原样。");
+      Say(doc, "面域相减未完成（" + engine.Why() + "），宗地保持原样。");
       continue;
     }
     if (!RegionEngine::HasArea(rest)) {
@@ -202,9 +209,16 @@ void CutParcels() {
       Say(doc, "宗地 " + HandleOf(target) + " 全部在参考边界内，已删除。");
       continue;
     }
-    Replace(doc, target);
     WriteCarriedAttributes(rest, attributes);
-    engine.ExplodeJoinPass("SS2");
+    // The parcel goes only once what is left of it stands as polylines.
+    if (!engine.ExplodeJoinPass("SS2", host::Entities{rest})) {
+      engine.UndoPass();
+      engine.DiscardAll();
+      held.Restore();
+      Say(doc, "裁切结果有误（" + engine.Why() + "），宗地保持原样。");
+      continue;
+    }
+    Replace(doc, target);
   }
 }
 
@@ -272,6 +286,7 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
     if (!inside) {
       engine.Discard({fresh, own});
       held.Restore();
+      Say(doc, "宗地 " + HandleOf(parcel) + " 求交未完成（" + engine.Why() + "），保持原样。");
       ++refused;
       continue;
     }
@@ -283,11 +298,18 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
       continue;
     }
     WriteCarriedAttributes(inside, attributes);
+    // The parcel goes only once its clipped outline stands as polylines.
+    if (!engine.ExplodeJoinPass("SS1", host::Entities{inside})) {
+      engine.UndoPass();
+      held.Restore();
+      Say(doc, "宗地 " + HandleOf(parcel) + " 求交结果有误（" + engine.Why() + "），保持原样。");
+      ++refused;
+      continue;
+    }
     Replace(doc, parcel);
   }
-  if (refused) Say(doc, std::to_string(refused) + " 个宗地求交未完成，保持原样。");
-  engine.Discard(outerRegion);
-  engine.ExplodeJoinPass("SS1");
+  if (refused) Say(doc, std::to_string(refused) + " 个宗地求交未完成，宗地保持原样。");
+  engine.DiscardAll();
 }
 
 void ClipParcelsToOuterLine() {

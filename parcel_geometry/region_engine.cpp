@@ -25,6 +25,11 @@ bool Erased(const host::EntityPtr& e) {
   return step.value([&] { return e->Erased(); }).value_or(true);
 }
 
+bool WithinReach(double c) { return std::isfinite(c) && std::fabs(c) <= kFarthestCoordinate; }
+
+// The slack of an area computed from operands of `total` area.
+double Slack(double total) { return kAreaSlack * total + kNoArea; }
+
 }  // namespace
 
 std::string HandleOf(const host::EntityPtr& entity) {
@@ -127,29 +132,53 @@ void RegionEngine::Track(const host::EntityPtr& region) {
 void RegionEngine::Untrack(const std::string& handle) { working_.erase(handle); }
 
 std::vector<std::string> RegionEngine::Working() const {
+  // A region tracked again after it left (one a pass could not explode)
+  // stands in the order twice.
   std::vector<std::string> out;
+  std::unordered_set<std::string> seen;
   for (const std::string& h : order_)
-    if (working_.count(h)) out.push_back(h);
+    if (working_.count(h) && seen.insert(h).second) out.push_back(h);
   return out;
 }
 
 void RegionEngine::Report(const std::string& text) { shell::Prompt(doc_, text + "\r\n"); }
+
+double RegionEngine::AreaOf(const host::EntityPtr& entity) {
+  if (!entity) return std::nan("");
+  host::ResumeNext step;
+  return std::fabs(step.value([&] { return entity->Area(); }).value_or(std::nan("")));
+}
+
+std::string RegionEngine::Unsound(const host::EntityPtr& entity, AreaRange range) {
+  const double a = AreaOf(entity);
+  if (!std::isfinite(a)) return "面积不是有限数";
+  if (a > kNoArea) {
+    host::ResumeNext step;
+    host::Point3 lower, upper;
+    if (!step([&] { entity->GetBoundingBox(lower, upper); })) return "范围无法确定";
+    for (double c : {lower.x, lower.y, upper.x, upper.y})
+      if (!WithinReach(c)) return "坐标超出范围";
+  }
+  if (a < range.least || a > range.most) return "面积不符";
+  return "";
+}
 
 host::EntityPtr RegionEngine::MakeRegion(const host::EntityPtr& curve) {
   if (!doc_ || !curve) return nullptr;
   host::ResumeNext step;
   auto made = step.value([&] { return doc_->ModelSpace()->AddRegion({curve}); });
   host::Entities regions = made.value_or(host::Entities{});
-  const bool one = regions.size() == 1 && NameOf(regions.front()) == kRegionName && HasArea(regions.front());
-  if (one) {
-    Track(regions.front());
-    return regions.front();
+  for (const auto& r : regions) Track(r);
+  std::string why = "不是闭合的图形";
+  if (regions.size() == 1 && NameOf(regions.front()) == kRegionName && HasArea(regions.front())) {
+    // The region must be the curve's own area, within reach.
+    const double own = AreaOf(curve);
+    why = std::isfinite(own) ? Unsound(regions.front(), {own - Slack(own), own + Slack(own)}) : "面积不是有限数";
+    if (why.empty()) return regions.front();
   }
-  for (const auto& r : regions) {
-    Track(r);
-    Discard(r);
-  }
-  Report("多段线 " + HandleOf(curve) + " 不能生成面域，保持原样。");
+  for (const auto& r : regions) Discard(r);
+  why_ = why;
+  Report("多段线 " + HandleOf(curve) + " 不能生成面域（" + why + "），保持原样。");
   return nullptr;
 }
 
@@ -174,32 +203,53 @@ host::Entities RegionEngine::Survivors(const host::Entities& named, const std::v
   return alive;
 }
 
+host::EntityPtr RegionEngine::Sound(const host::EntityPtr& result, AreaRange range, const char* refused) {
+  if (!result) {
+    why_ = refused;
+    return nullptr;
+  }
+  why_ = Unsound(result, range);
+  return why_.empty() ? result : nullptr;
+}
+
 host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
   if (!doc_ || regions.empty()) return nullptr;
+  // The union covers the largest operand and no more than all of them.
+  double largest = 0, total = 0;
+  for (const auto& r : regions) {
+    const double a = AreaOf(r);
+    largest = std::max(largest, a);
+    total += a;
+  }
   const auto handles = HandlesOf(regions);
   shell::Send(doc_, "UNION\r" + EntityRefList(regions) + "\r");
   host::Entities alive = Survivors(regions, handles);
-  if (alive.size() == 1) return alive.front();
-  return nullptr;
+  return Sound(alive.size() == 1 ? alive.front() : nullptr, {largest - Slack(total), total + Slack(total)},
+               "CAD未完成合并");
 }
 
 host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel) {
   if (!doc_ || !outer || !parcel) return nullptr;
+  const double a = AreaOf(outer), b = AreaOf(parcel);
   const host::Entities both = {outer, parcel};
   const auto handles = HandlesOf(both);
   shell::Send(doc_, "INTERSECT\r" + EntityRefList(both) + "\r");
   host::Entities alive = Survivors(both, handles);
-  if (alive.size() == 1) return alive.front();
-  return nullptr;
+  return Sound(alive.size() == 1 ? alive.front() : nullptr, {0, std::min(a, b) + Slack(a + b)}, "CAD未完成求交");
 }
 
 host::EntityPtr RegionEngine::Subtract(const host::EntityPtr& target, const host::Entities& cutters) {
   if (!doc_ || !target) return nullptr;
+  // What is left lies between the target less all cutters and the target.
+  const double whole = AreaOf(target);
+  double cut = 0;
+  for (const auto& c : cutters) cut += AreaOf(c);
   const auto handles = HandlesOf(cutters);
   shell::Send(doc_, "subtract\r" + EntityRefList({target}) + "\r" + EntityRefList(cutters) + "\r");
   host::Entities alive = Survivors(cutters, handles);
-  if (!alive.empty() || Erased(target)) return nullptr;
-  return target;
+  const bool done = alive.empty() && !Erased(target);
+  return Sound(done ? target : nullptr, {whole - cut - Slack(whole + cut), whole + Slack(whole + cut)},
+               "CAD未完成相减");
 }
 
 bool RegionEngine::HasArea(const host::EntityPtr& region) {
@@ -229,32 +279,63 @@ void RegionEngine::DiscardAll() {
   order_.clear();
 }
 
-void RegionEngine::ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed) {
+bool RegionEngine::ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed) {
+  host::Entities all;
+  for (const std::string& h : Working())
+    if (auto r = Live(h)) all.push_back(r);
+  return ExplodeJoinPass(setName, all, fixed);
+}
+
+bool RegionEngine::ExplodeJoinPass(const std::string& setName, const host::Entities& regions,
+                                   const std::optional<FixedLook>& fixed) {
   made_.clear();
-  if (!doc_) return;
+  created_.clear();
+  passSound_ = true;
+  why_.clear();
+  if (!doc_) return false;
   auto set = shell::RecreateSelectionSet(setName);
   host::ResumeNext step;
-  // Each turn takes the regions tracked so far; exploding a region of
-  // several areas tracks its parts for the next turn.  Every region leaves
-  // the list when its turn comes, so the pass ends.
-  while (!working_.empty()) {
-    host::Entities turn;
-    for (const std::string& h : Working())
-      if (auto r = Live(h)) turn.push_back(r);
-    working_.clear();
-    order_.clear();
+  // Each turn takes the regions of the last; exploding a region of several
+  // areas gives its parts to the next turn.  Every region leaves the
+  // working list when its turn comes, so the pass ends.
+  host::Entities turn = regions;
+  while (!turn.empty()) {
+    for (const auto& r : turn) Untrack(HandleOf(r));
     if (set) {
       step([&] { set->Clear(); });
       step([&] { set->AddItems(turn); });
     }
-    for (const auto& region : turn) ExplodeOne(region, fixed);
+    host::Entities next;
+    for (const auto& region : turn) {
+      const host::Entities parts = ExplodeOne(region, fixed);
+      next.insert(next.end(), parts.begin(), parts.end());
+    }
+    turn = std::move(next);
   }
+  return passSound_;
 }
 
-void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional<FixedLook>& fixed) {
+void RegionEngine::UndoPass() {
+  host::ResumeNext step;
+  for (const auto& e : created_) {
+    Untrack(HandleOf(e));
+    if (!Erased(e)) step([&] { e->Delete(); });
+  }
+  created_.clear();
+  made_.clear();
+}
+
+void RegionEngine::Fault(const std::string& why) {
+  if (!passSound_) return;
+  passSound_ = false;
+  why_ = why;
+}
+
+host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional<FixedLook>& fixed) {
   host::ResumeNext step;
   const std::string handle = HandleOf(region);
   const CarriedAttributes own = ReadCarriedAttributes(region);
+  const double area = AreaOf(region);
   CarriedAttributes look = own;
   if (fixed) {
     look.layer = fixed->layer;
@@ -262,9 +343,12 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
   }
   auto exploded = step.value([&] { return region->Explode(); });
   if (!exploded) {
+    Track(region);  // still a working region, for the command to discard
+    Fault("面域不能分解");
     Report("面域 " + handle + " 不能分解（" + step.Description() + "），已留在图中。");
-    return;
+    return {};
   }
+  created_.insert(created_.end(), exploded->begin(), exploded->end());
   host::Entities parts, curves;
   for (const auto& piece : *exploded) {
     SetLook(piece, look.layer, look.color);
@@ -278,14 +362,16 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
   if (!step([&] { region->Delete(); })) {
     // The region stays whole: its pieces would only lie on top of it.
     for (const auto& piece : *exploded) step([&] { piece->Delete(); });
+    Track(region);
+    Fault("面域不能删除");
     Report("面域 " + handle + " 不能删除（" + step.Description() + "），已留在图中。");
-    return;
+    return {};
   }
   for (const auto& p : parts) Track(p);
-  if (curves.empty()) return;
+  if (curves.empty()) return parts;
 
   auto ms = step.value([&] { return doc_->ModelSpace(); });
-  if (!ms || !*ms) return;
+  if (!ms || !*ms) return parts;
   const int before = step.value([&] { return (*ms)->Count(); }).value_or(0);
   shell::Send(doc_, "pedit\rm\r" + EntityRefList(curves) + "\rY\rJ\r0.01\r\n");
   // The join erases the pieces it takes and appends its polylines: the
@@ -300,17 +386,34 @@ void RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional
       rings.push_back(*e);
   // The outer ring encloses the others: the largest area.
   host::EntityPtr outer;
-  double largest = -1;
+  double largest = -1, total = 0;
   for (const auto& r : rings) {
     SetLook(r, look.layer, look.color);
-    const double a = std::fabs(step.value([&] { return r->Area(); }).value_or(0.0));
+    const double a = AreaOf(r);
+    total += std::isfinite(a) ? a : 0;
     if (a > largest) {
       largest = a;
       outer = r;
     }
     made_.push_back(r);
+    created_.push_back(r);
   }
   if (outer && !own.xdata.empty()) step([&] { outer->SetXData(own.xdata); });
+
+  // What the region's boundary became must stand for it: every piece
+  // joined, every ring closed and within reach, the rings of its area.
+  for (const auto& c : curves)
+    if (!Erased(c)) Fault("边界不能连成闭合的多段线");
+  for (const auto& r : rings) {
+    if (!step.value([&] { return r->Closed(); }).value_or(false)) Fault("边界不闭合");
+    for (double c : step.value([&] { return r->Coordinates(); }).value_or(std::vector<double>{std::nan("")}))
+      if (!WithinReach(c)) {
+        Fault("坐标超出范围");
+        break;
+      }
+  }
+  if (!outer || !(std::fabs(largest - (total - largest) - area) <= Slack(total))) Fault("面积不符");
+  return parts;
 }
 
 }  // namespace dravik::parcel_geometry

@@ -66,6 +66,21 @@ bool OnLockedLayer(const host::DocumentPtr& doc, const host::EntityPtr& entity);
 
 // Areas below this (square drawing units) count as nothing left.
 inline constexpr double kNoArea = 1e-6;
+// How far a result's area may stray from what its operands allow, as a
+// share of their area (arcs are overlaid as chords that lose less than
+// 4e-7 of a circle, and come back as arcs).
+inline constexpr double kAreaSlack = 1e-6;
+// The farthest a sound outline's vertex lies from the origin.  Beyond it a
+// double cannot place a vertex to a thousandth of the join fuzz (0.01), so
+// boundaries no longer meet where they should; map coordinates, zone
+// number and all, stay below 1e8.
+inline constexpr double kFarthestCoordinate = 1e10;
+
+// The area a result must have, in square drawing units.
+struct AreaRange {
+  double least = 0;
+  double most = 0;
+};
 
 class RegionEngine {
  public:
@@ -78,8 +93,9 @@ class RegionEngine {
   bool Ready();
 
   // The region of one closed curve.  nullptr when the CAD makes none, or
-  // makes something other than one region with an area: whatever it made is
-  // deleted again and the reason is reported on the command line.
+  // makes something other than one region with the curve's own area and
+  // finite extents within kFarthestCoordinate: whatever it made is deleted
+  // again and the reason is reported on the command line.
   host::EntityPtr MakeRegion(const host::EntityPtr& curve);
   // A fresh copy of a working region (a boolean consumes its operands, so
   // one outer line's region serves many parcels through its copies).
@@ -87,8 +103,13 @@ class RegionEngine {
 
   // The boolean command strings.  Each names the regions by handle in the
   // order given and returns the region that holds the result, or nullptr
-  // when the CAD refused the string (the regions named are then still
-  // working regions, for the caller to discard).
+  // when the CAD refused the string or the result is no sound one (its
+  // extents not finite or beyond kFarthestCoordinate, or an area its
+  // operands do not allow: a union between the largest operand and their
+  // sum, an intersection no larger than the smaller, a difference between
+  // the target less the cutters and the target).  Why() then says which;
+  // the regions named, or the result, are still working regions, for the
+  // caller to discard.
   //   "UNION\r" + refs(regions) + "\r"
   host::EntityPtr Union(const host::Entities& regions);
   //   "INTERSECT\r" + refs(outer, parcel) + "\r"
@@ -98,6 +119,13 @@ class RegionEngine {
 
   // Whether the region holds an area (a boolean can leave an empty one).
   static bool HasArea(const host::EntityPtr& region);
+  // The area of a region or closed curve; NaN when it cannot be read.
+  static double AreaOf(const host::EntityPtr& entity);
+  // Why an entity is no sound outline of an area in the range: "" when
+  // it is one.  An empty result (no area) has no extents to test.
+  static std::string Unsound(const host::EntityPtr& entity, AreaRange range);
+  // Why the last refused step was refused, for the command's message.
+  const std::string& Why() const { return why_; }
 
   // Deletes working regions; one that cannot be deleted is reported once
   // and left.
@@ -116,7 +144,18 @@ class RegionEngine {
   // which the next turn takes.  A region that cannot be exploded or deleted
   // is reported once and left; the pass always ends.  The selection set
   // `setName` is made anew and holds each turn's regions.
-  void ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed = std::nullopt);
+  //
+  // True when what the pass made is sound: every piece joined into a
+  // closed polyline with finite vertices within kFarthestCoordinate, and
+  // each region's rings (the largest less the others) of its area.
+  // Otherwise Why() says what is wrong and UndoPass() takes it all away.
+  bool ExplodeJoinPass(const std::string& setName, const std::optional<FixedLook>& fixed = std::nullopt);
+  // The same for the given working regions (and the parts they break
+  // into) only; other working regions stay.
+  bool ExplodeJoinPass(const std::string& setName, const host::Entities& regions,
+                       const std::optional<FixedLook>& fixed = std::nullopt);
+  // Deletes everything the last pass made (pieces, parts and polylines).
+  void UndoPass();
 
   // Handles of the working regions, oldest first.
   std::vector<std::string> Working() const;
@@ -130,7 +169,14 @@ class RegionEngine {
   // After a boolean string: the named regions still there (`handles`
   // taken before it, since an erased region has no handle to read).
   host::Entities Survivors(const host::Entities& named, const std::vector<std::string>& handles);
-  void ExplodeOne(const host::EntityPtr& region, const std::optional<FixedLook>& fixed);
+  // The result of a boolean when it is sound in the range; otherwise
+  // nullptr, with why_ saying why (`refused` when there is none).
+  host::EntityPtr Sound(const host::EntityPtr& result, AreaRange range, const char* refused);
+  // The parts a region of several areas broke into (regions for the
+  // next turn); empty otherwise.
+  host::Entities ExplodeOne(const host::EntityPtr& region, const std::optional<FixedLook>& fixed);
+  // Notes the first fault of a pass.
+  void Fault(const std::string& why);
   void Report(const std::string& text);
 
   host::DocumentPtr doc_;
@@ -140,6 +186,10 @@ class RegionEngine {
   std::vector<std::string> order_;
   std::unordered_set<std::string> working_;
   host::Entities made_;
+  // Everything the last pass made, for UndoPass.
+  host::Entities created_;
+  bool passSound_ = true;
+  std::string why_;
 };
 
 }  // namespace dravik::parcel_geometry

@@ -66,9 +66,11 @@ TEST_F(RegionEngineTest, ACurveThatMakesNoRegionLeavesNothingAndIsReported) {
   EXPECT_EQ(engine.MakeRegion(open), nullptr);
   EXPECT_EQ(ms->Count(), before);
   EXPECT_TRUE(engine.Working().empty());
-  EXPECT_TRUE(PrintedHas("多段线 " + open->Handle() + " 不能生成面域，保持原样。"));
+  EXPECT_TRUE(PrintedHas("多段线 " + open->Handle() + " 不能生成面域（不是闭合的图形），保持原样。"));
 }
 
+// The pass ends, says it is not sound, and leaves the region to the
+// command, which discards it with the rest of its working regions.
 TEST_F(RegionEngineTest, ARegionThatCannotBeExplodedIsReportedOnceAndThePassEnds) {
   doc->Layers().Add("锁定");
   auto curve = Rect(0, 0, 10, 10, "锁定");
@@ -77,9 +79,10 @@ TEST_F(RegionEngineTest, ARegionThatCannotBeExplodedIsReportedOnceAndThePassEnds
   ASSERT_TRUE(region);
   region->SetLayer("锁定");
   doc->Layers().Item("锁定")->SetLock(true);
-  engine.ExplodeJoinPass("SS1");
+  EXPECT_FALSE(engine.ExplodeJoinPass("SS1"));
+  EXPECT_EQ(engine.Why(), "面域不能分解");
   EXPECT_FALSE(region->Erased());
-  EXPECT_TRUE(engine.Working().empty());
+  EXPECT_EQ(engine.Working(), (std::vector<std::string>{region->Handle()}));
   int reports = 0;
   for (const auto& line : Printed()) reports += line.find("面域 " + region->Handle() + " 不能分解") != std::string::npos;
   EXPECT_EQ(reports, 1);
