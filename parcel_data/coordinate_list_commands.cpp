@@ -1,5 +1,7 @@
 #include "parcel_data/coordinate_list_commands.h"
 
+#include <filesystem>
+
 #include "parcel_data/boundary_point_commands.h"
 #include "parcel_data/coordinate_lists.h"
 #include "platform/basic_text.h"
@@ -87,19 +89,34 @@ void JoinCoordinateList() {
   }
   if (!host::ConnectOrStart()) return;
 
-  const auto lines = platform::ReadTextLines(platform::NativePath(file)).value_or(std::vector<std::string>{});
-  const ListSeparator sep = lines.empty() ? ListSeparator::None : DetectSeparator(lines.front());
-  const ParsedList list = sep == ListSeparator::None ? ParsedList{} : ParseCoordinateList(lines, sep);
-  if (sep == ListSeparator::None || list.points.empty()) {
-    platform::MsgBox("数据格式不正确！", platform::Icon::Critical, platform::Buttons::Ok, "错误");
-    return;
+  auto refuse = [](const std::string& why) {
+    platform::MsgBox(why, platform::Icon::Critical, platform::Buttons::Ok, "错误");
+  };
+  const std::filesystem::path path = platform::NativePath(file);
+  // A file far beyond any list (a drawing or an image picked by mistake)
+  // is refused before it is read.
+  std::error_code sizeError;
+  if (const auto bytes = std::filesystem::file_size(path, sizeError);
+      !sizeError && bytes > kMaxCoordinateListBytes) {
+    return refuse("文件 " + file + " 有 " + basic::Format(static_cast<double>(bytes) / (1 << 20), "0.0") +
+                  "MB，坐标文件不应超过 " + std::to_string(kMaxCoordinateListBytes >> 20) + "MB，未读取。");
   }
+  // Read a line at a time: only the points are kept.
+  CoordinateListParser parser;
+  std::string readError;
+  if (!platform::ForEachTextLine(
+          path,
+          [&](const std::string& line) {
+            parser.Line(line);
+            return parser.separator() != ListSeparator::None;  // no list: nothing more to read
+          },
+          &readError))
+    return refuse("无法读取坐标文件：" + readError);
+  const ParsedList list = parser.Take();
+  if (parser.separator() == ListSeparator::None || list.points.empty()) return refuse("数据格式不正确！");
   // A line that is no point would be drawn at the origin or on the point
   // before it: the whole list is refused, naming the lines to mend.
-  if (!list.badLines.empty()) {
-    platform::MsgBox(BadLinesMessage(list.badLines), platform::Icon::Critical, platform::Buttons::Ok, "错误");
-    return;
-  }
+  if (list.badCount > 0) return refuse(BadLinesMessage(list));
 
   host::ShowCadWindow({.makeVisible = true, .activate = true, .maximise = true});
   const host::DocumentPtr doc = shell::ActiveDocument();

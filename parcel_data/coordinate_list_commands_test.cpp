@@ -92,6 +92,33 @@ TEST_F(JoinListTest, BadLinesRefusedInOneBoxNothingDrawn) {
   EXPECT_TRUE(All("AcDb2dPolyline").empty());
 }
 
+// A list of 200,000 bad lines: one short box naming the first ten and the
+// count, nothing drawn.
+TEST_F(JoinListTest, ManyBadLinesGiveAShortBox) {
+  std::vector<std::string> lines = {"A,10,20"};
+  lines.insert(lines.end(), 200000, "B,x,30");
+  WriteFile("d:\\list.txt", lines);
+  Choose("d:\\list.txt");
+  JoinCoordinateList();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text,
+            "第2、3、4、5、6、7、8、9、10、11行等共200000行不是“点名,北坐标,东坐标”格式，未绘图。");
+  EXPECT_TRUE(All("AcDb2dPolyline").empty());
+}
+
+// A file far beyond any list is refused, saying why, before it is read
+// (a sparse file: its bytes, all zero, would be no list at all).
+TEST_F(JoinListTest, AFileOverOneHundredMegabytesIsRefusedUnread) {
+  WriteFile("d:\\huge.txt", {"A,10,20"});
+  std::filesystem::resize_file(ui.Native("d:\\huge.txt"), (std::uintmax_t{100} << 20) + 1);
+  Choose("d:\\huge.txt");
+  JoinCoordinateList();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text, "文件 d:\\huge.txt 有 100.0MB，坐标文件不应超过 100MB，未读取。");
+  EXPECT_EQ(ui.boxes.shown[0].title, "错误");
+  EXPECT_TRUE(All("AcDb2dPolyline").empty());
+}
+
 // A Tab list with a short line gives one box naming it, not one box per
 // missing field.
 TEST_F(JoinListTest, TabListShortLineOneBox) {

@@ -1,5 +1,7 @@
 #include "parcel_data/coordinate_lists.h"
 
+#include <algorithm>
+
 #include "parcel_data/boundary_points.h"
 #include "platform/basic_text.h"
 
@@ -19,63 +21,80 @@ ListSeparator DetectSeparator(std::string_view firstLine) {
   return ListSeparator::None;
 }
 
+namespace {
+
+// The fields of a line by the list's separator, untrimmed.
+std::vector<std::string_view> ListFields(std::string_view line, ListSeparator sep) {
+  std::vector<std::string_view> parts;
+  switch (sep) {
+    case ListSeparator::Comma:
+    case ListSeparator::Tab: {
+      const char c = sep == ListSeparator::Comma ? ',' : '\t';
+      std::size_t start = 0;
+      for (std::size_t i = 0; i <= line.size(); ++i)
+        if (i == line.size() || line[i] == c) {
+          parts.push_back(line.substr(start, i - start));
+          start = i + 1;
+        }
+      break;
+    }
+    case ListSeparator::Blank:
+      for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == ' ') {
+          ++i;
+          continue;
+        }
+        const std::size_t end = std::min(line.find(' ', i), line.size());
+        parts.push_back(line.substr(i, end - i));
+        i = end;
+      }
+      break;
+    case ListSeparator::None:
+      break;
+  }
+  return parts;
+}
+
+}  // namespace
+
 bool ListField(std::string_view line, ListSeparator sep, int n, std::string& field) {
   field.clear();
   if (n < 1) return false;
-  std::vector<std::string> parts;
-  switch (sep) {
-    case ListSeparator::Comma:
-      parts = basic::Split(line, ",");
-      break;
-    case ListSeparator::Tab:
-      parts = basic::Split(line, "\t");
-      break;
-    case ListSeparator::Blank: {
-      std::string run;
-      for (char c : line) {
-        if (c == ' ') {
-          if (!run.empty()) parts.push_back(std::move(run));
-          run.clear();
-        } else {
-          run += c;
-        }
-      }
-      if (!run.empty()) parts.push_back(std::move(run));
-      break;
-    }
-    case ListSeparator::None:
-      return false;
-  }
+  const auto parts = ListFields(line, sep);
   if (static_cast<std::size_t>(n) > parts.size()) return false;
   field = basic::Trim(parts[static_cast<std::size_t>(n) - 1]);
   return true;
 }
 
-ParsedList ParseCoordinateList(const std::vector<std::string>& lines, ListSeparator sep) {
-  ParsedList out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (basic::Trim(line).empty()) continue;
-    std::string name, north, east;
-    ListPoint p;
-    const bool whole = ListField(line, sep, 1, name) && ListField(line, sep, 2, north) && ListField(line, sep, 3, east);
-    const auto n = whole ? basic::ParseNumber(north) : std::nullopt;
-    const auto e = whole ? basic::ParseNumber(east) : std::nullopt;
-    if (!n || !e) {
-      out.badLines.push_back(static_cast<int>(i) + 1);
-      continue;
-    }
-    out.points.push_back({name, *n, *e});
+void CoordinateListParser::Line(std::string_view line) {
+  ++lineNumber_;
+  if (!sep_) sep_ = DetectSeparator(line);
+  if (basic::Trim(line).empty()) return;
+  const auto fields = ListFields(line, *sep_);
+  const auto n = fields.size() >= 3 ? basic::ParseNumber(basic::Trim(fields[1])) : std::nullopt;
+  const auto e = n ? basic::ParseNumber(basic::Trim(fields[2])) : std::nullopt;
+  if (!e) {
+    if (list_.badLines.size() < kNamedBadLines) list_.badLines.push_back(lineNumber_);
+    ++list_.badCount;
+    return;
   }
-  return out;
+  list_.points.push_back({basic::Trim(fields[0]), *n, *e});
 }
 
-std::string BadLinesMessage(const std::vector<int>& badLines) {
+ParsedList ParseCoordinateList(const std::vector<std::string>& lines, ListSeparator sep) {
+  CoordinateListParser parser(sep);
+  for (const auto& line : lines) parser.Line(line);
+  return parser.Take();
+}
+
+std::string BadLinesMessage(const ParsedList& list) {
   std::string numbers;
-  for (std::size_t i = 0; i < badLines.size(); ++i) {
+  for (std::size_t i = 0; i < list.badLines.size(); ++i) {
     if (i) numbers += "、";
-    numbers += std::to_string(badLines[i]);
+    numbers += std::to_string(list.badLines[i]);
   }
+  if (list.badCount > static_cast<long>(list.badLines.size()))
+    numbers += "行等共" + std::to_string(list.badCount);
   return "第" + numbers + "行不是“点名,北坐标,东坐标”格式，未绘图。";
 }
 

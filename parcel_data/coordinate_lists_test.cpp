@@ -54,12 +54,27 @@ TEST(ParseCoordinateList, BadLinesAreListedBlankLinesSkipped) {
   const auto comma = ParseCoordinateList({"A,1,2", "", "B,x,3", "C,4", "   ", "D,5,6", "E,7,8m"}, ListSeparator::Comma);
   EXPECT_EQ(comma.points.size(), 2u);
   EXPECT_EQ(comma.badLines, (std::vector<int>{3, 4, 7}));
-  EXPECT_EQ(BadLinesMessage(comma.badLines), "第3、4、7行不是“点名,北坐标,东坐标”格式，未绘图。");
+  EXPECT_EQ(comma.badCount, 3);
+  EXPECT_EQ(BadLinesMessage(comma), "第3、4、7行不是“点名,北坐标,东坐标”格式，未绘图。");
 
   const auto tab = ParseCoordinateList({"A\t1\t2", "B\t3"}, ListSeparator::Tab);
   EXPECT_EQ(tab.badLines, std::vector<int>{2});
   const auto blank = ParseCoordinateList({"A 1 2", "B,3,4"}, ListSeparator::Blank);
   EXPECT_EQ(blank.badLines, std::vector<int>{2});
+}
+
+// A list of 200,000 bad lines names the first ten and counts the rest:
+// a box of a few lines, not of every line number.
+TEST(ParseCoordinateList, ManyBadLinesAreCountedNotAllNamed) {
+  CoordinateListParser parser;
+  parser.Line("A,1,2");
+  for (int i = 0; i < 200000; ++i) parser.Line("x,y,z");
+  const ParsedList& list = parser.list();
+  EXPECT_EQ(parser.separator(), ListSeparator::Comma);
+  EXPECT_EQ(list.points.size(), 1u);
+  EXPECT_EQ(list.badLines, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(list.badCount, 200000);
+  EXPECT_EQ(BadLinesMessage(list), "第2、3、4、5、6、7、8、9、10、11行等共200000行不是“点名,北坐标,东坐标”格式，未绘图。");
 }
 
 TEST(AnnotationReport, NameEastNorthAndTheSearchSquare) {

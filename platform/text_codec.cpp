@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -237,13 +238,38 @@ bool HasLongUtf8Sequence(std::string_view bytes) {
 }  // namespace
 
 std::string DecodeTextBytes(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-  if (IsValidUtf8(bytes)) {
-    std::string gbk;
-    if (HasLongUtf8Sequence(bytes) || !FromCp936().ConvertWhole(bytes, gbk)) return std::string(bytes);
-    return gbk;
-  }
-  return DecodeGbk(bytes);
+  TextDecoder decoder;
+  decoder.See(bytes);
+  return decoder.Decode(bytes);
+}
+
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+}  // namespace
+
+void TextDecoder::See(std::string_view piece) {
+  if (!seen_) mark_ = piece.substr(0, 3) == kUtf8Mark;
+  seen_ = true;
+  if (mark_) return;
+  if (std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return;
+  ascii_ = false;
+  utf8_ = utf8_ && IsValidUtf8(piece);
+  long_ = long_ || HasLongUtf8Sequence(piece);
+  // Code page 936 decides only between UTF-8 of one- and two-byte
+  // characters and GBK.
+  std::string ignored;
+  if (utf8_ && !long_ && cp936_) cp936_ = FromCp936().ConvertWhole(piece, ignored);
+}
+
+std::string TextDecoder::Decode(std::string_view piece) {
+  const bool first = !decoded_;
+  decoded_ = true;
+  if (mark_) return std::string(first && piece.substr(0, 3) == kUtf8Mark ? piece.substr(3) : piece);
+  if (ascii_ || (utf8_ && (long_ || !cp936_))) return std::string(piece);
+  if (!utf8_) return DecodeGbk(piece);
+  std::string gbk;
+  FromCp936().ConvertWhole(piece, gbk);
+  return gbk;
 }
 
 }  // namespace dravik::platform

@@ -43,4 +43,25 @@ std::optional<std::uint16_t> GbkCode(char32_t c);
 // UTF-8 made of two-byte characters only ("路" reads as "·").
 std::string DecodeTextBytes(std::string_view bytes);
 
+// DecodeTextBytes for a text taken a piece at a time, so that a large file
+// need not be held whole: every piece is shown to See, in order, before
+// any is decoded; Decode then gives each piece, in order, as
+// DecodeTextBytes gives it within the whole text.  Pieces must end between
+// characters: at a line end, for instance (CR and LF are never part of a
+// GBK or UTF-8 character).
+class TextDecoder {
+ public:
+  void See(std::string_view piece);
+  std::string Decode(std::string_view piece);
+
+ private:
+  bool seen_ = false;     // a piece has been seen
+  bool decoded_ = false;  // a piece has been decoded
+  bool mark_ = false;     // the text begins with a UTF-8 byte-order mark
+  bool ascii_ = true;     // no byte beyond 0x7F
+  bool utf8_ = true;      // valid UTF-8 so far
+  bool long_ = false;     // a UTF-8 character of three bytes or more
+  bool cp936_ = true;     // code page 936 so far (looked at only while it matters)
+};
+
 }  // namespace dravik::platform

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,70 @@ std::optional<std::string> ReadText(const fs::path& file, std::string* error) {
   auto bytes = ReadBytes(file, error);
   if (!bytes) return std::nullopt;
   return DecodeTextBytes(*bytes);
+}
+
+namespace {
+
+// Hands each line of the stream's bytes to `take` (without its end), lines
+// ending as SplitLines ends them; false when the stream failed or `take`
+// asked to stop.
+bool ForEachRawLine(std::istream& in, std::size_t chunk, const std::function<bool(const std::string&)>& take,
+                    bool& failed) {
+  std::vector<char> buffer(std::max<std::size_t>(chunk, 1));
+  std::string line;
+  bool afterCr = false;  // an LF right after a CR ends no further line
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    for (std::size_t i = 0; i < got; ++i) {
+      const char c = buffer[i];
+      if (c == '\n' && afterCr) {
+        afterCr = false;
+        continue;
+      }
+      afterCr = c == '\r';
+      if (c != '\r' && c != '\n') {
+        line += c;
+        continue;
+      }
+      if (!take(line)) return false;
+      line.clear();
+    }
+  }
+  failed = in.bad();
+  if (failed) return false;
+  return line.empty() || take(line);
+}
+
+}  // namespace
+
+bool ForEachTextLine(const fs::path& file, const std::function<bool(const std::string& line)>& take,
+                     std::string* error, std::size_t chunk) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return fail("无法打开文件 " + file.string() + "：" + SystemErrorText(EISDIR));
+  TextDecoder decoder;
+  bool failed = false;
+  for (const bool judging : {true, false}) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("无法打开文件 " + file.string() + "：" + SystemErrorText(errno));
+    const bool whole = ForEachRawLine(
+        in, chunk,
+        [&](const std::string& raw) {
+          if (judging) {
+            decoder.See(raw);
+            return true;
+          }
+          return take(decoder.Decode(raw));
+        },
+        failed);
+    if (failed) return fail("读取文件 " + file.string() + " 时出错");
+    if (!whole) return true;  // `take` stopped
+  }
+  return true;
 }
 
 std::optional<std::vector<std::string>> ReadTextLines(const fs::path& file, std::string* error) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ std::string SystemErrorText(int errorNumber);
 // The lines of the file, or nothing when it cannot be read (error says why).
 std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& file,
                                                       std::string* error = nullptr);
+// The lines of the file handed to `take` one at a time, decoded as
+// ReadTextLines decodes them, without the file ever being held whole: its
+// bytes are read twice, `chunk` bytes at a time, once to judge their
+// encoding and once to hand the lines over.  Memory stays near the longest
+// line.  `take` returns false to stop.  False (error says why) when the
+// file cannot be read.
+bool ForEachTextLine(const std::filesystem::path& file, const std::function<bool(const std::string& line)>& take,
+                     std::string* error = nullptr, std::size_t chunk = std::size_t{1} << 16);
 // The file's whole text, decoded as above.
 std::optional<std::string> ReadText(const std::filesystem::path& file, std::string* error = nullptr);
 
