@@ -6,9 +6,11 @@
 //     parcel picked loses what overlaps them;
 //   - 求面相交[交集]: the parcels an outer line crosses are cut back to the
 //     part inside it.
-// A parcel is replaced only once its replacement exists and has an area;
-// anything that cannot be done is said on the command line and the
-// drawing keeps the parcel as it was.
+// A parcel is replaced only once its replacement stands in the drawing as
+// closed polylines of the area the operation must give, with finite
+// coordinates; anything that cannot be done, or whose result is not that,
+// is said on the command line ("…，宗地保持原样。") and the drawing keeps
+// the parcel as it was.
 #pragma once
 
 #include <string>

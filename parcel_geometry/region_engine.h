@@ -13,9 +13,15 @@
 //   RegionEngine engine(doc);
 //   auto a = engine.MakeRegion(parcelA);      // nullptr: reported, nothing left behind
 //   auto b = engine.MakeRegion(parcelB);
-//   auto merged = engine.Union({b, a});        // newest first; nullptr when refused
-//   if (merged && RegionEngine::HasArea(merged)) ... delete the sources ...
-//   engine.ExplodeJoinPass("SS1", look);
+//   auto merged = engine.Union({b, a});        // newest first; nullptr when refused or unsound
+//   if (!merged) ... engine.DiscardAll(), say engine.Why() ...
+//   if (!engine.ExplodeJoinPass("SS1", look)) ... engine.UndoPass(), DiscardAll() ...
+//   ... only now delete the sources ...
+//
+// Every step checks what it made before a source is touched: a region
+// must have its curve's area, a boolean's result an area its operands
+// allow, and the polylines of a pass must be closed and of their region's
+// area, all with finite coordinates within kFarthestCoordinate.
 #pragma once
 
 #include <optional>
