@@ -1,15 +1,19 @@
-// A self-contained mutation fuzzer of the DXF reader.
+// A self-contained mutation fuzzer of the readers of outside input: DXF
+// drawings and the headless runner's session files.
 //
 //   dxf_reader_fuzz [--seconds N] [--seed S] [--out DIR] CORPUS_DIR
 //   dxf_reader_fuzz --replay FILE...
 //
-// Each round takes a drawing of the corpus, mutates it (flipped bytes,
-// lines dropped, doubled or swapped, numbers replaced by extreme ones,
-// the text cut short) and reads it strictly and leniently; what loads is
-// measured (extents), saved and read again.  Refused files are fine; a
-// crash, a round over 5 s (the alarm ends the process) or an allocation
-// beyond 1 GB is not: the input that did it is written to DIR (default
-// the working folder) as a reproducer and the program fails.
+// Each round takes a file of the corpus, mutates it (flipped bytes, lines
+// dropped, doubled or swapped, values replaced by extreme ones, the text
+// cut short) and hands it to the reader its name says (".session": the
+// session parser; otherwise the DXF reader).  A drawing is read strictly
+// and leniently; what loads is measured (extents), saved and read again.
+// Refused files are fine when the reader refuses them with its own error;
+// a crash, another exception, a round over 5 s (the alarm ends the
+// process) or an allocation beyond 1 GB is not: the input that did it is
+// written to DIR (default the working folder) as a reproducer and the
+// program fails.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,12 +28,16 @@
 #include <iostream>
 #include <new>
 #include <random>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
+#include "cad/scripted_session.h"
 
 using namespace dravik::cad;
 
@@ -38,6 +46,7 @@ namespace {
 constexpr unsigned kRoundSeconds = 5;
 constexpr rlim_t kMemoryLimit = rlim_t(1) << 30;  // beyond what the program needs before the round
 
+std::string g_reproStem;  // the reproducer's path without its ending
 std::string g_reproPath;
 std::string g_current;
 
@@ -74,10 +83,19 @@ std::string join(const std::vector<std::string>& v) {
     return s;
 }
 
-std::string mutate(const std::string& seed, std::mt19937_64& rng) {
-    static const char* kValues[] = {"0", "-1", "1e308", "-1e308", "1e999", "nan", "inf", "2147483647", "-2147483648",
-                                    "4294967306", "2147483648", "99999", "", "SECTION", "ENDSEC", "EOF", "BLOCK",
-                                    "ENDBLK", "INSERT", "POLYLINE", "VERTEX", "SEQEND", "1e13", "\\U+0000", "FFFFFFFFFFFFFFFF"};
+// Lines a mutation puts in place of one: the values and words each reader
+// finds hardest.
+const std::vector<std::string> kDxfValues = {
+    "0", "-1", "1e308", "-1e308", "1e999", "nan", "inf", "2147483647", "-2147483648",
+    "4294967306", "2147483648", "99999", "", "SECTION", "ENDSEC", "EOF", "BLOCK",
+    "ENDBLK", "INSERT", "POLYLINE", "VERTEX", "SEQEND", "1e13", "\\U+0000", "FFFFFFFFFFFFFFFF"};
+const std::vector<std::string> kSessionValues = {
+    "command", "command X 99999", "command X -1", "set HDcal.Option2(", "set HDcal.Option2(99999999999) 1",
+    "show .", "setting", "setting k \"", "point 1e999 nan", "pick", "window 1 2 3", "text \"a\"\"", "text \"",
+    "open \"a b\" \"", "esc-at-poll 32768", "box", "spreadsheet", "\r", "\xEF\xBB\xBF", "\xFF\xFE", "",
+    std::string("command A\0B", 11)};
+
+std::string mutate(const std::string& seed, const std::vector<std::string>& kValues, std::mt19937_64& rng) {
     std::string s = seed;
     const int steps = 1 + static_cast<int>(rng() % 6);
     for (int k = 0; k < steps; ++k) {
@@ -91,7 +109,7 @@ std::string mutate(const std::string& seed, std::mt19937_64& rng) {
             case 1: v.erase(v.begin() + static_cast<long>(i)); break;
             case 2: v.insert(v.begin() + static_cast<long>(i), v[rng() % v.size()]); break;
             case 3: std::swap(v[i], v[rng() % v.size()]); break;
-            case 4: v[i] = kValues[rng() % (sizeof kValues / sizeof *kValues)]; break;
+            case 4: v[i] = kValues[rng() % kValues.size()]; break;
             case 5: {  // repeat a run of lines (nesting, long chains)
                 const std::size_t n = std::min<std::size_t>(v.size() - i, 2 + rng() % 40);
                 std::vector<std::string> run(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i + n));
@@ -106,32 +124,73 @@ std::string mutate(const std::string& seed, std::mt19937_64& rng) {
     return s;
 }
 
-// One input: read strictly and leniently; what loads is measured, saved and
-// read again.  Refusals are what bad input should get.
-void exercise(const std::string& text) {
-    g_current = text;
-    alarm(kRoundSeconds);
+// Runs one reading of the current input; a refusal with the reader's own
+// error is what bad input should get, anything else ends the program.
+template <typename Refusal, typename Read>
+void guarded(Read read) {
+    try {
+        read();
+    } catch (const Refusal&) {
+    } catch (const std::bad_alloc&) {
+        writeRepro();
+        std::cerr << "fuzz: allocation beyond 1 GB, input kept in " << g_reproPath << "\n";
+        std::exit(1);
+    } catch (const std::exception& e) {
+        writeRepro();
+        std::cerr << "fuzz: unexpected exception \"" << e.what() << "\", input kept in " << g_reproPath << "\n";
+        std::exit(1);
+    }
+}
+
+// A drawing: read strictly and leniently; what loads is measured, saved and
+// read again.
+void exerciseDxf(const std::string& text) {
     for (bool lenient : {false, true}) {
-        try {
+        guarded<DxfError>([&] {
             LoadReport report;
             std::unique_ptr<Drawing> d = readDxfString(text, {lenient}, &report);
             (void)d->extents();
             const std::string saved = writeDxfString(*d);
             LoadReport again;
             (void)readDxfString(saved, {true}, &again);
-        } catch (const DxfError&) {
-        } catch (const std::bad_alloc&) {
-            writeRepro();
-            std::cerr << "fuzz: allocation beyond 1 GB, input kept in " << g_reproPath << "\n";
-            std::exit(1);
-        } catch (const std::exception& e) {
-            // Any other exception reaching the caller is a fault of the
-            // reader: it must refuse with a DxfError.
-            writeRepro();
-            std::cerr << "fuzz: unexpected exception \"" << e.what() << "\", input kept in " << g_reproPath << "\n";
-            std::exit(1);
-        }
+        });
     }
+}
+
+// A session file: parsed whole, or refused naming a line of the file.
+void exerciseSession(const std::string& text) {
+    guarded<SessionError>([&] {
+        try {
+            (void)ParseSession(text);
+        } catch (const SessionError& e) {
+            if (e.line() < 1) throw std::logic_error("a refusal that names no line of the file");
+            throw;
+        }
+    });
+}
+
+// The readers, by the ending of a corpus file's name.
+struct InputKind {
+    const char* extension;  // "" for every name no other kind takes
+    const std::vector<std::string>* values;
+    void (*exercise)(const std::string&);
+};
+const InputKind kKinds[] = {
+    {".session", &kSessionValues, exerciseSession},
+    {"", &kDxfValues, exerciseDxf},
+};
+
+const InputKind& kindOf(const std::filesystem::path& file) {
+    for (const auto& k : kKinds)
+        if (*k.extension == '\0' || file.extension() == k.extension) return k;
+    return kKinds[std::size(kKinds) - 1];
+}
+
+void exercise(const InputKind& kind, const std::string& text) {
+    g_current = text;
+    g_reproPath = g_reproStem + (*kind.extension ? kind.extension : ".dxf");
+    alarm(kRoundSeconds);
+    kind.exercise(text);
     alarm(0);
 }
 
@@ -163,28 +222,29 @@ int main(int argc, char** argv) {
     lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, kMemoryLimit + kMemoryLimit / 2);
     ::setrlimit(RLIMIT_AS, &lim);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) ::signal(sig, onFatal);
-    g_reproPath = (std::filesystem::path(outDir) / "dxf_reader_fuzz_repro.dxf").string();
+    g_reproStem = (std::filesystem::path(outDir) / "dxf_reader_fuzz_repro").string();
 
     if (!replay.empty()) {
-        for (const auto& f : replay) exercise(readAll(f));
+        for (const auto& f : replay) exercise(kindOf(f), readAll(f));
         std::cout << "fuzz: " << replay.size() << " file(s) replayed\n";
         return 0;
     }
-    std::vector<std::string> corpus;
+    std::vector<std::pair<const InputKind*, std::string>> corpus;
     for (const auto& e : std::filesystem::directory_iterator(corpusDir))
-        if (e.is_regular_file()) corpus.push_back(readAll(e.path()));
+        if (e.is_regular_file()) corpus.emplace_back(&kindOf(e.path()), readAll(e.path()));
     if (corpus.empty()) {
-        std::cerr << "fuzz: no seed drawings in " << corpusDir << "\n";
+        std::cerr << "fuzz: no seed files in " << corpusDir << "\n";
         return 2;
     }
-    for (const auto& c : corpus) exercise(c);  // the seeds themselves first
+    for (const auto& [kind, text] : corpus) exercise(*kind, text);  // the seeds themselves first
     std::mt19937_64 rng(seed);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     long rounds = 0;
     while (std::chrono::steady_clock::now() < until) {
-        exercise(mutate(corpus[rng() % corpus.size()], rng));
+        const auto& [kind, text] = corpus[rng() % corpus.size()];
+        exercise(*kind, mutate(text, *kind->values, rng));
         ++rounds;
     }
-    std::cout << "fuzz: " << rounds << " mutated drawings read, no fault\n";
+    std::cout << "fuzz: " << rounds << " mutated inputs read, no fault\n";
     return 0;
 }
