@@ -1,5 +1,5 @@
 // A self-contained mutation fuzzer of the readers of outside input: DXF
-// drawings and the headless runner's session files.
+// drawings, the headless runner's session files and coordinate lists.
 //
 //   dxf_reader_fuzz [--seconds N] [--seed S] [--out DIR] CORPUS_DIR
 //   dxf_reader_fuzz --replay FILE...
@@ -7,8 +7,10 @@
 // Each round takes a file of the corpus, mutates it (flipped bytes, lines
 // dropped, doubled or swapped, values replaced by extreme ones, the text
 // cut short) and hands it to the reader its name says (".session": the
-// session parser; otherwise the DXF reader).  A drawing is read strictly
-// and leniently; what loads is measured (extents), saved and read again.
+// session parser; ".txt": the coordinate-list reader, which must give
+// read a line at a time what it gives read whole; otherwise the DXF
+// reader).  A drawing is read strictly and leniently; what loads is
+// measured (extents), saved and read again.
 // Refused files are fine when the reader refuses them with its own error;
 // a crash, another exception, a round over 5 s (the alarm ends the
 // process) or an allocation beyond 1 GB is not: the input that did it is
@@ -38,6 +40,9 @@
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/scripted_session.h"
+#include "parcel_data/coordinate_lists.h"
+#include "platform/text_codec.h"
+#include "platform/text_file.h"
 
 using namespace dravik::cad;
 
@@ -94,6 +99,11 @@ const std::vector<std::string> kSessionValues = {
     "show .", "setting", "setting k \"", "point 1e999 nan", "pick", "window 1 2 3", "text \"a\"\"", "text \"",
     "open \"a b\" \"", "esc-at-poll 32768", "box", "spreadsheet", "\r", "\xEF\xBB\xBF", "\xFF\xFE", "",
     std::string("command A\0B", 11)};
+
+const std::vector<std::string> kListValues = {
+    "1e999", "nan", "inf", "-1e308,1e308,1e308", ",,", "\t\t", "   ", "J1,1,2", "J1 1 2", "J1\t1\t2", "\xEF\xBB\xBF",
+    "\xFF\xFE", "\r", "", "1,2,3,4,5", "\xE7\x82\xB9,1,2", "\xB5\xE3,1,2", "\xC2\xB7,1,2", std::string(300, ','),
+    "0x10,1e-400,-0", std::string("J\0,1,2", 6)};
 
 std::string mutate(const std::string& seed, const std::vector<std::string>& kValues, std::mt19937_64& rng) {
     std::string s = seed;
@@ -169,6 +179,43 @@ void exerciseSession(const std::string& text) {
     });
 }
 
+// A coordinate list: read from a file a line at a time, in pieces of a size
+// the input picks, it must give what reading it whole gives.  The reader
+// refuses nothing (a bad line is counted), so any exception is a fault.
+struct NothingRefused {};
+
+bool sameList(const dravik::parcel_data::ParsedList& a, const dravik::parcel_data::ParsedList& b) {
+    if (a.badLines != b.badLines || a.badCount != b.badCount || a.points.size() != b.points.size()) return false;
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+        if (a.points[i].name != b.points[i].name || a.points[i].north != b.points[i].north ||
+            a.points[i].east != b.points[i].east)
+            return false;
+    return true;
+}
+
+void exerciseCoordinateList(const std::string& text) {
+    namespace pd = dravik::parcel_data;
+    namespace pf = dravik::platform;
+    guarded<NothingRefused>([&] {
+        const std::filesystem::path file = g_reproStem + "_list_scratch.txt";
+        if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        const std::size_t chunk = text.size() % 2 ? 1 + text.size() % 13 : std::size_t{1} << 16;
+        pd::CoordinateListParser streamed;
+        std::string error;
+        if (!pf::ForEachTextLine(file, [&](const std::string& line) { return streamed.Line(line), true; }, &error,
+                                 chunk))
+            throw std::logic_error("the list could not be read back: " + error);
+        const std::vector<std::string> lines = pf::SplitLines(pf::DecodeTextBytes(text));
+        const pd::ParsedList whole =
+            pd::ParseCoordinateList(lines, lines.empty() ? pd::ListSeparator::None : pd::DetectSeparator(lines[0]));
+        if (!sameList(streamed.list(), whole)) throw std::logic_error("the list read a line at a time differs");
+        (void)pd::BadLinesMessage(whole);
+    });
+}
+
 // The readers, by the ending of a corpus file's name.
 struct InputKind {
     const char* extension;  // "" for every name no other kind takes
@@ -177,6 +224,7 @@ struct InputKind {
 };
 const InputKind kKinds[] = {
     {".session", &kSessionValues, exerciseSession},
+    {".txt", &kListValues, exerciseCoordinateList},
     {"", &kDxfValues, exerciseDxf},
 };
 
