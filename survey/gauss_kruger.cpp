@@ -180,6 +180,21 @@ const Series& SeriesOf(Ellipsoid e) {
     return e == Ellipsoid::Beijing1954 ? beijing : national;
 }
 
+// A latitude beyond a pole as dd.mmss, with as many places as it takes
+// not to read as the pole itself ("90.0000" would contradict the
+// message it stands in).
+std::string BeyondThePole(double degrees) {
+    std::string shown;
+    for (int decimals = 4; decimals <= 12; ++decimals) {
+        shown = FormatDms(degrees, decimals);
+        const std::size_t point = shown.find('.');
+        const bool pole = (shown.rfind("90.", 0) == 0 || shown.rfind("-90.", 0) == 0) &&
+                          shown.find_first_not_of('0', point + 1) == std::string::npos;
+        if (!pole) break;
+    }
+    return shown;
+}
+
 std::string Metres(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3f", v);
@@ -212,7 +227,7 @@ void GaussKruger::Forward(double lon0, double lat, double lon, double& x, double
     const Series& s = SeriesOf(ellipsoid_);
     const double l = lon - lon0;
     if (std::fabs(lat) > kHalfTurn / 2 + kAngleSlack)
-        throw SurveyError("纬度 " + FormatDms(Degrees(lat), 4) + " 不在 -90 至 90 度之间");
+        throw SurveyError("纬度 " + BeyondThePole(Degrees(lat)) + " 不在 -90 至 90 度之间");
     if (std::fabs(l) > kMaxMeridianDistanceDeg * kPi / 180 + kAngleSlack)
         throw OutsideZoneError("经度 " + FormatDms(Degrees(lon), 4) + " 离中央子午线 " +
                                FormatDms(Degrees(lon0), 4) + " 超过6度，超出投影带范围");

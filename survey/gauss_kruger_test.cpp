@@ -155,6 +155,13 @@ TEST(GaussKruger, RefusesPointsOutsideTheZone) {
         // Forward: latitude beyond the pole, longitude more than 6° off.
         EXPECT_THROW(ZuoBiaoZhengSuan(90.0001, 117, 117, s), SurveyError);
         EXPECT_THROW(ZuoBiaoZhengSuan(-91, 117, 117, s), SurveyError);
+        // Just beyond the pole, the message shows the latitude beyond it.
+        try {
+            ZuoBiaoZhengSuan(90.00001, 117, 117, s);
+            ADD_FAILURE() << "90°00′00.1″ projected";
+        } catch (const SurveyError& e) {
+            EXPECT_STREQ(e.what(), "纬度 90.00001 不在 -90 至 90 度之间");
+        }
         EXPECT_THROW(ZuoBiaoZhengSuan(30, 123.0001, 117, s), SurveyError);
         EXPECT_THROW(ZuoBiaoZhengSuan(30, 110.5959, 117, s), SurveyError);
         try {
