@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     // Dialog commands need a Qt application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietWindowSystem);
-    QApplication app(argc, argv);
+    platform::KeepingApplication app(argc, argv);
     return RunHeadless(argc, argv);
   }
   if (argc > 1 && std::strcmp(argv[1], "--sample") == 0) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct DocState {
   Point2 viewCenter{0, 0};
   double viewHeight = 1000;
   bool closed = false;
+  // Counts the automation calls that reached this drawing.  Any of them may
+  // have changed it; the drawing window redraws once they stop coming.
+  std::uint64_t touched = 0;
   // InitializeUserInput's rules for the next prompt, and the last keyword.
   struct InputRules {
     int bits = 0;

@@ -21,6 +21,7 @@ inline DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
   if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
   if (auto session = s->session.lock()) session->CheckAlive();
   else host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  ++s->touched;
   return s;
 }
 

@@ -17,12 +17,15 @@
 #include <QTranslator>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/text_file.h"
 
@@ -330,9 +333,71 @@ bool InstallChineseTranslations() {
   return true;
 }
 
+namespace {
+
+// Events in hand per top-level window, and the deletions that wait for it.
+struct WindowsInHand {
+  std::unordered_map<const QWidget*, int> depth;
+  std::unordered_map<const QWidget*, std::vector<QPointer<QObject>>> postponed;
+};
+
+WindowsInHand& InHand() {
+  static WindowsInHand state;
+  return state;
+}
+
+// Counts an event to a window while it is handled; when the last one is
+// done, the deletions that waited for it are posted again.  The window is
+// only a key here: it may be gone by then.
+class EventInHand {
+ public:
+  explicit EventInHand(const QWidget* window) : window_(window) {
+    if (window_) ++InHand().depth[window_];
+  }
+  ~EventInHand() {
+    if (!window_) return;
+    WindowsInHand& s = InHand();
+    auto it = s.depth.find(window_);
+    if (it == s.depth.end() || --it->second > 0) return;
+    s.depth.erase(it);
+    auto waiting = s.postponed.find(window_);
+    if (waiting == s.postponed.end()) return;
+    const std::vector<QPointer<QObject>> objects = std::move(waiting->second);
+    s.postponed.erase(waiting);
+    for (const QPointer<QObject>& o : objects)
+      if (o) QCoreApplication::postEvent(o, new QDeferredDeleteEvent());
+  }
+  EventInHand(const EventInHand&) = delete;
+  EventInHand& operator=(const EventInHand&) = delete;
+
+ private:
+  const QWidget* window_;
+};
+
+const QWidget* WindowOf(QObject* receiver) {
+  return receiver && receiver->isWidgetType() ? static_cast<QWidget*>(receiver)->window() : nullptr;
+}
+
+}  // namespace
+
+int KeepingApplication::EventsInHand(const QWidget* window) {
+  auto it = InHand().depth.find(window);
+  return it == InHand().depth.end() ? 0 : it->second;
+}
+
+bool KeepingApplication::notify(QObject* receiver, QEvent* event) {
+  const QWidget* window = WindowOf(receiver);
+  if (window && event->type() == QEvent::DeferredDelete && EventsInHand(window) > 0) {
+    InHand().postponed[window].emplace_back(receiver);
+    return true;
+  }
+  EventInHand inHand(window);
+  return Deliver(receiver, event);
+}
+
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {
-    return QApplication::notify(receiver, event);
+    return KeepingApplication::notify(receiver, event);
   } catch (const std::exception& e) {
     QtMessageBoxes().Show({std::string("操作未能完成：") + e.what(), "错误", Icon::Critical, Buttons::Ok});
   } catch (...) {

@@ -30,13 +30,33 @@ class QtFileDialogs : public FileDialogs {
   std::optional<std::string> BrowseFolder(const std::string& prompt) override;
 };
 
+// An application that never frees a window under one of its own handlers.
+// A handler may wait for the user (a pick on the drawing runs an event loop
+// of its own); a window closed meanwhile with Qt::WA_DeleteOnClose would be
+// deleted inside that loop and the handler would go on in freed memory.
+// Here the deletion of a window, or of a widget in it, waits until no event
+// to that window is being handled any more.  Tests and the headless runner
+// use it as the program does.
+class KeepingApplication : public QApplication {
+ public:
+  KeepingApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // How many events to the window (or a widget in it) are being handled at
+  // this moment, one inside another.
+  static int EventsInHand(const QWidget* window);
+
+ protected:
+  bool Deliver(QObject* receiver, QEvent* event) { return QApplication::notify(receiver, event); }
+};
+
 // The program's application object.  An error that escapes a window's event
 // handler (a host failure, a file that cannot be written) would end the
 // program inside Qt; here it is shown in a box and the program goes on, so
 // the user loses nothing that is open.
-class GuardedApplication : public QApplication {
+class GuardedApplication : public KeepingApplication {
  public:
-  GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  GuardedApplication(int& argc, char** argv) : KeepingApplication(argc, argv) {}
   bool notify(QObject* receiver, QEvent* event) override;
 };
 

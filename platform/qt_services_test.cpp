@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -115,6 +118,43 @@ TEST(GuardedApplication, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
   QEvent e(QEvent::User);
   EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &e));
   EXPECT_TRUE(text.contains(QStringLiteral("无法写入文件 /x/Ruzedore.ini"))) << text.toStdString();
+}
+
+// A dialog's button waits for a pick on the drawing; the user closes the
+// dialog meanwhile.  The dialog must outlive the handler that runs in it,
+// and go once the handler is done.
+TEST(KeepingApplication, AWindowClosedWhileItsHandlerWaitsGoesAfterTheHandler) {
+  App();
+  auto* dialog = new QWidget;
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* button = new QPushButton(QStringLiteral("输出坐标"), dialog);
+  QPointer<QWidget> alive(dialog);
+  bool aliveAfterTheWait = false;
+  QObject::connect(button, &QPushButton::clicked, [&] {
+    QEventLoop pick;
+    QTimer::singleShot(0, [&] {
+      dialog->close();
+      // Deletions the nested loop would carry out now.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      pick.quit();
+    });
+    pick.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    aliveAfterTheWait = alive && button->text() == QStringLiteral("输出坐标");
+  });
+  dialog->show();
+  // The click as the window system delivers it: through the application.
+  const QPointF at = button->rect().center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  QApplication::sendEvent(button, &release);
+  EXPECT_TRUE(aliveAfterTheWait);
+  EXPECT_EQ(KeepingApplication::EventsInHand(dialog), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
 }
 
 // Qt's own windows: the file dialog and a text box's context menu.

@@ -148,6 +148,8 @@ QWidget* DialogRegistry::Form(const std::string& formName) {
   if (it == factories_.end()) return nullptr;
   QWidget* w = it->second();
   if (!w) return nullptr;
+  // A window of the toolbar's own, with the flags of its design.
+  if (owner_ && !w->parentWidget()) w->setParent(owner_, w->windowFlags() | Qt::Window);
   // Closing a dialog unloads it: the next launch loads it from its design.
   w->setAttribute(Qt::WA_DeleteOnClose);
   loaded_[formName] = w;
@@ -171,15 +173,21 @@ bool DialogRegistry::Show(const std::string& formName, ShowMode mode) {
     if (guard) guard->close();
     return true;
   }
+  // Modal to the toolbar's windows only: the drawing window stays free for
+  // the picks, Esc and Enter the dialog's commands wait for.  Without the
+  // toolbar (tests of single dialogs) nothing else of ours is open.
+  const Qt::WindowModality modality = owner_ ? Qt::WindowModal : Qt::ApplicationModal;
   if (auto* dialog = qobject_cast<QDialog*>(w)) {
     QPointer<QDialog> guard(dialog);
+    dialog->setWindowModality(modality);
     dialog->exec();
+    if (guard) guard->setWindowModality(Qt::NonModal);
     return true;
   }
   QPointer<QWidget> guard(w);
   QEventLoop loop;
   HideWatcher watcher(w, loop);
-  w->setWindowModality(Qt::ApplicationModal);
+  w->setWindowModality(modality);
   w->show();
   w->raise();
   w->activateWindow();
@@ -196,6 +204,8 @@ std::vector<std::string> DialogRegistry::Names() const {
   for (const auto& [name, make] : factories_) names.push_back(name);
   return names;
 }
+
+void DialogRegistry::SetOwner(QWidget* owner) { owner_ = owner; }
 
 ModalDriver DialogRegistry::SetModalDriver(ModalDriver driver) {
   std::swap(driver, modalDriver_);

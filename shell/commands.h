@@ -140,10 +140,17 @@ class DialogRegistry {
   // previous driver.
   ModalDriver SetModalDriver(ModalDriver driver);
 
+  // The window the dialogs belong to: the toolbar while it lives (nullptr:
+  // none).  Dialogs loaded while it is set are its own windows, so that a
+  // modal dialog blocks the toolbar and the other dialogs, and never the
+  // drawing window, where its commands let the user pick.
+  void SetOwner(QWidget* owner);
+
  private:
   std::map<std::string, DialogFactory> factories_;
   std::map<std::string, QPointer<QWidget>> loaded_;
   ModalDriver modalDriver_;
+  QPointer<QWidget> owner_;
 };
 
 }  // namespace dravik::shell

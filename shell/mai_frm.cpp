@@ -19,6 +19,7 @@
 #include "platform/services.h"
 #include "platform/settings.h"
 #include "shell/commands.h"
+#include "shell/screen_placement.h"
 #include "shell/dock.h"
 #include "shell/fck.h"
 #include "shell/feedback_mail.h"
@@ -203,9 +204,13 @@ MaiFrm::MaiFrm() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
   Layout();
   SetHeightTwips(kToolbarFoldedHeight);
   SetMaiFrmShared(this);
+  DialogRegistry::Instance().SetOwner(this);
 }
 
-MaiFrm::~MaiFrm() { SetMaiFrmShared(nullptr); }
+MaiFrm::~MaiFrm() {
+  DialogRegistry::Instance().SetOwner(nullptr);
+  SetMaiFrmShared(nullptr);
+}
 
 QLabel* MaiFrm::AddLabel(const char* name, const QString& caption, int left, int top, int width, int height) {
   auto* l = new QLabel(caption, this);
@@ -679,6 +684,8 @@ std::unique_ptr<MaiFrm> StartToolbar() {
     QApplication::closeAllWindows();
     QCoreApplication::quit();
   });
+  // From now on every window that appears is placed clear of the toolbar.
+  new ScreenPlacement(frm.get());
   frm->Form_Load();
   frm->show();
   return frm;

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 
+#include "platform/qt_services.h"
+
 namespace dravik::testsupport {
 
 void EnsureQtApp() {
@@ -12,7 +14,9 @@ void EnsureQtApp() {
   static int argc = 1;
   static char name[] = "dravik_tests";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  // As the program does: a window closed while its handler waits is not
+  // freed under the handler.
+  new platform::KeepingApplication(argc, argv);
 }
 
 bool WaitFor(const std::function<bool()>& condition, int ms) {

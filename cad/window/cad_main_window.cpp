@@ -192,10 +192,16 @@ void CadMainWindow::SyncFromSession() {
     now.highlighted = active->highlighted.size();
     now.grips = active->pickfirst.size();
   }
+  const Touches touches{active.get(), active ? active->touched : 0};
   if (!(now == seen_)) {
     seen_ = now;
+    touchesDrawn_ = touches;
+    view_->Refresh();
+  } else if (!(touches == touchesDrawn_) && touches == touchesPolled_) {
+    touchesDrawn_ = touches;
     view_->Refresh();
   }
+  touchesPolled_ = touches;
 }
 
 void CadMainWindow::ShowForPrompt() {

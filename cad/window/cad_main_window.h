@@ -116,6 +116,16 @@ class CadMainWindow : public QMainWindow {
     std::size_t highlighted = 0, grips = 0;
     bool operator==(const Seen&) const = default;
   } seen_;
+  // Automation calls on the active drawing: counted at the last poll and at
+  // the last redraw.  The view is redrawn when the count has changed since
+  // the redraw and held still for one poll, so that a command's changes
+  // show as soon as it ends, without redrawing a large drawing again and
+  // again while the command is still at work.
+  struct Touches {
+    const DocState* doc = nullptr;
+    std::uint64_t count = 0;
+    bool operator==(const Touches&) const = default;
+  } touchesPolled_, touchesDrawn_;
 };
 
 }  // namespace dravik::cad

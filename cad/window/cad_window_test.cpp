@@ -342,3 +342,26 @@ TEST_F(CadWindow, SampleDrawingShowsInTheWindow) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+// What a command changes through the automation API shows when the command
+// ends, though nothing was added or erased and no prompt came between.
+TEST_F(CadWindow, ViewShowsWhatACommandChangedWithoutAPrompt) {
+  const Handle h = AddLine({10, 50, 0}, {90, 50, 0});
+  doc()->db().entityByHandle(h)->color = 1;
+  window().SyncFromSession();
+  const QColor red(255, 0, 0), green(0, 255, 0);
+  auto pixels = [&](QColor c) {
+    const QImage view = window().View().Snapshot();
+    return CountPixels(view, view.rect(), Near(c));
+  };
+  ASSERT_TRUE(testsupport::WaitFor([&] { return pixels(red) > 20; }));
+  // The command: a colour changed, nothing else the window keeps an eye on.
+  document()->HandleToObject(handleToHex(h))->SetColor(3);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return pixels(green) > 20 && pixels(red) == 0; }));
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -1,0 +1,346 @@
+#!/usr/bin/python3
+"""The program with its windows at a real X display, driven as a person
+drives it: an X server (Xvfb), a window manager (openbox), real mouse
+clicks and keys (xdotool), and screenshots of the screen.
+
+    desktop_test.py PATH/TO/dravik [unittest arguments]
+
+A failing test leaves its screenshots in DRAVIK_SCREENSHOT_DIR (default: a
+folder under the temporary directory, named in the failure).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import ezdxf
+from PIL import Image, ImageChops, ImageGrab
+
+PROGRAM = None
+SCREEN = (1280, 800)
+# Each wait is for a state, with this much time at most.
+PATIENCE = 30.0
+
+
+def wait_for(condition, what, timeout=PATIENCE):
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+class Display:
+    """An X server with a window manager, for the length of one test."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"), "the window manager")
+
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True).stdout
+
+    def close(self):
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+    # --- windows ---------------------------------------------------------------
+
+    def windows(self):
+        """Visible top-level windows: {id: (name, client rect, frame rect)}."""
+        found = {}
+        for wid in self.run("xdotool", "search", "--onlyvisible", "--class", "dravik").split():
+            name = self.run("xdotool", "getwindowname", wid).rstrip("\n")
+            info = self.run("xwininfo", "-id", wid)
+            values = {}
+            for line in info.splitlines():
+                if ":" in line:
+                    k, v = line.strip().split(":", 1)
+                    values[k] = v.strip()
+            try:
+                x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+                w, h = int(values["Width"]), int(values["Height"])
+            except (KeyError, ValueError):
+                continue
+            if w <= 1 or h <= 1:
+                continue
+            extents = self.run("xprop", "-id", wid, "_NET_FRAME_EXTENTS")
+            left = right = top = bottom = 0
+            if "=" in extents:
+                left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+            found[wid] = (name, (x, y, w, h), (x - left, y - top, w + left + right, h + top + bottom))
+        return found
+
+    def window(self, starts):
+        for wid, (name, client, frame) in self.windows().items():
+            if name.startswith(starts):
+                return wid, client, frame
+        return None
+
+    def active(self):
+        return self.run("xdotool", "getactivewindow").strip()
+
+    # --- input -----------------------------------------------------------------
+
+    def click(self, x, y, button=1):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.run("xdotool", "click", str(button))
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--delay", "50", *keys)
+
+    def screenshot(self):
+        return ImageGrab.grab(xdisplay=self.name).convert("RGB")
+
+
+def intersects(a, b):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def inside(inner, outer):
+    ix, iy, iw, ih = inner
+    ox, oy, ow, oh = outer
+    return ox <= ix and oy <= iy and ix + iw <= ox + ow and iy + ih <= oy + oh
+
+
+def parcel_sheet(path, filler=0):
+    """A sheet with one red closed parcel line in its middle and, for a large
+    sheet, `filler` short grey lines around it."""
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_lwpolyline([(0, 0), (400, 0), (400, 300), (0, 300)], close=True, dxfattribs={"color": 1})
+    step = 1.0
+    for i in range(filler):
+        x, y = -300 + (i % 1000) * step, -300 + (i // 1000) * step * 0.01
+        msp.add_line((x, y), (x + 0.5, y), dxfattribs={"color": 8})
+    doc.set_modelspace_vport(height=360, center=(200, 150))
+    doc.saveas(path)
+
+
+class DesktopTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="dravik-desktop-")
+        self.shots = os.environ.get("DRAVIK_SCREENSHOT_DIR") or os.path.join(self.home, "screenshots")
+        self.display = Display()
+        self.program = None
+        self.pictures = []
+
+    def tearDown(self):
+        failed = any(error for _, error in (self._outcome.result.errors + self._outcome.result.failures)
+                     if _ is self)
+        if failed:
+            os.makedirs(self.shots, exist_ok=True)
+            try:
+                self.pictures.append(("at-failure", self.display.screenshot()))
+            except Exception:
+                pass
+            for i, (name, picture) in enumerate(self.pictures):
+                picture.save(os.path.join(self.shots, "%s-%02d-%s.png" % (self.id().split(".")[-1], i, name)))
+            print("\nscreenshots kept in " + self.shots, file=sys.stderr)
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        self.display.close()
+        if not failed:
+            shutil.rmtree(self.home, ignore_errors=True)
+
+    def keep(self, name):
+        picture = self.display.screenshot()
+        self.pictures.append((name, picture))
+        return picture
+
+    # --- the program -----------------------------------------------------------
+
+    def start(self, drawing):
+        env = dict(self.display.env, HOME=self.home, DRAVIK_CONFIG_DIR=os.path.join(self.home, "config"))
+        self.program = subprocess.Popen([PROGRAM, drawing], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+
+        def toolbar_up():
+            # The notices of a start are answered with Enter, as a user does.
+            self.assertIsNone(self.program.poll(), "the program ended at start")
+            found = self.display.window("Dravik [")
+            if found:
+                return found
+            for wid, (name, _, _) in self.display.windows().items():
+                if not name.startswith("Dravik 制图"):
+                    self.display.run("xdotool", "windowactivate", "--sync", wid)
+                    self.display.key("Return")
+            return None
+
+        self.toolbar = wait_for(toolbar_up, "the toolbar")
+        self.cad = wait_for(lambda: self.display.window("Dravik 制图"), "the drawing window")
+
+    def alive(self):
+        self.assertIsNone(self.program.poll(), "the program died (exit %s)" % self.program.poll())
+
+    def report(self):
+        return os.path.join(self.home, "Dravik", "D", "watch.txt")
+
+    def open_boundary_point_dialog(self):
+        # [工具] on the toolbar's title band, then 处理线坐标 in its menu.
+        _, (x, y, w, h), _ = self.toolbar
+        self.display.click(x + 652, y + 10)
+        wait_for(lambda: len(self.display.windows()) > 2 or None, "the tools menu")
+        self.display.key(*(["Down"] * 7), "Return")
+        return wait_for(lambda: self.display.window("处理线坐标"), "the boundary-point dialog")
+
+    def press_output_coordinates(self, dialog):
+        _, (x, y, w, h), _ = dialog
+        # 输出坐标: left 120, top 3780, 1935 × 375 twips.
+        self.display.click(x + 72, y + 264)
+        cad_id = self.cad[0]
+        wait_for(lambda: self.display.active() == cad_id, "the drawing window to take the pick")
+
+    def parcel_pixel(self):
+        """A point on the red parcel line, within the drawing window and
+        outside every other window."""
+        picture = self.display.screenshot()
+        _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
+        others = [frame for name, _, frame in self.display.windows().values() if not name.startswith("Dravik 制图")]
+        for y in range(cy + 80, cy + ch - 150, 2):
+            for x in range(cx + 5, cx + cw - 5, 2):
+                r, g, b = picture.getpixel((x, y))
+                if r > 200 and g < 60 and b < 60 and not any(intersects((x - 3, y - 3, 7, 7), f) for f in others):
+                    return x, y
+        return None
+
+    def pick_parcel_and_end(self):
+        point = wait_for(self.parcel_pixel, "the parcel line on the screen")
+        self.display.click(*point)
+        self.display.click(*point, button=3)  # a right click is Enter
+
+    # --- the tests -------------------------------------------------------------
+
+    def test_windows_at_start_lie_on_the_screen_clear_of_the_toolbar(self):
+        drawing = os.path.join(self.home, "parcels.dxf")
+        parcel_sheet(drawing)
+        self.start(drawing)
+        self.keep("start")
+        screen = (0, 0) + SCREEN
+
+        def placed():
+            windows = self.display.windows()
+            toolbar = [frame for name, _, frame in windows.values() if name.startswith("Dravik [")]
+            cad = [(client, frame) for name, client, frame in windows.values() if name.startswith("Dravik 制图")]
+            if not toolbar or not cad:
+                return None
+            client, frame = cad[0]
+            # The drawing window's head: its title bar and its menu bar.
+            head = (frame[0], frame[1], frame[2], client[1] - frame[1] + 24)
+            return (not intersects(toolbar[0], head)
+                    and all(inside(f, screen) for _, _, f in windows.values()))
+
+        try:
+            wait_for(placed, "every window on the screen, the toolbar clear of the drawing window's head", 10)
+        finally:
+            self.keep("placed")
+
+    def test_boundary_points_are_picked_while_the_dialog_stays_open(self):
+        drawing = os.path.join(self.home, "parcels.dxf")
+        parcel_sheet(drawing)
+        self.start(drawing)
+        dialog = self.open_boundary_point_dialog()
+        self.press_output_coordinates(dialog)
+        self.keep("asking")
+        self.pick_parcel_and_end()
+        wait_for(lambda: os.path.exists(self.report()), "d:\\watch.txt")
+        self.keep("done")
+        self.alive()
+        self.assertIsNotNone(self.display.window("处理线坐标"), "the dialog closed")
+        with open(self.report(), "rb") as f:
+            self.assertGreaterEqual(f.read().count(b"\n"), 4)
+
+    def test_closing_the_dialog_while_it_waits_for_a_pick_keeps_the_program(self):
+        drawing = os.path.join(self.home, "parcels.dxf")
+        parcel_sheet(drawing)
+        self.start(drawing)
+        dialog = self.open_boundary_point_dialog()
+        self.press_output_coordinates(dialog)
+        # The dialog's close box, at the right end of its title bar.
+        _, (x, y, w, h), (fx, fy, fw, fh) = dialog
+        self.display.click(fx + fw - 10, fy + (y - fy) // 2)
+        wait_for(lambda: self.display.window("处理线坐标") is None, "the dialog to close")
+        self.pick_parcel_and_end()
+        wait_for(lambda: os.path.exists(self.report()), "d:\\watch.txt")
+        self.keep("after")
+        # The program still answers: the tools menu comes up again.
+        windows = len(self.display.windows())
+        _, (tx, ty, _, _), _ = self.toolbar
+        self.alive()
+        self.display.click(tx + 652, ty + 10)
+        wait_for(lambda: self.program.poll() is not None or len(self.display.windows()) > windows,
+                 "the tools menu")
+        self.alive()
+
+    def test_a_command_on_a_large_drawing_shows_its_result_at_once(self):
+        drawing = os.path.join(self.home, "large.dxf")
+        parcel_sheet(drawing, filler=120000)
+        self.start(drawing)
+        dialog = self.open_boundary_point_dialog()
+        _, _, dialog_frame = dialog
+        self.press_output_coordinates(dialog)
+        before = self.keep("before")
+        self.pick_parcel_and_end()
+        wait_for(lambda: os.path.exists(self.report()), "d:\\watch.txt")
+        # The report viewer comes up over the drawing; closed, it leaves the
+        # drawing as the command left it.
+        viewer = wait_for(lambda: self.display.window("watch.txt"), "the report viewer")
+        self.display.run("xdotool", "windowactivate", "--sync", viewer[0])
+        self.display.key("alt+F4")
+        wait_for(lambda: self.display.window("watch.txt") is None, "the viewer to close")
+        _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
+        area = (cx, cy + 80, cw, ch - 250)  # the drawing area, below tabs, above the command line
+
+        def changed():
+            after = self.display.screenshot()
+            diff = ImageChops.difference(before, after)
+            # Only where no other window lies, before or after.
+            others = [f for n, _, f in self.display.windows().values() if not n.startswith("Dravik 制图")]
+            others.append(dialog_frame)
+            count = 0
+            for y in range(area[1], area[1] + area[3], 2):
+                for x in range(area[0], area[0] + area[2], 2):
+                    if any(intersects((x, y, 1, 1), f) for f in others):
+                        continue
+                    if sum(diff.getpixel((x, y))) > 60:
+                        count += 1
+            return count > 20
+
+        wait_for(changed, "the drawing area to show the labels the command added", 10)
+        self.keep("after")
+        self.alive()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
