@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
