@@ -359,8 +359,15 @@ bool Drawing::runsMeeting(const Entity& e, const Box& box, std::vector<std::uint
 }
 
 Box Drawing::extents() const {
-    ensureIndex();
-    return index_->extents();
+    if (indexReady_) return index_->extents();
+    // Opening a drawing asks for its extents (the first view) long before,
+    // if ever, a query needs the index; one pass over the boxes costs far
+    // less than building the tree, which would take longer than reading
+    // the file.
+    Box b;
+    for (const auto& e : model_.items_)
+        if (!e->erased()) SpatialIndex::extendExtents(b, boundingBox(*e, this), indexParts(*e));
+    return b;
 }
 
 // --- tables ---------------------------------------------------------------

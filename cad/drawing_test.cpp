@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <random>
@@ -168,6 +169,39 @@ TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {
     for (const Entity& e : d.modelSpace()) scan.extend(boundingBox(e));
     EXPECT_EQ(ext.min.x, scan.min.x);
     EXPECT_EQ(ext.max.y, scan.max.y);
+}
+
+// A freshly read drawing tells its extents before anything built its index
+// (opening asks for them): they are exactly the index's, with long contours
+// entered as runs, arcs of bulged polylines, far-out coordinates and erased
+// entities.
+TEST(SpatialIndex, ExtentsBeforeTheIndexAreTheIndexs) {
+    Drawing d;
+    auto contour = std::make_unique<LwPolyline>();
+    for (int k = 0; k < 200; ++k)
+        contour->points.push_back({500 + 80 * std::cos(k * 0.0314), 300 + 60 * std::sin(k * 0.0314)});
+    contour->elevation = 12;
+    d.add(std::move(contour));
+    auto arc = std::make_unique<LwPolyline>();
+    arc->points = {{-10, 0}, {10, 0}};
+    arc->setBulge(0, 1);  // a half circle below the chord
+    d.add(std::move(arc));
+    d.add(std::make_unique<Line>(Point3{0, 0, 5}, Point3{1e200, 40, 5}));
+    Entity& gone = d.add(std::make_unique<Circle>(Point3{-5000, -5000, 0}, 10));
+    d.add(std::make_unique<Text>());
+    d.erase(gone);
+
+    std::unique_ptr<Drawing> read = readDxfString(writeDxfString(d));
+    const Box before = read->extents();
+    read->query(Box::of2d(0, 0, 1, 1));  // builds the index
+    const Box indexed = read->extents();
+    ASSERT_FALSE(before.empty());
+    EXPECT_LT(before.min.y, -9.9);
+    for (auto [got, want] : {std::pair{before.min, indexed.min}, std::pair{before.max, indexed.max}}) {
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.z, want.z);
+    }
 }
 
 }  // namespace

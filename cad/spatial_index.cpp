@@ -243,6 +243,22 @@ bool SpatialIndex::partsMeeting(const Entity* e, const Box& q, std::vector<std::
     return true;
 }
 
+void SpatialIndex::extendExtents(Box& extents, const Box& b, const std::vector<Box>& parts) {
+    if (!usable(b)) return;
+    auto enter = [&](const Box& box) {
+        const BBox t = toTree(box);
+        extents.extend(Box::of2d(t.min_corner().get<0>(), t.min_corner().get<1>(), t.max_corner().get<0>(),
+                                 t.max_corner().get<1>()));
+    };
+    bool entered = false;
+    for (const Box& p : parts)
+        if (usable(p)) {
+            enter(p);
+            entered = true;
+        }
+    if (!entered) enter(b);
+}
+
 Box SpatialIndex::extents() const {
     if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
     impl_->flush();

@@ -54,6 +54,10 @@ public:
     bool partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const;
     /// Union of all boxes.
     Box extents() const;
+    /// Extends `extents` as extents() would grow were the entity added
+    /// with `b` and `parts`: the extents of boxes that are not (yet) in an
+    /// index, with the same rules for what is entered.
+    static void extendExtents(Box& extents, const Box& b, const std::vector<Box>& parts);
     std::size_t size() const;
 
 private:
