@@ -1,6 +1,8 @@
 // The dravik program: the toolbar beside our CAD's drawing window for a
 // person, or the headless runner for tests and reviewers.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -45,6 +47,7 @@ int RunHeadless(int argc, char** argv) {
     else return Usage();
   }
   if (options.session.empty()) return Usage();
+  options.processEndsAfter = true;
   return dravik::app::RunSession(options, std::cout, std::cerr);
 }
 
@@ -57,7 +60,14 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietWindowSystem);
     platform::KeepingApplication app(argc, argv);
-    return RunHeadless(argc, argv);
+    const int status = RunHeadless(argc, argv);
+    // Everything the run makes is written by now.  Tearing the application
+    // down would only cost time: its font database, never used by a run
+    // without dialogs, would load the whole font configuration to free it.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
   if (argc > 1 && std::strcmp(argv[1], "--sample") == 0) {
     if (argc != 3) return Usage();

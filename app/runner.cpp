@@ -606,6 +606,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     }
   }
   if (!options.saveAll.empty()) ok = SaveAllDrawings(*session, options.saveAll, out, err) && ok;
+  if (options.processEndsAfter) new std::vector<cad::DocStatePtr>(session->States());  // kept to the end
   return ok ? 0 : 1;
 }
 

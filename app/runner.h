@@ -26,6 +26,10 @@ struct RunOptions {
   std::string settings;  // settings file the store starts from; "" for an empty store
   std::string workbook;  // where spreadsheet output is written (.xlsx); "" to keep it in memory
   std::string saveAll;   // folder every open drawing is saved into; "" to leave them
+  // The process ends as soon as the run returns (the program's runner): the
+  // drawings still open are left to the end of the process rather than
+  // freed object by object, which takes longer than reading them did.
+  bool processEndsAfter = false;
 };
 
 // The file-drop handler a `drop` line runs (the toolbar's).

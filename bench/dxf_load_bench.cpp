@@ -11,10 +11,6 @@
 // process that only loads the file (dxf_load_once).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/cass_sheet.h"
+#include "bench/child_process.h"
 #include "cad/drawing.h"
 #include "cad/dxf_io.h"
 #include "cad/entities.h"
@@ -36,105 +34,10 @@
 using namespace dravik;
 using namespace dravik::cad;
 
-extern char** environ;
-
 namespace {
 
-constexpr double kX0 = 38400000, kY0 = 2540000;  // Gauss-Krüger coordinates of a sheet
-constexpr double kSize = 4000;                  // 4 km square
-
-std::string makeName(std::mt19937& rng) {
-    static const char* kParts[] = {"张", "王", "李", "家", "村", "河", "路", "桥", "山", "镇", "学", "校", "厂", "宗地"};
-    std::string s;
-    int n = 2 + static_cast<int>(rng() % 4);
-    for (int i = 0; i < n; ++i) s += kParts[rng() % (sizeof kParts / sizeof kParts[0])];
-    return s;
-}
-
-void addSouth(Entity& e, const char* code) { e.xdata.set({XItem(1001, "SOUTH"), XItem(1000, code)}); }
-
-// The sheet of about 120,000 entities at scale 1; other scales keep the
-// density (the side grows with the square root of the count).
-std::unique_ptr<Drawing> makeCassDrawing(double scale = 1) {
-    auto d = std::make_unique<Drawing>();
-    std::mt19937 rng(20240601);
-    const double side = kSize * std::sqrt(scale);
-    std::uniform_real_distribution<double> ux(0, side);
-    auto count = [scale](int n) { return static_cast<int>(n * scale); };
-    for (const char* l : {"JMD", "GCD", "DGX", "DLSS", "ZJ", "KZD", "TK"}) d->addLayer(l);
-    d->registerApp("SOUTH");
-    d->setVariable("USERR1", 500.0);
-    // houses
-    for (int i = 0; i < count(36000); ++i) {
-        auto p = std::make_unique<LwPolyline>();
-        p->layer = "JMD";
-        double x = kX0 + ux(rng), y = kY0 + ux(rng), w = 6 + rng() % 12, h = 5 + rng() % 9;
-        double a = (rng() % 360) * kPi / 180, c = std::cos(a), s = std::sin(a);
-        int nv = 4 + static_cast<int>(rng() % 4);
-        for (int k = 0; k < nv; ++k) {
-            double t = 2 * kPi * k / nv;
-            double lx = w / 2 * std::cos(t), ly = h / 2 * std::sin(t);
-            p->points.push_back({x + lx * c - ly * s, y + lx * s + ly * c});
-        }
-        p->closed = true;
-        addSouth(*p, (rng() % 3) ? "141101" : "141111");
-        d->add(std::move(p));
-    }
-    // elevation points and their texts
-    for (int i = 0; i < count(30000); ++i) {
-        double x = kX0 + ux(rng), y = kY0 + ux(rng), z = 20 + (rng() % 100000) / 1000.0;
-        auto pt = std::make_unique<PointEntity>(Point3{x, y, z});
-        pt->layer = "GCD";
-        addSouth(*pt, "202101");
-        d->add(std::move(pt));
-        auto t = std::make_unique<Text>();
-        t->layer = "GCD";
-        t->insertion = {x + 0.5, y - 0.5, 0};
-        t->height = 2;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2f", z);
-        t->text = buf;
-        addSouth(*t, "202111");
-        d->add(std::move(t));
-    }
-    // contours
-    for (int i = 0; i < count(1100); ++i) {
-        auto p = std::make_unique<LwPolyline>();
-        p->layer = "DGX";
-        double x = kX0 + ux(rng), y = kY0 + ux(rng), r = 30 + rng() % 300;
-        int nv = 150 + static_cast<int>(rng() % 100);
-        for (int k = 0; k < nv; ++k) {
-            double t = 2 * kPi * k / nv;
-            double rr = r * (1 + 0.2 * std::sin(5 * t));
-            p->points.push_back({x + rr * std::cos(t), y + rr * std::sin(t)});
-        }
-        p->closed = (i % 2) == 0;
-        p->elevation = 20 + i % 80;
-        addSouth(*p, (i % 5) ? "201101" : "201102");
-        d->add(std::move(p));
-    }
-    // Chinese annotation
-    for (int i = 0; i < count(16000); ++i) {
-        auto t = std::make_unique<Text>();
-        t->layer = "ZJ";
-        t->insertion = {kX0 + ux(rng), kY0 + ux(rng), 0};
-        t->height = 3;
-        t->rotation = rng() % 90;
-        t->text = makeName(rng);
-        t->xdata.set({XItem(1001, "GISID"), XItem(1000, "40900201")});
-        d->add(std::move(t));
-    }
-    d->registerApp("GISID");
-    // roads as lines
-    for (int i = 0; i < count(6000); ++i) {
-        double x = kX0 + ux(rng), y = kY0 + ux(rng);
-        auto l = std::make_unique<Line>(Point3{x, y, 0}, Point3{x + 20, y + 7, 0});
-        l->layer = "DLSS";
-        addSouth(*l, "164100");
-        d->add(std::move(l));
-    }
-    return d;
-}
+using bench::makeCassDrawing;
+constexpr double kX0 = bench::kSheetX0, kY0 = bench::kSheetY0, kSize = bench::kSheetSize;
 
 struct Fixture {
     std::string dir, path, savePath;
@@ -163,52 +66,8 @@ Fixture& fixture() {
     return f;
 }
 
-// One run of a program in a process of its own: its wall time (ms) and
-// what it printed (stderr is discarded).
-struct ProcessRun {
-    double ms = 0;
-    std::string out;
-    bool ok = false;
-};
-ProcessRun runProcess(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ProcessRun run;
-    int fds[2];
-    if (::pipe(fds) != 0) return run;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const bool spawned = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) == 0;
-    ::close(fds[1]);
-    if (spawned) {
-        char buf[256];
-        for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid) {
-            run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-    }
-    ::close(fds[0]);
-    posix_spawn_file_actions_destroy(&fa);
-    return run;
-}
-
-// The fastest of a few runs.
-ProcessRun bestOf(int n, const std::vector<std::string>& argv) {
-    ProcessRun best;
-    for (int i = 0; i < n; ++i) {
-        ProcessRun r = runProcess(argv);
-        if (r.ok && (!best.ok || r.ms < best.ms)) best = r;
-    }
-    return best;
-}
+using bench::bestOf;
+using bench::ProcessRun;
 
 // Peak resident memory of a process that only loads the file (MB), as it
 // reports it.
