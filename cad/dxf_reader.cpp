@@ -846,7 +846,11 @@ void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
         if (code == 1001) {
             if (have) out.appendRecord(std::move(rec));
             rec = XData::Record();
-            rec.reserve(4);
+            // room for the record's items (a point takes three tags), so
+            // that the many short records of a sheet hold no spare items
+            std::size_t tags = 1;
+            while (i + tags < c.size() && c[i + tags].code != 1001) ++tags;
+            rec.reserve(tags);
             rec.emplace_back(1001, ctx_.text(t));
             have = true;
             continue;
