@@ -685,9 +685,12 @@ void onThreads(std::size_t n, const Job& job) {
 // A thread's heap grows a page at a time as it fills, each step changing
 // the process's memory map under a lock that every page fault and every
 // other thread's growth also take; readers on several threads then spend
-// more time queueing than reading.  Growing the heap once to about what the
-// thread will need, and handing that back, leaves the room mapped (though
-// not resident) so the reading that follows no longer takes the lock.
+// more time queueing than reading.  Growing the heap to about what the
+// thread's next part will need, and handing that back, leaves the room
+// mapped (though not resident) so the reading that follows no longer takes
+// the lock.  It is done before each part a thread takes: the threads share
+// the parts as they come free, so what one of them reads is not known
+// beforehand, and room already there costs only the allocations.
 void growThreadHeap(std::size_t bytes) {
     constexpr std::size_t kBlock = 96u << 10;  // below the size served by a mapping of its own
     std::vector<void*> blocks;
@@ -784,8 +787,10 @@ bool DrawingLoader::loadEntitiesOnThreads() {
         }
     };
     onThreads(std::min(readers, n), [&](std::size_t) {
-        growThreadHeap((end - start) / std::min(readers, n) * 3 / 2);
-        for (std::size_t k; (k = nextPart.fetch_add(1)) < n;) readPart(k);
+        for (std::size_t k; (k = nextPart.fetch_add(1)) < n;) {
+            growThreadHeap((bounds[k + 1] - bounds[k]) * 3);  // objects take up to about 2.5 times their text
+            readPart(k);
+        }
     });
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
 
