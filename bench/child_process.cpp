@@ -36,6 +36,8 @@ ProcessRun runProcess(const std::vector<std::string>& argv) {
         if (::wait4(pid, &status, 0, &usage) == pid) {
             run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             run.peakKb = usage.ru_maxrss;
+            auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+            run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
             run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
     }

@@ -8,8 +8,9 @@
 //
 // Counters: each one's best wall time of the runs (ms), ours_per_ogrinfo
 // (best against best) and the median of the ratios of the pairs (the
-// steadier figure on a busy machine), the highest peak resident memory of
-// our runs (MB) and its ratio to the file's size.  Goals: ours at most 0.15
+// steadier figure on a busy machine), the processor time of those best
+// runs (ms, all threads), the highest peak resident memory of our runs
+// (MB) and its ratio to the file's size.  Goals: ours at most 0.15
 // of ogrinfo's time and a peak of at most 3 times the file (beyond: 0.1
 // and 2.5).
 //
@@ -93,6 +94,8 @@ void BM_OpenVersusOgrinfo(benchmark::State& state) {
     state.counters["ours_ms"] = bestOurs.ms;
     state.counters["ogrinfo_ms"] = bestOgr.ms;
     state.counters["library_ms"] = bestLib.ms;
+    state.counters["ours_cpu_ms"] = bestOurs.cpuMs;
+    state.counters["ogrinfo_cpu_ms"] = bestOgr.cpuMs;
     state.counters["ours_per_ogrinfo"] = bestOurs.ms / bestOgr.ms;
     state.counters["median_pair_ratio"] = median(ratios);
     state.counters["file_MB"] = sheet.fileMB;
