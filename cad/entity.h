@@ -70,13 +70,13 @@ public:
     Handle owner = 0;  // block record (model space, paper space or a block)
     Name layer = names::zero();
     Name linetype = names::byLayer();
+    // (members ordered so that the small ones share words: a drawing holds
+    // hundreds of thousands of entities)
     std::int16_t color = kColorByLayer;  // 0 ByBlock, 1..255, 256 ByLayer
-    std::int32_t trueColor = -1;         // group 420 (0x00RRGGBB), -1 none
     std::int16_t lineweight = kLineweightByLayer;
+    std::int32_t trueColor = -1;         // group 420 (0x00RRGGBB), -1 none
     double linetypeScale = 1.0;
     double thickness = 0;  // used by kinds with hasThickness()
-    bool invisible = false;  // group 60
-    bool paperSpace = false; // group 67
     XData xdata;
     /// Application-defined groups (102 "{ACAD_REACTORS" ... "}",
     /// "{ACAD_XDICTIONARY" ...) kept verbatim.
@@ -84,6 +84,8 @@ public:
     /// Tags of modelled kinds that the class does not model, each run
     /// preceded by the (100, subclass) marker it was read under.
     RawTags extras;
+    bool invisible = false;  // group 60
+    bool paperSpace = false; // group 67
 
     /// Erased entities stay alive (owned by the drawing) so that references
     /// held by callers remain valid; they are gone from model space and
