@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cad/entities.h"
-#include "cad/geometry.h"
 
 namespace dravik::bench {
 
