@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -687,16 +688,40 @@ void onThreads(std::size_t n, const Job& job) {
 // other thread's growth also take; readers on several threads then spend
 // more time queueing than reading.  Growing the heap to about what the
 // thread's next part will need, and handing that back, leaves the room
-// mapped (though not resident) so the reading that follows no longer takes
-// the lock.  It is done before each part a thread takes: the threads share
-// the parts as they come free, so what one of them reads is not known
-// beforehand, and room already there costs only the allocations.
-void growThreadHeap(std::size_t bytes) {
+// mapped so the reading that follows no longer takes the lock.  It is done
+// before each part a thread takes: the threads share the parts as they come
+// free, so what one of them reads is not known beforehand, and room already
+// there costs only the allocations.
+//
+// The pages the part will surely fill (`populate` bytes) are also brought
+// in at once: one call instead of a fault for each page, which is what the
+// reading would otherwise spend most of its time on.  The last block stays
+// taken until the part is read (the returned pointer, to be freed then), so
+// the free room below it is not handed back to the system before the part
+// uses it; once freed, what the part left unused is.
+void* growThreadHeap(std::size_t bytes, std::size_t populate) {
     constexpr std::size_t kBlock = 96u << 10;  // below the size served by a mapping of its own
     std::vector<void*> blocks;
-    blocks.reserve(bytes / kBlock + 1);
+    blocks.reserve(bytes / kBlock + 2);
     for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
+    void* fence = std::malloc(kBlock);
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t done = 0;
+    for (void* b : blocks) {
+        if (!b || done >= populate) break;
+        // whole pages inside the block (its first bytes hold the heap's own
+        // bookkeeping, which is written anyway)
+        const auto from = (reinterpret_cast<std::uintptr_t>(b) + page - 1) / page * page;
+        const auto to = (reinterpret_cast<std::uintptr_t>(b) + kBlock) / page * page;
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // failure is harmless
+        done += kBlock;
+    }
+#else
+    (void)populate;
+#endif
     for (void* b : blocks) std::free(b);
+    return fence;
 }
 
 }  // namespace
@@ -788,8 +813,11 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     };
     onThreads(std::min(readers, n), [&](std::size_t) {
         for (std::size_t k; (k = nextPart.fetch_add(1)) < n;) {
-            growThreadHeap((bounds[k + 1] - bounds[k]) * 3);  // objects take up to about 2.5 times their text
+            // a sheet's objects take about 1.7 times their text, some parts up to 2.5
+            const std::size_t text = bounds[k + 1] - bounds[k];
+            void* fence = growThreadHeap(text * 3, text * 3 / 2);
             readPart(k);
+            std::free(fence);
         }
     });
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
