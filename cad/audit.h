@@ -21,6 +21,8 @@
 //   200..209  entity properties
 //     201 colour out of range: ByLayer                202 lineweight invalid: ByLayer
 //     203 extended data of an unregistered application: registered
+//     204 extended data value its group code cannot hold: stored in a form
+//         it can (a text as 1000), or dropped when nothing of it can be
 //   210..219  geometry
 //     210 HATCH data not understood (reader, not fixed)
 //     211 coordinate not finite (not fixed)
