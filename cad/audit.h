@@ -10,6 +10,10 @@
 //   100..199  undefined references
 //     101 a table record defined twice (reader)      102 BLOCK without name
 //     103 VERTEX/ATTRIB without owner (reader)        104 SEQEND missing
+//     105 handle held by two objects: the later one renumbered, and what
+//         it owned follows it
+//     106 layout and block record not naming each other: linked again, or
+//         a layout of no block record left out
 //     110 layer missing: created (colour 7, Continuous)
 //     111 linetype missing: created (drawn continuous), so the name stays
 //     112 text style missing: created (default font), so the name stays

@@ -344,11 +344,16 @@ void DrawingWriter::writeTables(TagWriter& w) {
         copy.xdata = r.xdata;
         copy.extras = r.extras;
         char buf[40];
+        bool cx = false, cy = false, h = false;
         for (RawTag& t : copy.extras) {
-            if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf));
-            if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf));
-            if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf));
+            if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
+            if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
+            if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
         }
+        // a record that lacked them gets them: the view is in the file
+        if (!cx) copy.extras.push_back({12, std::string(buf, formatReal(c.x, buf))});
+        if (!cy) copy.extras.push_back({22, std::string(buf, formatReal(c.y, buf))});
+        if (!h) copy.extras.push_back({40, std::string(buf, formatReal(std::get<double>(size), buf))});
         base(copy);
     };
     writeTable(w, d_.vports(), writeVport);
