@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <unordered_set>
 
@@ -546,7 +547,22 @@ bool Drawing::setVariable(std::string_view name, const VarValue& value) {
 }
 
 std::optional<Drawing::View> Drawing::savedView() const {
-    const VarValue ctr = header_.get("VIEWCTR"), size = header_.get("VIEWSIZE");
+    VarValue ctr = header_.get("VIEWCTR"), size = header_.get("VIEWSIZE");
+    if (std::holds_alternative<std::monostate>(size)) {
+        // releases from R2000 on keep the view in the active viewport only
+        if (const TableRecord* active = vports_.find("*Active")) {
+            Point2 c;
+            double height = 0;
+            for (const RawTag& t : active->extras) {
+                const double v = std::strtod(t.value.c_str(), nullptr);
+                if (t.code == 12) c.x = v;
+                if (t.code == 22) c.y = v;
+                if (t.code == 40) height = v;
+            }
+            ctr = c;
+            size = height;
+        }
+    }
     const double* h = std::get_if<double>(&size);
     if (!h || !(*h > 0) || !std::isfinite(*h)) return std::nullopt;
     Point2 c;
@@ -1003,7 +1019,7 @@ namespace {
 class HandleClaims {
 public:
     explicit HandleClaims(Handle bound) {
-        if (bound <= (Handle{1} << 27)) bits_.assign(static_cast<std::size_t>(bound / 64 + 1), 0);
+        if (bound <= (Handle{1} << 25)) bits_.assign(static_cast<std::size_t>(bound / 64 + 1), 0);
     }
     // true when h was free (it is now taken)
     bool claim(Handle h) {
