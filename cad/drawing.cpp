@@ -888,6 +888,11 @@ void Drawing::assignMissingHandles(LoadRepairs* repairs) {
         if (!g->handle) g->handle = newHandle();
     for (const auto& d : imageDefs_)
         if (!d->handle) d->handle = newHandle();
+    for (DxfObject& o : objects_)
+        if (!o.handle) {
+            o.handle = newHandle();
+            objectIndexSize_ = static_cast<std::size_t>(-1);
+        }
 
     // the objects every drawing of R2000 and later has: the root
     // dictionary with the group dictionary and the layouts
@@ -900,7 +905,7 @@ void Drawing::assignMissingHandles(LoadRepairs* repairs) {
     }
     auto ensureDict = [&](const char* name) -> Handle {
         for (const auto& [n, h] : dictionaryEntries(*object(rootDictionary)))
-            if (n == name && object(h)) return h;
+            if (n == name && h && object(h) && object(h)->type == "DICTIONARY") return h;
         Handle h = newHandle();
         objects_.push_back(makeDictionary(h, rootDictionary));
         objectIndexSize_ = static_cast<std::size_t>(-1);
@@ -944,8 +949,9 @@ void Drawing::linkLayouts(Handle layoutDict, LoadRepairs* repairs) {
     std::unordered_map<Handle, BlockDef*> byRecord;
     for (const auto& b : blocks_) byRecord[b->recordHandle] = b.get();
     std::unordered_map<const BlockDef*, Handle> shownBy;
-    std::vector<Handle> orphans;
-    for (DxfObject& o : objects_) {
+    std::vector<std::size_t> orphans;  // positions in objects_
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        DxfObject& o = objects_[i];
         if (o.type != "LAYOUT") continue;
         RawTag* ptr = layoutBlockPointer(o);
         auto it = ptr ? byRecord.find(handleFromHex(ptr->value)) : byRecord.end();
@@ -953,16 +959,17 @@ void Drawing::linkLayouts(Handle layoutDict, LoadRepairs* repairs) {
             shownBy[it->second] = o.handle;
             continue;
         }
-        orphans.push_back(o.handle);
+        orphans.push_back(i);
     }
-    for (Handle h : orphans) {
-        DxfObject& o = *object(h);
+    std::vector<char> dropped(objects_.size(), 0);
+    for (std::size_t i : orphans) {
+        DxfObject& o = objects_[i];
         const std::string name = layoutName(o);
         BlockDef* target = nullptr;
-        if (name == "Model") {
+        if (o.handle && name == "Model") {
             target = &modelSpaceBlock();
             if (shownBy.count(target)) target = nullptr;
-        } else {
+        } else if (o.handle) {
             for (const auto& b : blocks_)
                 if (b->isPaperSpace() && !shownBy.count(b.get())) {
                     target = b.get();
@@ -971,21 +978,26 @@ void Drawing::linkLayouts(Handle layoutDict, LoadRepairs* repairs) {
         }
         if (!target) {
             if (repairs) repairs->layouts.push_back("布局“" + name + "”没有所属的块记录，已舍弃");
-            if (DxfObject* dict = object(o.owner)) dictionaryRemove(*dict, name);
-            if (DxfObject* dict = object(layoutDict)) {
-                auto entries = dictionaryEntries(*dict);
-                std::erase_if(entries, [&](const auto& e) { return e.second == h; });
-                dictionaryAssign(*dict, entries);
+            for (Handle dict : {o.owner, layoutDict}) {
+                DxfObject* d = object(dict);
+                if (!d || d->type != "DICTIONARY") continue;
+                auto entries = dictionaryEntries(*d);
+                if (std::erase_if(entries, [&](const auto& e) { return e.second == o.handle; }) > 0)
+                    dictionaryAssign(*d, entries);
             }
-            std::erase_if(objects_, [&](const DxfObject& x) { return x.handle == h; });
-            objectIndexSize_ = static_cast<std::size_t>(-1);
+            dropped[i] = 1;
             continue;
         }
         if (RawTag* ptr = layoutBlockPointer(o)) ptr->value = handleToHex(target->recordHandle);
         else o.tags.push_back({330, handleToHex(target->recordHandle)});
         if (repairs)
             repairs->layouts.push_back("布局“" + name + "”与块记录“" + target->name.str() + "”已重新关联");
-        shownBy[target] = h;
+        shownBy[target] = o.handle;
+    }
+    if (std::find(dropped.begin(), dropped.end(), 1) != dropped.end()) {
+        std::size_t k = 0;
+        std::erase_if(objects_, [&](const DxfObject&) { return dropped[k++] != 0; });
+        objectIndexSize_ = static_cast<std::size_t>(-1);
     }
     auto entries = dictionaryEntries(*object(layoutDict));
     int tab = 1;

@@ -113,8 +113,29 @@ TEST(OtherWriters, AHandleHeldTwiceIsRenumberedAndSaidWithItsLine) {
     EXPECT_NE(d->modelSpace()[0].handle, zero->handle);
     ASSERT_EQ(report.fixed.size(), 1u);
     const std::string& said = report.fixed[0].message;
+    const Handle line = d->modelSpace()[0].handle;
     EXPECT_EQ(said, DxfError::atLine(lineOf(text, "0\nLINE\n5\n")) + "LINE 的句柄 " + handleToHex(zero->handle) +
-                        " 已属于 LAYER“0”，改为 " + handleToHex(d->modelSpace()[0].handle));
+                        " 已属于 LAYER“0”，改为 " + handleToHex(line));
+    // the extension dictionary the line owns follows it
+    Handle dict = 0;
+    const RawTags& app = d->modelSpace()[0].appData;
+    for (std::size_t i = 0; i + 1 < app.size(); ++i)
+        if (app[i].value == "{ACAD_XDICTIONARY") dict = handleFromHex(app[i + 1].value);
+    ASSERT_NE(d->object(dict), nullptr);
+    EXPECT_EQ(d->object(dict)->owner, line);
+
+    // two entities with one handle: the second is renumbered, said with
+    // the line where it gave the handle
+    const std::string twice =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nA0\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        "0\nCIRCLE\n5\nA0\n8\n0\n10\n0\n20\n0\n40\n1\n0\nENDSEC\n0\nEOF\n";
+    LoadReport second;
+    d = readDxfString(twice, {}, &second);
+    ASSERT_EQ(d->modelSpace().size(), 2u);
+    EXPECT_EQ(d->modelSpace()[0].handle, 0xA0u);
+    ASSERT_EQ(second.fixed.size(), 1u);
+    EXPECT_EQ(second.fixed[0].message,
+              "第 22 行: CIRCLE 的句柄 A0 已属于 LINE，改为 " + handleToHex(d->modelSpace()[1].handle));
 }
 
 // A stray extended-data group is one repair, said once.

@@ -246,7 +246,9 @@ def make_broken(kind, out):
     tab             a TEXT and an MTEXT holding a Tab"""
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
-    msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "0"})
+    line = msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "0"})
+    if kind == "shared-handle":
+        line.new_extension_dict()  # owned by the line: follows it when renumbered
     if kind == "tab":
         msp.add_text("A\tB", dxfattribs={"height": 2.5, "insert": (1, 1)})
         msp.add_mtext("C\tD", dxfattribs={"char_height": 2.5, "insert": (1, 10)})
@@ -276,7 +278,7 @@ def make_broken(kind, out):
             while tags[i][0] != "0":
                 i += 1
             continue
-        if kind == "shared-handle" and record == "LINE" and c == "5":
+        if kind == "shared-handle" and (record == "LINE" and c == "5" or v == line.dxf.handle):
             v = layer0
         if kind == "section-line" and c == "0" and v == "SECTION" and tags[i + 1] == ["2", "ENTITIES"]:
             i += 1
