@@ -472,6 +472,7 @@ bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, std::ostream
     for (int k = 2; used.count(file); ++k) file = stem + "-" + std::to_string(k) + ".dxf";
     used.insert(file);
     try {
+      doc->db().setView(doc->viewCenter, doc->viewHeight);
       cad::writeDxfFile(doc->db(), (dir / file).string());
       out << "(图形 " << doc->name << " 已保存: " << (dir / file).string() << ")\n";
     } catch (const std::exception& e) {
@@ -598,6 +599,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
       ok = false;
     } else {
       try {
+        doc->db().setView(doc->viewCenter, doc->viewHeight);  // reopens where the session left it
         cad::writeDxfFile(doc->db(), options.save);
       } catch (const std::exception& e) {
         err << "保存失败 " << options.save << ": " << e.what() << "\n";

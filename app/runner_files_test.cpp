@@ -82,6 +82,44 @@ TEST_F(RunnerFilesTest, AttributeCheckReadsASuppliedWorkDef) {
   EXPECT_NE(Out().find("无法找到:Work.def文件"), std::string::npos) << Out();
 }
 
+// A sound drawing whose audit repaired something says so in the transcript
+// too, each repair once.
+TEST_F(RunnerFilesTest, SoundDrawingsSayWhatTheAuditRepaired) {
+  const std::string drawing = Write("colour.dxf",
+                                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n300\n10\n0\n20\n0\n11\n1\n21\n1\n"
+                                    "0\nENDSEC\n0\nEOF\n");
+  ASSERT_EQ(Run("", {.drawing = drawing}), 0) << Err();
+  EXPECT_NE(Out().find("时修复了 1 处:"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("颜色 300 超出范围，改为随层"), std::string::npos) << Out();
+  EXPECT_EQ(Out().find("已损坏"), std::string::npos) << Out();
+}
+
+// The view a command zoomed to is the view the saved drawing opens with,
+// in the header and the active viewport, as ezdxf reads them.
+TEST_F(RunnerFilesTest, TheViewACommandZoomedToIsSaved) {
+  int status = 0;
+  const std::string drawing = (dir / "heights.dxf").string();
+  const std::string handle = RunPython(
+      "import ezdxf, sys\nd = ezdxf.new('R2000')\nd.layers.new('GCD')\nm = d.modelspace()\n"
+      "t = m.add_text('123.45', dxfattribs={'layer': 'GCD', 'height': 2, 'insert': (500, 300)})\n"
+      "m.add_line((0, 0), (1000, 800))\nd.saveas(sys.argv[1])\nprint(t.dxf.handle)\n",
+      {drawing}, &status);
+  ASSERT_EQ(status, 0);
+  const auto saved = dir / "saved.dxf";
+  // the command zooms to a window of 23 by 12 about the text it changes
+  ASSERT_EQ(Run("command FCK_STSZ_高程加一常数\nhandles " + handle.substr(0, handle.size() - 1) + "\ntext 1\n",
+                {.drawing = drawing, .save = saved.string()}),
+            0)
+      << Err();
+  const std::string view = RunPython(
+      "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\nv = d.viewports.get('*Active')[0].dxf\n"
+      "print(tuple(d.header['$VIEWCTR'])[:2], d.header['$VIEWSIZE'], tuple(v.center)[:2], v.height)\n",
+      {saved.string()}, &status);
+  EXPECT_EQ(status, 0) << view;
+  // 12.9375: the window's width of 23 over the screen's aspect of 16:9
+  EXPECT_EQ(view, "(501.5, 300.0) 12.9375 (501.5, 300.0) 12.9375\n");
+}
+
 // A damaged drawing opens as the CAD's recover opens it, the repairs in the
 // transcript; a file that is no drawing is still refused.
 TEST_F(RunnerFilesTest, DamagedDrawingsOpenRecoveredAndSayWhatWasRepaired) {

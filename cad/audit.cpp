@@ -65,6 +65,13 @@ private:
             fixed(202, e, "线宽 " + std::to_string(e.lineweight) + " 无效，改为随层");
             if (fix_) e.lineweight = kLineweightByLayer;
         }
+        if (fix_) {
+            for (const std::string& why : e.xdata.repair())
+                fixed(204, e, "扩展数据" + why + "，已改为可存的形式");
+        } else {
+            for (const XItem& it : e.xdata.all())
+                if (std::string why = xItemFault(it); !why.empty()) fixed(204, e, "扩展数据" + why);
+        }
         for (const XData::Record& rec : e.xdata.records()) {
             if (rec.empty() || knownApp(rec.front().text())) continue;
             fixed(203, e, "扩展数据的应用“" + rec.front().text() + "”未注册，已注册");

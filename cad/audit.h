@@ -10,6 +10,10 @@
 //   100..199  undefined references
 //     101 a table record defined twice (reader)      102 BLOCK without name
 //     103 VERTEX/ATTRIB without owner (reader)        104 SEQEND missing
+//     105 handle held by two objects: the later one renumbered, and what
+//         it owned follows it
+//     106 layout and block record not naming each other: linked again, or
+//         a layout of no block record left out
 //     110 layer missing: created (colour 7, Continuous)
 //     111 linetype missing: created (drawn continuous), so the name stays
 //     112 text style missing: created (default font), so the name stays
@@ -21,6 +25,8 @@
 //   200..209  entity properties
 //     201 colour out of range: ByLayer                202 lineweight invalid: ByLayer
 //     203 extended data of an unregistered application: registered
+//     204 extended data value its group code cannot hold: stored in a form
+//         it can (a text as 1000), or dropped when nothing of it can be
 //   210..219  geometry
 //     210 HATCH data not understood (reader, not fixed)
 //     211 coordinate not finite (not fixed)

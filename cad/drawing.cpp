@@ -1,7 +1,10 @@
 #include "cad/drawing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 #include "cad/dxf_objects.h"
 #include "cad/entities.h"
@@ -550,6 +553,39 @@ bool Drawing::setVariable(std::string_view name, const VarValue& value) {
     return true;
 }
 
+std::optional<Drawing::View> Drawing::savedView() const {
+    VarValue ctr = header_.get("VIEWCTR"), size = header_.get("VIEWSIZE");
+    if (std::holds_alternative<std::monostate>(size)) {
+        // releases from R2000 on keep the view in the active viewport only
+        if (const TableRecord* active = vports_.find("*Active")) {
+            Point2 c;
+            double height = 0;
+            for (const RawTag& t : active->extras) {
+                const double v = std::strtod(t.value.c_str(), nullptr);
+                if (t.code == 12) c.x = v;
+                if (t.code == 22) c.y = v;
+                if (t.code == 40) height = v;
+            }
+            ctr = c;
+            size = height;
+        }
+    }
+    const double* h = std::get_if<double>(&size);
+    if (!h || !(*h > 0) || !std::isfinite(*h)) return std::nullopt;
+    Point2 c;
+    if (auto* p = std::get_if<Point2>(&ctr)) c = *p;
+    else if (auto* p3 = std::get_if<Point3>(&ctr)) c = p3->xy();
+    else return std::nullopt;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return std::nullopt;
+    return View{c, *h};
+}
+
+void Drawing::setView(Point2 center, double height) {
+    if (!(height > 0) || !std::isfinite(height) || !std::isfinite(center.x) || !std::isfinite(center.y)) return;
+    header_.set("$VIEWCTR", center, 10);
+    header_.set("$VIEWSIZE", height, 40);
+}
+
 // --- draw order ------------------------------------------------------------------
 
 std::vector<Entity*> Drawing::drawOrder() const {
@@ -765,7 +801,7 @@ void Drawing::ensureDefaults() {
     }
 }
 
-void Drawing::assignMissingHandles() {
+void Drawing::assignMissingHandles(LoadRepairs* repairs) {
     // the seed first moves above every handle in use
     auto reserve = [&](Handle h) { reserveHandle(h); };
     Handle seedVar = handleFromHex(header_.getString("$HANDSEED"));
@@ -809,6 +845,9 @@ void Drawing::assignMissingHandles() {
     for (const DxfObject& o : objects_) reserve(o.handle);
     for (const auto& g : groups_) reserve(g->handle);
     for (const auto& d : imageDefs_) reserve(d->handle);
+
+    // a handle the file gave twice goes to its first holder only
+    if (repairs) claimHandles(*repairs);
 
     // then everything without a handle gets one
     byHandle_.reserve(model_.items_.size() + paper_.items_.size() + 1024);
@@ -856,6 +895,11 @@ void Drawing::assignMissingHandles() {
         if (!g->handle) g->handle = newHandle();
     for (const auto& d : imageDefs_)
         if (!d->handle) d->handle = newHandle();
+    for (DxfObject& o : objects_)
+        if (!o.handle) {
+            o.handle = newHandle();
+            objectIndexSize_ = static_cast<std::size_t>(-1);
+        }
 
     // the objects every drawing of R2000 and later has: the root
     // dictionary with the group dictionary and the layouts
@@ -868,7 +912,7 @@ void Drawing::assignMissingHandles() {
     }
     auto ensureDict = [&](const char* name) -> Handle {
         for (const auto& [n, h] : dictionaryEntries(*object(rootDictionary)))
-            if (n == name && object(h)) return h;
+            if (n == name && h && object(h) && object(h)->type == "DICTIONARY") return h;
         Handle h = newHandle();
         objects_.push_back(makeDictionary(h, rootDictionary));
         objectIndexSize_ = static_cast<std::size_t>(-1);
@@ -876,12 +920,106 @@ void Drawing::assignMissingHandles() {
         return h;
     };
     ensureDict("ACAD_GROUP");
-    Handle layoutDict = ensureDict("ACAD_LAYOUT");
+    linkLayouts(ensureDict("ACAD_LAYOUT"), repairs);
+}
+
+namespace {
+// The block record a LAYOUT object shows: the pointer of its AcDbLayout part.
+RawTag* layoutBlockPointer(DxfObject& o) {
+    bool inLayout = false;
+    for (RawTag& t : o.tags) {
+        if (t.code == 100) inLayout = t.value == "AcDbLayout";
+        else if (inLayout && t.code == 330) return &t;
+    }
+    return nullptr;
+}
+std::string layoutName(const DxfObject& o) {
+    bool inLayout = false;
+    for (const RawTag& t : o.tags) {
+        if (t.code == 100) inLayout = t.value == "AcDbLayout";
+        else if (inLayout && t.code == 1) return t.value;
+    }
+    return {};
+}
+bool retarget(RawTag& t, Handle from, Handle to) {
+    if (t.value.empty() || handleFromHex(t.value) != from) return false;
+    t.value = handleToHex(to);
+    return true;
+}
+}  // namespace
+
+// Layouts and the block records they show name each other: a LAYOUT whose
+// block record the file lacks (a table rebuilt without its handles) is
+// given the layout block it stands for; a layout block without its LAYOUT
+// gets one, never a second one beside a LAYOUT that only lost its link.
+void Drawing::linkLayouts(Handle layoutDict, LoadRepairs* repairs) {
+    std::unordered_map<Handle, BlockDef*> byRecord;
+    for (const auto& b : blocks_) byRecord[b->recordHandle] = b.get();
+    std::unordered_map<const BlockDef*, Handle> shownBy;
+    std::vector<std::size_t> orphans;  // positions in objects_
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        DxfObject& o = objects_[i];
+        if (o.type != "LAYOUT") continue;
+        RawTag* ptr = layoutBlockPointer(o);
+        auto it = ptr ? byRecord.find(handleFromHex(ptr->value)) : byRecord.end();
+        if (it != byRecord.end() && it->second->isLayout() && !shownBy.count(it->second)) {
+            shownBy[it->second] = o.handle;
+            continue;
+        }
+        orphans.push_back(i);
+    }
+    std::vector<char> dropped(objects_.size(), 0);
+    for (std::size_t i : orphans) {
+        DxfObject& o = objects_[i];
+        const std::string name = layoutName(o);
+        BlockDef* target = nullptr;
+        if (o.handle && name == "Model") {
+            target = &modelSpaceBlock();
+            if (shownBy.count(target)) target = nullptr;
+        } else if (o.handle) {
+            for (const auto& b : blocks_)
+                if (b->isPaperSpace() && !shownBy.count(b.get())) {
+                    target = b.get();
+                    break;
+                }
+        }
+        if (!target) {
+            if (repairs) repairs->layouts.push_back("布局“" + name + "”没有所属的块记录，已舍弃");
+            for (Handle dict : {o.owner, layoutDict}) {
+                DxfObject* d = object(dict);
+                if (!d || d->type != "DICTIONARY") continue;
+                auto entries = dictionaryEntries(*d);
+                if (std::erase_if(entries, [&](const auto& e) { return e.second == o.handle; }) > 0)
+                    dictionaryAssign(*d, entries);
+            }
+            dropped[i] = 1;
+            continue;
+        }
+        if (RawTag* ptr = layoutBlockPointer(o)) ptr->value = handleToHex(target->recordHandle);
+        else o.tags.push_back({330, handleToHex(target->recordHandle)});
+        if (repairs)
+            repairs->layouts.push_back("布局“" + name + "”与块记录“" + target->name.str() + "”已重新关联");
+        shownBy[target] = o.handle;
+    }
+    if (std::find(dropped.begin(), dropped.end(), 1) != dropped.end()) {
+        std::size_t k = 0;
+        std::erase_if(objects_, [&](const DxfObject&) { return dropped[k++] != 0; });
+        objectIndexSize_ = static_cast<std::size_t>(-1);
+    }
     auto entries = dictionaryEntries(*object(layoutDict));
     int tab = 1;
     for (const auto& b : blocks_) {
-        if (!b->isModelSpace() && !(b->name.sameNoCase("*Paper_Space"))) continue;
-        if (b->layout && object(b->layout)) continue;
+        auto shown = shownBy.find(b.get());
+        if (shown != shownBy.end()) {
+            b->layout = shown->second;
+            continue;
+        }
+        const DxfObject* named = b->layout ? object(b->layout) : nullptr;
+        if (named && named->type != "LAYOUT") named = nullptr;
+        if (!b->isModelSpace() && !b->name.sameNoCase("*Paper_Space")) {
+            if (!named) b->layout = 0;  // a pointer to nothing is no layout
+            continue;
+        }
         Handle h = newHandle();
         bool model = b->isModelSpace();
         std::string lname = model ? "Model" : "Layout1";
@@ -891,6 +1029,177 @@ void Drawing::assignMissingHandles() {
         objectIndexSize_ = static_cast<std::size_t>(-1);
         dictionarySet(*object(layoutDict), lname, h);
         b->layout = h;
+    }
+}
+
+namespace {
+// Handles seen so far: a bitmap while they are dense (as every CAD gives
+// them out), a set beyond.
+class HandleClaims {
+public:
+    explicit HandleClaims(Handle bound) {
+        if (bound <= (Handle{1} << 25)) bits_.assign(static_cast<std::size_t>(bound / 64 + 1), 0);
+    }
+    // true when h was free (it is now taken)
+    bool claim(Handle h) {
+        if (h / 64 < bits_.size()) {
+            std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+            const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+            if (word & bit) return false;
+            word |= bit;
+            return true;
+        }
+        return others_.insert(h).second;
+    }
+
+private:
+    std::vector<std::uint64_t> bits_;
+    std::unordered_set<Handle> others_;
+};
+
+enum class Holder { Entity, Object, Other };
+}  // namespace
+
+// Every handle of the file once: walking the objects in file order, the
+// first holder of a handle keeps it and each later one gets a new handle.
+void Drawing::claimHandles(LoadRepairs& repairs) {
+    // visits every handle an object holds, in file order, with what holds it
+    auto walk = [&](const auto& visit) {
+        auto table = [&](auto& t) {
+            visit(t.handle, Holder::Other, [&] { return "表 " + t.dxfName(); });
+            for (const auto& r : t)
+                visit(r->handle, Holder::Other, [&] { return t.dxfName() + "“" + r->name.str() + "”"; });
+        };
+        table(vports_);
+        table(linetypes_);
+        table(layers_);
+        table(styles_);
+        table(views_);
+        table(ucss_);
+        table(appIds_);
+        table(dimStyles_);
+        visit(blocks_.handle, Holder::Other, [] { return std::string("表 BLOCK_RECORD"); });
+        for (const auto& b : blocks_)
+            visit(b->recordHandle, Holder::Other, [&] { return "BLOCK_RECORD“" + b->name.str() + "”"; });
+        std::function<void(Entity&)> entity = [&](Entity& e) {
+            visit(e.handle, Holder::Entity, [&] { return std::string(e.dxfType()); });
+            if (e.type() == EntityType::Polyline) {
+                auto& p = static_cast<Polyline&>(e);
+                for (PolyVertex& v : p.vertices) visit(v.handle, Holder::Other, [] { return std::string("VERTEX"); });
+                visit(p.seqendHandle, Holder::Other, [] { return std::string("SEQEND"); });
+            } else if (e.type() == EntityType::Insert) {
+                auto& ins = static_cast<Insert&>(e);
+                for (auto& a : ins.attribs) entity(*a);
+                visit(ins.seqendHandle, Holder::Other, [] { return std::string("SEQEND"); });
+            } else if (e.type() == EntityType::Other) {
+                for (auto& f : static_cast<RawEntity&>(e).followers) entity(*f);
+            }
+        };
+        for (const auto& b : blocks_) {
+            visit(b->blockHandle, Holder::Other, [&] { return "BLOCK“" + b->name.str() + "”"; });
+            for (auto& e : b->entities) entity(*e);
+            visit(b->endHandle, Holder::Other, [&] { return "ENDBLK“" + b->name.str() + "”"; });
+        }
+        for (auto* l : {&model_, &paper_})
+            for (auto& e : l->items_) entity(*e);
+        for (DxfObject& o : objects_) visit(o.handle, Holder::Object, [&] { return o.type; });
+        for (auto& g : groups_) visit(g->handle, Holder::Object, [&] { return "GROUP“" + g->name.str() + "”"; });
+        for (auto& d : imageDefs_) visit(d->handle, Holder::Object, [] { return std::string("IMAGEDEF"); });
+    };
+
+    HandleClaims claims(seed_);
+    std::unordered_map<Handle, int> holders;  // handles held twice: holders so far
+    struct Moved {
+        Renumbering r;
+        Holder kind;
+    };
+    std::vector<Moved> moved;
+    walk([&](Handle& h, Holder kind, const auto& describe) {
+        if (h == 0 || claims.claim(h)) return;
+        int& n = holders[h];
+        n = std::max(n, 1) + 1;
+        Renumbering r;
+        r.from = h;
+        r.to = newHandle();
+        r.occurrence = n;
+        r.what = describe();
+        h = r.to;
+        moved.push_back({std::move(r), kind});
+    });
+    if (moved.empty()) return;
+    objectIndexSize_ = static_cast<std::size_t>(-1);
+    for (Moved& m : moved) {
+        Holder keeper = Holder::Other;
+        walk([&](Handle& h, Holder kind, const auto& describe) {
+            if (h != m.r.from || !m.r.holder.empty()) return;
+            m.r.holder = describe();
+            keeper = kind;
+        });
+        carryReferences(m.r, m.kind == Holder::Entity && keeper != Holder::Entity,
+                        m.kind == Holder::Object && keeper != Holder::Object);
+        repairs.renumbered.push_back(m.r);
+    }
+    if (const DxfObject* root = object(rootDictionary); !root || root->type != "DICTIONARY")
+        for (const DxfObject& o : objects_)
+            if (o.type == "DICTIONARY") {
+                rootDictionary = o.handle;
+                break;
+            }
+}
+
+// What names a renumbered object as its own follows it: the objects it owns
+// (an entity's extension dictionary, an image's reactor) and, where the
+// object that kept the handle cannot be meant (an entity's handle in a sort
+// table or a group, an object's in a dictionary), the references to it.
+void Drawing::carryReferences(const Renumbering& r, bool entity, bool object) {
+    auto owned = [&](Handle h) {
+        DxfObject* o = this->object(h);
+        if (!o || o->owner != r.from) return;
+        o->owner = r.to;
+        for (RawTag& t : o->tags)
+            if (t.code == 330) retarget(t, r.from, r.to);
+    };
+    Entity* moved = nullptr;
+    for (auto* l : {&model_, &paper_})
+        for (auto& e : l->items_)
+            if (e->handle == r.to) moved = e.get();
+    for (const auto& b : blocks_)
+        for (auto& e : b->entities)
+            if (e->handle == r.to) moved = e.get();
+    if (moved) {
+        for (const RawTag& t : moved->appData)
+            if (t.code == 360) owned(handleFromHex(t.value));
+        if (moved->type() == EntityType::Image) owned(static_cast<Image*>(moved)->imageDefReactor);
+    }
+    if (entity) {
+        for (DxfObject& o : objects_)
+            if (o.type == "SORTENTSTABLE")
+                for (RawTag& t : o.tags)
+                    if (t.code == 331) retarget(t, r.from, r.to);
+        for (auto& g : groups_)
+            for (Handle& h : g->entities)
+                if (h == r.from) h = r.to;
+    }
+    if (this->object(r.to)) {
+        DxfObject& self = *this->object(r.to);
+        for (const RawTag& t : self.tags)
+            if (t.code == 350 || t.code == 360) owned(handleFromHex(t.value));
+        if (object) {
+            for (DxfObject& o : objects_)
+                if (&o != &self)
+                    for (RawTag& t : o.tags)
+                        if (t.code == 350 || t.code == 360) retarget(t, r.from, r.to);
+            auto appData = [&](RawTags& a) {
+                for (RawTag& t : a)
+                    if (t.code == 360) retarget(t, r.from, r.to);
+            };
+            for (auto* l : {&model_, &paper_})
+                for (auto& e : l->items_) appData(e->appData);
+            for (const auto& b : blocks_) {
+                appData(b->recordAppData);
+                for (auto& e : b->entities) appData(e->appData);
+            }
+        }
     }
 }
 
@@ -934,11 +1243,13 @@ void Drawing::fillMissingHandles() {
         if (!d->handle) d->handle = newHandle();
 }
 
-void Drawing::finishLoading() {
+LoadRepairs Drawing::finishLoading() {
+    LoadRepairs repairs;
     ensureDefaults();
-    assignMissingHandles();
+    assignMissingHandles(&repairs);
     readSortTable();
     indexReady_ = false;
+    return repairs;
 }
 
 void Drawing::ensureIndex() const {

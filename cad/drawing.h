@@ -16,6 +16,7 @@
 #include <functional>
 #include <unordered_map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,21 @@ private:
 struct RawSection {
     std::string name;
     RawTags tags;
+};
+
+/// A handle the file gave to two objects: the later one (in file order)
+/// gets a new handle, and what named it as its own goes along.
+struct Renumbering {
+    Handle from = 0, to = 0;
+    int occurrence = 2;    // which holder of `from` in file order was moved
+    std::string what;      // the object moved ("LINE", "图层“0”" ...)
+    std::string holder;    // the object that kept the handle
+};
+
+/// What completing a loaded drawing repaired, for the load report.
+struct LoadRepairs {
+    std::vector<Renumbering> renumbered;
+    std::vector<std::string> layouts;  // layout links mended or layouts left out
 };
 
 class Drawing {
@@ -235,6 +251,17 @@ public:
     /// Sets a system variable; false when the name is unknown or the
     /// value's kind does not fit it.
     bool setVariable(std::string_view name, const VarValue& v);
+    /// The view the drawing shows: its centre and height in drawing units.
+    struct View {
+        Point2 center;
+        double height = 0;
+    };
+    /// The view the file was saved with ($VIEWCTR and $VIEWSIZE); none
+    /// when it holds none that can be shown.
+    std::optional<View> savedView() const;
+    /// Records the view the drawing shows now: the file saves it, so the
+    /// drawing reopens where the user left it.
+    void setView(Point2 center, double height);
     /// DXF version of the file read ("AC1009" ... "AC1032") or of a new
     /// drawing; also the version written unless the writer is told another.
     std::string dxfVersion() const;
@@ -249,10 +276,11 @@ public:
     /// Handle of the root dictionary of the OBJECTS section.
     Handle rootDictionary = 0;
 
-    /// Called by the reader once everything is in: rebuilds the handle
-    /// lookup and the spatial index, makes sure the required tables,
-    /// records and layouts exist.
-    void finishLoading();
+    /// Called by the reader once everything is in: makes every handle
+    /// unique, rebuilds the handle lookup and the spatial index, makes sure
+    /// the required tables, records and layouts exist and that layouts and
+    /// their block records name each other.  Returns what it repaired.
+    LoadRepairs finishLoading();
 
     /// Object of the OBJECTS section by handle (nullptr if none).
     DxfObject* object(Handle h);
@@ -265,7 +293,10 @@ private:
     struct Bare {};
     explicit Drawing(Bare);
     void ensureDefaults();
-    void assignMissingHandles();
+    void assignMissingHandles(LoadRepairs* repairs = nullptr);
+    void claimHandles(LoadRepairs& repairs);
+    void carryReferences(const Renumbering& r, bool entity, bool object);
+    void linkLayouts(Handle layoutDict, LoadRepairs* repairs);
     /// Gives a handle to every object that has none (objects put into the
     /// database without add()), without the full pass of loading.
     void fillMissingHandles();

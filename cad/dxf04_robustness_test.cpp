@@ -182,7 +182,9 @@ TEST(Recovering, BadColoursBecomeValidOnes) {
         LoadReport report;
         bool repaired = false;
         std::unique_ptr<Drawing> d = recoverDxfFile(path, report, &repaired);
-        EXPECT_EQ(repaired, c.recovered) << c.value;
+        EXPECT_EQ(report.recovered, c.recovered) << c.value;
+        // the user is told of every repair, a sound file's audit's too
+        EXPECT_EQ(repaired, !report.fixed.empty()) << c.value;
         std::string told;
         for (const AuditIssue& i : report.fixed) told += i.message + "\n";
         if (c.entity == 256) {

@@ -32,6 +32,7 @@ struct AuditIssue {
 struct LoadReport {
     std::vector<AuditIssue> fixed;     // repaired while loading (lenient) or by audit
     std::vector<AuditIssue> unfixed;   // found but left as they are
+    bool recovered = false;            // the strict reading failed: read leniently
 };
 
 struct ReadOptions {
@@ -48,13 +49,15 @@ std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions&
                                        LoadReport* report = nullptr);
 
 /// Opens a drawing file the way the CAD's recover does: strictly when the
-/// file is sound; otherwise read leniently, with `report.fixed` saying what
-/// was repaired (first the strict reader's finding, naming its line) and
-/// `*repaired` set.  Files that are no drawing at all (missing, empty,
-/// binary or DWG) still throw DxfError.
+/// file is sound; otherwise read leniently, with `report.recovered` set and
+/// `report.fixed` saying what was repaired, each repair once (first the
+/// strict reader's finding, naming its line).  `*repaired` is set when
+/// anything was repaired, by recovery or by the audit of a sound file: the
+/// user is then to be told.  Files that are no drawing at all (missing,
+/// empty, binary or DWG) still throw DxfError.
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired = nullptr);
-/// What the user is told after a recovered opening: the file, each repair
-/// and each fault left as it is.
+/// What the user is told after an opening that repaired anything: the
+/// file, whether it was damaged, each repair and each fault left as it is.
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report);
 
 struct WriteOptions {

@@ -67,6 +67,10 @@ private:
     // at the end of the text.
     std::string_view peekType(long* line = nullptr);
 
+    void loadSection(std::string_view name);
+    void reportRepairs(const LoadRepairs& repairs);
+    long handleLine(Handle h, int occurrence) const;
+    static bool isSectionName(std::string_view name);
     void loadHeader();
     void loadClasses();
     void loadTables();
@@ -139,6 +143,13 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
     Tag t;
     bool sawEof = false;
     while (next(t)) {
+        if (t.code == 2 && isSectionName(t.value)) {
+            // a section whose "0 SECTION" line was lost: what follows is
+            // plainly that section, and is read as such
+            fault(3, "段 " + std::string(t.value) + " 之前缺少 SECTION", t.line);
+            loadSection(t.value);
+            continue;
+        }
         if (t.code != 0) {
             fault(3, "此处应为组码 0 (SECTION)，却是组码 " + std::to_string(t.code), t.line);
             continue;
@@ -158,24 +169,72 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
             if (name.code == 0) r_.pushBack(name);
             continue;
         }
-        if (name.value == "HEADER") loadHeader();
-        else if (name.value == "CLASSES") loadClasses();
-        else if (name.value == "TABLES") loadTables();
-        else if (name.value == "BLOCKS") loadBlocks();
-        else if (name.value == "ENTITIES") loadEntities();
-        else if (name.value == "OBJECTS") loadObjects();
-        else loadRawSection(std::string(name.value));
+        loadSection(name.value);
     }
     if (!sawEof) fault(3, "文件末尾缺少 EOF", r_.line());
     if (r_.skippedPairs() > 0)
         ctx_.issue(4, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
-    d_->finishLoading();
+    reportRepairs(d_->finishLoading());
     // references to what the file lacks are repaired as the CAD does when
     // it opens a drawing (missing layers created, unknown linetypes and
     // styles reset); the repairs are reported
     LoadReport own;
     audit(*d_, ctx_.report() ? *ctx_.report() : own, true);
     return std::move(d_);
+}
+
+void DrawingLoader::loadSection(std::string_view name) {
+    if (name == "HEADER") loadHeader();
+    else if (name == "CLASSES") loadClasses();
+    else if (name == "TABLES") loadTables();
+    else if (name == "BLOCKS") loadBlocks();
+    else if (name == "ENTITIES") loadEntities();
+    else if (name == "OBJECTS") loadObjects();
+    else loadRawSection(std::string(name));
+}
+
+bool DrawingLoader::isSectionName(std::string_view name) {
+    for (std::string_view known : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "THUMBNAILIMAGE",
+                                   "ACDSDATA"})
+        if (name == known) return true;
+    return false;
+}
+
+// The line of the n-th group 5 (or 105) tag naming a handle, counted over
+// the whole text; 0 when there are fewer.  Only a file that gave a handle
+// twice is looked through.
+long DrawingLoader::handleLine(Handle h, int occurrence) const {
+    long line = 0;
+    bool handleCode = false, afterSeedName = false;
+    std::size_t at = 0;
+    for (std::size_t k = 0; at < text_.size(); ++k) {
+        std::size_t nl = text_.find('\n', at);
+        if (nl == std::string_view::npos) nl = text_.size();
+        std::string_view v = text_.substr(at, nl - at);
+        while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+        ++line;
+        at = nl + 1;
+        if (k % 2 == 0) {
+            handleCode = (v == "5" || v == "105") && !afterSeedName;
+            afterSeedName = false;
+        } else {
+            afterSeedName = v == "$HANDSEED";
+            if (handleCode && handleFromHex(v) == h && --occurrence == 0) return line;
+        }
+    }
+    return 0;
+}
+
+void DrawingLoader::reportRepairs(const LoadRepairs& repairs) {
+    for (const Renumbering& r : repairs.renumbered) {
+        const long line = handleLine(r.from, r.occurrence);
+        ctx_.issue(105,
+                   (line > 0 ? DxfError::atLine(line) : std::string()) + r.what + " 的句柄 " + handleToHex(r.from) +
+                       " 已属于 " + r.holder + "，改为 " + handleToHex(r.to),
+                   true);
+    }
+    for (const std::string& l : repairs.layouts) ctx_.issue(106, l, true);
 }
 
 // --- HEADER ------------------------------------------------------------------
@@ -498,13 +557,14 @@ void DrawingLoader::loadBlocks() {
         auto tmp = std::make_unique<BlockDef>();
         std::size_t xfrom = chunk_.size();
         bool ownerSeen = false;
+        Handle owner = 0;  // the block record, as the rest of the file names it
         ctx_.subclass = {};
         for (std::size_t i = 0; i < chunk_.size(); ++i) {
             const Tag& x = chunk_[i];
             if (x.code >= 1000) { xfrom = i; break; }
             switch (x.code) {
                 case 5: tmp->blockHandle = ctx_.handle(x); break;
-                case 330: if (!ownerSeen) { ownerSeen = true; break; } [[fallthrough]];
+                case 330: if (!ownerSeen) { ownerSeen = true; owner = ctx_.handle(x); break; } [[fallthrough]];
                 default:
                     if (x.code == 102 && !x.value.empty() && x.value.front() == '{') {
                         for (; i < chunk_.size(); ++i) {
@@ -549,6 +609,8 @@ void DrawingLoader::loadBlocks() {
         b->description = tmp->description;
         b->layer = tmp->layer;
         b->blockHandle = tmp->blockHandle;
+        // a block record read without its handle is the one the BLOCK names
+        if (!b->recordHandle) b->recordHandle = owner;
         b->blockExtras = std::move(tmp->blockExtras);
         b->blockXData = std::move(tmp->blockXData);
         b->blockAppData = std::move(tmp->blockAppData);
@@ -1369,10 +1431,22 @@ bool HasSectionLine(const std::string& path) {
 
 }  // namespace
 
+namespace {
+// Each repair once, in the order first made.
+void addOnce(std::vector<AuditIssue>& list, AuditIssue issue) {
+    for (const AuditIssue& i : list)
+        if (i.code == issue.code && i.message == issue.message) return;
+    list.push_back(std::move(issue));
+}
+}  // namespace
+
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired) {
     if (repaired) *repaired = false;
     try {
-        return readDxfFile(path, {}, &report);
+        std::unique_ptr<Drawing> d = readDxfFile(path, {}, &report);
+        // a sound file whose audit repaired something: the user is told too
+        if (repaired) *repaired = !report.fixed.empty();
+        return d;
     } catch (const DxfFileError&) {
         throw;
     } catch (const DxfVersionError&) {
@@ -1381,22 +1455,30 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
         // Recovery mends damaged drawings; a file with no section at all is
         // no drawing, and opening it as an empty one would hide that.
         if (!HasSectionLine(path)) throw;
-        // The strict reader's finding comes first; the lenient reading
-        // then lists every repair it made.
+        // The strict reader's finding comes first (the lenient reading
+        // makes the same repair there, said once); then every other
+        // repair the lenient reading made.
         LoadReport lenient;
         std::unique_ptr<Drawing> d = readDxfFile(path, {true}, &lenient);
         report = {};
-        report.fixed.push_back({0, strict.what()});
-        for (AuditIssue& i : lenient.fixed) report.fixed.push_back(std::move(i));
-        report.unfixed = std::move(lenient.unfixed);
+        report.recovered = true;
+        const std::string first = strict.what();
+        auto same = [&](const AuditIssue& i) { return i.message == first; };
+        auto at = std::find_if(lenient.fixed.begin(), lenient.fixed.end(), same);
+        if (at != lenient.fixed.end()) addOnce(report.fixed, *at);
+        else report.fixed.push_back({0, first});
+        for (AuditIssue& i : lenient.fixed) addOnce(report.fixed, std::move(i));
+        for (AuditIssue& i : lenient.unfixed) addOnce(report.unfixed, std::move(i));
         if (repaired) *repaired = true;
         return d;
     }
 }
 
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report) {
-    std::string text = "图形文件“" + fileName + "”已损坏，已按修复方式打开。修复了 " +
-                       std::to_string(report.fixed.size()) + " 处:";
+    std::string text = report.recovered ? "图形文件“" + fileName + "”已损坏，已按修复方式打开。修复了 " +
+                                              std::to_string(report.fixed.size()) + " 处:"
+                                        : "打开图形文件“" + fileName + "”时修复了 " +
+                                              std::to_string(report.fixed.size()) + " 处:";
     for (const AuditIssue& i : report.fixed) text += "\n  " + i.message;
     if (!report.unfixed.empty()) {
         text += "\n未能修复 " + std::to_string(report.unfixed.size()) + " 处:";

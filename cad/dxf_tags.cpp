@@ -309,19 +309,24 @@ void TagWriter::writeHandle(int code, Handle h) {
 void TagWriter::writeRaw(const RawTag& t) { writeString(t.code, t.value); }
 
 void TagWriter::writeXData(const XData& x) {
+    // Only values other readers accept reach the file: an item the audit
+    // has not seen (set by the program itself) is stored in its valid form.
     for (const XData::Record& rec : x.records()) {
-        for (const XItem& it : rec) {
-            switch (xdataKind(it.code)) {
-                case XKind::String: writeString(it.code, it.text()); break;
-                case XKind::Real: writeReal(it.code, it.number()); break;
+        if (rec.empty() || !validXItem(rec.front())) continue;
+        for (const XItem& given : rec) {
+            XItem fixed;
+            const XItem* it = &given;
+            if (!validXItem(given)) {
+                fixed = given;
+                if (!makeValidXItem(fixed)) continue;
+                it = &fixed;
+            }
+            switch (xdataKind(it->code)) {
+                case XKind::String: writeString(it->code, it->text()); break;
+                case XKind::Real: writeReal(it->code, it->number()); break;
                 case XKind::Int16:
-                case XKind::Int32: writeInt(it.code, static_cast<std::int64_t>(it.number())); break;
-                case XKind::Point: {
-                    Point3 p;
-                    if (auto* pp = std::get_if<Point3>(&it.value)) p = *pp;
-                    writePoint(it.code, p);
-                    break;
-                }
+                case XKind::Int32: writeInt(it->code, static_cast<std::int64_t>(it->number())); break;
+                case XKind::Point: writePoint(it->code, std::get<Point3>(it->value)); break;
                 case XKind::Invalid: break;
             }
         }

@@ -120,6 +120,7 @@ private:
     void writeEntities(TagWriter& w);
     void writeObjects(TagWriter& w);
     void writeSortTable(TagWriter& w, const DxfObject& o);
+    void writeObjectTags(TagWriter& w, const DxfObject& o, std::size_t count);
     void writeHeader(TagWriter& w, Handle seed);
     void collectApps();
 
@@ -344,11 +345,16 @@ void DrawingWriter::writeTables(TagWriter& w) {
         copy.xdata = r.xdata;
         copy.extras = r.extras;
         char buf[40];
+        bool cx = false, cy = false, h = false;
         for (RawTag& t : copy.extras) {
-            if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf));
-            if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf));
-            if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf));
+            if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
+            if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
+            if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
         }
+        // a record that lacked them gets them: the view is in the file
+        if (!cx) copy.extras.push_back({12, std::string(buf, formatReal(c.x, buf))});
+        if (!cy) copy.extras.push_back({22, std::string(buf, formatReal(c.y, buf))});
+        if (!h) copy.extras.push_back({40, std::string(buf, formatReal(std::get<double>(size), buf))});
         base(copy);
     };
     writeTable(w, d_.vports(), writeVport);
@@ -554,7 +560,7 @@ void DrawingWriter::writeObjects(TagWriter& w) {
 
     auto writeObject = [&](const DxfObject& o) {
         w.writeString(0, o.type);
-        w.writeRawTags(o.tags);
+        writeObjectTags(w, o, o.tags.size());
     };
     // the group and image dictionaries list what the drawing holds now
     auto writeListing = [&](const DxfObject& o, const auto& items) {
@@ -611,6 +617,19 @@ void DrawingWriter::writeObjects(TagWriter& w) {
     w.writeString(0, "ENDSEC");
 }
 
+// The first `count` tags of an object kept as read, after its handle as the
+// drawing holds it now (loading may have renumbered it, or given one to an
+// object that had none); a second handle tag (a damaged file's) would give
+// a handle twice and is left out.
+void DrawingWriter::writeObjectTags(TagWriter& w, const DxfObject& o, std::size_t count) {
+    if (o.handle) w.writeHandle(5, o.handle);
+    for (std::size_t i = 0; i < count; ++i) {
+        const RawTag& t = o.tags[i];
+        if (t.code == 5 && (i == 0 || o.tags[i - 1].code != 331)) continue;
+        w.writeRaw(t);
+    }
+}
+
 // The sort table keeps its head as read and lists the order drawn now.
 void DrawingWriter::writeSortTable(TagWriter& w, const DxfObject& o) {
     w.writeString(0, o.type);
@@ -619,9 +638,9 @@ void DrawingWriter::writeSortTable(TagWriter& w, const DxfObject& o) {
     for (; i < o.tags.size(); ++i) {
         const RawTag& t = o.tags[i];
         if (t.code == 331 || (subclass && t.code == 5)) break;
-        w.writeRaw(t);
         if (t.code == 100 && t.value == "AcDbSortentsTable") subclass = true;
     }
+    writeObjectTags(w, o, i);
     for (const auto& [entity, sort] : d_.sortHandles()) {
         w.writeHandle(331, entity);
         w.writeHandle(5, sort);

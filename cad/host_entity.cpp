@@ -26,18 +26,46 @@ host::Variant ToVariant(const XItem& it) {
   return std::visit(conv, it.value);
 }
 
+// An item of SetXData as the database keeps it.  A value of another kind
+// than its code carries is refused as the CAD refuses it (invalid
+// argument), except where the conversion is plain: a number written as a
+// string (1000), a whole number as a real, a real without fraction as an
+// integer.
 XItem FromVariant(int code, const host::Variant& v) {
+  auto refuse = [&](const std::string& why) -> XItem {
+    Raise(host::kInvalidArgument, "扩展数据无效: " + why);
+  };
+  const auto* text = std::get_if<std::string>(&v);
+  const auto* whole = std::get_if<std::int32_t>(&v);
+  const auto* real = std::get_if<double>(&v);
+  XItem item;
   switch (xdataKind(code)) {
-    case XKind::String: return XItem(code, host::VarToString(v));
-    case XKind::Real: return XItem(code, host::VarToDouble(v));
+    case XKind::String:
+      if (text) item = XItem(code, *text);
+      else if (code == 1000 && !std::holds_alternative<host::Point3>(v)) item = XItem(code, host::VarToString(v));
+      else return refuse("组码 " + std::to_string(code) + " 应为文字");
+      break;
+    case XKind::Real:
+      if (real) item = XItem(code, *real);
+      else if (whole) item = XItem(code, static_cast<double>(*whole));
+      else return refuse("组码 " + std::to_string(code) + " 应为实数");
+      break;
     case XKind::Int16:
-    case XKind::Int32: return XItem(code, static_cast<std::int32_t>(std::lround(host::VarToDouble(v))));
+    case XKind::Int32:
+      if (whole) item = XItem(code, *whole);
+      else if (real && std::isfinite(*real) && *real == std::trunc(*real) && std::abs(*real) <= 2147483647.0)
+        item = XItem(code, static_cast<std::int32_t>(*real));
+      else return refuse("组码 " + std::to_string(code) + " 应为整数");
+      break;
     case XKind::Point:
-      if (auto* p = std::get_if<host::Point3>(&v)) return XItem(code, ToDb(*p));
-      Raise(host::kTypeMismatch, "扩展数据点值无效");
-    case XKind::Invalid: break;
+      if (auto* p = std::get_if<host::Point3>(&v)) item = XItem(code, ToDb(*p));
+      else return refuse("组码 " + std::to_string(code) + " 应为点");
+      break;
+    case XKind::Invalid:
+      return refuse("组码 " + std::to_string(code) + " 不能用于扩展数据");
   }
-  Raise(host::kInvalidArgument, "扩展数据组码无效: " + std::to_string(code));
+  if (std::string why = xItemFault(item); !why.empty()) return refuse(why);
+  return item;
 }
 
 class EntityImpl : public host::Entity {

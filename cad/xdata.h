@@ -43,6 +43,19 @@ struct XItem {
 enum class XKind { String, Real, Int16, Int32, Point, Invalid };
 XKind xdataKind(int code);
 
+/// Whether an item may be stored as it is: its value is of its code's kind,
+/// a 1001 names an application, a 1002 holds "{" or "}", a 1004 hex digits
+/// in pairs, a 1005 a handle (1 to 16 hex digits), a 1070 fits 16 bits.
+/// Other readers refuse a file holding anything else.
+bool validXItem(const XItem& item);
+/// Why an item is not valid, for messages ("" when it is).
+std::string xItemFault(const XItem& item);
+/// The item in a form that may be stored: itself when valid; a text under a
+/// code that cannot hold it becomes a 1000 string (the text is kept), a
+/// 1070 beyond 16 bits a 1071; false when nothing of it can be kept (a code
+/// no extended data has, an empty application name).
+bool makeValidXItem(XItem& item);
+
 class XData {
 public:
     using Record = std::vector<XItem>;
@@ -66,6 +79,9 @@ public:
     /// Appends one record as read from a file (no replacement).
     void appendRecord(Record r) { records_.push_back(std::move(r)); }
     void remove(std::string_view app);
+    /// Makes every item valid (makeValidXItem), dropping records without an
+    /// application name; returns what was wrong with each item changed.
+    std::vector<std::string> repair();
     void clear() { records_.clear(); }
 
     friend bool operator==(const XData&, const XData&) = default;

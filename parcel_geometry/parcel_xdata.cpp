@@ -25,11 +25,6 @@ std::optional<std::string> ParcelXData::TrimmedItem(int n) const {
 bool ParcelXData::Set(int n, const std::string& value) {
   if (n < 1 || !Has(n)) return false;
   record_.values[n] = value;
-  return true;
-}
-
-bool ParcelXData::SetPointItem(int n, const std::string& value) {
-  if (!Set(n, value)) return false;
   record_.types[n] = 1000;
   return true;
 }

@@ -14,8 +14,9 @@
 //     where the record already has it; nothing here lengthens a record, and
 //     nothing creates one on a parcel that has none;
 //   - items are read as text; the caller trims where its step says so;
-//   - writing keeps every group code as read (SetPointItem, for boundary
-//     work points, makes the item it writes a 1000 string).
+//   - an item written holds text, so it becomes a 1000 string whatever its
+//     group code was (a 1002 holds only a brace, a 1005 only a handle: the
+//     CAD refuses a text there); the items not written keep their codes.
 //
 //   auto record = ParcelXData::Read(parcel);
 //   for (const std::string& owner : SplitOwners(record.Item(kItemOwnerNames).value_or("")))
@@ -110,13 +111,10 @@ class ParcelXData {
   // The same with leading and trailing blanks removed.
   std::optional<std::string> TrimmedItem(int n) const;
 
-  // Puts a value into item n, keeping its group code.  False, and nothing
-  // changed, when the record has no item n: records are never lengthened.
-  // Item 0 (the application name) is never written.
+  // Puts a text into item n as a 1000 string.  False, and nothing changed,
+  // when the record has no item n: records are never lengthened.  Item 0
+  // (the application name) is never written.
   bool Set(int n, const std::string& value);
-  // The same for the items of boundary work points: the item becomes a
-  // 1000 string whatever its group code was.
-  bool SetPointItem(int n, const std::string& value);
 
   // Writes the record back onto the entity, into the record it carries;
   // the entity's other records stay as they are.  False when nothing was

@@ -117,7 +117,7 @@ TEST_F(ParcelXDataTest, RecordsAreNeverLengthenedNorCreated) {
   EXPECT_EQ(ParcelXData::Read(parcel).Item(kItemNorthNeighbours), "北");
 }
 
-TEST_F(ParcelXDataTest, GroupCodesStayAsReadExceptForWorkPointItems) {
+TEST_F(ParcelXDataTest, AWrittenItemBecomesAStringTheOthersKeepTheirCodes) {
   host::XDataArrays x = MakeRecord("SOUTH", {"a", "b"});
   x.push(1000, std::string("c"));
   x.push(1005, std::string("1F"));
@@ -126,7 +126,7 @@ TEST_F(ParcelXDataTest, GroupCodesStayAsReadExceptForWorkPointItems) {
 
   auto record = ParcelXData::Read(point);
   EXPECT_EQ(record.TrimmedItem(kPointItemSurveyor), "c");
-  ASSERT_TRUE(record.SetPointItem(kPointItemBoundaryPointer, " 王五 "));
+  ASSERT_TRUE(record.Set(kPointItemBoundaryPointer, " 王五 "));
   record.Write(point);
   const auto back = point->GetXData("SOUTH");
   EXPECT_EQ(back.types, (std::vector<std::int16_t>{1001, 1000, 1000, 1000, 1000}));

@@ -30,7 +30,7 @@ void RecordPerson(const char* question, int item) {
   for (const auto& point : points) {
     try {
       ParcelXData record = ParcelXData::Read(point);
-      if (!record.SetPointItem(item, name)) continue;  // a record too short keeps what it holds
+      if (!record.Set(item, name)) continue;  // a record too short keeps what it holds
       record.Write(point);
       point->Update();
     } catch (const host::HostError&) {

@@ -6,12 +6,20 @@
   ezdxf_oracle.py dump IN.dxf            print the canonical dump of a drawing
   ezdxf_oracle.py audit IN.dxf           run ezdxf's audit, print
                                          "errors N fixes M" and the messages
+  ezdxf_oracle.py broken KIND OUT.dxf    write a small drawing with one fault
+                                         other programs' files have (see
+                                         make_broken)
+  ezdxf_oracle.py check IN.dxf           read with ezdxf's strict reader and
+                                         GDAL; print what each reads, then
+                                         every handle held twice and every
+                                         pointer or owner naming nothing
 
 The canonical dump lists layers (sorted) and model-space entities (file
 order) with their common properties, main geometry and extended data, one
 per line, numbers as %.9g; the C++ tests print the same dump from our
 database and compare.
 """
+import io
 import re
 import sys
 
@@ -220,6 +228,126 @@ def make_sorted(out):
     doc.saveas(out)
 
 
+def tags_of(text):
+    lines = text.split("\n")
+    return [[lines[i].strip(), lines[i + 1].rstrip("\r")] for i in range(0, len(lines) - 1, 2)]
+
+
+def text_of(tags):
+    return "".join("%s\n%s\n" % (c, v) for c, v in tags)
+
+
+def make_broken(kind, out):
+    """One fault each, as other programs write them:
+    record-handles  BLOCK_RECORD records without their handles
+    table-head      the BLOCK_RECORD table without its head (handle, owner)
+    shared-handle   a LINE carrying the handle of layer "0"
+    section-line    ENTITIES without its "0 SECTION" line (an MTEXT in it)
+    tab             a TEXT and an MTEXT holding a Tab"""
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    line = msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "0"})
+    if kind == "shared-handle":
+        line.new_extension_dict()  # owned by the line: follows it when renumbered
+    if kind == "tab":
+        msp.add_text("A\tB", dxfattribs={"height": 2.5, "insert": (1, 1)})
+        msp.add_mtext("C\tD", dxfattribs={"char_height": 2.5, "insert": (1, 10)})
+    if kind == "section-line":
+        msp.add_mtext("MTEXT 保留", dxfattribs={"char_height": 2.5, "insert": (5, 5)})
+    layer0 = doc.layers.get("0").dxf.handle
+    stream = io.StringIO()
+    doc.write(stream)
+    tags = tags_of(stream.getvalue())
+    out_tags = []
+    table, record = None, None
+    i = 0
+    while i < len(tags):
+        c, v = tags[i]
+        if c == "0":
+            record = v
+            if v == "TABLE":
+                table = tags[i + 1][1]
+            elif v == "ENDTAB":
+                table = None
+        if kind == "record-handles" and table == "BLOCK_RECORD" and record == "BLOCK_RECORD" and c == "5":
+            i += 1
+            continue
+        if kind == "table-head" and c == "0" and v == "TABLE" and tags[i + 1][1] == "BLOCK_RECORD":
+            out_tags += [tags[i], tags[i + 1]]
+            i += 2
+            while tags[i][0] != "0":
+                i += 1
+            continue
+        if kind == "shared-handle" and (record == "LINE" and c == "5" or v == line.dxf.handle):
+            v = layer0
+        if kind == "section-line" and c == "0" and v == "SECTION" and tags[i + 1] == ["2", "ENTITIES"]:
+            i += 1
+            continue
+        out_tags.append([c, v])
+        i += 1
+    with open(out, "w", encoding="utf-8", newline="") as f:
+        f.write(text_of(out_tags))
+
+
+POINTER_CODES = {"330", "340", "350", "360", "331"}
+
+
+def check(path):
+    try:
+        doc = ezdxf.readfile(path)
+        kinds = {}
+        for e in doc.modelspace():
+            kinds[e.dxftype()] = kinds.get(e.dxftype(), 0) + 1
+        texts = [e.dxf.text for e in doc.modelspace() if e.dxftype() == "TEXT"] + \
+                [e.text for e in doc.modelspace() if e.dxftype() == "MTEXT"]
+        print("ezdxf " + " ".join("%s:%d" % kv for kv in sorted(kinds.items())))
+        for t in texts:
+            print("ezdxf text %r" % t)
+        print("ezdxf layouts " + " ".join(sorted(doc.layouts.names())))
+        print("ezdxf view %s %s" % (pt(doc.header.get("$VIEWCTR", (0, 0)), 2), g(doc.header.get("$VIEWSIZE", 0))))
+        active = doc.viewports.get("*Active")
+        if active:
+            print("ezdxf vport %s %s" % (pt(active[0].dxf.center, 2), g(active[0].dxf.height)))
+    except Exception as err:  # the strict reader refused the file
+        print("ezdxf refused: %s: %s" % (type(err).__name__, err))
+    try:
+        from osgeo import gdal, ogr
+        gdal.UseExceptions()
+        ds = ogr.Open(path)
+        layer = ds.GetLayer(0)
+        kinds = {}
+        for f in layer:
+            k = f.GetField("SubClasses") or ""
+            kinds[k] = kinds.get(k, 0) + 1
+        print("gdal features %d" % sum(kinds.values()))
+    except Exception as err:
+        print("gdal refused: %s" % err)
+
+    with open(path, encoding="utf-8", errors="replace", newline="") as f:
+        tags = tags_of(f.read().replace("\r\n", "\n"))
+    handles, pointers = {}, []
+    section, obj, prev = None, None, None
+    for c, v in tags:
+        if c == "0":
+            obj = v
+            if v == "SECTION":
+                section = None
+        elif c == "2" and obj == "SECTION":
+            section = v
+        elif section != "HEADER" and (c == "5" and prev != "331" or c == "105" and obj == "DIMSTYLE"):
+            h = v.strip().upper()
+            handles[h] = handles.get(h, 0) + 1
+        elif section != "HEADER" and c in POINTER_CODES:
+            pointers.append((c, v.strip().upper(), obj))
+        prev = c
+    for h, n in sorted(handles.items()):
+        if n > 1:
+            print("duplicate %s held %d times" % (h, n))
+    for c, h, obj in pointers:
+        if h not in ("", "0") and h not in handles:
+            print("dangling %s %s in %s" % (c, h, obj))
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "make":
@@ -230,6 +358,10 @@ if __name__ == "__main__":
         audit(sys.argv[2])
     elif cmd == "order":
         order(sys.argv[2])
+    elif cmd == "broken":
+        make_broken(sys.argv[2], sys.argv[3])
+    elif cmd == "check":
+        check(sys.argv[2])
     elif cmd == "make-sorted":
         make_sorted(sys.argv[2])
     else:
