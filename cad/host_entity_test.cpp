@@ -364,3 +364,37 @@ TEST_F(HostTest, RegionCommandsOnTheCommandLine) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+// A drawing saved after a zoom reopens with that view, in our CAD and in
+// what it wrote; a saved view that shows none of the drawing gives way to
+// the drawing's extents.
+TEST_F(HostTest, ASavedDrawingReopensWhereTheUserLeftIt) {
+  ms->AddLine({0, 0, 0}, {1000, 500, 0});
+  auto app = server.Session();
+  app->ZoomWindow({100, 100, 0}, {140, 130, 0});
+  const DocStatePtr before = app->ActiveState();
+  const std::string path = (std::filesystem::temp_directory_path() / "dravik_saved_view.dxf").string();
+  doc->SaveAs(path);
+  const auto written = readDxfFile(path)->savedView();
+  ASSERT_TRUE(written);
+  EXPECT_DOUBLE_EQ(written->center.x, before->viewCenter.x);
+  EXPECT_DOUBLE_EQ(written->height, before->viewHeight);
+
+  app->Documents().Open(path);
+  EXPECT_DOUBLE_EQ(app->ActiveState()->viewCenter.x, 120);
+  EXPECT_DOUBLE_EQ(app->ActiveState()->viewCenter.y, 115);
+  EXPECT_DOUBLE_EQ(app->ActiveState()->viewHeight, before->viewHeight);
+
+  // A view far away from everything the drawing holds.
+  app->ZoomWindow({90000, 90000, 0}, {90010, 90010, 0});
+  app->ActiveDocument()->SaveAs(path);
+  app->Documents().Open(path);
+  EXPECT_DOUBLE_EQ(app->ActiveState()->viewCenter.x, 500);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -453,6 +453,8 @@ class DocumentImpl : public host::Document {
   static void SaveTo(DocState& s, const std::string& path) {
     try {
       auto session = s.session.lock();
+      // The drawing reopens where the user left it.
+      s.db().setView(s.viewCenter, s.viewHeight);
       writeDxfFile(s.db(), session ? session->NativePath(path).string() : path);
       s.db().fileName = path;
     } catch (const std::exception& e) {
@@ -745,6 +747,18 @@ host::DocumentPtr CadSession::OpenDrawing(std::unique_ptr<Drawing> drawing, cons
     s->viewCenter = {(ext.min.x + ext.max.x) / 2, (ext.min.y + ext.max.y) / 2};
     s->viewHeight = std::max(ext.max.y - ext.min.y, (ext.max.x - ext.min.x) * screenSize.y / screenSize.x);
     if (s->viewHeight <= 0) s->viewHeight = 1;
+    // The view the drawing was saved with, where it shows some of the
+    // drawing; a program's default view of nothing would show an empty
+    // window.
+    if (const auto saved = s->db().savedView()) {
+      const double halfHeight = saved->height / 2, halfWidth = halfHeight * screenSize.x / screenSize.y;
+      const bool showsSome = saved->center.x - halfWidth <= ext.max.x && saved->center.x + halfWidth >= ext.min.x &&
+                             saved->center.y - halfHeight <= ext.max.y && saved->center.y + halfHeight >= ext.min.y;
+      if (showsSome) {
+        s->viewCenter = saved->center;
+        s->viewHeight = saved->height;
+      }
+    }
   }
   docs_.push_back(s);
   active_ = s;
