@@ -81,13 +81,7 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
   // The command lines: every command; mouse-down handlers with each button;
   // the buttons of the dialogs the runner clicks.
   std::vector<std::string> lines = UnregisteredButtons();
-  for (const auto& name : shell::CommandRegistry::Instance().Names()) {
-    if (name.rfind("test_", 0) == 0) continue;  // commands other tests of this program register
-    const bool mouseDown = name.size() > 10 && name.compare(name.size() - 10, 10, "_MouseDown") == 0;
-    if (!mouseDown) lines.push_back("command " + name);
-    else
-      for (int button : {1, 2, 4}) lines.push_back("command " + name + " " + std::to_string(button));
-  }
+  for (const auto& line : testing::RegisteredCommandLines()) lines.push_back("command " + line);
   ASSERT_GT(lines.size(), 200u);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "command Seting_Command3"), lines.end());
 
