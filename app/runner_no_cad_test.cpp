@@ -33,7 +33,10 @@ std::string ConnectBox() {
   return "[MsgBox] 提示 | Critical OK | " + platform::TranscriptText(host::NotRunningText()) + " -> OK";
 }
 
-// Drawing commands that end at the connect step's box.
+// Drawing commands that end at the connect step's box.  The solid-to-pillar
+// command and the two closure checks may leave the box out; they show it,
+// because going on would report "no open lines" or nothing at all, which the
+// user would take for a result.
 const char* const kEndAtTheBox[] = {
     "FCK_CASS编图_suofangdaozhiding", "FCK_CASS编图_坐标注记纵横式", "FCK_CASS编图_注记图号", "FCK_CASS编图_生成打印图框", "FCK_CASS编图_面积核对",
     "FCK_CASS编图_面积统计_公式", "FCK_CASS编图_面积统计_系统", "FCK_CASS编图_鱼字加括号", "FCK_DianBaiZhuJiZDH", "FCK_DianBaimianxianjiao",
@@ -98,6 +101,10 @@ const char* const kSilent[] = {
     "MaiFrm_Picture18", "MapZJ_Label2", "YDBP_Command1", "frmzb_Command1", "frmzb_Command2", "frmzb_Command6",
     "frmzb_Command7", "frmzb_Command8", "frmzb_List1_DblClick", "frmzb_List2_DblClick", "tool_Command1",
 };
+
+// Items of control arrays run with an item that reaches the connect step
+// (the others with none, as the sweep runs them).
+const std::map<std::string, int> kItem = {{"MapZJ_Label2", 2}};
 
 // Commands that do something of their own around the connect step.  In the
 // lines shown, DRIVES stands for the run's drive folders.
@@ -242,9 +249,10 @@ TEST_F(NoCadTest, EveryCommandEndsAtTheBoxOrSilentlyOrAsItsTableSaysAndChangesNo
     } else if (atTheBox.count(line)) {
       shown = {box};
     }
-    ASSERT_EQ(Run("command test_close_cad\ncommand " + line + "\n" + answers, {.drives = drives.string()}), 0)
-        << line << "\n" << Err();
-    const std::vector<std::string> step = StepLines(line, drives);
+    const std::string command = kItem.count(line) ? line + " " + std::to_string(kItem.at(line)) : line;
+    ASSERT_EQ(Run("command test_close_cad\ncommand " + command + "\n" + answers, {.drives = drives.string()}), 0)
+        << command << "\n" << Err();
+    const std::vector<std::string> step = StepLines(command, drives);
     if (own || atTheBox.count(line) || silent.count(line))
       EXPECT_EQ(step, shown) << line;
     else

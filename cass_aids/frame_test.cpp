@@ -93,13 +93,6 @@ TEST_F(FrameCommandTest, SheetFramesAroundPickedPointsUntilEsc) {
   EXPECT_THAT(ui.boxes.shown, IsEmpty());
 }
 
-TEST_F(FrameCommandTest, SheetFramesWithoutCadEndSilently) {
-  StopCad();
-  Run("FCK_CASS编图_加入图幅外框");
-  EXPECT_THAT(ui.boxes.shown, IsEmpty());
-  EXPECT_THAT(Prompts(), IsEmpty());
-}
-
 // ---- 生成打印图框 -----------------------------------------------------------------------
 
 TEST_F(FrameCommandTest, PrintFramesAtTheDefaults) {
