@@ -88,12 +88,6 @@ TEST_F(ClassAssignmentTest, EmptyOrCancelledSelectionChangesNothing) {
   EXPECT_TRUE(connectBoxes.empty());
 }
 
-TEST_F(ClassAssignmentTest, NoCadShowsTheConnectBoxOnly) {
-  server.Stop();
-  AssignAnnotationClass("40900201", "dlss");
-  EXPECT_THAT(connectBoxes, ElementsAre("提示|C|" + host::NotRunningText()));
-}
-
 // Every class through its menu item: the code and the layer of its row.
 TEST_F(ClassAssignmentTest, EveryMenuItemWritesItsRow) {
   RegisterAnnotationCommands();

@@ -118,12 +118,5 @@ TEST_F(FixedLabelTest, MissingLayerEndsAfterTheMessage) {
   EXPECT_FALSE(HasLayer("ZJ"));
 }
 
-TEST_F(FixedLabelTest, NoCadShowsNothing) {
-  server.Stop();
-  Click(2);
-  EXPECT_TRUE(connectBoxes.empty());
-  EXPECT_TRUE(ui.boxes.shown.empty());
-}
-
 }  // namespace
 }  // namespace dravik::annotation

@@ -1,20 +1,24 @@
 // Every registered command (and every dialog button the runner clicks by
 // name), run by the program itself with an empty session on the sample
-// sheet: none may abort, hang or let an exception out.  Each runs in a child process with a time limit, so that a hang
-// fails this test instead of blocking it.
+// sheet: none may abort, hang or let an exception out.  Each runs in a
+// child process with a time limit, so that a hang fails this test instead
+// of blocking it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <stdexcept>
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -40,6 +44,7 @@ struct Child {
   std::string what;
   fs::path output;
   pid_t pid = -1;
+  int pidfd = -1;  // readable once the child has ended
   std::chrono::steady_clock::time_point started;
 };
 
@@ -81,49 +86,55 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
   // The command lines: every command; mouse-down handlers with each button;
   // the buttons of the dialogs the runner clicks.
   std::vector<std::string> lines = UnregisteredButtons();
-  for (const auto& name : shell::CommandRegistry::Instance().Names()) {
-    if (name.rfind("test_", 0) == 0) continue;  // commands other tests of this program register
-    const bool mouseDown = name.size() > 10 && name.compare(name.size() - 10, 10, "_MouseDown") == 0;
-    if (!mouseDown) lines.push_back("command " + name);
-    else
-      for (int button : {1, 2, 4}) lines.push_back("command " + name + " " + std::to_string(button));
-  }
+  for (const auto& line : testing::RegisteredCommandLines()) lines.push_back("command " + line);
   ASSERT_GT(lines.size(), 200u);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "command Seting_Command3"), lines.end());
 
-  constexpr auto kLimit = std::chrono::seconds(30);
+  // A limit far above any command's time on a loaded machine: only a hang reaches it.
+  constexpr auto kLimit = std::chrono::seconds(120);
   constexpr std::size_t kAtOnce = 4;
   std::vector<Child> running;
   std::vector<std::string> failures;
-  auto reap = [&](bool wait) {
-    for (auto it = running.begin(); it != running.end();) {
-      int status = 0;
-      const pid_t done = waitpid(it->pid, &status, wait ? 0 : WNOHANG);
-      if (done == 0) {
-        if (std::chrono::steady_clock::now() - it->started > kLimit) {
-          kill(it->pid, SIGKILL);
-          waitpid(it->pid, &status, 0);
-          failures.push_back(it->what + ": hangs");
-          it = running.erase(it);
-        } else {
-          ++it;
-        }
-        continue;
-      }
-      if (WIFSIGNALED(status))
-        failures.push_back(it->what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + testsupport::ReadBytes(it->output));
-      else if (WEXITSTATUS(status) != 0)
-        failures.push_back(it->what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + testsupport::ReadBytes(it->output));
-      it = running.erase(it);
+  // Waits until a child ends or the nearest time limit passes, and reaps
+  // every child that ended or went over its limit.
+  auto reap = [&] {
+    std::vector<pollfd> ended;
+    auto nearest = std::chrono::steady_clock::time_point::max();
+    for (const auto& c : running) {
+      ended.push_back({c.pidfd, POLLIN, 0});
+      nearest = std::min(nearest, c.started + kLimit);
     }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - std::chrono::steady_clock::now());
+    if (::poll(ended.data(), ended.size(), static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) < 0 &&
+        errno != EINTR)
+      throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+    std::vector<Child> still;
+    for (std::size_t k = 0; k < running.size(); ++k) {
+      Child& c = running[k];
+      int status = 0;
+      if (!(ended[k].revents & POLLIN)) {
+        if (std::chrono::steady_clock::now() < c.started + kLimit) {
+          still.push_back(std::move(c));
+          continue;
+        }
+        kill(c.pid, SIGKILL);
+        waitpid(c.pid, &status, 0);
+        failures.push_back(c.what + ": hangs");
+      } else {
+        waitpid(c.pid, &status, 0);
+        if (WIFSIGNALED(status))
+          failures.push_back(c.what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + testsupport::ReadBytes(c.output));
+        else if (WEXITSTATUS(status) != 0)
+          failures.push_back(c.what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + testsupport::ReadBytes(c.output));
+      }
+      close(c.pidfd);
+    }
+    running = std::move(still);
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    while (running.size() >= kAtOnce) {
-      reap(false);
-      if (running.size() >= kAtOnce) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    while (running.size() >= kAtOnce) reap();
     const std::string session = Write("s" + std::to_string(i) + ".txt", lines[i] + "\n");
-    Child child{lines[i], dir / ("s" + std::to_string(i) + ".out"), -1, std::chrono::steady_clock::now()};
+    Child child{lines[i], dir / ("s" + std::to_string(i) + ".out"), -1, -1, std::chrono::steady_clock::now()};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, child.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -136,12 +147,11 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
     const int spawned = posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0) << program;
+    child.pidfd = testsupport::ProcessDescriptor(child.pid);
+    ASSERT_GE(child.pidfd, 0) << std::strerror(errno);
     running.push_back(std::move(child));
   }
-  while (!running.empty()) {
-    reap(false);
-    if (!running.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  while (!running.empty()) reap();
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 

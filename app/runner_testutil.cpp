@@ -1,6 +1,8 @@
 #include "app/runner_testutil.h"
 
+#include "app/registration.h"
 #include "cad/window/sample_drawing.h"
+#include "shell/commands.h"
 #include "testsupport/files.h"
 #include "testsupport/qt_app.h"
 
@@ -50,6 +52,19 @@ bool RunnerTest::Said(const std::string& line) const {
   for (std::string l; std::getline(in, l);)
     if (l == line) return true;
   return false;
+}
+
+std::vector<std::string> RegisteredCommandLines() {
+  RegisterAllCommands();
+  std::vector<std::string> lines;
+  for (const auto& name : shell::CommandRegistry::Instance().Names()) {
+    if (name.rfind("test_", 0) == 0) continue;
+    const bool mouseDown = name.size() > 10 && name.compare(name.size() - 10, 10, "_MouseDown") == 0;
+    if (!mouseDown) lines.push_back(name);
+    else
+      for (int button : {1, 2, 4}) lines.push_back(name + " " + std::to_string(button));
+  }
+  return lines;
 }
 
 std::string WriteSample(const fs::path& dir) {

@@ -38,6 +38,11 @@ class RunnerTest : public ::testing::Test {
   std::unique_ptr<testsupport::TempDir> folder_;
 };
 
+// The command line of every registered command, as a session names it:
+// a mouse-down handler once with each button (1, 2, 4); the commands other
+// tests of this program register ("test_…") left out.
+std::vector<std::string> RegisteredCommandLines();
+
 // The sample sheet as a DXF file in the folder; returns its path.
 std::string WriteSample(const std::filesystem::path& dir);
 

@@ -89,11 +89,18 @@ TEST_F(SelectionTest, WindowCrossingAllLastAndPrevious) {
 }
 
 TEST_F(SelectionTest, LayersOffOrFrozenHideEntitiesFromPicks) {
-  state->db().addLayer("hidden").off = true;
-  state->db().entityByHandle(a)->layer = "hidden";
+  state->db().addLayer("off").off = true;
+  state->db().entityByHandle(a)->layer = "off";
+  state->db().addLayer("frozen").setFrozen(true);
+  state->db().entityByHandle(c)->layer = "frozen";
+  state->db().addLayer("locked").setLocked(true);
+  state->db().entityByHandle(d)->layer = "locked";  // locked is still seen
   auto set = doc->SelectionSets().Add("t");
   set->Select(host::SelectMode::All);
-  EXPECT_EQ(set->Count(), 4);
+  EXPECT_EQ(Names(set), Sorted({b, d, e}));
+  set->Clear();
+  set->Select(host::SelectMode::Crossing, host::Point3{0, 0, 0}, host::Point3{10, 10, 0});
+  EXPECT_EQ(Names(set), Sorted({b, d}));
 }
 
 // Long contours are tested only on the runs of segments near a crossing

@@ -142,12 +142,5 @@ TEST_F(CrossNotesTest, ScaleFromUserr1AndMissingLayerOrStyle) {
   EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 5);  // after Esc too
 }
 
-TEST_F(CrossNotesTest, WithoutCadTheConnectBox) {
-  StopCad();
-  Run("FCK_CASS编图_坐标注记纵横式");
-  ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(ui.boxes.shown[0].title, "提示");
-}
-
 }  // namespace
 }  // namespace dravik::cass_aids

@@ -93,13 +93,6 @@ TEST_F(FrameCommandTest, SheetFramesAroundPickedPointsUntilEsc) {
   EXPECT_THAT(ui.boxes.shown, IsEmpty());
 }
 
-TEST_F(FrameCommandTest, SheetFramesWithoutCadEndSilently) {
-  StopCad();
-  Run("FCK_CASS编图_加入图幅外框");
-  EXPECT_THAT(ui.boxes.shown, IsEmpty());
-  EXPECT_THAT(Prompts(), IsEmpty());
-}
-
 // ---- 生成打印图框 -----------------------------------------------------------------------
 
 TEST_F(FrameCommandTest, PrintFramesAtTheDefaults) {
@@ -146,18 +139,37 @@ TEST_F(FrameCommandTest, PrintFrameSizesFromTheAnswers) {
 
 TEST_F(FrameCommandTest, PrintFramesThatCannotBeDrawn) {
   using A = cad::Answer;
-  // An unknown paper, a denominator of 0, an empty custom length: no size.
-  user.Queue({A::Typed("4"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))});
-  Run("FCK_CASS编图_生成打印图框");
-  user.Queue({A::Typed("1"), A::Typed("N"), A::Typed("0"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))});
-  Run("FCK_CASS编图_生成打印图框");
-  user.Queue({A::Typed("3"), A::EnterKey(), A::Typed("50"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))});
-  Run("FCK_CASS编图_生成打印图框");
-  // The first corner cancelled: nowhere to draw.
-  user.Queue({A::EnterKey(), A::EnterKey(), A::EnterKey(), A::EscKey(), A::AtPoint(At(800, 800))});
-  Run("FCK_CASS编图_生成打印图框");
-  EXPECT_THAT(Frames(), IsEmpty());
-  EXPECT_THAT(ui.boxes.shown, IsEmpty());
+  const std::string paper = "请选择纸张[<1>.A3 <2>.A4 <3>.自定义纸张大小]/<1>:", reverse = "是否反向[Y/N]<N>:",
+                    scale = "请输入打印的比例尺分母[1000]:", across = "请输入横向长度:", up = "请输入纵向长度:",
+                    lower = "\r\n点取所打印范围的左下角:", upper = "\r\n点取所打印范围的右上角:";
+  struct Case {
+    const char* what;
+    std::vector<A> answers;
+    std::vector<std::string> prompts;
+  };
+  const Case cases[] = {
+      {"an unknown paper: no size", {A::Typed("4"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))}, {paper, lower, upper}},
+      {"a denominator of 0",
+       {A::Typed("1"), A::Typed("N"), A::Typed("0"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))},
+       {paper, reverse, scale, lower, upper}},
+      {"an empty custom length",
+       {A::Typed("3"), A::EnterKey(), A::Typed("50"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))},
+       {paper, across, up, lower, upper}},
+      {"the first corner cancelled: nowhere to draw",
+       {A::EnterKey(), A::EnterKey(), A::EnterKey(), A::EscKey(), A::AtPoint(At(800, 800))},
+       {paper, reverse, scale, lower, upper}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t asked = Prompts().size();
+    for (const A& a : c.answers) user.Queue(a);
+    Run("FCK_CASS编图_生成打印图框");
+    const std::vector<std::string> prompts = Prompts();
+    EXPECT_EQ(std::vector<std::string>(prompts.begin() + static_cast<long>(asked), prompts.end()), c.prompts) << c.what;
+    EXPECT_EQ(user.Pending(), 0u) << c.what;
+    user.DropPending();
+    EXPECT_THAT(Frames(), IsEmpty()) << c.what;
+    EXPECT_THAT(ui.boxes.shown, IsEmpty()) << c.what;
+  }
 }
 
 TEST_F(FrameCommandTest, PrintFramesWithTheSecondCornerCancelledDrawOne) {

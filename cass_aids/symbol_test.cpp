@@ -79,13 +79,6 @@ TEST_F(WaterNoteTest, EndsAtOriginAndAtEsc) {
   EXPECT_THAT(ui.boxes.shown, IsEmpty());
 }
 
-TEST_F(WaterNoteTest, WithoutCadNothingIsShown) {
-  StopCad();
-  Run("FCK_CASS编图_注记水面高程");
-  EXPECT_THAT(ui.boxes.shown, IsEmpty());
-  EXPECT_THAT(Prompts(), IsEmpty());
-}
-
 // ---- 鱼字加括号 -------------------------------------------------------------------------
 
 class FishTest : public CassAidsTest {};

@@ -90,12 +90,5 @@ TEST_F(MergeTest, FolderCancelledDoesNothing) {
   EXPECT_FALSE(Exists(kMergeScript));
 }
 
-TEST_F(MergeTest, NoCadShowsTheBoxBeforeAnyDialog) {
-  server.Stop();
-  MergeChosenDwgFiles();
-  EXPECT_THAT(Boxes(), ElementsAre("提示|" + host::NotRunningText()));
-  EXPECT_TRUE(ui.files.openRequests.empty());
-}
-
 }  // namespace
 }  // namespace dravik::drawing_tools

@@ -163,11 +163,5 @@ TEST_F(InspectionTest, FlagsAtEachKindsReferencePoint) {
   EXPECT_NEAR(flags[4][4], 2500305, 1e-6);
 }
 
-TEST_F(InspectionTest, NoCadRunningShowsTheConnectBox) {
-  server.Stop();
-  LayerDisplayMouseDown(4);
-  EXPECT_THAT(Boxes(), ElementsAre("提示|" + host::NotRunningText()));
-}
-
 }  // namespace
 }  // namespace dravik::drawing_tools

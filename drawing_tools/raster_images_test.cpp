@@ -23,15 +23,6 @@ class RasterTest : public DrawingToolsTest {
     WriteImage(file);
     return ms->AddRaster(file, At(dx, dy), 100, 0);
   }
-  // Whether the CAD reports an image's name (IAcadRasterImage.Name).
-  bool ImageNamesReadable(const host::EntityPtr& image) {
-    try {
-      image->Name();
-      return true;
-    } catch (const host::HostError&) {
-      return false;
-    }
-  }
 };
 
 TEST_F(RasterTest, ImagesGoBehindEverything) {
@@ -60,7 +51,7 @@ TEST_F(RasterTest, DetachSendsEachNameOnce) {
   auto a1 = Image("D:\\img\\2354.00-543.00.png", 0, 0);
   ms->AddRaster("D:\\img\\2354.00-543.00.png", At(300, 0), 100, 0);
   Image("D:\\img\\b.png", 200, 0);
-  if (!ImageNamesReadable(a1)) GTEST_SKIP() << "the CAD does not report image names";
+  EXPECT_EQ(a1->Name(), "2354.00-543.00");
   ImagesMouseDown(1);
   EXPECT_THAT(Sent(), ElementsAre("-image\rd\r2354`.00`-543`.00\r", "-image\rd\rb\r"));
   EXPECT_EQ(CountOf("AcDbRasterImage"), 0);
@@ -70,7 +61,7 @@ TEST_F(RasterTest, DetachSendsEachNameOnce) {
 // never a LISP expression, and a blank stays inside it.
 TEST_F(RasterTest, DetachTakesANameWithAParenthesisAsText) {
   auto a = Image("D:\\img\\(setq zz 1) a.png", 0, 0);
-  if (!ImageNamesReadable(a)) GTEST_SKIP() << "the CAD does not report image names";
+  EXPECT_EQ(a->Name(), "(setq zz 1) a");
   ImagesMouseDown(1);
   EXPECT_THAT(Sent(), ElementsAre("-image\rd\r\"(setq zz 1) a\"\r"));
   EXPECT_EQ(CountOf("AcDbRasterImage"), 0);  // the answer reached the prompt

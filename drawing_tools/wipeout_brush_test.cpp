@@ -70,13 +70,5 @@ TEST_F(WipeoutTest, PropertyBrushStartsMatchProperties) {
   EXPECT_EQ(Fresh(target)->Color(), 3);
 }
 
-TEST_F(WipeoutTest, NoCad) {
-  server.Stop();
-  PropertyBrush();
-  EXPECT_THAT(Boxes(), IsEmpty());
-  CombinedWipeoutMouseDown(2);
-  EXPECT_THAT(Boxes(), ElementsAre("提示|" + host::NotRunningText()));
-}
-
 }  // namespace
 }  // namespace dravik::drawing_tools

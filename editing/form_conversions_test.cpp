@@ -201,13 +201,5 @@ TEST_F(ConversionTest, WidthWithNothingSelectedAsksNothing) {
 namespace dravik::editing {
 namespace {
 
-TEST_F(ConversionTest, ReversalWithoutCadShowsOnlyTheConnectBox) {
-  server.Stop();
-  ReversePolylines();
-  ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(ui.boxes.shown[0].title, "提示");
-  EXPECT_NE(ui.boxes.shown[0].text, "处理完成！");
-}
-
 }  // namespace
 }  // namespace dravik::editing

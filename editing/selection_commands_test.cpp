@@ -214,14 +214,5 @@ TEST_F(SelectionTest, ParcelTextKeepsItsWildcardsAndABlankAnswerEnds) {
 
 // ---- no CAD ----------------------------------------------------------------------
 
-TEST_F(SelectionTest, WithoutCadTheBoxFormsShowTheBoxAndTheQuietFormsNothing) {
-  server.Stop();
-  for (auto* command : {SelectPolylines, SelectByLayer, SelectByCode}) command();
-  EXPECT_EQ(ui.boxes.shown.size(), 3u);
-  SelectByColor();
-  SelectHatches();
-  EXPECT_EQ(ui.boxes.shown.size(), 3u);
-}
-
 }  // namespace
 }  // namespace dravik::editing

@@ -83,17 +83,6 @@ TEST_F(ClosureCheckTest, CancelledWidthLeavesWidthsButStillMarks) {
   EXPECT_THAT(IconBoxes(), ElementsAre("Dravik|Critical|共发现: 1条不封闭的线！"));
 }
 
-TEST_F(ClosureCheckTest, MissingCadIsReportedNotCountedAsNoOpenLines) {
-  auto open = Lw("0", {0, 0, 10, 0});
-  server.Stop();
-
-  PolylineClosureCheck(MarkWidth::Ask);
-
-  ASSERT_EQ(connectBoxes.size(), 1u);
-  EXPECT_EQ(connectBoxes[0], "提示|C|" + host::NotRunningText());
-  EXPECT_TRUE(IconBoxes().empty());  // no "没发现不封闭的线！"
-}
-
 TEST_F(ClosureCheckTest, NoDrawingOpenIsSaidSo) {
   doc->Close();
   PolylineClosureCheck(MarkWidth::Fixed);

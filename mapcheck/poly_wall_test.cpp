@@ -77,8 +77,12 @@ TEST_F(WallCheckTest, EndsOutsideTheViewAreFoundToo) {
 TEST_F(WallCheckTest, RunningTwiceFlagsTwice) {
   auto wall = Lw("0", {0, 0, 50, 0});
   Lw("0", {0, -5, 0, 5});
-  EXPECT_EQ(Check({wall}).size(), 1u);
-  EXPECT_EQ(Check({wall}).size(), 1u);
+  EXPECT_THAT(Check({wall}), ElementsAre(Flag(0, 0)));
+  EXPECT_THAT(Check({wall}), ElementsAre(Flag(0, 0)));
+  // The first run's flag stays beside the second's.
+  std::vector<std::vector<double>> flags;
+  for (const auto& e : All("AcDb2dPolyline")) flags.push_back(e->Coordinates());
+  EXPECT_THAT(flags, ElementsAre(Flag(0, 0), Flag(0, 0)));
 }
 
 TEST_F(WallCheckTest, ProbeTakesTheCheckDegreeNotTheExactOne) {

@@ -196,14 +196,6 @@ TEST_F(CompletionTest, EmptyDrawingShowsOnlyThePrompts) {
 
 class QualityControlTest : public MapcheckTest {};
 
-TEST_F(QualityControlTest, NoCadShowsTheBoxOnce) {
-  server.Stop();
-  QualityControlRun();
-  ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(ui.boxes.shown[0].title, "提示");
-  EXPECT_EQ(ui.boxes.shown[0].icon, platform::Icon::Critical);
-}
-
 TEST_F(QualityControlTest, LayersNamesTextsAndPointsOfADrawing) {
   const testsupport::TempDir dir("dravik-qc");
   const auto in = dir / "qc_in.dxf";

@@ -9,8 +9,9 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <thread>
+#include <mutex>
 
 #include "platform/curl_mail.h"
 #include "platform/secrets.h"
@@ -63,22 +64,40 @@ MailConfig LoopbackConfig(int port) {
 
 const MailMessage kMessage{"用户留言-Dravik", "用户于2013-12-6->15:04:05 留言：你好，界址点 😀"};
 
-// A transport that takes its time, as a slow server does.
-class SlowTransport : public MailTransport {
+// A transport that answers only when the test releases it, as a slow server
+// answers when it is done.  Its wait is bounded only so that windows that
+// never come back to life fail the test instead of hanging it.
+class LatchedTransport : public MailTransport {
  public:
   SendResult Send(const MailConfig&, const MailMessage& message) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::unique_lock lock(mutex_);
+    const bool released = released_.wait_for(lock, std::chrono::minutes(2), [&] { return open_; });
     SendResult r;
-    r.sent = message.subject == kMessage.subject;
+    r.sent = released && message.subject == kMessage.subject;
+    if (!released) r.error = "never released: the windows did not run while the mail was on its way";
     return r;
   }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool open_ = false;
 };
 
-// While the mail is on its way the windows go on: timers tick, repaints
-// happen, and a busy window says what is going on; it is gone afterwards.
+// While the mail is on its way the windows go on: timers tick, and a busy
+// window says what is going on; it is gone afterwards.  The transport is
+// released from a timer tick once the busy window has shown and the timer
+// has ticked a few times, so it can only answer if the windows stayed live.
 TEST(SendWhileBusy, TheWindowsStayLiveWithABusyWindowUntilTheTransportAnswers) {
   testsupport::EnsureQtApp();
-  SlowTransport slow;
+  LatchedTransport transport;
   int ticks = 0;
   bool busyShown = false;
   auto busyWindows = [] {
@@ -91,11 +110,12 @@ TEST(SendWhileBusy, TheWindowsStayLiveWithABusyWindowUntilTheTransportAnswers) {
   QObject::connect(&timer, &QTimer::timeout, [&] {
     ++ticks;
     if (busyWindows() > 0) busyShown = true;
+    if (busyShown && ticks >= 5) transport.Release();
   });
-  timer.start(50);
-  const SendResult r = SendWhileBusy(slow, LoopbackConfig(25), kMessage);
+  timer.start(20);
+  const SendResult r = SendWhileBusy(transport, LoopbackConfig(25), kMessage);
   timer.stop();
-  EXPECT_TRUE(r.sent);
+  EXPECT_TRUE(r.sent) << r.error;
   EXPECT_GE(ticks, 5);
   EXPECT_TRUE(busyShown);
   EXPECT_EQ(busyWindows(), 0);

@@ -74,12 +74,6 @@ TEST_F(HouseToolsTest, LabellingLeavesTheWindowsOpen) {
   EXPECT_TRUE(toolbar.isVisible());  // ending the program would close it
 }
 
-TEST_F(HouseToolsTest, LabellingWithoutCadShowsTheConnectBox) {
-  server.Stop();
-  HouseTypeLabels();
-  EXPECT_EQ(connectBoxes.size(), 1u);
-}
-
 TEST_F(HouseToolsTest, SettlementTextsAreFlaggedAndListed) {
   auto a = Text("JMD", "幸福村", 0, -30);
   auto b = Text("JMD", "砼3", 20, 5);

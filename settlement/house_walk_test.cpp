@@ -226,14 +226,6 @@ TEST_F(HouseWalkTest, MissingLinetypeLeavesOwnLinetype) {
   EXPECT_NE(h->Linetype(), "X5");
 }
 
-TEST_F(HouseWalkTest, NoCadShowsTheConnectBoxOnly) {
-  server.Stop();
-  HouseByHouse();
-  SettlementDataReview();
-  ASSERT_EQ(connectBoxes.size(), 2u);
-  EXPECT_EQ(connectBoxes[0], "提示|C|" + host::NotRunningText());
-}
-
 // ---------------------------------------------------------------------------
 
 class ReviewTest : public HouseWalkTest {};

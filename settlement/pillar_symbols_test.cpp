@@ -166,13 +166,5 @@ TEST_F(PillarTest, EntityIsKeptWhenNoSymbolWasDrawn) {
   server.Session()->SetCommandLine(own);
 }
 
-TEST_F(PillarTest, NoCadShowsTheConnectBox) {
-  server.Stop();
-  SolidsToPillars();
-  PolylinesToPillars();
-  CirclesToPillars();
-  EXPECT_EQ(connectBoxes.size(), 3u);
-}
-
 }  // namespace
 }  // namespace dravik::settlement

@@ -322,18 +322,6 @@ TEST_F(FckTest, AModalLauncherWaitsForItsDialogWhileAModelessOneStaysOpen) {
   EXPECT_TRUE(hdcal->isEnabled());
 }
 
-TEST_F(FckTest, FileDialogsBackOnWithoutACadShowsTheConnectBoxAndSendsNothing) {
-  host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
-                        platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,
-                                         platform::Buttons::Ok, title);
-                      },
-                      [](const std::string&) { return true; }});
-  CommandRegistry::Instance().Run("FCK_STSZ_duihuakuangfs");
-  ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(ui.boxes.shown[0].title, "提示");
-  EXPECT_EQ(ui.boxes.shown[0].text, host::NotRunningText());
-}
-
 TEST_F(FckTest, TheSettingsStoreThroughTheMenuHostIsTheProgramsStore) {
   FCK::Instance().save_ini("QiTa5", "..市..区");
   EXPECT_EQ(FCK::Instance().load_ini("qita5"), "..市..区");

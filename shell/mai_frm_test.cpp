@@ -158,6 +158,15 @@ TEST_F(MaiFrmTest, TheCaptionShowsLongFoldersShortened) {
   EXPECT_EQ(MaiFrmShared().Caption(), frm->Caption());
 }
 
+// Windows are placed in twips, 15 to a pixel; a position lands on the
+// nearest pixel, half a pixel away from zero either way.
+TEST(TwipsToPixels, RoundsToTheNearestPixel) {
+  const struct {
+    int twips, pixels;
+  } cases[] = {{0, 0}, {7, 0}, {8, 1}, {15, 1}, {22, 1}, {23, 2}, {2350, 157}, {-7, 0}, {-8, -1}, {-2350, -157}};
+  for (const auto& c : cases) EXPECT_EQ(TwipsToPixels(c.twips), c.pixels) << c.twips;
+}
+
 TEST(SnapToScreenEdges, TheWrittenCases) {
   struct Case {
     int left, top, height;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scripted.h"
+#include "platform/services.h"
 
 namespace dravik::shell {
 namespace {
@@ -22,7 +23,18 @@ TEST(KeyIsDown, APressReleasedBeforeThePollStillCounts) {
 }
 
 TEST(KeyIsDown, WithoutKeyServicesItReadsFalse) {
-  if (platform::HasCurrent()) GTEST_SKIP() << "services installed by another test";
+  {
+    platform::ScopedServices none{platform::Services{}};
+    ASSERT_FALSE(platform::HasCurrent());
+    EXPECT_FALSE(MaiMod::EscAbort());
+    EXPECT_FALSE(MaiMod::KeyIsDown(27));
+  }
+  // Services without a key state: a press noted nowhere reads as not down.
+  platform::ScriptedPlatform ui;
+  platform::Services noKeys = platform::Current();
+  noKeys.keys = nullptr;
+  platform::ScopedServices installed{noKeys};
+  ASSERT_TRUE(platform::HasCurrent());
   EXPECT_FALSE(MaiMod::EscAbort());
 }
 

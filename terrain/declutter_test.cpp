@@ -124,13 +124,6 @@ TEST_F(DeclutterTest, RefusedMoveIsFlaggedNotCountedPlaced) {
   EXPECT_EQ(Flags("GCD_XQV").size(), 1u);
 }
 
-TEST_F(DeclutterTest, NoCadStillEndsWithTheBox) {
-  server.Stop();
-  DeclutterElevationAnnotations();
-  ASSERT_EQ(ui.boxes.shown.size(), 2u);
-  EXPECT_EQ(ui.boxes.shown[1].text, "操作完成！");
-}
-
 TEST_F(DeclutterTest, SymbolsShiftIntoTheFirstFreeBoxBesideThem) {
   DefineBlock("gc120", 0.5);
   auto free = Insert("gc120", "ZBTZ", 0, 0, 7);

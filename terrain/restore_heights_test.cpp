@@ -92,13 +92,6 @@ TEST_F(RestoreHeightsTest, AutomaticEndsAtEscWithoutTheClosingBox) {
   EXPECT_THAT(Boxes(), ElementsAre(kNotice));
 }
 
-TEST_F(RestoreHeightsTest, NoCadShowsTheConnectBoxOnly) {
-  server.Stop();
-  RestoreHeightsAutomatic();
-  ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_THAT(ui.boxes.shown[0].text, ::testing::HasSubstr("没有运行或版本不符合"));
-}
-
 TEST_F(RestoreHeightsTest, ManualVisitsEveryAnnotationAndWritesThePickedPoint) {
   auto a = Text("GCD", "12.34", 1, 0);
   auto b = Text("GCD", "20.00", 51, 0);

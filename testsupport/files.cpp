@@ -1,9 +1,13 @@
 #include "testsupport/files.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <fstream>
@@ -134,21 +138,30 @@ Child::Child(const std::vector<std::string>& argv) {
   out_ = fromChild[0];
 }
 
+int ProcessDescriptor(int pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+bool WaitForExit(int pid, std::chrono::milliseconds limit, int* status) {
+  int ignored = 0;
+  if (!status) status = &ignored;
+  const int fd = ProcessDescriptor(pid);
+  if (fd < 0) return ::waitpid(pid, status, 0) == pid;  // no such child to watch: reap it if it is ours
+  pollfd ended{fd, POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int ready = 0;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    ready = ::poll(&ended, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    if (ready >= 0 || errno != EINTR) break;
+  }
+  ::close(fd);
+  return ready > 0 && ::waitpid(pid, status, 0) == pid;
+}
+
 Child::~Child() {
-  if (in_ >= 0) ::close(in_);
-  if (pid_ > 0) {
-    int status = 0;
-    for (int i = 0; i < 50; ++i) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        break;
-      }
-      ::usleep(100000);
-    }
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, &status, 0);
-    }
+  if (in_ >= 0) ::close(in_);  // asks it to end
+  if (pid_ > 0 && !WaitForExit(pid_, std::chrono::seconds(60))) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
   }
   if (out_ >= 0) ::close(out_);
 }

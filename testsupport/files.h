@@ -3,6 +3,7 @@
 // (independent readers run beside the test).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ std::string RunOracle(const std::filesystem::path& script, const std::vector<std
 // openpyxl's type and the value ("B1 float 0.2234").  A workbook openpyxl
 // cannot read fails the test, with openpyxl's message.
 std::string ReadWorkbook(const std::filesystem::path& file);
+
+// A descriptor of the process pid that polls readable once it has ended
+// (-1 when it cannot be had); the caller closes it.
+int ProcessDescriptor(int pid);
+
+// Waits until the child process pid ends, at most `limit`; true when it
+// ended (its wait status in *status).  The wait returns the moment the
+// child ends: it never sleeps a fixed time.
+bool WaitForExit(int pid, std::chrono::milliseconds limit, int* status = nullptr);
 
 // A program running beside the test, talking over its standard input and
 // output; closing its input asks it to end.

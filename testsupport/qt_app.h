@@ -9,7 +9,9 @@ namespace dravik::testsupport {
 // the environment names another platform (QT_QPA_PLATFORM).
 void EnsureQtApp();
 
-// Runs the event loop until the condition holds or the time runs out.
-bool WaitFor(const std::function<bool()>& condition, int ms = 2000);
+// Runs the event loop until the condition holds; false when it still does
+// not after ms milliseconds, a bound far above what a loaded machine needs,
+// so that only a condition that never comes reaches it.
+bool WaitFor(const std::function<bool()>& condition, int ms = 30000);
 
 }  // namespace dravik::testsupport

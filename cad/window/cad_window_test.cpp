@@ -36,7 +36,7 @@ class CadWindow : public ::testing::Test {
     cad->Start();
     window().resize(1000, 800);
     window().show();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     // A view of (0,0)-(100,100) or so, whatever the view's pixel size.
     doc()->viewCenter = {50, 50};
     doc()->viewHeight = 100;
@@ -237,8 +237,7 @@ TEST_F(CadWindow, WindowFollowsTheApplicationObject) {
   EXPECT_TRUE(cad->ActivateWindow("Dravik 制图"));
   // The user's own change reaches the application object.
   window().showNormal();
-  QTest::qWait(10);
-  EXPECT_EQ(app->WindowState(), 1);
+  EXPECT_TRUE(testsupport::WaitFor([&] { return app->WindowState() == 1; })) << app->WindowState();
 }
 
 TEST_F(CadWindow, APromptBringsAHiddenWindowUp) {
