@@ -45,23 +45,21 @@ const fs::path& DrivesRoot() {
     return drives.root;
 }
 
-void BM_DeepPath(benchmark::State& state) {
+// A path of the form head, then part repeated N times, then tail.
+void MapDeepPath(benchmark::State& state, const std::string& head, const std::string& part, const std::string& tail) {
     PathMap paths(DrivesRoot());
-    std::string windows = "d:\\cass70\\SYSTEM";
-    for (int64_t i = 0; i < state.range(0); ++i) windows += "\\folder";
-    windows += "\\work.def";
+    std::string windows = head;
+    for (int64_t i = 0; i < state.range(0); ++i) windows += part;
+    windows += tail;
     for (auto _ : state) benchmark::DoNotOptimize(paths.ToNative(windows));
     state.SetComplexityN(state.range(0));
 }
+
+void BM_DeepPath(benchmark::State& state) { MapDeepPath(state, "d:\\cass70\\SYSTEM", "\\folder", "\\work.def"); }
 BENCHMARK(BM_DeepPath)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_DeepPathClimbingBack(benchmark::State& state) {
-    PathMap paths(DrivesRoot());
-    std::string windows = "D:\\CASS70";
-    for (int64_t i = 0; i < state.range(0); ++i) windows += "\\system\\..";
-    windows += "\\..\\..\\..\\work.def";
-    for (auto _ : state) benchmark::DoNotOptimize(paths.ToNative(windows));
-    state.SetComplexityN(state.range(0));
+    MapDeepPath(state, "D:\\CASS70", "\\system\\..", "\\..\\..\\..\\work.def");
 }
 BENCHMARK(BM_DeepPathClimbingBack)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
