@@ -225,10 +225,13 @@ class Runner {
     ui_.spreadsheet.noProgramRequests = 0;
   }
 
+  // The message may quote the session (a control's name) or a command's
+  // text: one line, control characters shown.
   void Fail(const SessionStep& s, const std::string& message) {
     failed_ = true;
-    out_ << "(" << message << ")\n";
-    err_ << "第 " << s.line << " 行: " << message << "\n";
+    const std::string shown = platform::TranscriptText(message);
+    out_ << "(" << shown << ")\n";
+    err_ << "第 " << s.line << " 行: " << shown << "\n";
   }
 
   // A report shown in the viewer: where it stays on this machine.
@@ -328,7 +331,7 @@ class Runner {
     if (form->objectName() == name) return form;
     if (QWidget* c = form->findChild<QWidget*>(name)) return c;
     if (QAction* a = form->findChild<QAction*>(name)) return a;
-    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + S(name));
+    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + Shown(S(name)));
   }
 
   QWidget* FindWidget(const SessionStep& s) {
