@@ -54,7 +54,13 @@ namespace {
 // it, and so does this.
 bool OpenToRead(const fs::path& file, std::ifstream& in, std::string* error) {
   std::error_code ec;
-  const int why = fs::is_directory(file, ec) ? EISDIR : (in.open(file, std::ios::binary), in ? 0 : errno);
+  int why = 0;
+  if (fs::is_directory(file, ec)) {
+    why = EISDIR;
+  } else {
+    in.open(file, std::ios::binary);
+    if (!in) why = errno;
+  }
   if (why != 0 && error) *error = "无法打开文件 " + file.string() + "：" + SystemErrorText(why);
   return why == 0;
 }
