@@ -21,10 +21,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "app/registration.h"
 #include "cad/dxf_io.h"
@@ -33,6 +31,7 @@
 #include "platform/paths.h"
 #include "platform/scripted.h"
 #include "platform/services.h"
+#include "platform/text_file.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"
 #include "shell/settings.h"
@@ -48,6 +47,10 @@ using Kind = SessionStep::Kind;
 using shell::Q;
 std::string S(const QString& s) { return s.toStdString(); }
 std::string Quoted(const QString& s) { return "\"" + platform::TranscriptText(S(s)) + "\""; }
+// A name from the session as the transcript shows it: a control character
+// in it (a NUL) escaped, so that a name that is not what it looks like
+// never prints as one that is.
+std::string Shown(const std::string& name) { return platform::TranscriptText(name); }
 // A value as a session line would write it: quoted when blanks at its ends
 // or emptiness would otherwise not show.
 std::string AsWritten(const std::string& v) {
@@ -152,6 +155,10 @@ class Runner {
     } catch (...) {
       Fail(s, what + " 异常结束");
     }
+    // A workbook that could not be written fails the step, though the
+    // command told the user in its own box and ended quietly.
+    for (const auto& failures = ui_.spreadsheet.failures; sheetFailuresSeen_ < failures.size(); ++sheetFailuresSeen_)
+      Fail(s, what + " 表格未写入: " + failures[sheetFailuresSeen_]);
     // Closed dialogs go now, so that the next step loads them afresh.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NoteReports();
@@ -159,27 +166,29 @@ class Runner {
 
   static std::string Describe(const SessionStep& s) {
     switch (s.kind) {
-      case Kind::Command: return "命令 " + s.name + (s.index >= 0 ? " " + std::to_string(s.index) : "");
+      case Kind::Command: return "命令 " + Shown(s.name) + (s.index >= 0 ? " " + std::to_string(s.index) : "");
       case Kind::Drop: return "拖放";
-      case Kind::Set: return "set " + s.Target();
-      case Kind::Show: return "show " + s.Target();
-      case Kind::Setting: return "setting " + s.name;
+      case Kind::Set: return "set " + Shown(s.Target());
+      case Kind::Show: return "show " + Shown(s.Target());
+      case Kind::Setting: return "setting " + Shown(s.name);
     }
     return {};
   }
 
   void Heading(const SessionStep& s) {
     switch (s.kind) {
-      case Kind::Command: out_ << "== " << s.name << (s.index >= 0 ? " " + std::to_string(s.index) : "") << "\n"; break;
+      case Kind::Command:
+        out_ << "== " << Shown(s.name) << (s.index >= 0 ? " " + std::to_string(s.index) : "") << "\n";
+        break;
       case Kind::Drop: {
         out_ << "== drop";
-        for (const auto& f : s.files) out_ << " " << f;
+        for (const auto& f : s.files) out_ << " " << Shown(f);
         out_ << "\n";
         break;
       }
-      case Kind::Set: out_ << "== set " << s.Target() << " " << AsWritten(s.value) << "\n"; break;
-      case Kind::Show: out_ << "== show " << s.Target() << "\n"; break;
-      case Kind::Setting: out_ << "== setting " << s.name << " " << AsWritten(s.value) << "\n"; break;
+      case Kind::Set: out_ << "== set " << Shown(s.Target()) << " " << AsWritten(s.value) << "\n"; break;
+      case Kind::Show: out_ << "== show " << Shown(s.Target()) << "\n"; break;
+      case Kind::Setting: out_ << "== setting " << Shown(s.name) << " " << AsWritten(s.value) << "\n"; break;
     }
   }
 
@@ -216,10 +225,13 @@ class Runner {
     ui_.spreadsheet.noProgramRequests = 0;
   }
 
+  // The message may quote the session (a control's name) or a command's
+  // text: one line, control characters shown.
   void Fail(const SessionStep& s, const std::string& message) {
     failed_ = true;
-    out_ << "(" << message << ")\n";
-    err_ << "第 " << s.line << " 行: " << message << "\n";
+    const std::string shown = platform::TranscriptText(message);
+    out_ << "(" << shown << ")\n";
+    err_ << "第 " << s.line << " 行: " << shown << "\n";
   }
 
   // A report shown in the viewer: where it stays on this machine.
@@ -275,7 +287,7 @@ class Runner {
   // window runs on a press of it (a menu it pops up, a sheet it draws) runs.
   void ClickButton(const SessionStep& s) {
     const auto button = ButtonOf(s.name);
-    if (!button) throw std::runtime_error("未知命令 " + s.name);
+    if (!button) throw std::runtime_error("未知命令 " + Shown(s.name));
     SessionStep target = s;
     target.name = button->first;
     target.control = button->second;
@@ -319,7 +331,7 @@ class Runner {
     if (form->objectName() == name) return form;
     if (QWidget* c = form->findChild<QWidget*>(name)) return c;
     if (QAction* a = form->findChild<QAction*>(name)) return a;
-    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + S(name));
+    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + Shown(S(name)));
   }
 
   QWidget* FindWidget(const SessionStep& s) {
@@ -419,6 +431,7 @@ class Runner {
   std::ostream& err_;
   std::size_t next_ = 0;
   std::size_t reportsSeen_ = 0;
+  std::size_t sheetFailuresSeen_ = 0;
   bool failed_ = false;
 };
 
@@ -442,19 +455,11 @@ std::string UnknownName(const std::vector<SessionStep>& steps) {
   const auto& dialogs = shell::DialogRegistry::Instance();
   for (const auto& s : steps) {
     const std::string at = "第 " + std::to_string(s.line) + " 行: ";
-    if (s.kind == Kind::Command && !commands.Has(s.name) && !ButtonOf(s.name)) return at + "未知命令 " + s.name;
+    if (s.kind == Kind::Command && !commands.Has(s.name) && !ButtonOf(s.name)) return at + "未知命令 " + Shown(s.name);
     if (s.kind == Kind::Drop && !commands.HasFiles(kDropHandler)) return at + "没有处理拖放文件的命令";
-    if ((s.kind == Kind::Set || s.kind == Kind::Show) && !dialogs.Has(s.name)) return at + "未知窗体 " + s.name;
+    if ((s.kind == Kind::Set || s.kind == Kind::Show) && !dialogs.Has(s.name)) return at + "未知窗体 " + Shown(s.name);
   }
   return {};
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Every open drawing into dir, each under its own name as DXF
@@ -496,16 +501,18 @@ void AddProgramSearchFolders(cad::CadSession& session) {
 }
 
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  const auto text = ReadFile(options.session);
+  std::string why;
+  const auto text = platform::ReadFileBytes(options.session, &why);
   if (!text) {
-    err << "无法读取会话文件: " << options.session << "\n";
+    err << "无法读取会话文件: " << why << "\n";
     return 1;
   }
   std::vector<SessionStep> steps;
   try {
     steps = cad::ParseSession(*text);
   } catch (const cad::SessionError& e) {
-    err << options.session << ": " << e.what() << "\n";
+    // The message may quote the line, control characters and all.
+    err << options.session << ": " << platform::TranscriptText(e.what()) << "\n";
     return 1;
   }
   RegisterAllCommands();

@@ -271,7 +271,7 @@ TEST_F(RunnerDialogsTest, LabelsArePressedAsTheUserPressesThem) {
 
 TEST_F(RunnerDialogsTest, ControlsThatCannotBeSetAreRefusedAndFailTheRun) {
   struct Case {
-    const char* session;
+    std::string session;
     const char* error;
   } cases[] = {
       {"set HDcal.Text8 117\n", "HDcal.Text8 不可用"},  // disabled until the scheme is chosen
@@ -280,10 +280,12 @@ TEST_F(RunnerDialogsTest, ControlsThatCannotBeSetAreRefusedAndFailTheRun) {
       {"set HDcal.NoSuchBox 1\n", "窗体 HDcal 没有控件 NoSuchBox"},
       {"command HDcal_NoSuchButton\n", "窗体 HDcal 没有控件 NoSuchButton"},
       {"command HDcal_Text8\n", "HDcal.Text8 不是按钮"},
+      {std::string("set HDcal.Text8\0 1\n", 19), "窗体 HDcal 没有控件 Text8\\x00"},  // a NUL shown
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.session), 1) << c.session;
     EXPECT_TRUE(Has(Err(), c.error)) << c.session << Err();
+    EXPECT_EQ(Err().find('\0'), std::string::npos) << Err();
   }
 }
 

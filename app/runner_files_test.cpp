@@ -18,24 +18,29 @@ namespace fs = std::filesystem;
 using testing::RunnerTest;
 using testing::RunPython;
 
-class RunnerFilesTest : public RunnerTest {};
+class RunnerFilesTest : public RunnerTest {
+ protected:
+  // The plane accuracy statistics on a drawing of two pairs of points, each
+  // a check point and its map point, on one polyline: the drawing is
+  // written to *drawing, the session returned.
+  std::string CheckPointSession(std::string* drawing) {
+    *drawing = (dir / "check.dxf").string();
+    std::string error;
+    const std::string handle = testing::WritePolylineDrawing(
+        *drawing, "[(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)]", false, &error);
+    EXPECT_FALSE(handle.empty()) << error;
+    return "command FCK_STSZ_tongjipinmian\ntext 10\npick " + handle + "\n";
+  }
+};
 
 // The plane accuracy statistics: its report stays in drive D, its rows go
 // into the workbook, which openpyxl reads back.
 TEST_F(RunnerFilesTest, ReportStaysInTheDriveFolderAndTheWorkbookIsARealOne) {
   int status = 0;
-  const std::string drawing = (dir / "check.dxf").string();
-  // Two pairs of points, each a check point and its map point.
-  std::string error;
-  const std::string handle =
-      testing::WritePolylineDrawing(drawing, "[(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)]", false, &error);
-  ASSERT_FALSE(handle.empty()) << error;
+  std::string drawing;
+  const std::string session = CheckPointSession(&drawing);
   const fs::path drives = dir / "drives";
   const fs::path workbook = dir / "统计 表.xlsx";
-  const std::string session =
-      "command FCK_STSZ_tongjipinmian\n"
-      "text 10\n"
-      "pick " + handle + "\n";
   ASSERT_EQ(Run(session, {.drawing = drawing, .drives = drives.string(), .workbook = workbook.string()}), 0)
       << Err() << Out();
   const fs::path report = drives / "D" / "watch.txt";
@@ -57,6 +62,37 @@ TEST_F(RunnerFilesTest, ReportStaysInTheDriveFolderAndTheWorkbookIsARealOne) {
   EXPECT_NE(cells.find("0.20-0.00|200.04|100.03|200.0|100.0|5.0|\n0.40-0.25|400.0|300.2|400.0|300.0|20.0|*"),
             std::string::npos)
       << cells;
+}
+
+// A workbook that cannot take the rows, a folder or a file that is no
+// workbook, is left as it was; the command's box says why, the transcript
+// says nothing was written, and the step fails the run.
+TEST_F(RunnerFilesTest, AWorkbookThatCannotBeWrittenFailsTheStepAndIsLeftAlone) {
+  std::string drawing;
+  const std::string session = CheckPointSession(&drawing);
+  const fs::path folder = dir / "表格.xlsx";
+  fs::create_directories(folder);
+  const fs::path corrupt = Write("坏表格.xlsx", "PK\x03\x04 这不是工作簿");
+  const struct {
+    fs::path workbook;
+    const char* cause;
+  } cases[] = {
+      {folder, "这是一个文件夹，不是文件"},
+      {corrupt, "不是Excel工作簿(.xlsx)，文件未改动"},
+  };
+  for (const auto& c : cases) {
+    const std::string before = fs::is_directory(c.workbook) ? "" : testsupport::ReadBytes(c.workbook);
+    EXPECT_EQ(Run(session, {.drawing = drawing, .drives = (dir / "drives").string(), .workbook = c.workbook.string()}),
+              1)
+        << Out();
+    const std::string why = "无法在表格文件 " + c.workbook.string() + " 中添加工作表：" + c.cause;
+    EXPECT_TRUE(Said("[MsgBox] 提示 | Exclamation OK | 数据未能写入表格：" + why + " -> OK")) << Out();
+    EXPECT_TRUE(Said("[Spreadsheet] nothing written: " + why)) << Out();
+    EXPECT_EQ(Out().find("cells written"), std::string::npos) << Out();
+    EXPECT_NE(Err().find("第 1 行: 命令 FCK_STSZ_tongjipinmian 表格未写入: " + why), std::string::npos) << Err();
+    if (before.empty()) EXPECT_TRUE(fs::is_empty(c.workbook));
+    else EXPECT_EQ(testsupport::ReadBytes(c.workbook), before);
+  }
 }
 
 // The attribute check on a work.def the user supplies: the road edges,

@@ -199,6 +199,11 @@ TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
       {Write("c.txt", "command test_put_text 1e99\n"), "", "", "第 1 行: command 的序号"},
       {Write("d.txt", "show NoSuchForm.Text1\n"), "", "", "未知窗体 NoSuchForm"},
       {(dir / "missing.txt").string(), "", "", "无法读取会话文件"},
+      {dir.string(), "", "", "这是一个文件夹"},
+      // A NUL inside a name is shown, not printed as nothing.
+      {Write("n.txt", std::string("command MAPcheck\0_Command3\n", 27)), "", "", "未知命令 MAPcheck\\x00_Command3"},
+      {Write("u.txt", std::string("\xFF\xFE" "c\0o\0m\0m\0a\0n\0d\0\n\0", 18)), "", "", "UTF-16"},
+      {Write("r.txt", "command test_put_text\rpoint 1 2\rtext x\r"), "", "", "第 1 行: 行尾只有回车符 (CR)"},
       {Write("e.txt", "command test_put_text\n"), Write("bad.dxf", "0\nLINE\n10\nx\n"), "",
        "无法打开图形"},
       {Write("f.txt", "command test_put_text\n"), "", (dir / "missing.ini").string(), "无法读取设置文件"},
@@ -207,6 +212,7 @@ TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
     EXPECT_EQ(Run({.session = c.session, .drawing = c.drawing, .save = result, .settings = c.settings}), 1)
         << c.session;
     EXPECT_NE(Err().find(c.expect), std::string::npos) << Err();
+    EXPECT_EQ(Err().find('\0'), std::string::npos) << Err();
     EXPECT_EQ(Out(), "") << c.session;
     EXPECT_FALSE(fs::exists(result));
   }

@@ -105,6 +105,15 @@ void ParseTarget(const std::string& target, SessionStep& step, const std::string
   step.control = control;
 }
 
+// Text this parser would split into the wrong lines is refused with the
+// cause: UTF-16 (a byte-order mark, or a NUL in one of the first two
+// bytes, as ASCII text in UTF-16 has).
+void RefuseOtherEncodings(std::string_view text) {
+  const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+                     (text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0'));
+  if (utf16) throw SessionError(1, "会话文件是 UTF-16 编码，请存为 UTF-8");
+}
+
 }  // namespace
 
 std::string SessionStep::Target() const {
@@ -112,12 +121,17 @@ std::string SessionStep::Target() const {
 }
 
 std::vector<SessionStep> ParseSession(std::string_view text) {
+  RefuseOtherEncodings(text);
   std::vector<SessionStep> out;
   std::istringstream in{std::string(text)};
   int lineNo = 0;
   for (std::string raw; std::getline(in, raw);) {
     ++lineNo;
     if (lineNo == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+    // A line ends at LF or CR LF; a CR elsewhere (a file of old Mac line
+    // ends is one line of them) would run lines together.
+    if (const auto cr = raw.find('\r'); cr != std::string::npos && cr + 1 != raw.size())
+      throw SessionError(lineNo, "行尾只有回车符 (CR)，会话文件须以换行符 (LF) 或回车换行 (CR LF) 分行");
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
     std::size_t sp = line.find_first_of(" \t");

@@ -57,7 +57,9 @@ class SessionError : public std::runtime_error {
 };
 
 // Parses a whole session before anything runs; a bad line throws
-// SessionError naming the line and what was expected.
+// SessionError naming the line and what was expected.  The text is UTF-8
+// with lines ended by LF or CR LF: UTF-16 and lines ended by CR alone are
+// refused, the error naming that cause.
 std::vector<SessionStep> ParseSession(std::string_view text);
 
 }  // namespace dravik::cad

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace dravik::cad {
 namespace {
 
@@ -105,6 +107,34 @@ TEST(ParseSession, BadLinesNameTheLine) {
       EXPECT_EQ(e.line(), c.line) << c.text << ": " << e.what();
     }
   }
+}
+
+// Files the parser would split wrongly are refused with their cause, not
+// with a complaint about the first line they garble.
+TEST(ParseSession, OtherEncodingsAndLineEndsNameTheirCause) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    int line;
+    const char* cause;
+  } cases[] = {
+      {"command A\rtext x\rcommand B\r", 1, "回车符 (CR)"},
+      {"command A\ntext a\rb\n", 2, "回车符 (CR)"},
+      {"\xFF\xFE" "c\0o\0m\0"s, 1, "UTF-16"},
+      {"\xFE\xFF" "\0c\0o\0m"s, 1, "UTF-16"},
+      {"c\0o\0m\0m\0a\0n\0d\0 \0X\0\n\0"s, 1, "UTF-16"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseSession(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const SessionError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+    }
+  }
+  // CR LF line ends are the usual ones.
+  EXPECT_EQ(ParseSession("command A\r\ntext x\r\ncommand B\r\n").size(), 2u);
 }
 
 }  // namespace

@@ -259,10 +259,9 @@ void DrawBoundaryPoints(const BoundaryPointSettings& s) {
 
 namespace {
 
+// By the platform's clock, which stands still in a scripted run.
 std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalNow();
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;

@@ -1,5 +1,8 @@
 #include "platform/paths.h"
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -26,54 +29,89 @@ bool PathMap::IsWindowsAbsolute(std::string_view p) {
 
 namespace {
 
-std::vector<std::string> Components(std::string_view rest) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : rest) {
-    if (c == '\\' || c == '/') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  return parts;
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The path without the prefix that only tells Windows how to read it:
+// "\\?\D:\x" and "\\.\D:\x" are "D:\x"; "\\?\UNC\server\share\x" is the
+// network path "\\server\share\x", which begins at the current drive's root
+// as "\server\share\x" does.
+std::string_view WithoutDevicePrefix(std::string_view p) {
+  if (p.size() < 4 || !IsSeparator(p[0]) || !IsSeparator(p[1]) || (p[2] != '?' && p[2] != '.') || !IsSeparator(p[3]))
+    return p;
+  p.remove_prefix(4);
+  if (p.size() >= 4 && basic::EqualsNoCase(p.substr(0, 3), "UNC") && IsSeparator(p[3])) p.remove_prefix(3);
+  return p;
 }
 
-// The entry of dir named like name without regard to ASCII case: the exact
-// name when it exists, else the first match, else name itself.
-std::string FindNoCase(const fs::path& dir, const std::string& name) {
+// The entry of dir named like name without regard to ASCII case, when one
+// exists: the exact name first, else the first match.
+std::optional<std::string> FindNoCase(const std::string& dir, std::string_view name) {
+  const fs::path folder = dir.empty() ? fs::path(".") : fs::path(dir);
   std::error_code ec;
-  if (name == "." || name == ".." || fs::exists(dir / name, ec)) return name;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
+  if (fs::exists(folder / name, ec)) return std::string(name);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
     if (basic::EqualsNoCase(entry, name)) return entry;
   }
-  return name;
+  return std::nullopt;
 }
 
 }  // namespace
 
 fs::path PathMap::Resolve(std::string_view p, bool createDrive) const {
-  fs::path base;
+  // The system's calls read a path up to its first NUL; so does this.
+  p = WithoutDevicePrefix(p.substr(0, p.find('\0')));
+  std::string out;
   std::string_view rest = p;
   if (p.size() >= 2 && p[1] == ':' && IsWindowsAbsolute(p)) {
-    base = DriveFolder(p[0]);
-    rest = p.substr(2);
-  } else if (!p.empty() && p[0] == '\\') {
-    base = DriveFolder(current_);
+    out = DriveFolder(p[0]).string();
+    rest = p.substr(2);  // "D:x" is relative to the drive's current folder, its root here
+  } else if (!p.empty() && (p[0] == '\\' || (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])))) {
+    // "\x" starts at the root of the current drive; a network path
+    // ("\\server\share\x") has no server here and is kept there too.
+    out = DriveFolder(current_).string();
   } else if (!p.empty() && p[0] == '/') {
-    base = "/";
+    out = "/";
   }
-  if (createDrive && !base.empty() && base != "/") {
+  if (createDrive && !out.empty() && out != "/") {
     std::error_code ec;
-    fs::create_directories(base, ec);
+    fs::create_directories(out, ec);
   }
-  fs::path out = base;
-  for (const auto& part : Components(rest)) {
-    const fs::path dir = out.empty() ? fs::path(".") : out;
-    out /= FindNoCase(dir, part);
+
+  // One pass over the parts.  ".." goes back one part and never above the
+  // start: on Windows "D:\.." is "D:\".  Existing names are looked up
+  // without regard to case while every part so far exists; once one does
+  // not, nothing below it can, and the rest is kept as written.  Each part
+  // costs its own length, never the length of the path built so far.
+  std::vector<std::size_t> starts;  // where each part kept begins in out
+  std::size_t existing = 0;         // leading parts found on disk
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && IsSeparator(rest[i])) ++i;
+    std::size_t j = i;
+    while (j < rest.size() && !IsSeparator(rest[j])) ++j;
+    const std::string_view part = rest.substr(i, j - i);
+    i = j;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!starts.empty()) {
+        out.resize(starts.back());
+        starts.pop_back();
+        existing = std::min(existing, starts.size());
+      }
+      continue;
+    }
+    std::string name(part);
+    // Beyond PATH_MAX the system finds nothing, whatever the case.
+    if (existing == starts.size() && out.size() + name.size() < PATH_MAX) {
+      if (auto found = FindNoCase(out, name)) {
+        name = std::move(*found);
+        ++existing;
+      }
+    }
+    starts.push_back(out.size());
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
   }
   if (out.empty()) out = ".";
   return out;

@@ -9,6 +9,14 @@
 // ignore letter case, so does the lookup: "D:\WATCH.TXT" finds an existing
 // watch.txt.  A path that is already a path of this machine (beginning with
 // "/") and a relative path are taken as they are, separators aside.
+//
+// ".." goes back one folder and never above where the path starts: as on
+// Windows, "D:\..\..\x" is "D:\x", so no Windows path leads out of its
+// drive's folder (nor a relative one above the current folder).  "D:x" is
+// "D:\x" (each drive's current folder is its root); a network path
+// ("\\server\share\x") lies below the current drive's root, as "\x" does;
+// the prefixes "\\?\" and "\\.\" are dropped; a path ends at its first NUL,
+// as the system's calls read it.
 #pragma once
 
 #include <filesystem>

@@ -10,6 +10,7 @@ namespace dravik::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testsupport::TempDir;
 
 TEST(PathMap, DrivesMapOntoFoldersWithEitherSeparator) {
@@ -31,6 +32,61 @@ TEST(PathMap, DrivesMapOntoFoldersWithEitherSeparator) {
       {"zd.scr", "zd.scr"},
   };
   for (const auto& c : cases) EXPECT_EQ(paths.ToNative(c.windows), c.native) << c.windows;
+}
+
+// However a Windows path climbs, it stays in its drive's folder: on Windows
+// ".." at a drive's root is the root itself.
+TEST(PathMap, DotDotStopsAtTheDrivesRoot) {
+  TempDir dir;
+  PathMap paths(dir / "drives");
+  const fs::path d = dir / "drives" / "D";
+  const fs::path c = dir / "drives" / "C";  // the current drive
+  const struct {
+    const char* windows;
+    fs::path native;
+  } cases[] = {
+      {"D:\\..\\..\\file", d / "file"},
+      {"d:/a/../../b", d / "b"},
+      {"D:..\\x", d / "x"},
+      {"D:\\a\\.\\b\\..\\..\\..\\c\\..\\x", d / "x"},
+      {"D:\\..", d},
+      {"D:\\a\\..\\..\\a\\x", d / "a" / "x"},
+      {"\\..\\..\\x", c / "x"},
+      {"\\\\server\\share\\..\\..\\..\\x", c / "x"},
+      {"//server/share/x", c / "server" / "share" / "x"},
+      {"\\\\?\\D:\\..\\x", d / "x"},
+      {"\\\\.\\d:\\..\\..\\x", d / "x"},
+      {"\\\\?\\UNC\\server\\share\\..\\..\\..\\x", c / "x"},
+      {"..\\..\\x", "x"},  // relative: not above the current folder
+      {"/a/../../b", "/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paths.ToNative(c.windows), c.native) << c.windows;
+}
+
+// The system reads a path up to its first NUL: what follows it, ".."
+// included, names nothing.
+TEST(PathMap, APathEndsAtItsFirstNul) {
+  TempDir dir;
+  PathMap paths(dir.path());
+  EXPECT_EQ(paths.ToNative("D:\\a\0\\..\\..\\..\\x"s), dir / "D" / "a");
+  EXPECT_EQ(paths.ToNative("D:\\..\0x"s), dir / "D");
+}
+
+// Thousands of folders deep: each part is looked up once, against the folder
+// it lies in, and after the first missing one not at all.
+TEST(PathMap, DeepPathsKeepEveryPart) {
+  TempDir dir;
+  PathMap paths(dir.path());
+  fs::create_directories(dir / "D" / "Cass");
+  std::string windows = "d:\\CASS";
+  std::string native = (dir / "D" / "Cass").string();
+  for (int i = 0; i < 100000; ++i) {
+    windows += "\\f";
+    if (i < 99999) native += "/f";
+  }
+  windows += "\\..\\work.def";
+  native += "/work.def";
+  EXPECT_EQ(paths.ToNative(windows).string(), native);
 }
 
 TEST(PathMap, ExistingNamesAreFoundWithoutRegardToCase) {

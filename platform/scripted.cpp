@@ -16,14 +16,21 @@ std::string Transcript::Text() const {
 }
 
 std::string TranscriptText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
-    if (c == '\r')
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r') {
       out += "\\r";
-    else if (c == '\n')
+    } else if (c == '\n') {
       out += "\\n";
-    else
+    } else if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
       out += c;
+    }
   }
   return out;
 }
@@ -264,10 +271,18 @@ class ScriptedSheet : public Worksheet {
   }
   bool Finish(std::string* error) override {
     ++owner_.finished;
+    std::string why;
+    const bool written = owner_.workbookFile.empty() ? true
+                         : title_.empty()             ? WriteXlsx(owner_.workbookFile, owner_.cells, &why)
+                                                      : AddXlsxSheet(owner_.workbookFile, title_, owner_.cells, &why);
+    if (!written) {
+      owner_.failures.push_back(why);
+      transcript_.Add("[Spreadsheet] nothing written: " + why);
+      if (error) *error = why;
+      return false;
+    }
     transcript_.Add("[Spreadsheet] " + std::to_string(written_) + " cells written");
-    if (owner_.workbookFile.empty()) return true;
-    if (title_.empty()) return WriteXlsx(owner_.workbookFile, owner_.cells, error);
-    return AddXlsxSheet(owner_.workbookFile, title_, owner_.cells, error);
+    return true;
   }
 
  private:
@@ -309,7 +324,7 @@ std::unique_ptr<Worksheet> ScriptedSpreadsheet::AddSheet(bool startIfNone, const
   cells.clear();
   activeRow = activeColumn = 1;
   ++sheetsAdded;
-  sheetTitles.push_back(SheetTitle(command, now));
+  sheetTitles.push_back(SheetTitle(command, clock_.Now()));
   transcript_.Add("[Spreadsheet] new sheet " + sheetTitles.back());
   return std::make_unique<ScriptedSheet>(*this, transcript_, sheetTitles.back());
 }
@@ -387,6 +402,7 @@ Services ScriptedPlatform::services() {
   s.paths = view(paths);
   s.spreadsheet = view(spreadsheet);
   s.mail = view(mail);
+  s.clock = view(clock);
   return s;
 }
 

@@ -55,7 +55,9 @@ class Transcript {
   std::vector<std::string> lines_;
 };
 
-// How a box or text appears in the transcript: CR and LF written as \r, \n.
+// How a box or text appears in the transcript: CR and LF written as \r, \n,
+// other control characters (a NUL, which a terminal shows as nothing) as
+// \x00 … \x1F, \x7F; a tab as it is.
 std::string TranscriptText(std::string_view text);
 const char* IconName(Icon icon);
 const char* ButtonsName(Buttons buttons);
@@ -183,7 +185,7 @@ class ScriptedLauncher : public Launcher {
 
 class ScriptedSpreadsheet : public Spreadsheet {
  public:
-  explicit ScriptedSpreadsheet(Transcript& t) : transcript_(t) {}
+  ScriptedSpreadsheet(Transcript& t, const Clock& clock) : transcript_(t), clock_(clock) {}
   std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
   // The active sheet, emptied: the sheet just added, named after the
   // command and `now`.
@@ -198,8 +200,6 @@ class ScriptedSpreadsheet : public Spreadsheet {
   // goes into the workbook beside those already there (AddXlsxSheet), the
   // active sheet replaces the workbook.
   std::filesystem::path workbookFile;
-  // The clock of the sheet names: 12 December 2026, 15:53:20.
-  std::tm now{20, 53, 15, 12, 11, 126};
   // The next request finds no spreadsheet program running (whatever the
   // situation above); counts down one per request.
   int noProgramRequests = 0;
@@ -211,9 +211,12 @@ class ScriptedSpreadsheet : public Spreadsheet {
   std::vector<std::string> sheetTitles;
   bool started = false;
   int finished = 0;
+  // Why each workbook write that failed failed, in order.
+  std::vector<std::string> failures;
 
  private:
   Transcript& transcript_;
+  const Clock& clock_;  // names the sheets added
 };
 
 class ScriptedMail : public MailTransport {
@@ -265,7 +268,9 @@ class ScriptedPlatform {
   ScriptedFiles files{transcript, paths};
   ScriptedKeys keys{transcript};
   ScriptedLauncher launcher{transcript, paths};
-  ScriptedSpreadsheet spreadsheet{transcript};
+  // Stands still, so that what commands date reads the same on every run.
+  FixedClock clock;
+  ScriptedSpreadsheet spreadsheet{transcript, clock};
   ScriptedMail mail{transcript};
 
  private:

@@ -164,6 +164,26 @@ TEST(ScriptedSpreadsheet, NoProgramNoSheetOrTheActiveSheetFromItsActiveCell) {
   EXPECT_EQ(ui.transcript.Lines().back(), "[Spreadsheet] 2 cells written");
 }
 
+// A workbook write that fails is told as such, never as cells written.
+TEST(ScriptedSpreadsheet, AWorkbookThatCannotBeWrittenWritesNothing) {
+  ScriptedPlatform ui;
+  ui.spreadsheet.workbookFile = ui.paths.root();  // a folder
+  auto sheet = Current().spreadsheet->AddSheet(false, "高程统计");
+  ASSERT_NE(sheet, nullptr);
+  sheet->SetCell(1, 1, 12.5);
+  std::string error;
+  EXPECT_FALSE(sheet->Finish(&error));
+  EXPECT_NE(error.find("这是一个文件夹，不是文件"), std::string::npos) << error;
+  EXPECT_EQ(ui.spreadsheet.failures, std::vector<std::string>{error});
+  EXPECT_EQ(ui.transcript.Lines().back(), "[Spreadsheet] nothing written: " + error);
+}
+
+TEST(Transcript, ControlCharactersAreShownEscaped) {
+  EXPECT_EQ(TranscriptText("a\r\nb\tc"), "a\\r\\nb\tc");
+  EXPECT_EQ(TranscriptText(std::string("MAPcheck\0_Command3\x1B\x7F", 20)), "MAPcheck\\x00_Command3\\x1B\\x7F");
+  EXPECT_EQ(TranscriptText("宗地 界址点"), "宗地 界址点");
+}
+
 TEST(ScriptedMail, RecordsTheMessageAndFailsWhenTold) {
   ScriptedPlatform ui;
   MailConfig config;

@@ -58,7 +58,8 @@ Services Services::Real(const PlatformConfig& config) {
   auto paths = std::make_shared<PathMap>(config.drivesRoot);
   for (const auto& [letter, folder] : config.drives) paths->MapDrive(letter, folder);
   s.paths = paths;
-  s.spreadsheet = std::make_shared<XlsxSpreadsheet>(paths->ForWriting(config.workbook), launcher);
+  s.clock = std::make_shared<SystemClock>();
+  s.spreadsheet = std::make_shared<XlsxSpreadsheet>(paths->ForWriting(config.workbook), launcher, s.clock);
   s.mail = std::make_shared<CurlMailTransport>();
   s.secrets = std::make_shared<KeychainSecretStore>();
   return s;
@@ -92,6 +93,11 @@ std::string InputBox(const std::string& prompt, const std::string& title, const 
 
 fs::path NativePath(const std::string& windowsPath) { return Current().paths->ToNative(windowsPath); }
 fs::path NativePathForWriting(const std::string& windowsPath) { return Current().paths->ForWriting(windowsPath); }
+
+std::tm LocalNow() {
+  const auto& clock = Current().clock;
+  return clock ? clock->Now() : SystemClock().Now();
+}
 
 // ---- Shell -----------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/key_state.h"
 #include "platform/launcher.h"
@@ -67,6 +68,8 @@ struct Services {
   // The desktop's keyring; none in scripted runs (the settings file keeps
   // the password then).
   std::shared_ptr<SecretStore> secrets;
+  // What the commands date their output by.
+  std::shared_ptr<Clock> clock;
 
   // Qt windows and Debian libraries; needs a QApplication for the windows.
   static Services Real();
@@ -104,5 +107,7 @@ std::string InputBox(const std::string& prompt, const std::string& title = {},
 // The path of this machine for a Windows path, for reading / for writing.
 std::filesystem::path NativePath(const std::string& windowsPath);
 std::filesystem::path NativePathForWriting(const std::string& windowsPath);
+// The local time by the services' clock (the system's when none is set).
+std::tm LocalNow();
 
 }  // namespace dravik::platform

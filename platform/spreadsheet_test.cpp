@@ -119,6 +119,20 @@ TEST(AddXlsxSheet, AFileThatIsNoWorkbookIsLeftAsItWas) {
   EXPECT_EQ(testsupport::ReadBytes(file), before);
 }
 
+// A folder where the workbook should be is refused as such: not read as an
+// empty file, nor a failure of the library reading it.
+TEST(AddXlsxSheet, AFolderInTheWorkbooksPlaceIsRefusedAndLeftAlone) {
+  TempDir dir;
+  const auto folder = dir / "Dravik表格.xlsx";
+  std::filesystem::create_directories(folder / "inside");
+  std::string added, written;
+  EXPECT_FALSE(AddXlsxSheet(folder, "平面统计", {{{1, 1}, 1.0}}, &added));
+  EXPECT_FALSE(WriteXlsx(folder, {{{1, 1}, 1.0}}, &written));
+  EXPECT_EQ(added, "无法在表格文件 " + folder.string() + " 中添加工作表：这是一个文件夹，不是文件");
+  EXPECT_EQ(written, "无法写入表格文件 " + folder.string() + "：这是一个文件夹，不是文件");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
+}
+
 TEST(WriteXlsx, AFolderThatIsMissingIsReportedAndNothingIsLeft) {
   TempDir dir;
   std::string error;
@@ -131,7 +145,10 @@ TEST(XlsxSpreadsheet, FinishWritesTheWorkbookAndOpensIt) {
   Transcript transcript;
   PathMap paths(dir.path());
   auto launcher = std::make_shared<ScriptedLauncher>(transcript, paths);
-  XlsxSpreadsheet spreadsheet(dir / "D" / "Dravik表格.xlsx", launcher);
+  auto clock = std::make_shared<FixedClock>();
+  clock->at.tm_mon = 2;
+  clock->at.tm_mday = 4;
+  XlsxSpreadsheet spreadsheet(dir / "D" / "Dravik表格.xlsx", launcher, clock);
   std::filesystem::create_directories(dir / "D");
   auto sheet = spreadsheet.ActiveSheet(false);
   ASSERT_NE(sheet, nullptr);
@@ -143,15 +160,15 @@ TEST(XlsxSpreadsheet, FinishWritesTheWorkbookAndOpensIt) {
   EXPECT_EQ(ReadBack(dir / "D" / "Dravik表格.xlsx"), "Sheet1\nA2 str 乙\n");
   EXPECT_EQ(transcript.Lines().back(), "[Document] D:\\Dravik表格.xlsx");
 
-  // An added sheet goes beside the one there, named after the command.
+  // An added sheet goes beside the one there, named after the command and
+  // the time by the clock it was given.
   auto added = spreadsheet.AddSheet(false, "高程统计");
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->ActiveRow(), 1);
   added->SetCell(1, 1, 7.5);
   ASSERT_TRUE(added->Finish());
   const std::string sheets = testsupport::ReadWorkbook(dir / "D" / "Dravik表格.xlsx");
-  EXPECT_TRUE(sheets.starts_with("[Sheet1]\nA2 str 乙\n[高程统计 ")) << sheets;
-  EXPECT_TRUE(sheets.ends_with("]\nA1 float 7.5\n")) << sheets;
+  EXPECT_EQ(sheets, "[Sheet1]\nA2 str 乙\n[高程统计 03-04 15.53.20]\nA1 float 7.5\n");
 }
 
 }  // namespace

@@ -49,12 +49,27 @@ std::string SystemErrorText(int errorNumber) {
 
 namespace {
 
-std::optional<std::string> ReadBytes(const fs::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (error) *error = "无法打开文件 " + file.string() + "：" + SystemErrorText(errno);
-    return std::nullopt;
+// Opens the file to read it; false (error says why) when it cannot be.  A
+// folder opens like a file here and would read as nothing; Windows refuses
+// it, and so does this.
+bool OpenToRead(const fs::path& file, std::ifstream& in, std::string* error) {
+  std::error_code ec;
+  int why = 0;
+  if (fs::is_directory(file, ec)) {
+    why = EISDIR;
+  } else {
+    in.open(file, std::ios::binary);
+    if (!in) why = errno;
   }
+  if (why != 0 && error) *error = "无法打开文件 " + file.string() + "：" + SystemErrorText(why);
+  return why == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(const fs::path& file, std::string* error) {
+  std::ifstream in;
+  if (!OpenToRead(file, in, error)) return std::nullopt;
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) {
@@ -64,10 +79,8 @@ std::optional<std::string> ReadBytes(const fs::path& file, std::string* error) {
   return ss.str();
 }
 
-}  // namespace
-
 std::optional<std::string> ReadText(const fs::path& file, std::string* error) {
-  auto bytes = ReadBytes(file, error);
+  auto bytes = ReadFileBytes(file, error);
   if (!bytes) return std::nullopt;
   return DecodeTextBytes(*bytes);
 }
@@ -113,13 +126,11 @@ bool ForEachTextLine(const fs::path& file, const std::function<bool(const std::s
     if (error) *error = why;
     return false;
   };
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) return fail("无法打开文件 " + file.string() + "：" + SystemErrorText(EISDIR));
   TextDecoder decoder;
   bool failed = false;
   for (const bool judging : {true, false}) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("无法打开文件 " + file.string() + "：" + SystemErrorText(errno));
+    std::ifstream in;
+    if (!OpenToRead(file, in, error)) return false;
     const bool whole = ForEachRawLine(
         in, chunk,
         [&](const std::string& raw) {
@@ -208,7 +219,7 @@ bool WriteTextLines(const fs::path& file, const std::vector<std::string>& lines,
 TextFileWriter::TextFileWriter(fs::path file, Mode mode) : file_(std::move(file)) {
   if (mode == Mode::Append) {
     std::string ignored;
-    if (auto old = ReadBytes(file_, &ignored)) bytes_ = std::move(*old);
+    if (auto old = ReadFileBytes(file_, &ignored)) bytes_ = std::move(*old);
   }
 }
 

@@ -28,6 +28,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 // system's own text for a number without a Chinese one.
 std::string SystemErrorText(int errorNumber);
 
+// The file's bytes as they stand, or nothing when it cannot be read (error
+// says why; a folder is not read as an empty file).
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::string* error = nullptr);
 // The lines of the file, or nothing when it cannot be read (error says why).
 std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& file,
                                                       std::string* error = nullptr);

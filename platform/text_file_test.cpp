@@ -115,6 +115,14 @@ TEST(TextFiles, LinesReadOneAtATimeAreTheLinesReadWhole) {
   EXPECT_NE(error.find("这是一个文件夹"), std::string::npos) << error;
 }
 
+// A folder opens like a file here and would read as an empty one.
+TEST(TextFiles, AFolderIsNoFileToRead) {
+  TempDir dir;
+  std::string error;
+  EXPECT_FALSE(ReadTextLines(dir.path(), &error));
+  EXPECT_EQ(error, "无法打开文件 " + dir.path().string() + "：这是一个文件夹，不是文件");
+}
+
 TEST(TextFiles, WritesGbkWithCrLfThatAnotherCodecReads) {
   TempDir dir;
   const auto file = dir / "watch.txt";

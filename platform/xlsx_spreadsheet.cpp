@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -303,12 +303,6 @@ bool InsertBefore(std::string& xml, const std::regex& closing, const std::string
   return true;
 }
 
-std::optional<std::string> ReadFileBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
 // A workbook of one sheet, the parts a spreadsheet program needs and no
@@ -379,6 +373,7 @@ bool WriteNew(const fs::path& file, const std::vector<ZipEntry>& entries, std::s
   const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return fail("文件夹不存在");
+  if (fs::is_directory(file, ec)) return fail(SystemErrorText(EISDIR));
   std::string why;
   if (!WriteFileAtomically(file, WriteZip(entries), &why)) return fail(why);
   return true;
@@ -397,8 +392,10 @@ bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& c
     if (error) *error = "无法在表格文件 " + file.string() + " 中添加工作表：" + why;
     return false;
   };
-  const auto bytes = ReadFileBytes(file);
-  if (!bytes) return refuse("文件无法读取");
+  if (fs::is_directory(file, ec)) return refuse(SystemErrorText(EISDIR));
+  std::string why;
+  const auto bytes = ReadFileBytes(file, &why);
+  if (!bytes) return refuse(why);
   auto entries = ReadZip(*bytes);
   if (!entries) return refuse("不是Excel工作簿(.xlsx)，文件未改动");
 
@@ -463,7 +460,6 @@ bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& c
   Store(sheet, SheetXml(cells));
   entries->push_back(std::move(sheet));
 
-  std::string why;
   if (!WriteFileAtomically(file, WriteZip(*entries), &why)) return refuse(why);
   return true;
 }
@@ -493,24 +489,18 @@ class XlsxSheet : public Worksheet {
   Cells cells_;
 };
 
-std::tm LocalNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm when{};
-  localtime_r(&now, &when);
-  return when;
-}
-
 }  // namespace
 
-XlsxSpreadsheet::XlsxSpreadsheet(fs::path workbook, std::shared_ptr<Launcher> launcher)
-    : workbook_(std::move(workbook)), launcher_(std::move(launcher)) {}
+XlsxSpreadsheet::XlsxSpreadsheet(fs::path workbook, std::shared_ptr<Launcher> launcher,
+                                 std::shared_ptr<const Clock> clock)
+    : workbook_(std::move(workbook)), launcher_(std::move(launcher)), clock_(std::move(clock)) {}
 
 std::unique_ptr<Worksheet> XlsxSpreadsheet::ActiveSheet(bool) {
   return std::make_unique<XlsxSheet>(workbook_, launcher_, std::string());
 }
 
 std::unique_ptr<Worksheet> XlsxSpreadsheet::AddSheet(bool, const std::string& command) {
-  return std::make_unique<XlsxSheet>(workbook_, launcher_, SheetTitle(command, LocalNow()));
+  return std::make_unique<XlsxSheet>(workbook_, launcher_, SheetTitle(command, clock_ ? clock_->Now() : SystemClock().Now()));
 }
 
 }  // namespace dravik::platform

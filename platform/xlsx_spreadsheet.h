@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/launcher.h"
 #include "platform/spreadsheet.h"
 
@@ -17,14 +18,17 @@ namespace dravik::platform {
 
 class XlsxSpreadsheet : public Spreadsheet {
  public:
-  // launcher may be null: the workbook is written and not opened.
-  XlsxSpreadsheet(std::filesystem::path workbook, std::shared_ptr<Launcher> launcher);
+  // launcher may be null: the workbook is written and not opened.  The
+  // clock names the sheets added (the system's when null).
+  XlsxSpreadsheet(std::filesystem::path workbook, std::shared_ptr<Launcher> launcher,
+                  std::shared_ptr<const Clock> clock = nullptr);
   std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
   std::unique_ptr<Worksheet> AddSheet(bool startIfNone, const std::string& command) override;
 
  private:
   std::filesystem::path workbook_;
   std::shared_ptr<Launcher> launcher_;
+  std::shared_ptr<const Clock> clock_;
 };
 
 }  // namespace dravik::platform
