@@ -3,8 +3,12 @@
 // drawing holds a hundred thousand entities and more.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "cad/types.h"
 
@@ -65,16 +69,63 @@ private:
         Entity* value = nullptr;
     };
     static constexpr Handle kTomb = ~Handle{0};
+    // The slots, all zero (free) when made.  A large table is taken from
+    // the system as pages brought in by one call: filling it slot by slot
+    // would fault each of its pages in on its own, which costs more than
+    // the lookups a drawing's load makes in it.
+    class Slots {
+    public:
+        Slots() = default;
+        explicit Slots(std::size_t n) : n_(n) {
+            const std::size_t bytes = n * sizeof(Slot);
+            if (bytes >= kMapped) {
+                void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                if (p != MAP_FAILED) {
+                    p_ = static_cast<Slot*>(p);
+                    mapped_ = true;
+                    return;
+                }
+            }
+            p_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
+            if (!p_) throw std::bad_alloc();
+        }
+        Slots(Slots&& o) noexcept
+            : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
+        Slots& operator=(Slots&& o) noexcept {
+            Slots(std::move(o)).swap(*this);
+            return *this;
+        }
+        ~Slots() {
+            if (mapped_) ::munmap(p_, n_ * sizeof(Slot));
+            else std::free(p_);
+        }
+        void swap(Slots& o) noexcept {
+            std::swap(p_, o.p_);
+            std::swap(n_, o.n_);
+            std::swap(mapped_, o.mapped_);
+        }
+        bool empty() const { return n_ == 0; }
+        std::size_t size() const { return n_; }
+        Slot& operator[](std::size_t i) { return p_[i]; }
+        const Slot& operator[](std::size_t i) const { return p_[i]; }
+        const Slot* begin() const { return p_; }
+        const Slot* end() const { return p_ + n_; }
+
+    private:
+        static constexpr std::size_t kMapped = 256u << 10;
+        Slot* p_ = nullptr;
+        std::size_t n_ = 0;
+        bool mapped_ = false;
+    };
     std::size_t index(Handle h) const { return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 17) & mask_; }
     void grow(std::size_t cap) {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(cap, Slot{});
+        Slots old = std::exchange(slots_, Slots(cap));
         mask_ = cap - 1;
         used_ = 0;
         for (const Slot& s : old)
             if (s.key != 0 && s.key != kTomb) set(s.key, s.value);
     }
-    std::vector<Slot> slots_;
+    Slots slots_;
     std::size_t mask_ = 0;
     std::size_t used_ = 0;  // slots not free (entries and tombstones)
 };

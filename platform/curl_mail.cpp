@@ -1,6 +1,7 @@
 #include "platform/curl_mail.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <mutex>
@@ -8,6 +9,47 @@
 namespace dravik::platform {
 
 namespace {
+
+// libcurl is opened the first time a mail is sent, not when the program
+// starts: it brings two dozen libraries of its own (TLS, Kerberos, LDAP, …)
+// whose loading would otherwise cost every start of the program, while
+// most sittings never send a mail.
+struct Curl {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_setopt) easySetopt = nullptr;
+  decltype(&curl_easy_perform) easyPerform = nullptr;
+  decltype(&curl_easy_strerror) easyStrerror = nullptr;
+  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&curl_slist_append) slistAppend = nullptr;
+  decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+  bool ok = false;
+};
+
+template <class F>
+bool Find(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(::dlsym(lib, name));
+  return fn != nullptr;
+}
+
+// The library and its global set-up, once for the process (the handle is
+// never closed: libcurl keeps threads and TLS state of its own).
+const Curl& LoadCurl() {
+  static const Curl curl = [] {
+    Curl c;
+    void* lib = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4"})
+      if ((lib = ::dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!lib) return c;
+    c.ok = Find(lib, "curl_global_init", c.globalInit) && Find(lib, "curl_easy_init", c.easyInit) &&
+           Find(lib, "curl_easy_setopt", c.easySetopt) && Find(lib, "curl_easy_perform", c.easyPerform) &&
+           Find(lib, "curl_easy_strerror", c.easyStrerror) && Find(lib, "curl_easy_cleanup", c.easyCleanup) &&
+           Find(lib, "curl_slist_append", c.slistAppend) && Find(lib, "curl_slist_free_all", c.slistFreeAll) &&
+           c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return c;
+  }();
+  return curl;
+}
 
 struct Upload {
   std::string data;
@@ -22,11 +64,6 @@ std::size_t ReadBody(char* buffer, std::size_t size, std::size_t count, void* us
   return n;
 }
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 SendResult CurlMailTransport::Send(const MailConfig& config, const MailMessage& message) {
@@ -39,10 +76,10 @@ SendResult CurlMailTransport::Send(const MailConfig& config, const MailMessage& 
     result.error = "发件人地址没有“@”：" + config.sender;
     return result;
   }
-  GlobalInit();
-  CURL* curl = curl_easy_init();
+  const Curl& api = LoadCurl();
+  CURL* curl = api.ok ? api.easyInit() : nullptr;
   if (!curl) {
-    result.error = "无法启动邮件传输";
+    result.error = api.ok ? "无法启动邮件传输" : "无法启动邮件传输：找不到邮件组件（libcurl）";
     return result;
   }
   Upload upload{ComposeMail(config, message)};
@@ -50,38 +87,39 @@ SendResult CurlMailTransport::Send(const MailConfig& config, const MailMessage& 
   const std::string from = "<" + config.sender + ">";
   const std::string to = "<" + config.recipient + ">";
   const std::string user = config.UserName();
-  curl_slist* rcpt = curl_slist_append(nullptr, to.c_str());
+  curl_slist* rcpt = api.slistAppend(nullptr, to.c_str());
   char errbuf[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  const auto set = api.easySetopt;
+  set(curl, CURLOPT_URL, url.c_str());
   // STARTTLS required: a server that does not offer it never sees the
   // password, unless the user explicitly allowed a plain connection.
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(config.allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-  if (!config.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, config.caFile.c_str());
-  curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, config.password.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-  curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadBody);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  set(curl, CURLOPT_USE_SSL, static_cast<long>(config.allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+  if (!config.caFile.empty()) set(curl, CURLOPT_CAINFO, config.caFile.c_str());
+  set(curl, CURLOPT_USERNAME, user.c_str());
+  set(curl, CURLOPT_PASSWORD, config.password.c_str());
+  set(curl, CURLOPT_MAIL_FROM, from.c_str());
+  set(curl, CURLOPT_MAIL_RCPT, rcpt);
+  set(curl, CURLOPT_READFUNCTION, ReadBody);
+  set(curl, CURLOPT_READDATA, &upload);
+  set(curl, CURLOPT_UPLOAD, 1L);
   // Short: the user waits for the answer (the windows stay live meanwhile).
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+  set(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+  set(curl, CURLOPT_TIMEOUT, 20L);
+  set(curl, CURLOPT_NOSIGNAL, 1L);
+  set(curl, CURLOPT_ERRORBUFFER, errbuf);
 
-  const CURLcode rc = curl_easy_perform(curl);
+  const CURLcode rc = api.easyPerform(curl);
   if (rc == CURLE_OK) {
     result.sent = true;
   } else if (rc == CURLE_USE_SSL_FAILED) {
     result.error = "邮件服务器不提供加密连接（STARTTLS），为保护密码没有发送。";
     result.unencrypted = true;
   } else {
-    result.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    result.error = errbuf[0] ? errbuf : api.easyStrerror(rc);
   }
-  curl_slist_free_all(rcpt);
-  curl_easy_cleanup(curl);
+  api.slistFreeAll(rcpt);
+  api.easyCleanup(curl);
   return result;
 }
 
