@@ -10,6 +10,7 @@
 #include "cad/entities.h"
 #include "cad/extents.h"
 #include "cad/spatial_index.h"
+#include "cad/threads.h"
 
 namespace dravik::cad {
 
@@ -366,10 +367,17 @@ Box Drawing::extents() const {
     // Opening a drawing asks for its extents (the first view) long before,
     // if ever, a query needs the index; one pass over the boxes costs far
     // less than building the tree, which would take longer than reading
-    // the file.
+    // the file.  A large drawing's boxes are found on a few threads at once.
+    const auto& items = model_.items_;
+    const std::size_t n = threadsFor(items.size(), 16384);
+    std::vector<Box> boxes(n);
+    onThreads(n, [&](std::size_t k) {
+        for (std::size_t i = items.size() * k / n, end = items.size() * (k + 1) / n; i < end; ++i)
+            if (const Entity& e = *items[i]; !e.erased())
+                SpatialIndex::extendExtents(boxes[k], boundingBox(e, this), indexParts(e));
+    });
     Box b;
-    for (const auto& e : model_.items_)
-        if (!e->erased()) SpatialIndex::extendExtents(b, boundingBox(*e, this), indexParts(*e));
+    for (const Box& part : boxes) b.extend(part);
     return b;
 }
 
@@ -880,10 +888,14 @@ void Drawing::assignMissingHandles(LoadRepairs* repairs) {
     }
     Handle modelRecord = blocks_.find("*Model_Space")->recordHandle;
     Handle paperRecord = blocks_.find("*Paper_Space")->recordHandle;
+    // Once the load's claims are made no two objects share a handle; a
+    // drawing completed without them may still hold one twice.
+    const bool claimed = repairs != nullptr;
     for (auto* l : {&model_, &paper_}) {
-        for (std::size_t i = 0; i < l->items_.size(); ++i) {
-            Entity& e = *l->items_[i];
-            Entity* holder = byHandle_.get(e.handle);
+        const auto& items = l->items_;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Entity& e = *items[i];
+            Entity* holder = claimed ? nullptr : byHandle_.get(e.handle);
             if (!e.handle || (holder && holder != &e)) e.handle = newHandle();
             e.owner = l == &model_ ? modelRecord : paperRecord;
             e.slot_ = static_cast<std::uint32_t>(i);

@@ -174,9 +174,13 @@ TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {
 // A freshly read drawing tells its extents before anything built its index
 // (opening asks for them): they are exactly the index's, with long contours
 // entered as runs, arcs of bulged polylines, far-out coordinates and erased
-// entities.
+// entities, and as many entities as make the pass share its work among
+// threads (the highest of them first, the lowest last).
 TEST(SpatialIndex, ExtentsBeforeTheIndexAreTheIndexs) {
     Drawing d;
+    d.add(std::make_unique<Circle>(Point3{0, 2000, 0}, 1));
+    for (int i = 0; i < 40000; ++i)
+        d.add(std::make_unique<Line>(Point3{i % 200 * 1.0, i / 200 * 1.0, 0}, Point3{i % 200 + 0.5, i / 200 * 1.0, 0}));
     auto contour = std::make_unique<LwPolyline>();
     for (int k = 0; k < 200; ++k)
         contour->points.push_back({500 + 80 * std::cos(k * 0.0314), 300 + 60 * std::sin(k * 0.0314)});
@@ -197,6 +201,7 @@ TEST(SpatialIndex, ExtentsBeforeTheIndexAreTheIndexs) {
     const Box indexed = read->extents();
     ASSERT_FALSE(before.empty());
     EXPECT_LT(before.min.y, -9.9);
+    EXPECT_EQ(before.max.y, 2001);
     for (auto [got, want] : {std::pair{before.min, indexed.min}, std::pair{before.max, indexed.max}}) {
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);
@@ -232,13 +237,17 @@ namespace {
 
 // The handle table against a standard map through inserts, overwrites and
 // erasures (tombstones must not hide entries behind them).
-TEST(HandleMapTest, AgreesWithAStandardMap) {
+class HandleMapTest : public testing::TestWithParam<Handle> {};
+
+TEST_P(HandleMapTest, AgreesWithAStandardMap) {
     HandleMap m;
     std::unordered_map<Handle, Entity*> ref;
     std::mt19937 rng(11);
     std::vector<Line> pool(64);
+    // a small table, and one large enough to be taken as pages of its own
+    const Handle range = GetParam();
     for (int i = 0; i < 200000; ++i) {
-        Handle h = 1 + rng() % 5000;
+        Handle h = 1 + rng() % range;
         Entity* e = &pool[rng() % pool.size()];
         switch (rng() % 3) {
             case 0: m.set(h, e); ref[h] = e; break;
@@ -249,11 +258,12 @@ TEST(HandleMapTest, AgreesWithAStandardMap) {
             }
         }
     }
-    for (Handle h = 1; h <= 5000; ++h) {
+    for (Handle h = 1; h <= range; ++h) {
         auto it = ref.find(h);
         ASSERT_EQ(m.get(h), it == ref.end() ? nullptr : it->second);
     }
 }
+INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Handle{60000}));
 
 }  // namespace
 }  // namespace dravik::cad

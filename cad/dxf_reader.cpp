@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -32,6 +33,7 @@
 #include "cad/dxf_tags.h"
 #include "cad/entities.h"
 #include "cad/entity_factory.h"
+#include "cad/threads.h"
 
 namespace dravik::cad {
 
@@ -79,7 +81,13 @@ private:
     void loadEntities();
     bool loadEntitiesOnThreads();
     // Reads every entity of the text (a part of an ENTITIES section).
-    void readAllEntities(std::vector<std::unique_ptr<Entity>>& out);
+    // What a part of the ENTITIES section holds, in file order, each space
+    // apart: the part's reader has every entity at hand, so the join need
+    // not look at them again.
+    struct PartEntities {
+        std::vector<std::unique_ptr<Entity>> model, paper;
+    };
+    void readAllEntities(PartEntities& out);
     void loadObjects();
     void loadRawSection(std::string name);
     bool atSectionEnd(const Tag& t);
@@ -729,22 +737,6 @@ std::size_t entityStart(std::string_view text, std::size_t from, bool* endsec) {
     return std::string_view::npos;
 }
 
-// Runs job(0) ... job(n - 1), each on a thread of its own where one can be
-// started, else on the calling thread; returns when all are done.
-template <class Job>
-void onThreads(std::size_t n, const Job& job) {
-    std::vector<std::thread> threads;
-    threads.reserve(n);
-    std::size_t started = 0;
-    try {
-        for (; started < n; ++started) threads.emplace_back([&job, started] { job(started); });
-    } catch (const std::system_error&) {
-        // no more threads to be had: the rest run here
-    }
-    for (std::size_t k = started; k < n; ++k) job(k);
-    for (auto& t : threads) t.join();
-}
-
 // A thread's heap grows a page at a time as it fills, each step changing
 // the process's memory map under a lock that every page fault and every
 // other thread's growth also take; readers on several threads then spend
@@ -853,7 +845,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     // Each part numbers its lines from its own start; a part that has
     // anything to report is read again in one pass, so every message
     // names the line of the whole file.
-    std::vector<std::vector<std::unique_ptr<Entity>>> found(n);
+    std::vector<PartEntities> found(n);
     std::vector<long> lines(n, 0);
     std::vector<char> failed(n, 0);
     std::atomic<std::size_t> nextPart{0};
@@ -885,8 +877,14 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
 
     Drawing& d = *d_;
-    for (auto& part : found)
-        for (auto& e : part) (e->paperSpace ? d.paper_ : d.model_).items_.push_back(std::move(e));
+    auto join = [&](EntityList& list, auto spaceOf) {
+        std::size_t total = list.items_.size();
+        for (auto& part : found) total += spaceOf(part).size();
+        list.items_.reserve(total);
+        for (auto& part : found) std::move(spaceOf(part).begin(), spaceOf(part).end(), std::back_inserter(list.items_));
+    };
+    join(d.model_, [](PartEntities& p) -> auto& { return p.model; });
+    join(d.paper_, [](PartEntities& p) -> auto& { return p.paper; });
     long line = r_.line();
     for (long l : lines) line += l;
     r_.seek(end, line);
@@ -895,7 +893,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     return true;
 }
 
-void DrawingLoader::readAllEntities(std::vector<std::unique_ptr<Entity>>& out) {
+void DrawingLoader::readAllEntities(PartEntities& out) {
     Tag t;
     std::size_t released = 0;
     while (next(t)) {
@@ -904,7 +902,7 @@ void DrawingLoader::readAllEntities(std::vector<std::unique_ptr<Entity>>& out) {
         if (t.value == "SECTION" || t.value == "ENDSEC" || t.value == "EOF")
             throw DxfStructureError("段结构有误", t.line);
         std::unique_ptr<Entity> e = readEntity(t.value, t.line);
-        if (e) out.push_back(std::move(e));
+        if (e) (e->paperSpace ? out.paper : out.model).push_back(std::move(e));
         if (release && r_.position() > released + (1u << 20)) {
             released = r_.position() - (1u << 16);
             release(released);

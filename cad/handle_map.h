@@ -70,17 +70,26 @@ private:
     };
     static constexpr Handle kTomb = ~Handle{0};
     // The slots, all zero (free) when made.  A large table is taken from
-    // the system as pages brought in by one call: filling it slot by slot
-    // would fault each of its pages in on its own, which costs more than
-    // the lookups a drawing's load makes in it.
+    // the system as pages brought in by one call (filling it slot by slot
+    // would fault each of its pages in on its own), large pages where the
+    // system has them: a drawing's load enters every entity at a place of
+    // its own in the table, and with small pages nearly each of those
+    // steps would first have to look up where its page lies.
     class Slots {
     public:
         Slots() = default;
         explicit Slots(std::size_t n) : n_(n) {
             const std::size_t bytes = n * sizeof(Slot);
             if (bytes >= kMapped) {
-                void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+                void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
                 if (p != MAP_FAILED) {
+                    // neither is needed: without them the pages come as they are touched
+#ifdef MADV_HUGEPAGE
+                    ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+                    ::madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
                     p_ = static_cast<Slot*>(p);
                     mapped_ = true;
                     return;
