@@ -16,8 +16,11 @@ double segmentArea(Point2 a, Point2 b, double bulge) {
     double c = dist2(a, b);
     if (c == 0) return 0;
     double theta = 4 * std::atan(std::fabs(bulge));
-    double r = c / (2 * std::sin(theta / 2));
-    double seg = r * r * (theta - std::sin(theta)) / 2;
+    // r^2 (theta - sin theta) / 2 with r = c / (2 sin(theta/2)); a very
+    // flat arc takes its series, c^2 theta / 12 (1 + theta^2 / 30), since
+    // its radius squared may overflow while theta - sin theta is zero.
+    double seg = theta < 1e-3 ? c * c * theta / 12 * (1 + theta * theta / 30)
+                              : c * c * (theta - std::sin(theta)) / (8 * std::sin(theta / 2) * std::sin(theta / 2));
     return bulge > 0 ? seg : -seg;
 }
 

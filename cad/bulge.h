@@ -6,12 +6,20 @@
 // (absolute theta) and lies to the right of a->b when b > 0.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "cad/entity_region.h"
 #include "cad/types.h"
 
 namespace dravik::cad {
+
+/// A bulge this small makes an arc that no coordinate can tell from its
+/// chord (its height is a billionth of the chord), while its centre and
+/// radius lie beyond what a double holds with any precision: regions and
+/// boxes take such a segment as straight.
+constexpr double kFlatBulge = 1e-9;
+inline bool isFlatBulge(double bulge) { return std::fabs(bulge) < kFlatBulge; }
 
 /// Centre, radius and angles of the arc of one bulged segment.
 struct BulgeArc {

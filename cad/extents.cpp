@@ -52,6 +52,12 @@ void extendBulgedPath(Box& box, const std::vector<Point2>& pts, const std::vecto
         if (b == 0) continue;
         Point2 a = pts[i], e = pts[(i + 1) % cnt];
         if (a == e) continue;
+        if (isFlatBulge(b)) {
+            // the arc's middle, its height b c / 2 to the right of the chord
+            const Point2 m{(a.x + e.x) / 2 + b * (e.y - a.y) / 2, (a.y + e.y) / 2 - b * (e.x - a.x) / 2};
+            box.extend(plain ? Point3{m.x, m.y, z} : ocsToWcs({m.x, m.y, z}, n));
+            continue;
+        }
         BulgeArc arc = bulgeToArc(a, e, b);
         if (b > 0) extendArc(box, arc.center, arc.radius, arc.startAngle, arc.endAngle, z, n);
         else extendArc(box, arc.center, arc.radius, arc.endAngle, arc.startAngle, z, n);

@@ -34,6 +34,29 @@ TEST(Measure, BulgeAwareAreaLengthAndBox) {
     EXPECT_NEAR(length(open), 10 + 10 + 5 * kPi, kEps);
 }
 
+// However flat an arc, the area it adds and its box are numbers, and they
+// do not jump where the way they are computed changes (the reference in
+// long double).
+TEST(Measure, FlatArcsAddTheirSegment) {
+    for (double bulge : {1e-300, 1e-160, 1e-20, 1e-8, 2.49e-4, 2.51e-4, 1e-2}) {
+        LwPolyline p;
+        p.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        p.closed = true;
+        p.setBulge(0, bulge);  // the bottom side bows out
+        const long double theta = 4 * std::atan(static_cast<long double>(bulge));
+        const long double segment =
+            theta < 1e-6L ? 100 * theta / 12
+                          : 100 * (theta - std::sin(theta)) / (8 * std::sin(theta / 2) * std::sin(theta / 2));
+        EXPECT_NEAR(area(p), static_cast<double>(100 + segment), 1e-12) << bulge;
+        // its box reaches the arc's height below the side, and no further
+        // (within what an arc's centre far away leaves of its precision)
+        const Box box = boundingBox(p);
+        EXPECT_NEAR(box.min.y, -bulge * 5, 1e-7) << bulge;
+        EXPECT_NEAR(box.min.x, 0, 1e-7) << bulge;
+        EXPECT_NEAR(box.max.x, 10, 1e-7) << bulge;
+    }
+}
+
 TEST(Measure, CirclesAndArcs) {
     Circle c({1, 2, 0}, 3);
     EXPECT_NEAR(area(c), 9 * kPi, kEps);

@@ -361,7 +361,8 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
                     return res;
                 }
                 Piece pc;
-                for (std::size_t i = 0; i < p.size(); ++i) pc.verts.push_back({p.points[i], p.bulge(i)});
+                for (std::size_t i = 0; i < p.size(); ++i)
+                    pc.verts.push_back({p.points[i], isFlatBulge(p.bulge(i)) ? 0.0 : p.bulge(i)});
                 pc.z = p.elevation;
                 pc.source = e;
                 if (p.closed) {
@@ -382,7 +383,7 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
                 Piece pc;
                 for (const PolyVertex& v : p.vertices) {
                     if (v.flags & 16) continue;
-                    pc.verts.push_back({v.location.xy(), p.is2d() ? v.bulge : 0.0});
+                    pc.verts.push_back({v.location.xy(), p.is2d() && !isFlatBulge(v.bulge) ? v.bulge : 0.0});
                 }
                 if (pc.verts.size() < 2) {
                     res.error = "polyline with fewer than two vertices";

@@ -4,6 +4,7 @@
 
 #include "cass_aids/cass_steps.h"
 #include "platform/basic_text.h"
+#include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
@@ -22,9 +23,7 @@ namespace {
 constexpr const char* kWaterNoteLayer = "zj";
 
 std::string TodayText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalNow();
   return SurveyDateText(local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
 }
 

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
 
 #include "cass_aids/cass_aids_testutil.h"
 #include "cass_aids/symbol_commands.h"
@@ -16,12 +15,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return SurveyDateText(local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
-}
+// the day of the scripted platform's clock, whatever the day of the run
+std::string Today() { return "2026.12.12"; }
 
 TEST(SurveyDateText, FourTwoTwoDigits) {
   EXPECT_EQ(SurveyDateText(2013, 12, 6), "2013.12.06");

@@ -63,7 +63,9 @@ std::optional<double> RecordX(const std::string& record) { return NumberField(re
 std::optional<double> RecordY(const std::string& record) { return NumberField(record, 3); }
 
 std::string TodayShort() {
-  return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+  const std::tm now = platform::LocalNow();
+  return QLocale::system().toString(QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday), QLocale::ShortFormat)
+      .toStdString();
 }
 
 PointPick PickRecordPoint() {

@@ -1,6 +1,5 @@
 #include "mapcheck/conversions.h"
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -81,9 +80,7 @@ std::optional<std::string> AskBlockName(const host::DocumentPtr& doc) {
 
 // The clock time of day, as the time box shows it.
 std::string TimeOfDay() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalNow();
   char text[16];
   std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
   return text;

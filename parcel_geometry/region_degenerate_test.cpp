@@ -49,9 +49,8 @@ const DegenerateCase kCases[] = {
     {"FarOut", {{-1e15, 0}, {1e15, 0}, {1e15, 10}, {-1e15, 10}}, Outcome::Refused},
     {"DuplicateVertices", {{10, 0}, {10, 0}, {20, 0}, {20, 10}, {20, 10}, {10, 10}}, Outcome::Done},
     {"NearDuplicateVertices", {{10, 0}, {10 + 1e-12, 1e-12}, {20, 0}, {20, 10}, {10, 10 - 1e-13}}, Outcome::Done},
-    // The CAD measures an arc this flat as no number (its radius squared
-    // overflows): no region, and the parcel stays.
-    {"TinyBulge", {{10, 0, 1e-300}, {20, 0}, {20, 10}, {10, 10}}, Outcome::Refused},
+    // An arc this flat is its chord (its radius squared would overflow).
+    {"TinyBulge", {{10, 0, 1e-300}, {20, 0}, {20, 10}, {10, 10}}, Outcome::Done},
     {"HalfDiscSide", {{10, 0}, {20, 0, 1}, {20, 10}, {10, 10}}, Outcome::Done},
 };
 
