@@ -132,10 +132,6 @@ double Number(const ValuePtr& v) {
   BadArgument(v);
 }
 
-bool IsNumber(const ValuePtr& v) {
-  return std::holds_alternative<std::int32_t>(v->v) || std::holds_alternative<double>(v->v);
-}
-
 ValuePtr PointValue(Point3 p) { return MakeList({MakeReal(p.x), MakeReal(p.y), MakeReal(p.z)}); }
 ValuePtr PointValue2(Point2 p) { return MakeList({MakeReal(p.x), MakeReal(p.y)}); }
 ValuePtr Pair(int code, ValuePtr v) { return MakeCons(MakeInt(code), std::move(v)); }

@@ -6,6 +6,7 @@
 //             from the centre, towards the arc's midpoint.
 #include "cad/region_ops.h"
 
+#include <dlfcn.h>
 #include <geos_c.h>
 
 #include <algorithm>
@@ -26,15 +27,76 @@ constexpr double kMaxChordAngle = kTwoPi / 4096;
 
 // --- GEOS context ---------------------------------------------------------------
 
+// GEOS is opened when the first region is made, not when the program
+// starts: most sittings make none, and loading it would cost every start.
+// Its functions are pointers of the same names here, so that the calls
+// below (which find these before the library's own declarations) read as
+// GEOS's documentation writes them.
+#define DRAVIK_GEOS_FUNCTIONS(X) \
+    X(GEOSArea_r) \
+    X(GEOSClipByRect_r) \
+    X(GEOSContext_setErrorMessageHandler_r) \
+    X(GEOSContext_setNoticeMessageHandler_r) \
+    X(GEOSCoordSeq_copyFromBuffer_r) \
+    X(GEOSCoordSeq_getSize_r) \
+    X(GEOSCoordSeq_getXY_r) \
+    X(GEOSDifference_r) \
+    X(GEOSGeomTypeId_r) \
+    X(GEOSGeom_createCollection_r) \
+    X(GEOSGeom_createLinearRing_r) \
+    X(GEOSGeom_createPolygon_r) \
+    X(GEOSGeom_destroy_r) \
+    X(GEOSGeom_getCoordSeq_r) \
+    X(GEOSGeom_getXMax_r) \
+    X(GEOSGeom_getXMin_r) \
+    X(GEOSGeom_getYMax_r) \
+    X(GEOSGeom_getYMin_r) \
+    X(GEOSGetExteriorRing_r) \
+    X(GEOSGetGeometryN_r) \
+    X(GEOSGetInteriorRingN_r) \
+    X(GEOSGetNumCoordinates_r) \
+    X(GEOSGetNumGeometries_r) \
+    X(GEOSGetNumInteriorRings_r) \
+    X(GEOSIntersection_r) \
+    X(GEOSMakeValid_r) \
+    X(GEOSUnion_r) \
+    X(GEOS_finish_r) \
+    X(GEOS_init_r) \
+    X(GEOSisEmpty_r) \
+    X(GEOSisValid_r)
+
+#define DRAVIK_GEOS_POINTER(f) decltype(&::f) f = nullptr;
+DRAVIK_GEOS_FUNCTIONS(DRAVIK_GEOS_POINTER)
+#undef DRAVIK_GEOS_POINTER
+
+// Whether GEOS could be opened, with every function the regions use.
+bool loadGeos() {
+    static const bool loaded = [] {
+        void* lib = ::dlopen("libgeos_c.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return false;
+        bool all = true;
+#define DRAVIK_GEOS_LOOKUP(f) all = (f = reinterpret_cast<decltype(f)>(::dlsym(lib, #f))) && all;
+        DRAVIK_GEOS_FUNCTIONS(DRAVIK_GEOS_LOOKUP)
+#undef DRAVIK_GEOS_LOOKUP
+        return all;
+    }();
+    return loaded;
+}
+
 void geosMessage(const char*, void*) {}
 
 class Geos {
 public:
-    Geos() : h_(GEOS_init_r()) {
+    Geos() : h_(loadGeos() ? GEOS_init_r() : nullptr) {
+        if (!h_) return;
         GEOSContext_setNoticeMessageHandler_r(h_, geosMessage, nullptr);
         GEOSContext_setErrorMessageHandler_r(h_, geosMessage, nullptr);
     }
-    ~Geos() { GEOS_finish_r(h_); }
+    ~Geos() {
+        if (h_) GEOS_finish_r(h_);
+    }
+    // false when GEOS cannot be had: no region can be made
+    bool ok() const { return h_ != nullptr; }
     Geos(const Geos&) = delete;
     Geos& operator=(const Geos&) = delete;
     GEOSContextHandle_t h() const { return h_; }
@@ -479,6 +541,10 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
         return res;
     }
     Geos g;
+    if (!g.ok()) {
+        res.error = "the geometry library (libgeos_c) cannot be loaded";
+        return res;
+    }
     for (Loop& l : loops) {
         orient(l.ring, true);
         std::vector<Point2> dense = densify(l.ring, kMaxChordAngle, nullptr);
@@ -511,6 +577,7 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
     if (!a.geometryKnown || !b.geometryKnown) return false;
     Geos g;
+    if (!g.ok()) return false;
     ArcTable table;
     // An intersection needs of either operand only what lies in the other's
     // box; a difference needs of the region taken away only what lies in

@@ -113,7 +113,7 @@ void transformHatch(Hatch& h, const Affine2& m) {
                     // mirrored (clockwise) otherwise
                     double sign = e.ccw ? 1 : -1;
                     e.center = om.point2(e.center, z);
-                    double a0 = om.angleDeg(sign * e.startAngle), a1 = om.angleDeg(sign * e.endAngle);
+                    double a0 = om.angleDeg(sign * e.startAngle);
                     double sweep = e.endAngle - e.startAngle;
                     e.radius *= s;
                     e.startAngle = fixAngle(sign * a0);
