@@ -14,9 +14,13 @@ namespace dravik::cad {
 // Runs job(0) ... job(n - 1), each on a thread of its own where one can be
 // started, else on the calling thread; returns when all are done.  What a
 // job throws reaches the caller (the first job's that threw), once all
-// are done.
+// are done.  A single job runs on the calling thread.
 template <class Job>
 void onThreads(std::size_t n, const Job& job) {
+    if (n == 1) {
+        job(0);
+        return;
+    }
     std::vector<std::exception_ptr> failed(n);
     auto run = [&](std::size_t k) {
         try {
