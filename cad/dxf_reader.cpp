@@ -80,13 +80,13 @@ private:
     void loadBlocks();
     void loadEntities();
     bool loadEntitiesOnThreads();
-    // Reads every entity of the text (a part of an ENTITIES section).
     // What a part of the ENTITIES section holds, in file order, each space
     // apart: the part's reader has every entity at hand, so the join need
     // not look at them again.
     struct PartEntities {
         std::vector<std::unique_ptr<Entity>> model, paper;
     };
+    // Reads every entity of the text (a part of an ENTITIES section).
     void readAllEntities(PartEntities& out);
     void loadObjects();
     void loadRawSection(std::string name);
