@@ -79,18 +79,23 @@ class RegionDegenerateTest : public ParcelTest, public ::testing::WithParamInter
       if (std::find(before.begin(), before.end(), ms->Item(i)->Handle()) == before.end()) out.push_back(ms->Item(i));
     return out;
   }
+  // The drawing as GDAL read it before, the same entities, no region left.
+  void ExpectUntouched(const std::string& gdalBefore, const std::vector<std::string>& before) {
+    EXPECT_EQ(Gdal(), gdalBefore);
+    EXPECT_EQ(Handles(), before);
+    EXPECT_TRUE(All("AcDbRegion").empty());
+  }
   // What every run must show: a refusal leaves the drawing as GDAL read it
   // before and says so; work done leaves closed outlines with finite
   // vertices, carrying the record, whose area GDAL agrees with.
   void Expect(const std::string& gdalBefore, const std::vector<std::string>& before, Outcome outcome,
               const std::vector<std::string>& inputs, const std::string& expression) {
-    EXPECT_TRUE(All("AcDbRegion").empty());
     if (outcome == Outcome::Refused) {
-      EXPECT_EQ(Gdal(), gdalBefore);
-      EXPECT_EQ(Handles(), before);
+      ExpectUntouched(gdalBefore, before);
       EXPECT_TRUE(PrintedHas("保持原样")) << ::testing::PrintToString(Printed());
       return;
     }
+    EXPECT_TRUE(All("AcDbRegion").empty());
     const host::Entities made = Made(before);
     ASSERT_FALSE(made.empty()) << ::testing::PrintToString(Printed());
     std::vector<std::string> wkt;
@@ -150,9 +155,7 @@ TEST_P(OddBoundaryTest, ClippingToAnOddOuterLineLeavesEveryParcel) {
   const auto before = Handles();
   user.Queue(Answer::Pick(outer->Handle()));
   ClipParcelsToOuterLine();
-  EXPECT_EQ(Gdal(), gdal);
-  EXPECT_EQ(Handles(), before);
-  EXPECT_TRUE(All("AcDbRegion").empty());
+  ExpectUntouched(gdal, before);
 }
 
 TEST_P(RegionDegenerateTest, CuttingEitherCutsOrLeavesTheParcel) {
@@ -179,9 +182,7 @@ TEST_P(OddBoundaryTest, CuttingByAnOddReferenceLeavesTheParcel) {
   const auto before = Handles();
   user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
   CutParcels();
-  EXPECT_EQ(Gdal(), gdal);
-  EXPECT_EQ(Handles(), before);
-  EXPECT_TRUE(All("AcDbRegion").empty());
+  ExpectUntouched(gdal, before);
 }
 
 // A join that leaves the outline open (the fault a region of absurd
