@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "annotation/annotation_testutil.h"
-#include "cad/entity_text.h"
+#include "cad/db/entity_text.h"
 
 namespace dravik::annotation {
 namespace {

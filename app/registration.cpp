@@ -11,7 +11,7 @@
 #include "parcel_geometry/registration.h"
 #include "settlement/registration.h"
 #include "shell/fck.h"
-#include "survey/ui/registration.h"
+#include "survey_ui/registration.h"
 #include "terrain/registration.h"
 
 namespace dravik::app {

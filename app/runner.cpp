@@ -25,9 +25,9 @@
 #include <set>
 
 #include "app/registration.h"
-#include "cad/dxf_io.h"
-#include "cad/host_session.h"
-#include "cad/scripted_session.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/host/host_session.h"
+#include "cad/host/scripted_session.h"
 #include "platform/paths.h"
 #include "platform/scripted.h"
 #include "platform/services.h"

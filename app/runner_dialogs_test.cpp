@@ -15,7 +15,7 @@
 #include "app/registration.h"
 #include "app/runner.h"
 #include "app/runner_testutil.h"
-#include "cad/dxf_io.h"
+#include "cad/dxf/dxf_io.h"
 #include "platform/scripted.h"
 #include "shell/commands.h"
 #include "testsupport/files.h"
@@ -84,7 +84,7 @@ TEST_F(RunnerDialogsTest, ZoneChangeOfChosenFilesMatchesTheOracle) {
   const fs::path drives = dir / "drives";
   fs::create_directories(drives / "D");
   int status = 0;
-  const std::string oracle = std::string(DRAVIK_SOURCE_DIR) + "/survey/ui/testdata/zone_oracle.py";
+  const std::string oracle = std::string(DRAVIK_SOURCE_DIR) + "/survey_ui/testdata/zone_oracle.py";
   auto runOracle = [&](const std::vector<std::string>& args) {
     std::string script = "import runpy, sys\nsys.argv = [sys.argv[1]] + sys.argv[2:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n";
     std::vector<std::string> all{oracle};

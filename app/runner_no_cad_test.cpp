@@ -17,8 +17,8 @@
 
 #include "app/registration.h"
 #include "app/runner_testutil.h"
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
+#include "cad/host/host_session.h"
+#include "cad/host/scripted_user.h"
 #include "platform/scripted.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"

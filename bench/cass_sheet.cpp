@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "cad/entities.h"
+#include "cad/db/entities.h"
 
 namespace dravik::bench {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "cad/drawing.h"
+#include "cad/db/drawing.h"
 
 namespace dravik::bench {
 

@@ -24,11 +24,11 @@
 
 #include "bench/cass_sheet.h"
 #include "bench/child_process.h"
-#include "cad/drawing.h"
-#include "cad/dxf_io.h"
-#include "cad/entities.h"
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/entities.h"
+#include "cad/host/host_session.h"
+#include "cad/host/scripted_user.h"
 #include "shell/host/automation.h"
 
 using namespace dravik;

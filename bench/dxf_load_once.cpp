@@ -8,8 +8,8 @@
 #include <cstring>
 #include <exception>
 
-#include "cad/drawing.h"
-#include "cad/dxf_io.h"
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_io.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "cad/drawing.h"
-#include "cad/dxf_io.h"
-#include "cad/entities.h"
-#include "cad/host_session.h"
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/entities.h"
+#include "cad/host/host_session.h"
 #include "mapcheck/poly_closure.h"
 #include "mapcheck/poly_duplicates.h"
 #include "mapcheck/poly_end_repair.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cad/host_session.h"
+#include "cad/host/host_session.h"
 #include "parcel_geometry/region_commands.h"
 #include "platform/scripted.h"
 #include "shell/host/connect.h"

@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "survey/ui/dxf_zone_change.h"
+#include "survey_ui/dxf_zone_change.h"
 
 namespace {
 

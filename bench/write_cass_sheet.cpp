@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "bench/cass_sheet.h"
-#include "cad/dxf_io.h"
+#include "cad/dxf/dxf_io.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

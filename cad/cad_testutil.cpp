@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cad/entities.h"
+#include "cad/db/entities.h"
 
 namespace dravik::cad::testutil {
 

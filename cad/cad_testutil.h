@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "cad/drawing.h"
-#include "cad/entity_lwpolyline.h"
+#include "cad/db/drawing.h"
+#include "cad/db/entity_lwpolyline.h"
 #include "testsupport/files.h"
 
 namespace dravik::cad::testutil {

@@ -1,17 +1,29 @@
-# dravik_module(<target> [DEPS libs...] [TEST_DEPS libs...])
+# dravik_module(<target> [PARTS subfolders...] [DEPS libs...] [TEST_DEPS libs...])
 #
-# One library per folder: every *.cpp of the folder except the tests
-# (*_test.cpp) and test helpers (*_testutil.cpp) goes into <target>.
-# The tests of the folder form one GoogleTest program, <target>_tests,
-# registered with CTest case by case.  New files are picked up without
-# editing any CMakeLists (CONFIGURE_DEPENDS).
+# One library per folder: every *.cpp of the folder (and of the subfolders
+# named as its PARTS) except the tests (*_test.cpp) and test helpers
+# (*_testutil.cpp) goes into <target>.  The tests of the folder and its
+# parts form one GoogleTest program, <target>_tests, registered with CTest
+# case by case.  New files are picked up without editing any CMakeLists
+# (CONFIGURE_DEPENDS).
 function(dravik_module target)
-  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "" "PARTS;DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB all_cpp CONFIGURE_DEPENDS ${dir}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
-  file(GLOB test_cpp CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_testutil.cpp)
-  file(GLOB ui_files CONFIGURE_DEPENDS ${dir}/*.ui)
+  set(all_cpp)
+  set(headers)
+  set(test_cpp)
+  set(ui_files)
+  foreach(part "." ${M_PARTS})
+    set(d ${dir}/${part})
+    file(GLOB part_cpp CONFIGURE_DEPENDS ${d}/*.cpp)
+    file(GLOB part_h CONFIGURE_DEPENDS ${d}/*.h)
+    file(GLOB part_test CONFIGURE_DEPENDS ${d}/*_test.cpp ${d}/*_testutil.cpp)
+    file(GLOB part_ui CONFIGURE_DEPENDS ${d}/*.ui)
+    list(APPEND all_cpp ${part_cpp})
+    list(APPEND headers ${part_h})
+    list(APPEND test_cpp ${part_test})
+    list(APPEND ui_files ${part_ui})
+  endforeach()
   set(lib_cpp ${all_cpp})
   if(test_cpp)
     list(REMOVE_ITEM lib_cpp ${test_cpp})

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cad/types.h"
+#include "cad/db/types.h"
 #include "drawing_tools/drawing_tools_testutil.h"
 
 namespace dravik::drawing_tools {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "cad/entity_image.h"
+#include "cad/db/entity_image.h"
 #include "drawing_tools/drawing_tools_testutil.h"
 
 namespace dravik::drawing_tools {

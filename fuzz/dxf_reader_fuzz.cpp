@@ -37,9 +37,9 @@
 #include <utility>
 #include <vector>
 
-#include "cad/drawing.h"
-#include "cad/dxf_io.h"
-#include "cad/scripted_session.h"
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/host/scripted_session.h"
 #include "parcel_data/coordinate_lists.h"
 #include "platform/text_codec.h"
 #include "platform/text_file.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/command_line.h"
+#include "cad/command_line/command_line.h"
 #include "parcel_data/attribute_testutil.h"
 #include "shell/host/connect.h"
 

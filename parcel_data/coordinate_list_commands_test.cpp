@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "cad/drawing.h"
-#include "cad/dxf_io.h"
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_io.h"
 #include "parcel_data/boundary_point_commands.h"
 #include "parcel_data/parcel_points_testutil.h"
 #include "testsupport/files.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "cad/command_line.h"
+#include "cad/command_line/command_line.h"
 #include "testsupport/cad_session.h"
 
 namespace dravik::parcel_geometry::testing {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cad/host_session.h"
+#include "cad/host/host_session.h"
 #include "platform/scripted.h"
 #include "platform/text_file.h"
 #include "shell/host/connect.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/host_wcmatch.h"
+#include "cad/host/host_wcmatch.h"
 
 namespace dravik::shell {
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
-#include "cad/command_line.h"
-#include "cad/host_session.h"
+#include "cad/command_line/command_line.h"
+#include "cad/host/host_session.h"
 #include "platform/scripted.h"
 #include "shell/commands.h"
 #include "shell/fck_testutil.h"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/command_line.h"
-#include "cad/entities.h"
-#include "cad/host_session.h"
-#include "cad/lisp.h"
+#include "cad/command_line/command_line.h"
+#include "cad/db/entities.h"
+#include "cad/host/host_session.h"
+#include "cad/command_line/lisp.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/vlax.h"

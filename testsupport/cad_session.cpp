@@ -3,10 +3,10 @@
 #include <QImage>
 #include <filesystem>
 
-#include "cad/command_line.h"
-#include "cad/drawing.h"
-#include "cad/dxf_io.h"
-#include "cad/types.h"
+#include "cad/command_line/command_line.h"
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/types.h"
 #include "platform/basic_text.h"
 #include "platform/text_file.h"
 #include "shell/commands.h"

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
+#include "cad/host/host_session.h"
+#include "cad/host/scripted_user.h"
 #include "platform/scripted.h"
 #include "shell/host/automation.h"
 #include "shell/host/error.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "cad/drawing.h"
+#include "cad/db/drawing.h"
 #include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"

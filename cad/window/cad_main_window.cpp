@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "cad/dxf_io.h"
-#include "cad/object_snap.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/command_line/object_snap.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
 #include "cad/window/screen_user.h"

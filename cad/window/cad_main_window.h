@@ -24,7 +24,7 @@
 #include <map>
 #include <memory>
 
-#include "cad/host_session.h"
+#include "cad/host/host_session.h"
 
 class QAction;
 class QLabel;

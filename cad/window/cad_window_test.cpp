@@ -8,9 +8,9 @@
 #include <QWheelEvent>
 #include <fstream>
 
-#include "cad/command_line.h"
-#include "cad/dxf_io.h"
-#include "cad/entities.h"
+#include "cad/command_line/command_line.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/entities.h"
 #include "cad/window/cad_main_window.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"

@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "cad/bulge.h"
-#include "cad/entities.h"
-#include "cad/extents.h"
-#include "cad/ocs.h"
-#include "cad/text_extents.h"
+#include "cad/geom/bulge.h"
+#include "cad/db/entities.h"
+#include "cad/geom/extents.h"
+#include "cad/geom/ocs.h"
+#include "cad/geom/text_extents.h"
 #include "cad/window/aci_palette.h"
 #include "platform/services.h"
 

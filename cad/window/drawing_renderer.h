@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cad/drawing.h"
+#include "cad/db/drawing.h"
 #include "cad/window/view_transform.h"
 
 namespace dravik::cad {

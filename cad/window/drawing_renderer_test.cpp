@@ -5,7 +5,7 @@
 #include <QFontInfo>
 #include <QTemporaryDir>
 
-#include "cad/entities.h"
+#include "cad/db/entities.h"
 #include "cad/window/aci_palette.h"
 #include "cad/window/sample_drawing.h"
 #include "cad/window/window_testutil.h"

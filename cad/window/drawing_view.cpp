@@ -6,8 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cad/command_line.h"
-#include "cad/command_line_selection.h"
+#include "cad/command_line/command_line.h"
+#include "cad/command_line/command_line_selection.h"
 
 namespace dravik::cad {
 

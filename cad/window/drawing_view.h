@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "cad/host_session.h"
-#include "cad/object_snap.h"
+#include "cad/host/host_session.h"
+#include "cad/command_line/object_snap.h"
 #include "cad/window/drawing_renderer.h"
 #include "cad/window/view_transform.h"
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "cad/host_session.h"
+#include "cad/host/host_session.h"
 #include "shell/host/connect.h"
 
 namespace dravik::cad {

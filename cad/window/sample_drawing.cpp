@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cad/dxf_io.h"
-#include "cad/entities.h"
-#include "cad/text_extents.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/entities.h"
+#include "cad/geom/text_extents.h"
 
 namespace dravik::cad {
 

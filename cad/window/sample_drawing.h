@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "cad/drawing.h"
+#include "cad/db/drawing.h"
 
 namespace dravik::cad {
 

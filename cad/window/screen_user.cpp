@@ -3,8 +3,8 @@
 #include <QEventLoop>
 #include <algorithm>
 
-#include "cad/command_line.h"
-#include "cad/command_line_selection.h"
+#include "cad/command_line/command_line.h"
+#include "cad/command_line/command_line_selection.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
 #include "platform/services.h"

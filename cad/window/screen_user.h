@@ -30,8 +30,8 @@
 #include <optional>
 #include <vector>
 
-#include "cad/host_session.h"
-#include "cad/scripted_user.h"
+#include "cad/host/host_session.h"
+#include "cad/host/scripted_user.h"
 
 class QEventLoop;
 

@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QTransform>
 
-#include "cad/types.h"
+#include "cad/db/types.h"
 
 namespace dravik::cad {
 

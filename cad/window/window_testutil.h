@@ -12,7 +12,7 @@
 
 #include <QMetaObject>
 
-#include "cad/drawing.h"
+#include "cad/db/drawing.h"
 #include "cad/window/drawing_renderer.h"
 
 namespace dravik::cad {

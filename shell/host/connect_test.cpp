@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cad/host_session.h"
+#include "cad/host/host_session.h"
 #include "shell/host/error.h"
 
 namespace dravik::host {

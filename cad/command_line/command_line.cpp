@@ -1,0 +1,717 @@
+#include "cad/command_line/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+#include "cad/command_line/command_line_selection.h"
+#include "cad/db/entities.h"
+#include "cad/host/host_internal.h"
+
+namespace dravik::cad {
+
+// ---------------------------------------------------------------------------
+// Parsing what is typed
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string_view::npos ? std::string_view() : s.substr(a, b - a + 1);
+}
+
+bool IsEnd(char c, bool blanks) { return c == '\r' || c == '\n' || (!blanks && c == ' '); }
+
+// The end of a LISP expression starting at `from` ("(" there): its closing
+// parenthesis, strings and their escapes respected; the end of the text
+// when it never closes.
+std::size_t LispEnd(const std::string& s, std::size_t from) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    char c = s[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '(') ++depth;
+    else if (c == ')' && --depth == 0) return i + 1;
+  }
+  return s.size();
+}
+
+// The capital letters of a keyword: its shortest accepted abbreviation.
+std::string Abbreviation(std::string_view k) {
+  std::string caps;
+  for (char c : k)
+    if (c >= 'A' && c <= 'Z') caps += c;
+  return caps.empty() ? std::string(k) : caps;
+}
+
+bool KeywordMatches(std::string_view typed, std::string_view k) {
+  if (typed.empty()) return false;
+  if (equalsNoCase(typed, k)) return true;
+  std::string abbr = Abbreviation(k);
+  if (equalsNoCase(typed, abbr)) return true;
+  // A longer part of the keyword, from its start, when the capitals lead it.
+  return typed.size() > abbr.size() && typed.size() < k.size() && equalsNoCase(k.substr(0, abbr.size()), abbr) &&
+         equalsNoCase(typed, k.substr(0, typed.size()));
+}
+
+}  // namespace
+
+bool ParseNumberText(std::string_view text, double& out) {
+  std::string_view t = TrimBlanks(text);
+  if (t.empty()) return false;
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  if (*first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, out);
+  return ec == std::errc() && ptr == last && std::isfinite(out);
+}
+
+bool ParsePointText(std::string_view text, Point3& out) {
+  std::vector<double> v;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = text.find(',', start);
+    double d;
+    if (!ParseNumberText(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), d))
+      return false;
+    v.push_back(d);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (v.size() < 2 || v.size() > 3) return false;
+  out = {v[0], v[1], v.size() == 3 ? v[2] : 0};
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TokenStream
+// ---------------------------------------------------------------------------
+
+void TokenStream::Prepend(std::string_view text) {
+  buf_ = std::string(text) + buf_.substr(std::min(pos_, buf_.size()));
+  pos_ = 0;
+}
+
+std::optional<std::string> TokenStream::Next(bool blanks) {
+  lastQuoted_ = false;
+  if (pos_ >= buf_.size()) return std::nullopt;
+  std::string token;
+  std::size_t close = std::string::npos;
+  if (buf_[pos_] == '(') {
+    std::size_t end = LispEnd(buf_, pos_);
+    token = buf_.substr(pos_, end - pos_);
+    pos_ = end;
+  } else if (buf_[pos_] == '"' && (close = buf_.find('"', pos_ + 1)) != std::string::npos &&
+             buf_.find_first_of("\r\n", pos_ + 1) > close) {
+    // A double-quoted answer is taken as it stands: blanks and a leading
+    // parenthesis in it are text (file names, the user's own text).
+    token = buf_.substr(pos_ + 1, close - pos_ - 1);
+    pos_ = close + 1;
+    lastQuoted_ = true;
+  } else {
+    std::size_t i = pos_;
+    while (i < buf_.size() && !IsEnd(buf_[i], blanks)) ++i;
+    token = buf_.substr(pos_, i - pos_);
+    pos_ = i;
+  }
+  // The character that ends the answer is used up with it.
+  if (pos_ < buf_.size() && IsEnd(buf_[pos_], blanks)) ++pos_;
+  return token;
+}
+
+// ---------------------------------------------------------------------------
+// CommandRegistry
+// ---------------------------------------------------------------------------
+
+void CommandRegistry::Add(std::initializer_list<std::string_view> names, CommandHandler handler) {
+  for (auto n : names) byName_[upperAscii(n)] = handler;
+}
+
+const CommandHandler* CommandRegistry::Find(std::string_view name) const {
+  auto it = byName_.find(upperAscii(name));
+  return it == byName_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> CommandRegistry::Names() const {
+  std::vector<std::string> out;
+  for (const auto& [n, h] : byName_) out.push_back(n);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// CommandContext
+// ---------------------------------------------------------------------------
+
+CommandContext::CommandContext(CadCommandLine& cl, const DocStatePtr& doc, TokenStream& tokens,
+                               const std::string& name)
+    : cl_(cl), doc_(doc), tokens_(tokens), name_(name) {}
+
+CadSession& CommandContext::session() { return cl_.session(); }
+
+void CommandContext::Print(const std::string& line) { cl_.Print(line); }
+
+std::filesystem::path CommandContext::NativePath(const std::string& path) { return session().NativePath(path); }
+
+std::optional<Reply> CommandContext::FromText(const std::string& raw, const Request& r, bool fromUser) {
+  const std::string text = r.blanks ? raw : std::string(TrimBlanks(raw));
+  Reply out;
+  if (text.empty()) {
+    if (!r.allowEnter) return std::nullopt;
+    out.kind = Reply::Kind::Enter;
+    return out;
+  }
+  for (const auto& k : r.keywords)
+    if (KeywordMatches(text, k)) {
+      out.kind = Reply::Kind::Keyword;
+      out.text = k;
+      return out;
+    }
+  if (r.point) {
+    Point3 p;
+    bool relative = text[0] == '@';
+    if (ParsePointText(relative ? std::string_view(text).substr(1) : std::string_view(text), p)) {
+      if (relative) {
+        Point3 base = lastPoint_.value_or(Point3{});
+        p = {base.x + p.x, base.y + p.y, base.z + p.z};
+      }
+      out.kind = Reply::Kind::Point;
+      out.point = p;
+      lastPoint_ = p;
+      return out;
+    }
+  }
+  if (r.number) {
+    double d;
+    if (ParseNumberText(text, d) && (!r.integer || (d == std::floor(d) && std::abs(d) <= 32767))) {
+      out.kind = Reply::Kind::Number;
+      out.number = d;
+      return out;
+    }
+  }
+  if (r.text) {
+    out.kind = Reply::Kind::Text;
+    out.text = text;
+    return out;
+  }
+  (void)fromUser;
+  return std::nullopt;
+}
+
+std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Request& r,
+                                              std::vector<Handle>* selection) {
+  lisp::ValuePtr v;
+  try {
+    v = cl_.EvalLisp(doc_, form, this);
+  } catch (const lisp::LispError& e) {
+    Print(e.what());
+    return std::nullopt;
+  }
+  Reply out;
+  if (v->IsNil()) {
+    if (!r.allowEnter && !selection) return std::nullopt;
+    out.kind = Reply::Kind::Enter;
+    return out;
+  }
+  if (auto* en = std::get_if<lisp::Ename>(&v->v)) {
+    if (selection) {
+      if (Entity* e = db().entityByHandle(en->handle); e && selection::Selectable(*e, *doc_))
+        AddToSelection(*selection, {en->handle});
+      return out;
+    }
+    if (!r.entity) return std::nullopt;
+    out.kind = Reply::Kind::Entity;
+    out.entity = en->handle;
+    return out;
+  }
+  if (auto* ps = std::get_if<lisp::Pickset>(&v->v)) {
+    if (!selection) return std::nullopt;
+    std::vector<Handle> live;
+    for (Handle h : *ps->items)
+      if (Entity* e = db().entityByHandle(h); e && selection::Selectable(*e, *doc_)) live.push_back(h);
+    AddToSelection(*selection, live);
+    return out;
+  }
+  if (auto* s = std::get_if<std::string>(&v->v)) return FromText(*s, r, false);
+  if (std::holds_alternative<std::int32_t>(v->v) || std::holds_alternative<double>(v->v)) {
+    double d = std::holds_alternative<double>(v->v) ? std::get<double>(v->v) : std::get<std::int32_t>(v->v);
+    if (r.number && (!r.integer || d == std::floor(d))) {
+      out.kind = Reply::Kind::Number;
+      out.number = d;
+      return out;
+    }
+    return std::nullopt;
+  }
+  // A list of two or three numbers is a point.
+  auto items = lisp::ListItems(v);
+  if (r.point && (items.size() == 2 || items.size() == 3)) {
+    double c[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (auto* d = std::get_if<double>(&items[i]->v)) c[i] = *d;
+      else if (auto* n = std::get_if<std::int32_t>(&items[i]->v)) c[i] = *n;
+      else return std::nullopt;
+    }
+    out.kind = Reply::Kind::Point;
+    out.point = {c[0], c[1], c[2]};
+    lastPoint_ = out.point;
+    return out;
+  }
+  return std::nullopt;
+}
+
+Reply CommandContext::Ask(const Request& r) {
+  const char* refusal = r.point    ? "需要点或选项关键字。"
+                        : r.number ? (r.integer ? "需要整数值或选项关键字。" : "需要数值或选项关键字。")
+                        : r.entity ? "需要选择对象。"
+                                   : "无效的选项关键字。";
+  for (;;) {
+    if (auto tok = tokens_.Next(r.text && r.blanks)) {
+      Print(r.prompt + *tok);
+      std::optional<Reply> reply =
+          tokens_.LastIsLisp(*tok) ? FromLisp(*tok, r, nullptr) : FromText(*tok, r, false);
+      if (reply) return *reply;
+      if (!tok->empty()) Print(refusal);
+      continue;
+    }
+    PromptKind kind = r.entity ? PromptKind::Entity
+                      : r.point ? PromptKind::Point
+                      : r.number ? (r.integer ? PromptKind::Integer : PromptKind::Real)
+                      : r.text ? PromptKind::String
+                               : PromptKind::Keyword;
+    Answer a = session().Input().Ask(kind, r.prompt);
+    Reply out;
+    switch (a.kind) {
+      case Answer::Kind::Esc: throw CommandCancelled();
+      case Answer::Kind::Enter:
+        if (r.allowEnter) return out;
+        continue;
+      case Answer::Kind::Text: {
+        std::optional<Reply> reply = (!a.text.empty() && a.text[0] == '(') ? FromLisp(a.text, r, nullptr)
+                                                                          : FromText(a.text, r, true);
+        if (reply) return *reply;
+        Print(refusal);
+        continue;
+      }
+      case Answer::Kind::Point:
+      case Answer::Kind::EntityAt:
+      case Answer::Kind::Entity: {
+        // A pick answers an entity prompt with what it hit and a point
+        // prompt with where it was made.
+        if (r.entity) {
+          Entity* e = a.kind == Answer::Kind::Entity ? db().entityByHandle(a.text)
+                                                     : selection::AtPoint(*doc_, {a.point.x, a.point.y});
+          if (e) {
+            out.kind = Reply::Kind::Entity;
+            out.entity = e->handle;
+            out.point = ToDb(a.point);
+            return out;
+          }
+          Print("未选择对象。");
+          continue;
+        }
+        if (r.point) {
+          out.kind = Reply::Kind::Point;
+          out.point = ToDb(a.point);
+          lastPoint_ = ToDb(a.point);
+          return out;
+        }
+        break;
+      }
+      default: break;
+    }
+    Print(refusal);
+  }
+}
+
+std::optional<Point3> CommandContext::GetPoint(const std::string& prompt, bool allowEnter) {
+  Request r;
+  r.prompt = prompt;
+  r.point = true;
+  r.allowEnter = allowEnter;
+  Reply a = Ask(r);
+  if (a.kind == Reply::Kind::Point) return a.point;
+  return std::nullopt;
+}
+
+std::string CommandContext::GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords,
+                                       const std::string& dflt) {
+  Request r;
+  r.prompt = prompt;
+  r.keywords = keywords;
+  Reply a = Ask(r);
+  return a.kind == Reply::Kind::Keyword ? a.text : dflt;
+}
+
+std::string CommandContext::GetText(const std::string& prompt, bool blanks) {
+  Request r;
+  r.prompt = prompt;
+  r.text = true;
+  r.blanks = blanks;
+  Reply a = Ask(r);
+  return a.text;
+}
+
+std::optional<double> CommandContext::GetNumber(const std::string& prompt, std::optional<double> dflt) {
+  Request r;
+  r.prompt = prompt;
+  r.number = true;
+  r.allowEnter = dflt.has_value();
+  Reply a = Ask(r);
+  if (a.kind == Reply::Kind::Number) return a.number;
+  return dflt;
+}
+
+void CommandContext::AddToSelection(std::vector<Handle>& sel, const std::vector<Handle>& found) {
+  std::size_t before = sel.size();
+  for (Handle h : found)
+    if (std::find(sel.begin(), sel.end(), h) == sel.end()) sel.push_back(h);
+  std::size_t added = sel.size() - before;
+  if (found.size() == added) Print("找到 " + std::to_string(found.size()) + " 个");
+  else Print("找到 " + std::to_string(found.size()) + " 个，" + std::to_string(found.size() - added) + " 个重复");
+}
+
+std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std::string& prompt) {
+  Request r;
+  r.prompt = prompt;
+  r.entity = true;
+  r.point = false;
+  for (;;) {
+    // A point typed in the string picks what lies under it.
+    if (auto tok = tokens_.Next(false)) {
+      Print(prompt + *tok);
+      if (tok->empty()) return std::nullopt;
+      if (tokens_.LastIsLisp(*tok)) {
+        if (auto reply = FromLisp(*tok, r, nullptr); reply && reply->kind == Reply::Kind::Entity)
+          return std::make_pair(reply->entity, Point3{});
+        Print("需要选择对象。");
+        continue;
+      }
+      Point3 p;
+      if (ParsePointText(*tok, p)) {
+        if (Entity* e = selection::AtPoint(*doc_, p.xy())) return std::make_pair(e->handle, p);
+        Print("未选择对象。");
+        continue;
+      }
+      Print("需要选择对象。");
+      continue;
+    }
+    Answer a = session().Input().Ask(PromptKind::Entity, prompt);
+    switch (a.kind) {
+      case Answer::Kind::Esc: throw CommandCancelled();
+      case Answer::Kind::Enter: return std::nullopt;
+      case Answer::Kind::Entity:
+        if (Entity* e = db().entityByHandle(a.text)) return std::make_pair(e->handle, ToDb(a.point));
+        return std::nullopt;
+      case Answer::Kind::EntityAt:
+      case Answer::Kind::Point:
+        if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) return std::make_pair(e->handle, ToDb(a.point));
+        return std::nullopt;
+      case Answer::Kind::Text:
+        if (!a.text.empty() && a.text[0] == '(') {
+          if (auto reply = FromLisp(a.text, r, nullptr); reply && reply->kind == Reply::Kind::Entity)
+            return std::make_pair(reply->entity, Point3{});
+        }
+        Print("需要选择对象。");
+        continue;
+      default: Print("需要选择对象。"); continue;
+    }
+  }
+}
+
+std::optional<Handle> CommandContext::PickEntity(const std::string& prompt) {
+  auto p = PickEntityAt(prompt);
+  if (!p) return std::nullopt;
+  return p->first;
+}
+
+std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
+  std::vector<Handle> sel;
+  auto handlesOf = [](const std::vector<Entity*>& v) {
+    std::vector<Handle> h;
+    for (Entity* e : v) h.push_back(e->handle);
+    return h;
+  };
+  auto userPickable = [&](std::vector<Entity*> v) {
+    if (!doc_->wipeoutFrames) std::erase_if(v, [](Entity* e) { return e->type() == EntityType::Wipeout; });
+    return v;
+  };
+  auto previous = [&] {
+    std::vector<Handle> h;
+    for (Handle p : doc_->previousSelection)
+      if (Entity* e = db().entityByHandle(p); e && selection::Selectable(*e, *doc_)) h.push_back(p);
+    return h;
+  };
+  auto all = [&] {
+    std::vector<Handle> h;
+    for (Entity& e : db().modelSpace())
+      if (selection::Selectable(e, *doc_)) h.push_back(e.handle);
+    return h;
+  };
+  auto last = [&] {
+    const auto& ms = db().modelSpace();
+    for (std::size_t i = ms.size(); i-- > 0;)
+      if (selection::Selectable(ms[i], *doc_)) return std::vector<Handle>{ms[i].handle};
+    return std::vector<Handle>{};
+  };
+  auto polygon = [&](const std::string& first) {
+    std::vector<Point2> pts;
+    std::string p = first;
+    for (;;) {
+      auto pt = GetPoint(p, pts.size() >= 2);
+      if (!pt) break;
+      pts.push_back(pt->xy());
+      p = "指定直线的端点或 [放弃(U)]: ";
+    }
+    return pts;
+  };
+  for (;;) {
+    if (auto tok = tokens_.Next(false)) {
+      Print(prompt + *tok);
+      if (tok->empty()) break;
+      if (tokens_.LastIsLisp(*tok)) {
+        Request r;
+        r.allowEnter = true;
+        FromLisp(*tok, r, &sel);
+        continue;
+      }
+      const std::string word = upperAscii(*tok);
+      Point3 p;
+      if (word == "P" || word == "PREVIOUS") AddToSelection(sel, previous());
+      else if (word == "ALL") AddToSelection(sel, all());
+      else if (word == "L" || word == "LAST") AddToSelection(sel, last());
+      else if (word == "W" || word == "C") {
+        auto a = GetPoint("指定第一个角点: ");
+        auto b = GetPoint("指定对角点: ");
+        std::vector<Point2> rect = {{std::min(a->x, b->x), std::min(a->y, b->y)},
+                                    {std::max(a->x, b->x), std::min(a->y, b->y)},
+                                    {std::max(a->x, b->x), std::max(a->y, b->y)},
+                                    {std::min(a->x, b->x), std::max(a->y, b->y)}};
+        auto shape = word == "W" ? selection::Shape::Window : selection::Shape::Crossing;
+        AddToSelection(sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, rect))));
+      } else if (word == "WP" || word == "CP" || word == "F") {
+        auto pts = polygon(word == "F" ? "指定第一个栏选点: " : "第一圈围点: ");
+        auto shape = word == "WP" ? selection::Shape::Window
+                     : word == "CP" ? selection::Shape::Crossing
+                                    : selection::Shape::Fence;
+        AddToSelection(sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, pts))));
+      } else if (ParsePointText(*tok, p)) {
+        if (Entity* e = selection::AtPoint(*doc_, p.xy())) AddToSelection(sel, {e->handle});
+        else Print("未选择对象。");
+      } else {
+        Print("*无效选择*");
+      }
+      continue;
+    }
+    // The user's one answer completes the selection.
+    Answer a = session().Input().Ask(PromptKind::Selection, prompt);
+    switch (a.kind) {
+      case Answer::Kind::Esc: throw CommandCancelled();
+      case Answer::Kind::Enter: break;
+      case Answer::Kind::Window:
+      case Answer::Kind::Crossing: {
+        double x0 = std::min(a.point.x, a.point2.x), x1 = std::max(a.point.x, a.point2.x);
+        double y0 = std::min(a.point.y, a.point2.y), y1 = std::max(a.point.y, a.point2.y);
+        auto shape = a.kind == Answer::Kind::Window ? selection::Shape::Window : selection::Shape::Crossing;
+        AddToSelection(sel, handlesOf(userPickable(
+                                selection::ByShape(*doc_, shape, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}))));
+        break;
+      }
+      case Answer::Kind::Handles: {
+        std::vector<Handle> h;
+        for (const auto& t : a.handles)
+          if (Entity* e = db().entityByHandle(t); e && selection::Selectable(*e, *doc_)) h.push_back(e->handle);
+        AddToSelection(sel, h);
+        break;
+      }
+      case Answer::Kind::Entity:
+        if (Entity* e = db().entityByHandle(a.text); e && selection::Selectable(*e, *doc_))
+          AddToSelection(sel, {e->handle});
+        break;
+      case Answer::Kind::EntityAt:
+      case Answer::Kind::Point:
+        if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) AddToSelection(sel, {e->handle});
+        break;
+      case Answer::Kind::Text: {
+        const std::string word = upperAscii(TrimBlanks(a.text));
+        if (word == "P" || word == "PREVIOUS") AddToSelection(sel, previous());
+        else if (word == "ALL") AddToSelection(sel, all());
+        else if (word == "L" || word == "LAST") AddToSelection(sel, last());
+        else if (!a.text.empty() && a.text[0] == '(') {
+          Request r;
+          r.allowEnter = true;
+          FromLisp(a.text, r, &sel);
+        } else Print("*无效选择*");
+        break;
+      }
+    }
+    break;
+  }
+  if (!sel.empty()) doc_->previousSelection = sel;
+  return sel;
+}
+
+Entity& CommandContext::Add(std::unique_ptr<Entity> e) {
+  Entity& added = db().add(std::move(e));
+  step_.added.push_back(added.handle);
+  return added;
+}
+
+void CommandContext::Erase(Entity& e) {
+  auto it = std::find(step_.added.begin(), step_.added.end(), e.handle);
+  if (db().erase(e)) {
+    if (it != step_.added.end()) step_.added.erase(it);
+    else step_.erased.push_back(&e);
+  }
+}
+
+void CommandContext::Changing(Entity& e) {
+  if (std::find(step_.added.begin(), step_.added.end(), e.handle) != step_.added.end()) return;
+  for (const auto& b : step_.before)
+    if (b->handle == e.handle) return;
+  auto copy = e.clone();
+  copy->handle = e.handle;
+  step_.before.push_back(std::move(copy));
+}
+
+// ---------------------------------------------------------------------------
+// CadCommandLine
+// ---------------------------------------------------------------------------
+
+CadCommandLine::CadCommandLine(CadSession& session) : session_(session) {
+  RegisterHostCommands(registry_);
+  RegisterCassCommands(registry_);
+}
+
+std::vector<std::string> CadCommandLine::Sent() const {
+  std::vector<std::string> out;
+  for (const auto& j : journal_) out.push_back(j.text);
+  return out;
+}
+
+void CadCommandLine::Print(const std::string& line) {
+  output_.push_back(line);
+  session_.Input().Print(line);
+}
+
+lisp::Environment& CadCommandLine::LispOf(DocState& doc) {
+  if (!doc.lisp) doc.lisp = std::make_shared<lisp::Environment>();
+  return *doc.lisp;
+}
+
+lisp::ValuePtr CadCommandLine::EvalLisp(const DocStatePtr& doc, const std::string& text, CommandContext* ctx) {
+  lisp::Host host;
+  host.doc = doc.get();
+  host.pickEntity = [ctx](const std::string& prompt) -> std::optional<std::pair<Handle, Point3>> {
+    if (!ctx) return std::nullopt;
+    return ctx->PickEntityAt(prompt);
+  };
+  return LispOf(*doc).EvalText(text, host);
+}
+
+void CadCommandLine::Execute(const DocStatePtr& doc, const std::string& text) {
+  journal_.push_back({doc->name, text});
+  // A string sent to a drawing that is not the active one makes it active.
+  if (session_.ActiveState() != doc) session_.Activate(doc);
+  NoteOutsideChanges(*doc);
+  TokenStream tokens(text);
+  bool opening = true;
+  while (auto word = tokens.Next(false)) {
+    if (word->empty()) {
+      if (opening && !doc->lastCommand.empty()) RunCommand(doc, tokens, doc->lastCommand);
+      opening = false;
+      continue;
+    }
+    opening = false;
+    if (tokens.LastIsLisp(*word)) {
+      CommandContext ctx(*this, doc, tokens, "LISP");
+      try {
+        Print(lisp::Print(EvalLisp(doc, *word, &ctx)));
+      } catch (const lisp::LispError& e) {
+        Print(e.what());
+      } catch (const CommandCancelled& e) {
+        Print(e.what());
+      }
+      continue;
+    }
+    RunCommand(doc, tokens, *word);
+  }
+  TakeSnapshot(*doc);
+}
+
+void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, const std::string& word) {
+  // "'" starts a command transparently, "_" and "." call it by its own name.
+  std::string name = word;
+  while (!name.empty() && (name[0] == '\'' || name[0] == '_' || name[0] == '.')) name.erase(0, 1);
+  Print("命令: " + word);
+  const CommandHandler* handler = registry_.Find(name);
+  if (!handler) {
+    Print("未知命令“" + upperAscii(name) + "”。按 F1 查看帮助。");
+    return;
+  }
+  CommandContext ctx(*this, doc, tokens, upperAscii(name));
+  try {
+    (*handler)(ctx);
+  } catch (const CommandCancelled& e) {
+    Print(e.what());
+  } catch (const host::HostError& e) {
+    Print(e.what());
+  } catch (const lisp::LispError& e) {
+    Print(e.what());
+  }
+  doc->lastCommand = name;
+  UndoStep step = ctx.TakeUndoStep();
+  if (!step.empty()) {
+    doc->undoLog.push_back(std::move(step));
+    constexpr std::size_t kUndoSteps = 200;
+    if (doc->undoLog.size() > kUndoSteps) doc->undoLog.pop_front();
+  }
+}
+
+// What automation calls added and erased since the last string becomes one
+// step of the undo log, so that "undo 1" takes back an erase made through
+// the automation interface just before it.
+void CadCommandLine::NoteOutsideChanges(DocState& doc) {
+  if (!doc.snapshotTaken) {
+    TakeSnapshot(doc);
+    return;
+  }
+  // Entities never move and handles only grow: what was erased since is the
+  // tail of the erase log, what was added since sits at the end of model
+  // space with handles from the seed on.  Both cost what changed, not the
+  // size of the drawing.
+  UndoStep step;
+  const Drawing& db = doc.db();
+  const auto& log = db.erasedLog();
+  for (std::size_t i = doc.snapshotErased; i < log.size(); ++i) {
+    Entity* e = log[i];
+    if (!e->paperSpace && e->handle < doc.snapshotSeed) step.erased.push_back(e);
+  }
+  db.modelSpace().visitNewest([&](Entity& e) {
+    if (e.handle < doc.snapshotSeed) return false;
+    if (!e.erased()) step.added.push_back(e.handle);
+    return true;
+  });
+  std::reverse(step.added.begin(), step.added.end());
+  if (!step.empty()) doc.undoLog.push_back(std::move(step));
+}
+
+void CadCommandLine::TakeSnapshot(DocState& doc) {
+  doc.snapshotErased = doc.db().erasedLog().size();
+  doc.snapshotSeed = doc.db().nextHandle();
+  doc.snapshotTaken = true;
+}
+
+std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session) {
+  return std::make_unique<CadCommandLine>(session);
+}
+
+std::vector<Entity*> DrawOrder(const DocState& doc) { return doc.db().drawOrder(); }
+
+}  // namespace dravik::cad

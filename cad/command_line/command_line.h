@@ -1,0 +1,225 @@
+// The CAD's command line: what Document::SendCommand types into.
+//
+// A string sent is executed at once and in order.  It is cut into answers:
+// a carriage return or a line feed ends one, and so does a blank except
+// where a prompt takes text with blanks; "(" starts a LISP expression that
+// runs to its closing parenthesis and is evaluated where it stands (at the
+// command prompt its value is printed; at a prompt it is the answer); a
+// double-quoted answer is plain text, blanks and parentheses included.  The first answer at the command
+// prompt names a command ("_" and "'" in front are allowed and dropped).
+//
+// A command that still waits for answers when the string is used up asks
+// the user (the session's input source: the drawing window, or a script),
+// so that SendCommand returns with the command finished.  An Enter at the
+// command prompt repeats the last command when it opens a string (a lone
+// "\r" sent, or the user's Enter); Enters left over after a command that
+// ended inside the same string are passed over.
+//
+// An unknown command is reported as the CAD reports it ("未知命令“X”。按 F1
+// 查看帮助。") and nothing else happens.  Every string sent is kept in a
+// journal (Journal()).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/host/host_session.h"
+#include "cad/command_line/lisp.h"
+
+namespace dravik::cad {
+
+// The rest of one string being executed.
+class TokenStream {
+ public:
+  explicit TokenStream(std::string_view text = {}) : buf_(text) {}
+  // Puts text in front of what is left (a script's lines).
+  void Prepend(std::string_view text);
+  bool Empty() const { return pos_ >= buf_.size(); }
+  // The next answer; nullopt when the string is used up.  blanks: blanks
+  // belong to the answer (only CR and LF end it).
+  std::optional<std::string> Next(bool blanks);
+  // Whether the answer Next gave last is a LISP expression to evaluate: it
+  // begins with "(" and did not stand in double quotes (a double-quoted
+  // answer is plain text, a layer "(拟建)房屋" or a code the user typed).
+  bool LastIsLisp(const std::string& token) const { return !lastQuoted_ && !token.empty() && token[0] == '('; }
+  // Drops what is left (a command cancelled).
+  void Clear() { pos_ = buf_.size(); }
+
+ private:
+  std::string buf_;
+  std::size_t pos_ = 0;
+  bool lastQuoted_ = false;
+};
+
+// Esc at a prompt: the command ends ("*取消*").
+class CommandCancelled : public std::runtime_error {
+ public:
+  CommandCancelled() : std::runtime_error("*取消*") {}
+};
+
+// What a prompt accepts.
+struct Request {
+  std::string prompt;
+  bool point = false;     // a point: "x,y[,z]", "@dx,dy" or a pick
+  bool number = false;    // a real number
+  bool integer = false;   // a whole number (with number)
+  bool text = false;      // any text
+  bool blanks = false;    // the text keeps its blanks
+  bool entity = false;    // one entity picked
+  std::vector<std::string> keywords;  // "Previous", "Frames" ...: typed in full or by their capitals
+  bool allowEnter = true; // false: Enter asks again
+};
+
+struct Reply {
+  enum class Kind { Enter, Point, Number, Keyword, Text, Entity };
+  Kind kind = Kind::Enter;
+  Point3 point;
+  double number = 0;
+  std::string text;       // the keyword as listed, or the text typed
+  Handle entity = 0;
+};
+
+class CadCommandLine;
+
+// A running command's view of the command line and the drawing.
+class CommandContext {
+ public:
+  CommandContext(CadCommandLine& cl, const DocStatePtr& doc, TokenStream& tokens, const std::string& name);
+
+  const std::string& name() const { return name_; }
+  DocState& doc() { return *doc_; }
+  const DocStatePtr& docPtr() const { return doc_; }
+  Drawing& db() { return doc_->db(); }
+  CadSession& session();
+  CadCommandLine& commandLine() { return cl_; }
+  TokenStream& tokens() { return tokens_; }
+  void Print(const std::string& line);
+
+  // --- answers: from the string while it lasts, then from the user ---
+  Reply Ask(const Request& r);
+  // Shorthands.  Enter gives nullopt where allowed; GetKeyword gives its
+  // default (which may be empty) for Enter.
+  std::optional<Point3> GetPoint(const std::string& prompt, bool allowEnter = false);
+  std::string GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords,
+                         const std::string& dflt);
+  std::string GetText(const std::string& prompt, bool blanks);
+  std::optional<double> GetNumber(const std::string& prompt, std::optional<double> dflt);
+  // The object selection loop ("选择对象:").  Ends at an empty answer; a
+  // selection answer of the user (window, crossing, handles, a pick, "p",
+  // "all") completes it.  The result becomes the previous selection.
+  std::vector<Handle> SelectObjects(const std::string& prompt = "选择对象: ");
+  // One entity picked, nullopt when none (Enter, or nothing under the pick).
+  std::optional<Handle> PickEntity(const std::string& prompt);
+  std::optional<std::pair<Handle, Point3>> PickEntityAt(const std::string& prompt);
+
+  // --- changes, recorded for UNDO ---
+  Entity& Add(std::unique_ptr<Entity> e);
+  void Erase(Entity& e);
+  // Call before changing an entity in place.
+  void Changing(Entity& e);
+  UndoStep TakeUndoStep() { return std::move(step_); }
+
+  // A drawing file named by the command (Windows path), on this machine.
+  std::filesystem::path NativePath(const std::string& path);
+
+ private:
+  std::optional<Reply> FromText(const std::string& text, const Request& r, bool fromUser);
+  std::optional<Reply> FromLisp(const std::string& form, const Request& r, std::vector<Handle>* selection);
+  void AddToSelection(std::vector<Handle>& sel, const std::vector<Handle>& found);
+
+  CadCommandLine& cl_;
+  DocStatePtr doc_;
+  TokenStream& tokens_;
+  std::string name_;
+  UndoStep step_;
+  std::optional<Point3> lastPoint_;
+};
+
+using CommandHandler = std::function<void(CommandContext&)>;
+
+// Commands by name (no case).
+class CommandRegistry {
+ public:
+  void Add(std::initializer_list<std::string_view> names, CommandHandler handler);
+  const CommandHandler* Find(std::string_view name) const;
+  std::vector<std::string> Names() const;
+
+ private:
+  std::map<std::string, CommandHandler> byName_;
+};
+
+// The host's own commands (command_line_host.cpp) and the surveying
+// add-on's stand-ins (cass_commands.cpp).
+void RegisterHostCommands(CommandRegistry& r);
+void RegisterCassCommands(CommandRegistry& r);
+
+class CadCommandLine : public CommandLine {
+ public:
+  explicit CadCommandLine(CadSession& session);
+
+  void Execute(const DocStatePtr& doc, const std::string& text) override;
+
+  struct JournalEntry {
+    std::string document;  // the drawing's name
+    std::string text;      // the string as sent
+  };
+  const std::vector<JournalEntry>& Journal() const { return journal_; }
+  // The strings alone, in order.
+  std::vector<std::string> Sent() const;
+  // What the command line printed (also given to the input source).
+  const std::vector<std::string>& Output() const { return output_; }
+
+  CadSession& session() { return session_; }
+  const CommandRegistry& registry() const { return registry_; }
+  void Print(const std::string& line);
+  // Evaluates a LISP expression in a drawing; entsel asks through ctx.
+  lisp::ValuePtr EvalLisp(const DocStatePtr& doc, const std::string& text, CommandContext* ctx);
+  lisp::Environment& LispOf(DocState& doc);
+
+ private:
+  void RunCommand(const DocStatePtr& doc, TokenStream& tokens, const std::string& word);
+  void NoteOutsideChanges(DocState& doc);
+  void TakeSnapshot(DocState& doc);
+
+  CadSession& session_;
+  CommandRegistry registry_;
+  std::vector<JournalEntry> journal_;
+  std::vector<std::string> output_;
+};
+
+// Drawing files of commands and of Document.Export/Import.  Our CAD keeps
+// its drawing files as DXF, whatever their extension (".dwg" included).
+//
+// A new drawing with the definitions of `src` (layers, linetypes, text
+// styles, applications, blocks, header) and copies of the model space
+// entities named by `keep`; its insertion base ($INSBASE) is `base`.
+std::unique_ptr<Drawing> ExtractDrawing(const Drawing& src, const std::vector<Handle>& keep, Point3 base);
+// Brings the layers, linetypes, text styles, applications and blocks of
+// `src` that `dst` lacks into `dst` (those it has stay as they are).
+void MergeDefinitions(Drawing& dst, const Drawing& src);
+
+// The block `name` of the drawing; when the drawing holds none, the
+// drawing file "<name>.dwg" from the drawing's own folder or one of the
+// session's search folders becomes that block (its definitions merged, its
+// model space the block's entities, $INSBASE its base point), as the CAD
+// does.  nullptr when there is neither (or the file is no drawing).
+BlockDef* BlockOrBlockFile(CadSession& session, DocState& doc, const std::string& name);
+
+// The session's own command line (used by CadSession).
+std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session);
+
+// The entities of model space in draw order, back to front.
+std::vector<Entity*> DrawOrder(const DocState& doc);
+
+// Number text as the CAD reads it: the whole text must be the number.
+bool ParseNumberText(std::string_view text, double& out);
+// "x,y" or "x,y,z".
+bool ParsePointText(std::string_view text, Point3& out);
+
+}  // namespace dravik::cad

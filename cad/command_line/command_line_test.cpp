@@ -1,0 +1,593 @@
+// The command line: command strings as the system sends them, the journal,
+// and the drawing each leaves.
+#include "cad/command_line/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cad/cad_testutil.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/entities.h"
+#include "cad/geom/extents.h"
+#include "cad/geom/measure.h"
+#include "platform/text_codec.h"
+#include "shell/host/error.h"
+
+namespace dravik::cad {
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = server.Start();
+    doc = session->NewDrawing();
+    s = session->ActiveState();
+    dir = tmp.str();
+    // "d:\x" lives in <dir>/d/x.
+    session->nativePath = [this](const std::string& p) {
+      std::string q = p;
+      std::replace(q.begin(), q.end(), '\\', '/');
+      if (q.size() > 1 && q[1] == ':') q = dir + "/" + static_cast<char>(std::tolower(q[0])) + q.substr(2);
+      return std::filesystem::path(q);
+    };
+    std::filesystem::create_directories(dir + "/d");
+  }
+  void Send(const std::string& text) { doc->SendCommand(text); }
+  CadCommandLine& cl() { return static_cast<CadCommandLine&>(*session->GetCommandLine()); }
+  Drawing& db() { return s->db(); }
+  Entity& AddLine(Point3 a, Point3 b, const char* layer = "0") {
+    Entity& e = db().add(std::make_unique<Line>(a, b));
+    e.layer = db().addLayer(layer).name;
+    return e;
+  }
+  static std::string Ref(const Entity& e) { return "(handent \"" + handleToHex(e.handle) + "\")"; }
+  bool Printed(const std::string& line) const {
+    const auto& out = const_cast<CommandLineTest*>(this)->cl().Output();
+    return std::find(out.begin(), out.end(), line) != out.end();
+  }
+  Entity& Newest() { return db().modelSpace().back(); }
+  void SelectAll(const host::SelectionFilter& f = {}) {
+    auto set = doc->SelectionSets().Add("t" + std::to_string(++sets));
+    set->Select(host::SelectMode::All, std::nullopt, std::nullopt, f);
+  }
+  static host::SelectionFilter Filter(int code, host::Variant v) {
+    host::SelectionFilter f;
+    f.codes.push_back(static_cast<std::int16_t>(code));
+    f.values.push_back(std::move(v));
+    return f;
+  }
+
+  ScriptedUser user;
+  CadServer server{user};
+  std::shared_ptr<CadSession> session;
+  host::DocumentPtr doc;
+  DocStatePtr s;
+  testsupport::TempDir tmp{"dravik_cad_cmdline"};
+  std::string dir;
+  int sets = 0;
+};
+
+TEST(TokenStream, CutsAnswersAsTheCommandLineDoes) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"bmtobm 3 140001 lay ", {"bmtobm", "3", "140001", "lay"}},
+      {"change\rp\r\np\rla\rA\r\r", {"change", "p", "", "p", "la", "A", ""}},
+      {"move\r(handent \"1A\")\r\r", {"move", "(handent \"1A\")", ""}},
+      {"(ssadd (handent \"2B\")ss)", {"(ssadd (handent \"2B\")ss)"}},
+      {"-wblock \"d:\\a b.dwg\"\r", {"-wblock", "d:\\a b.dwg"}},
+      {"x  y", {"x", "", "y"}},
+  };
+  for (const auto& c : cases) {
+    TokenStream t(c.text);
+    std::vector<std::string> got;
+    while (auto a = t.Next(false)) got.push_back(*a);
+    EXPECT_EQ(got, c.answers) << c.text;
+  }
+  TokenStream text("a b c\rd");
+  EXPECT_EQ(*text.Next(true), "a b c");
+}
+
+TEST_F(CommandLineTest, UnknownCommandIsReportedAndChangesNothing) {
+  AddLine({0, 0, 0}, {1, 1, 0});
+  Send("NOSUCH\r");
+  EXPECT_TRUE(Printed("未知命令“NOSUCH”。按 F1 查看帮助。"));
+  EXPECT_EQ(db().modelSpace().size(), 1u);
+  ASSERT_EQ(cl().Journal().size(), 1u);
+  EXPECT_EQ(cl().Journal()[0].text, "NOSUCH\r");
+  EXPECT_EQ(cl().Journal()[0].document, s->name);
+}
+
+// The batch layer command: a selection through the automation interface,
+// then "-layer m" and "change p" on it.
+TEST_F(CommandLineTest, LayerMakeAndChangeTakeThePreviousSelection) {
+  Entity& a = AddLine({0, 0, 0}, {1, 0, 0});
+  Entity& b = AddLine({0, 1, 0}, {1, 1, 0});
+  Entity& other = AddLine({0, 2, 0}, {1, 2, 0});
+  db().setXData(a, {XItem(1001, "SOUTH"), XItem(1000, "141101")});
+  db().setXData(b, {XItem(1001, "SOUTH"), XItem(1000, "141101")});
+  SelectAll(Filter(1000, std::string("141101")));
+  Send("-layer\rm\r一般房屋_141101\r\n");
+  Send("change\rp\r\np\rla\r一般房屋_141101\r\r");
+  EXPECT_EQ(a.layer.str(), "一般房屋_141101");
+  EXPECT_EQ(b.layer.str(), "一般房屋_141101");
+  EXPECT_EQ(other.layer.str(), "0");
+  EXPECT_EQ(db().header().getString("$CLAYER"), "一般房屋_141101");
+  EXPECT_EQ(cl().Sent(), (std::vector<std::string>{"-layer\rm\r一般房屋_141101\r\n", "change\rp\r\np\rla\r一般房屋_141101\r\r"}));
+  EXPECT_TRUE(user.Prompts().empty()) << "no answer was left to the user";
+}
+
+TEST_F(CommandLineTest, LayerSetThenOffAllKeepsTheCurrentOneOn) {
+  db().addLayer("A");
+  db().addLayer("B");
+  Send("-layer\rs\rB\roff\r*\r\r\r");
+  EXPECT_EQ(db().header().getString("$CLAYER"), "B");
+  EXPECT_FALSE(db().layers().find("B")->off);
+  EXPECT_TRUE(db().layers().find("A")->off);
+  EXPECT_TRUE(db().layers().find("0")->off);
+  Send("-layer\ron\r*\r\r");
+  EXPECT_FALSE(db().layers().find("A")->off);
+  EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+TEST_F(CommandLineTest, ChangeElevationOfThePreviousSelection) {
+  auto& ins = static_cast<Insert&>(db().add(std::make_unique<Insert>()));
+  ins.insertion = {5, 6, 0};
+  SelectAll(Filter(0, std::string("insert")));
+  Send("change\rp\r\rp\re\r2111001\r\r");
+  EXPECT_EQ(ins.insertion.z, 2111001);
+}
+
+TEST_F(CommandLineTest, MoveTakesTheNamedEntityAndAsksTheUserForPoints) {
+  Entity& line = AddLine({0, 0, 0}, {1, 0, 0});
+  user.Queue({Answer::AtPoint({0, 0, 0}), Answer::AtPoint({5, 5, 0})});
+  Send("move\r" + Ref(line) + "\r\r");
+  EXPECT_EQ(static_cast<Line&>(line).start, (Point3{5, 5, 0}));
+  EXPECT_EQ(user.Pending(), 0u);
+}
+
+TEST_F(CommandLineTest, RectangleIsTheNewestEntity) {
+  AddLine({0, 0, 0}, {1, 0, 0});
+  Send("rectang\r1,2\r3,4\r");
+  auto* pl = dynamic_cast<LwPolyline*>(&Newest());
+  ASSERT_NE(pl, nullptr);
+  EXPECT_TRUE(pl->closed);
+  EXPECT_EQ(pl->points, (std::vector<Point2>{{1, 2}, {3, 2}, {3, 4}, {1, 4}}));
+}
+
+// The wipeout behind a text: the text is erased through the automation
+// interface and "undo 1 " brings it back.
+TEST_F(CommandLineTest, WipeoutFramesCornersAndUndoOfAnAutomationErase) {
+  auto& t = static_cast<Text&>(db().add(std::make_unique<Text>()));
+  t.text = "河";
+  const Handle h = t.handle;
+  Send("wipeout\rf\roff\r");
+  EXPECT_FALSE(s->wipeoutFrames);
+  Send("wipeout\r0,0\r4,0\r4,2\r0,2\r\r");
+  auto* wo = dynamic_cast<Image*>(&Newest());
+  ASSERT_NE(wo, nullptr);
+  ASSERT_TRUE(wo->isWipeout());
+  auto corners = wo->boundary();
+  ASSERT_EQ(corners.size(), 4u);
+  EXPECT_NEAR(corners[2].x, 4, 1e-9);
+  EXPECT_NEAR(corners[2].y, 2, 1e-9);
+  doc->HandleToObject(handleToHex(h))->Delete();
+  EXPECT_EQ(db().entityByHandle(h), nullptr);
+  Send("undo 1 ");
+  Entity* back = db().entityByHandle(h);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(static_cast<Text*>(back)->text, "河");
+  EXPECT_EQ(&Newest(), back) << "the text comes back above the wipeout";
+}
+
+TEST_F(CommandLineTest, PeditJoinsPiecesWithinTheFuzz) {
+  Entity& a = AddLine({0, 0, 0}, {1, 0, 0});
+  Entity& b = AddLine({2, 0, 0}, {1.005, 0, 0});  // reversed, 0.005 apart
+  Entity& arc = db().add(std::make_unique<Arc>(Point3{2, 1, 0}, 1, 270, 360));
+  Send("pedit\rm\r" + Ref(a) + "\r" + Ref(b) + "\r" + Ref(arc) + "\r\rY\rJ\r0.01\r\n");
+  EXPECT_EQ(db().modelSpace().size(), 1u);
+  auto* pl = dynamic_cast<LwPolyline*>(&Newest());
+  ASSERT_NE(pl, nullptr);
+  ASSERT_EQ(pl->size(), 4u);
+  EXPECT_NEAR(pl->points.back().x, 3, 1e-9);
+  EXPECT_NEAR(pl->points.back().y, 1, 1e-9);
+  EXPECT_NEAR(pl->bulge(2), std::tan(kPi / 8), 1e-9);
+  EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+TEST_F(CommandLineTest, PeditJoinsTwoHalfCirclesIntoAClosedDisc) {
+  Entity& upper = db().add(std::make_unique<Arc>(Point3{0, 0, 0}, 5, 0, 180));
+  Entity& lower = db().add(std::make_unique<Arc>(Point3{0, 0, 0}, 5, 180, 360));
+  Send("pedit\rm\r" + Ref(upper) + "\r" + Ref(lower) + "\r\rY\rJ\r0.01\r\n");
+  ASSERT_EQ(db().modelSpace().size(), 1u);
+  auto* pl = dynamic_cast<LwPolyline*>(&Newest());
+  ASSERT_NE(pl, nullptr);
+  EXPECT_TRUE(pl->closed);
+  EXPECT_EQ(pl->size(), 2u);
+  EXPECT_NEAR(area(*pl), kPi * 25, 1e-9);
+}
+
+TEST_F(CommandLineTest, PeditSplineAndDecurve) {
+  auto pl = std::make_unique<LwPolyline>();
+  pl->points = {{0, 0}, {10, 0}, {10, 10}, {20, 10}};
+  Entity& e = db().add(std::move(pl));
+  Send("_PEDIT\r" + Ref(e) + "\rs\r\r");
+  auto* spline = dynamic_cast<Polyline*>(&Newest());
+  ASSERT_NE(spline, nullptr);
+  EXPECT_TRUE(spline->flags & Polyline::kSplineFit);
+  EXPECT_GT(spline->vertices.size(), 8u);
+  Send("_PEDIT\r" + Ref(*spline) + "\rd\r\r");
+  EXPECT_EQ(spline->flags & Polyline::kSplineFit, 0);
+  ASSERT_EQ(spline->vertices.size(), 4u);
+  EXPECT_EQ(spline->vertices[2].location, (Point3{10, 10, 0}));
+}
+
+TEST_F(CommandLineTest, HatchWithAUserPatternOfAPickedOutline) {
+  auto pl = std::make_unique<LwPolyline>();
+  pl->points = {{0, 0}, {10, 0}, {10, 10}};
+  pl->closed = true;
+  Entity& outline = db().add(std::move(pl));
+  Send("hatch\ru\r45\r4\rY\r" + Ref(outline) + "\r\r");
+  auto* h = dynamic_cast<Hatch*>(&Newest());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->patternType, 0);
+  EXPECT_EQ(h->patternAngle, 45);
+  EXPECT_TRUE(h->patternDouble);
+  ASSERT_EQ(h->paths.size(), 1u);
+  EXPECT_EQ(h->paths[0].points.size(), 3u);
+}
+
+// Entities carried from one drawing to another through the temporary
+// drawing file, as the temporary-block commands do it.
+TEST_F(CommandLineTest, WblockOfThePreviousSelectionAndExplodedInsertElsewhere) {
+  Entity& line = AddLine({100, 200, 0}, {110, 210, 0}, "道路");
+  AddLine({0, 0, 0}, {1, 1, 0});
+  SelectAll(Filter(8, std::string("道路")));
+  Send("-wblock d:\\TempDwg.dwg\r\r0,0\rp\r\r");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/d/TempDwg.dwg"));
+  EXPECT_TRUE(line.erased()) << "-WBLOCK takes the objects it writes out of the drawing";
+  // Writing again confirms the replacement.
+  SelectAll(Filter(0, std::string("line")));
+  Send("-wblock d:\\TempDwg.dwg\rY\r\r0,0\rp\r\r");
+  EXPECT_EQ(db().modelSpace().size(), 0u);
+  Send("undo 1 ");
+  EXPECT_EQ(db().modelSpace().size(), 1u);
+
+  host::DocumentPtr second = session->Documents().Add("");
+  second->SendCommand("-insert *d:/TempDwg.dwg\r0,0\r1\r\r");
+  DocStatePtr s2 = session->ActiveState();
+  ASSERT_NE(s2, s);
+  ASSERT_EQ(s2->db().modelSpace().size(), 1u);
+  auto& copy = static_cast<Line&>(s2->db().modelSpace()[0]);
+  EXPECT_EQ(copy.start, (Point3{0, 0, 0}));
+  EXPECT_TRUE(user.Prompts().empty()) << "the surplus Enter repeats nothing";
+}
+
+TEST_F(CommandLineTest, InsertOfADrawingFileAsABlock) {
+  Drawing sheet;
+  sheet.add(std::make_unique<Line>(Point3{500, 500, 0}, Point3{600, 600, 0}));
+  writeDxfFile(sheet, dir + "/d/H-49-1.dwg");
+  Send("-insert\rd:\\H-49-1.dwg\r0,0\r1\r1\r0\r");
+  auto* ins = dynamic_cast<Insert*>(&Newest());
+  ASSERT_NE(ins, nullptr);
+  EXPECT_EQ(ins->blockName.str(), "H-49-1");
+  ASSERT_NE(db().blocks().find("H-49-1"), nullptr);
+  Box box = boundingBox(*ins, &db());
+  EXPECT_NEAR(box.max.x, 600, 1e-9) << "the sheet lands on its own coordinates";
+}
+
+// A block the drawing lacks comes from "<name>.dwg" in the drawing's
+// folder or a search folder, for the command and the automation call alike;
+// a name found nowhere still fails.
+TEST_F(CommandLineTest, BlocksTheDrawingLacksComeFromTheSearchFolders) {
+  std::filesystem::create_directories(dir + "/e/blocks");
+  Drawing symbol;
+  symbol.add(std::make_unique<Circle>(Point3{0, 0, 0}, 0.5));
+  symbol.header().set("$INSBASE", VarValue(Point3{0, 0, 0}), 10);
+  symbol.addLayer("ZJ");
+  writeDxfFile(symbol, dir + "/e/blocks/gc013a.dwg");
+  session->searchFolders = {"e:\\blocks"};
+
+  auto ms = doc->ModelSpace();
+  auto ref = ms->InsertBlock({100, 200, 0}, "GC013A", 2, 2, 2, 0);
+  const BlockDef* b = db().blocks().find("gc013a");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->entities.size(), 1u);
+  EXPECT_NE(db().layers().find("ZJ"), nullptr) << "the file's layers come along";
+  Box box = boundingBox(Newest(), &db());
+  EXPECT_NEAR(box.max.x, 101, 1e-9);
+
+  Send("-insert\rgc013a\r5,5\r1\r1\r0\r");
+  auto* ins = dynamic_cast<Insert*>(&Newest());
+  ASSERT_NE(ins, nullptr);
+  EXPECT_EQ(ins->insertion, (Point3{5, 5, 0}));
+
+  std::int32_t code = 0;
+  try {
+    ms->InsertBlock({0, 0, 0}, "gc999", 1, 1, 1, 0);
+  } catch (const host::HostError& e) {
+    code = e.code();
+  }
+  EXPECT_EQ(code, host::kNotInDatabase);
+  Send("-insert\rgc999\r");
+  EXPECT_TRUE(Printed("找不到块或文件“gc999”。"));
+}
+
+// The program's folders are asked at each search: a support folder set
+// after the session began counts.
+TEST_F(CommandLineTest, TheProgramsSearchFoldersAreAskedAtEachSearch) {
+  std::filesystem::create_directories(dir + "/f/support");
+  Drawing symbol;
+  symbol.add(std::make_unique<Circle>(Point3{0, 0, 0}, 0.5));
+  writeDxfFile(symbol, dir + "/f/support/gc014.dwg");
+  std::string support;
+  session->programSearchFolders = [&support] {
+    std::vector<std::string> out{"f:\\program"};
+    if (!support.empty()) out.push_back(support);
+    return out;
+  };
+  auto ms = doc->ModelSpace();
+  EXPECT_THROW(ms->InsertBlock({0, 0, 0}, "gc014", 1, 1, 1, 0), host::HostError);
+  support = "f:\\support";
+  ms->InsertBlock({0, 0, 0}, "gc014", 1, 1, 1, 0);
+  EXPECT_NE(db().blocks().find("gc014"), nullptr);
+}
+
+TEST_F(CommandLineTest, ScriptFeedsItsLinesAndEachLineIsOneEnter) {
+  Drawing part;
+  part.add(std::make_unique<Line>(Point3{1, 1, 0}, Point3{2, 2, 0}));
+  writeDxfFile(part, dir + "/d/a.dwg");
+  testsupport::WriteBytes(dir + "/d/m.scr", "-insert\r\n*D:/a.dwg\r\n0,0,0\r\n\r\n\r\n");
+  Send("script d:\\m.scr\r\n");
+  ASSERT_EQ(db().modelSpace().size(), 1u);
+  EXPECT_EQ(static_cast<Line&>(Newest()).end, (Point3{2, 2, 0}));
+  EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+// Scripts are read as GBK unless they start with a UTF-8 byte-order mark,
+// even when their GBK bytes happen to be valid UTF-8 ("图一" is).
+TEST_F(CommandLineTest, ScriptsAreGbkUnlessMarkedUtf8) {
+  struct Case {
+    std::string bytes;
+    std::string layer;
+  };
+  const Case cases[] = {
+      {platform::EncodeGbk("-layer\r\nm\r\n图一\r\n\r\n"), "图一"},
+      {platform::EncodeGbk("-layer\r\nm\r\n拟建房屋层\r\n\r\n"), "拟建房屋层"},
+      {"\xEF\xBB\xBF-layer\r\nm\r\n图二\r\n\r\n", "图二"},
+  };
+  for (const auto& c : cases) {
+    testsupport::WriteBytes(dir + "/d/m.scr", c.bytes);
+    Send("script d:\\m.scr\r\n");
+    EXPECT_NE(db().layers().find(c.layer), nullptr) << c.layer;
+  }
+  ASSERT_TRUE(platform::IsValidUtf8(platform::EncodeGbk("图一")));  // the case that fooled the guess
+}
+
+TEST_F(CommandLineTest, EnterRepeatsOnlyWhenItOpensTheString) {
+  Send("CASSHUANJING\r\n");
+  Send("REGEN\r");
+  Send("\r");
+  const auto& out = cl().Output();
+  EXPECT_EQ(std::count(out.begin(), out.end(), "命令: CASSHUANJING"), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), "命令: REGEN"), 2);
+}
+
+TEST_F(CommandLineTest, LispAtTheCommandPromptAndAtPrompts) {
+  Entity& line = AddLine({0, 0, 0}, {3, 4, 0}, "GCD");
+  Send("(setq x 5)\r");
+  EXPECT_TRUE(Printed("5"));
+  user.Queue(Answer::Pick(handleToHex(line.handle), {1, 1, 0}));
+  Send("(entget(car(entsel)))\r");
+  const auto& out = cl().Output();
+  auto listing = std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.find("(0 . \"LINE\")") != std::string::npos; });
+  ASSERT_NE(listing, out.end());
+  EXPECT_NE(listing->find("(8 . \"GCD\")"), std::string::npos);
+  Send("(vl-load-com)\r");
+  EXPECT_TRUE(Printed("nil"));
+  Send("(nosuch)\r");
+  EXPECT_TRUE(Printed("; 错误: 没有函数定义: NOSUCH"));
+}
+
+// A double-quoted answer is plain text, also when it begins with "(": a
+// layer "(拟建)房屋" is made and a code "(setq zz 1)" is never evaluated.
+TEST_F(CommandLineTest, ADoubleQuotedAnswerIsTextEvenWithALeadingParenthesis) {
+  Send("-layer\rm\r\"(拟建)房屋\"\r\n");
+  EXPECT_NE(db().layers().find("(拟建)房屋"), nullptr);
+  EXPECT_EQ(db().header().getString("$CLAYER"), "(拟建)房屋");
+  Send("-layer\rm\r\"(setq zz 1)\"\r\n");
+  EXPECT_NE(db().layers().find("(setq zz 1)"), nullptr);
+  Send("(list zz 3)\r");
+  EXPECT_TRUE(Printed("(nil 3)")) << ::testing::PrintToString(cl().Output());
+  // Unquoted, it is LISP as before.
+  Send("(setq zz 2)\r");
+  EXPECT_TRUE(Printed("2"));
+}
+
+TEST_F(CommandLineTest, DrawOrderOfThePreviousSelection) {
+  Entity& a = AddLine({0, 0, 0}, {1, 0, 0});
+  Entity& img = db().add(std::make_unique<Image>());
+  SelectAll(Filter(0, std::string("image")));
+  Send("DRAWorder\rP\r\rB\r");
+  auto order = DrawOrder(*s);
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0], &img);
+  EXPECT_EQ(order[1], &a);
+}
+
+// --- the add-on's stand-ins -----------------------------------------------
+
+TEST_F(CommandLineTest, MssxSelectsTheEntitiesOfACode) {
+  Entity& a = AddLine({0, 0, 0}, {1, 0, 0});
+  AddLine({0, 1, 0}, {1, 1, 0});
+  db().setXData(a, {XItem(1001, "SOUTH"), XItem(1000, "141101-2")});
+  Send("MSSX\r10\r141101-2\r\n");
+  EXPECT_EQ(s->previousSelection, std::vector<Handle>{a.handle});
+  EXPECT_EQ(s->pickfirst, std::vector<Handle>{a.handle});
+  // The user's text cannot run anything: blanks and words stay in the code.
+  Send("MSSX\r10\r141101 erase all\r\n");
+  EXPECT_EQ(db().modelSpace().size(), 2u);
+  EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+TEST_F(CommandLineTest, BmtobmAndTktotkMoveAndCodeBlocks) {
+  Entity& balcony = AddLine({0, 0, 0}, {1, 0, 0});
+  db().setXData(balcony, {XItem(1001, "SOUTH"), XItem(1000, "140001")});
+  auto& pt = static_cast<Insert&>(db().add(std::make_unique<Insert>()));
+  pt.blockName = db().addBlock("G_hp").name;
+  Send("bmtobm 3 140001 lay ");
+  Send("TKtoTK\r1 G_hp GC200 ");
+  Send("TKtoTK\r3 gc200 gcd ");
+  Send("TKtoTK\r5 gc200 202101 ");
+  EXPECT_EQ(balcony.layer.str(), "lay");
+  EXPECT_TRUE(pt.blockName.sameNoCase("gc200"));
+  EXPECT_TRUE(pt.layer.sameNoCase("GCD"));
+  ASSERT_NE(pt.xdata.find("SOUTH"), nullptr);
+  EXPECT_EQ(pt.xdata.find("SOUTH")->at(1).text(), "202101");
+  EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+// The add-on reads and writes the feature-code record ("SOUTH", else the
+// older "Radoz"), whatever other application's record comes first.
+TEST_F(CommandLineTest, TheFeatureCodeIsTheFeatureRecordsWhateverComesFirst) {
+  Entity& classed = AddLine({0, 0, 0}, {1, 0, 0});
+  db().setXData(classed, {XItem(1001, "GISID"), XItem(1000, "40900201")});
+  db().setXData(classed, {XItem(1001, "SOUTH"), XItem(1000, "140001")});
+  Entity& old = AddLine({0, 1, 0}, {1, 1, 0});
+  db().setXData(old, {XItem(1001, "Radoz"), XItem(1000, "140001")});
+  Send("bmtobm 3 140001 lay ");
+  EXPECT_EQ(classed.layer.str(), "lay");
+  EXPECT_EQ(old.layer.str(), "lay");
+  auto& pt = static_cast<Insert&>(db().add(std::make_unique<Insert>()));
+  pt.blockName = db().addBlock("gc200").name;
+  db().setXData(pt, {XItem(1001, "Radoz"), XItem(1000, "1")});
+  Send("TKtoTK\r5 gc200 202101 ");
+  EXPECT_EQ(pt.xdata.find("SOUTH"), nullptr);
+  ASSERT_NE(pt.xdata.find("Radoz"), nullptr);
+  EXPECT_EQ(pt.xdata.find("Radoz")->at(1).text(), "202101");
+}
+
+TEST_F(CommandLineTest, CasshuanjingMakesTheTextStyles) {
+  Send("casshuanjing\r\n");
+  for (const char* name : {"等线体", "仿宋体", "宋体", "HZ"}) EXPECT_NE(db().textStyles().find(name), nullptr) << name;
+}
+
+TEST_F(CommandLineTest, DdDrawsTheSymbolOfACode) {
+  db().setVariable("USERR1", VarValue(1000.0));
+  Send("dd\r143901\r10,20\r1.5E+01\r");
+  auto* pillar = dynamic_cast<Insert*>(&Newest());
+  ASSERT_NE(pillar, nullptr);
+  EXPECT_EQ(pillar->insertion, (Point3{10, 20, 0}));
+  EXPECT_DOUBLE_EQ(pillar->rotation, 15);
+  EXPECT_EQ(pillar->xdata.find("SOUTH")->at(1).text(), "143901");
+  EXPECT_NE(db().blocks().find(pillar->blockName.str()), nullptr) << "placeholder block made on first use";
+  Send("dd\r143901\r0,0\r10,10\r");
+  EXPECT_DOUBLE_EQ(static_cast<Insert&>(Newest()).rotation, 45);
+  Send("dd\r143902\r5,5\r");
+  EXPECT_EQ(static_cast<Insert&>(Newest()).insertion, (Point3{5, 5, 0}));
+  // A control point as the plotting script gives it: code, position, height, name.
+  Send("DD\r131500\r200.250,100.125\r12.3\rK1\r");
+  auto pts = 0;
+  for (Entity& e : db().modelSpace())
+    if (e.type() == EntityType::Insert && static_cast<Insert&>(e).blockName.sameNoCase("gc209")) {
+      ++pts;
+      EXPECT_DOUBLE_EQ(static_cast<Insert&>(e).insertion.z, 12.3);
+    }
+  EXPECT_EQ(pts, 1);
+  EXPECT_EQ(static_cast<Text&>(db().modelSpace()[db().modelSpace().size() - 2]).text, "K1");
+  EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
+}
+
+TEST_F(CommandLineTest, JjjdJoinsNearBoundaryPointsAndLeavesThePrevious) {
+  auto a = std::make_unique<LwPolyline>();
+  a->points = {{0, 0}, {10, 0}, {10, 10}};
+  a->closed = true;
+  auto b = std::make_unique<LwPolyline>();
+  b->points = {{10.005, 0}, {20, 0}, {10.004, 10.003}};
+  b->closed = true;
+  Entity& pa = db().add(std::move(a));
+  Entity& pb = db().add(std::move(b));
+  user.Queue(Answer::HandleSel({handleToHex(pa.handle), handleToHex(pb.handle)}));
+  Send("JJJD\r2\r0.01\r");
+  EXPECT_EQ(static_cast<LwPolyline&>(pb).points[0], (Point2{10, 0}));
+  EXPECT_EQ(static_cast<LwPolyline&>(pb).points[2], (Point2{10, 10}));
+  EXPECT_EQ(s->previousSelection.size(), 2u);
+}
+
+// The vegetation thinning chain: symbols coded, made elevation points,
+// written to a data file, thinned and turned back into block references
+// whose z carries the symbol code.
+TEST_F(CommandLineTest, VegetationThinningChain) {
+  db().setVariable("USERR1", VarValue(500.0));
+  for (double x : {0.0, 1.0, 50.0}) {
+    auto& ins = static_cast<Insert&>(db().add(std::make_unique<Insert>()));
+    ins.blockName = db().addBlock("gc120").name;
+    ins.layer = db().addLayer("zbtz").name;
+    ins.insertion = {x, 0, 2111001};
+  }
+  SelectAll(Filter(8, std::string("zbtz")));
+  Send("cetoce\r3\rZBTZ\r202101\r");
+  Send("change\rp\r\rp\rla\rGCD\r\r");
+  Send("LINKSJX1\r2\rp\r\r");
+  auto set = doc->SelectionSets().Add("ss4");
+  set->Select(host::SelectMode::All, std::nullopt, std::nullopt, Filter(0, std::string("insert")));
+  for (int i = set->Count(); i-- > 0;) {
+    auto e = set->Item(i);
+    if (e->Name() == "gc120") e->Delete();
+  }
+  user.Queue({Answer::Typed("d:\\zb.dat"), Answer::Typed("d:\\zb.dat"), Answer::Typed("500"), Answer::Typed("10")});
+  Send("ZHKZD\r1\r");
+  Send("EXPLODEGCD\rall\r\r");
+  std::vector<Insert*> points;
+  for (Entity& e : db().modelSpace())
+    if (e.type() == EntityType::Insert && e.layer.sameNoCase("gcd")) points.push_back(&static_cast<Insert&>(e));
+  ASSERT_EQ(points.size(), 2u) << "the point 1 m from another is thinned out at 5 m\n" << user.TranscriptText();
+  for (Insert* p : points) {
+    EXPECT_DOUBLE_EQ(p->insertion.z, 2111001);
+    EXPECT_EQ(p->xdata.find("SOUTH"), nullptr);
+  }
+  EXPECT_EQ(user.Pending(), 0u);
+}
+
+// --- documents -------------------------------------------------------------
+
+TEST_F(CommandLineTest, DocumentsFromTemplatesOpenSaveExportImport) {
+  Drawing tpl;
+  tpl.addLayer("图框");
+  writeDxfFile(tpl, dir + "/d/tpl.dwt");
+  host::DocumentPtr fromTemplate = session->Documents().Add("d:\\tpl.dwt");
+  EXPECT_NE(session->ActiveState()->db().layers().find("图框"), nullptr);
+  EXPECT_EQ(fromTemplate->FullName(), "");
+  host::DocumentPtr plain = session->Documents().Add("ACAD.DWT");
+  EXPECT_EQ(session->ActiveState()->db().modelSpace().size(), 0u);
+  EXPECT_THROW(session->Documents().Add("d:\\missing\\x.dwt"), host::HostError);
+  EXPECT_EQ(session->Documents().Count(), 3);
+
+  doc->Activate();
+  EXPECT_EQ(session->ActiveState(), s);
+  Entity& keep = AddLine({1, 2, 0}, {3, 4, 0}, "L1");
+  AddLine({9, 9, 0}, {8, 8, 0});
+  auto set = doc->SelectionSets().Add("x");
+  set->Select(host::SelectMode::All, std::nullopt, std::nullopt, Filter(8, std::string("L1")));
+  doc->Export("d:\\part", "DXF", set);
+  plain->Activate();
+  host::EntityPtr last = plain->Import("d:\\part.DXF", {10, 0, 0}, 2);
+  ASSERT_NE(last, nullptr);
+  auto& imported = static_cast<Line&>(session->ActiveState()->db().modelSpace().back());
+  EXPECT_EQ(imported.start, (Point3{12, 4, 0}));
+  EXPECT_EQ(session->ActiveState()->db().modelSpace().size(), 1u);
+  (void)keep;
+
+  doc->SaveAs("d:\\saved.dwg");
+  EXPECT_EQ(doc->Name(), "saved.dwg");
+  host::DocumentPtr reopened = session->Documents().Open("d:\\saved.dwg");
+  EXPECT_EQ(session->ActiveState()->db().modelSpace().size(), 2u);
+  EXPECT_THROW(session->Documents().Open("d:\\nothing.dwg"), host::HostError);
+}
+
+}  // namespace
+}  // namespace dravik::cad

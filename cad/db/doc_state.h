@@ -1,0 +1,86 @@
+// The state of one open drawing: its database, selection sets and view, and
+// the command line's and LISP's state of it.  The session owns it; the
+// document, entity and Visual LISP objects reach it through it.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/db/drawing.h"
+
+namespace dravik::cad {
+
+class CadSession;
+namespace lisp {
+class Environment;
+}
+
+// One step the command line's UNDO can take back: the entities a command
+// (or the automation calls between two command strings) added and erased,
+// and copies of the ones it changed as they were before.
+struct UndoStep {
+  std::vector<Handle> added;
+  std::vector<Entity*> erased;  // still owned by the drawing, marked erased
+  std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
+  bool empty() const { return added.empty() && erased.empty() && before.empty(); }
+};
+
+// Everything a document's objects share; entities and sets hold it weakly,
+// so that they fail once the document is closed.
+struct DocState {
+  std::unique_ptr<Drawing> drawing;
+  std::weak_ptr<CadSession> session;
+  std::string name;        // "Drawing1.dwg" or the file's name
+  std::string fullName;    // path, "" until saved
+  // Named selection sets: name (as given) -> handles in selection order.
+  struct SetData {
+    std::string name;
+    std::vector<Handle> items;
+    bool deleted = false;
+  };
+  std::vector<std::shared_ptr<SetData>> selectionSets;
+  std::vector<Handle> previousSelection;  // what a "previous" pick takes
+  std::vector<Handle> highlighted;
+  // The current view: centre and height in drawing units.
+  Point2 viewCenter{0, 0};
+  double viewHeight = 1000;
+  bool closed = false;
+  // Counts the automation calls that reached this drawing.  Any of them may
+  // have changed it; the drawing window redraws once they stop coming.
+  std::uint64_t touched = 0;
+  // InitializeUserInput's rules for the next prompt, and the last keyword.
+  struct InputRules {
+    int bits = 0;
+    std::vector<std::string> keywords;
+  } inputRules;
+  std::string lastInput;
+
+  // --- the command line's state of this drawing ---
+  // The gripped (pickfirst) selection that sssetfirst sets.
+  std::vector<Handle> pickfirst;
+  // The drawing's LISP symbols; made on first use.
+  std::shared_ptr<lisp::Environment> lisp;
+  // The WIPEOUT Frames option (off: frames hidden and wipeouts not pickable)
+  // and the IMAGEFRAME setting (0 hidden, 1 shown and plotted, 2 shown).
+  bool wipeoutFrames = true;
+  int imageFrame = 1;
+  // The command Enter repeats at the command prompt.
+  std::string lastCommand;
+  // UNDO's log, newest last, and the model space as the command line left
+  // it, to find what automation calls changed in between.
+  std::deque<UndoStep> undoLog;
+  // The moment the command line last finished: the drawing's erase log size
+  // and its next handle then.
+  std::size_t snapshotErased = 0;
+  Handle snapshotSeed = 0;
+  bool snapshotTaken = false;
+
+  Drawing& db() const { return *drawing; }
+};
+using DocStatePtr = std::shared_ptr<DocState>;
+
+}  // namespace dravik::cad

@@ -1,0 +1,150 @@
+// Entity: the common part of every graphical entity of the drawing database.
+//
+// Each modelled DXF type has its own class (entity_*.h) with public geometry
+// members named after the automation interface's properties; kinds the
+// database does not model are kept as RawEntity (all their tags verbatim) so
+// that they survive a load and save and can still be selected by type and
+// layer and erased.
+//
+// Changing an entity's geometry or layer directly is allowed; whoever does
+// it must then call Drawing::touch(entity) so the spatial index follows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cad/db/types.h"
+#include "cad/db/xdata.h"
+
+namespace dravik::cad {
+
+class TagWriter;
+class LoadContext;
+struct Tag;
+
+enum class EntityType : std::uint8_t {
+    Line,
+    LwPolyline,
+    Polyline,  // POLYLINE: 2-D, 3-D, meshes (see Polyline::objectName)
+    Circle,
+    Arc,
+    Text,
+    Point,
+    Insert,
+    Solid,
+    Hatch,
+    Image,
+    Wipeout,
+    Region,
+    Attrib,  // ATTRIB (of an INSERT) and ATTDEF (in a block definition)
+    Other    // RawEntity
+};
+
+/// Colour numbers with special meaning (AutoCAD Color Index).
+constexpr std::int16_t kColorByBlock = 0;
+constexpr std::int16_t kColorByLayer = 256;
+/// Lineweight values with special meaning (otherwise 1/100 mm).
+constexpr std::int16_t kLineweightByLayer = -1;
+constexpr std::int16_t kLineweightByBlock = -2;
+constexpr std::int16_t kLineweightDefault = -3;
+
+class Entity {
+public:
+    virtual ~Entity();
+
+    EntityType type() const { return type_; }
+    /// DXF type name ("LINE", "LWPOLYLINE", "MTEXT", ...).
+    virtual std::string_view dxfType() const = 0;
+    /// Automation ObjectName ("AcDbLine", "AcDbPolyline", ...).
+    virtual std::string_view objectName() const = 0;
+    /// A copy with the same properties, geometry and xdata; handle and
+    /// owner are cleared (the drawing gives the copy its own).
+    virtual std::unique_ptr<Entity> clone() const = 0;
+    /// Whether the kind has a Thickness property.
+    virtual bool hasThickness() const { return false; }
+
+    // --- common properties -------------------------------------------------
+    Handle handle = 0;
+    Handle owner = 0;  // block record (model space, paper space or a block)
+    Name layer = names::zero();
+    Name linetype = names::byLayer();
+    // (members ordered so that the small ones share words: a drawing holds
+    // hundreds of thousands of entities)
+    std::int16_t color = kColorByLayer;  // 0 ByBlock, 1..255, 256 ByLayer
+    std::int16_t lineweight = kLineweightByLayer;
+    std::int32_t trueColor = -1;         // group 420 (0x00RRGGBB), -1 none
+    double linetypeScale = 1.0;
+    double thickness = 0;  // used by kinds with hasThickness()
+    XData xdata;
+    /// Application-defined groups (102 "{ACAD_REACTORS" ... "}",
+    /// "{ACAD_XDICTIONARY" ...) kept verbatim.
+    RawTags appData;
+    /// Tags of modelled kinds that the class does not model, each run
+    /// preceded by the (100, subclass) marker it was read under.
+    RawTags extras;
+    bool invisible = false;  // group 60
+    bool paperSpace = false; // group 67
+
+    /// Erased entities stay alive (owned by the drawing) so that references
+    /// held by callers remain valid; they are gone from model space and
+    /// are not saved.
+    bool erased() const { return erased_; }
+
+    // --- DXF ---------------------------------------------------------------
+    /// Takes one tag of this entity's own part (after the common ones were
+    /// consumed).  Returns false when the tag is not modelled; the caller
+    /// then keeps it in `extras`.
+    virtual bool loadTag(const Tag& tag, LoadContext& ctx) = 0;
+    /// Called after the last tag was loaded (derives cached values).
+    virtual void loadDone(LoadContext& ctx) {}
+    /// Writes the entity's own subclasses (after the common part).
+    virtual void exportBody(TagWriter& w) const = 0;
+    /// Writes tags following the entity (VERTEX/SEQEND, ATTRIB/SEQEND).
+    virtual void exportFollowers(TagWriter& w) const {}
+
+protected:
+    explicit Entity(EntityType t) : type_(t) {}
+    Entity(const Entity&) = default;
+    Entity& operator=(const Entity&) = default;
+    /// Copies the common part for clone(): handle and owner cleared.
+    void clearIdentity() { handle = 0; owner = 0; appData.clear(); }
+    /// Writes the extras kept under `subclass` (if any).
+    void exportExtras(TagWriter& w, std::string_view subclass) const;
+
+private:
+    friend class Drawing;
+    friend class EntityList;
+    friend class SpatialIndex;
+    EntityType type_;
+    bool erased_ = false;
+    std::uint32_t slot_ = 0;  // position in its owner's list (drawing internal)
+    mutable std::uint32_t treeSlot_ = ~0u;  // position in the spatial index's tree (index internal)
+};
+
+/// Stand-in for every kind the database does not model: its tags after the
+/// common part are kept in file order.  Also used for ATTRIB, VERTEX-like
+/// sub-entities and SEQEND.
+class RawEntity final : public Entity {
+public:
+    explicit RawEntity(std::string dxfType) : Entity(EntityType::Other), type_(std::move(dxfType)) {}
+
+    std::string_view dxfType() const override { return type_; }
+    std::string_view objectName() const override;
+    std::unique_ptr<Entity> clone() const override;
+    bool hasThickness() const override;
+    bool loadTag(const Tag& tag, LoadContext& ctx) override;
+    void exportBody(TagWriter& w) const override;
+    void exportFollowers(TagWriter& w) const override;
+
+    /// The tags after the common part (subclass markers included).
+    RawTags tags;
+    /// Entities following this one (ATTRIB of an unmodelled MINSERT ...).
+    std::vector<std::unique_ptr<Entity>> followers;
+
+private:
+    std::string type_;
+};
+
+}  // namespace dravik::cad

@@ -1,0 +1,49 @@
+// Header variables ($ACADVER, $CLAYER, ...) in file order; unknown ones are
+// kept verbatim.  Names are compared without regard to case and may be
+// given with or without the leading "$".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cad/db/types.h"
+
+namespace dravik::cad {
+
+/// A variable's value: an integer (group codes 60-99, 170-179, 270-289,
+/// 370-389, 1070/1071), a real, a text, or a 2-D or 3-D point.
+using VarValue = std::variant<std::monostate, std::int32_t, double, std::string, Point2, Point3>;
+
+class HeaderVars {
+public:
+    struct Var {
+        std::string name;  // with "$", upper case
+        RawTags tags;      // the value tags as read or set
+    };
+
+    const Var* find(std::string_view name) const;
+    /// The typed value; monostate when the variable is absent.
+    VarValue get(std::string_view name) const;
+    /// Sets or adds (at the end) a variable.  `code` is the group code of
+    /// a single value (ignored for points, which use 10/20/30).
+    void set(std::string_view name, const VarValue& v, int code);
+    /// Sets keeping the group code the variable already has (or the code
+    /// of the known variable table in drawing.cpp for new ones).
+    void setRaw(std::string_view name, RawTags tags);
+    bool remove(std::string_view name);
+    const std::vector<Var>& vars() const { return vars_; }
+
+    std::string getString(std::string_view name, std::string_view dflt = {}) const;
+    double getReal(std::string_view name, double dflt = 0) const;
+    std::int32_t getInt(std::string_view name, std::int32_t dflt = 0) const;
+
+private:
+    std::vector<Var> vars_;
+};
+
+/// Converts raw value tags to a typed value by their group codes.
+VarValue varValueFromTags(const RawTags& tags);
+
+}  // namespace dravik::cad

@@ -1,0 +1,93 @@
+// Extended entity data (xdata): records of registered applications.
+//
+// Each record is a list of items that begins with its 1001 item (the
+// application name).  Records keep the order in which they were first set or
+// read from the file, so `all()` (the automation interface's
+// GetXData("")) is stable.  Group codes and their value kinds:
+//   1000 string, 1001 application name, 1002 "{" or "}", 1003 layer name,
+//   1004 binary chunk (hex text), 1005 database handle (hex text)
+//   1010-1013 points (3 reals), 1040-1042 reals, 1070 16-bit integer,
+//   1071 32-bit integer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cad/db/types.h"
+
+namespace dravik::cad {
+
+/// One xdata item.  `value` holds std::string for string codes, double for
+/// reals, std::int32_t for integers and Point3 for point codes.
+struct XItem {
+    int code = 1000;
+    std::variant<std::string, double, std::int32_t, Point3> value;
+
+    XItem() = default;
+    XItem(int c, std::string s) : code(c), value(std::move(s)) {}
+    XItem(int c, const char* s) : code(c), value(std::string(s)) {}
+    XItem(int c, double d) : code(c), value(d) {}
+    XItem(int c, std::int32_t i) : code(c), value(i) {}
+    XItem(int c, Point3 p) : code(c), value(p) {}
+
+    /// The string of a string item; empty for other kinds.
+    const std::string& text() const;
+    /// The number of a real or integer item; 0 for other kinds.
+    double number() const;
+    friend bool operator==(const XItem&, const XItem&) = default;
+};
+
+/// Value kind a group code carries in xdata.
+enum class XKind { String, Real, Int16, Int32, Point, Invalid };
+XKind xdataKind(int code);
+
+/// Whether an item may be stored as it is: its value is of its code's kind,
+/// a 1001 names an application, a 1002 holds "{" or "}", a 1004 hex digits
+/// in pairs, a 1005 a handle (1 to 16 hex digits), a 1070 fits 16 bits.
+/// Other readers refuse a file holding anything else.
+bool validXItem(const XItem& item);
+/// Why an item is not valid, for messages ("" when it is).
+std::string xItemFault(const XItem& item);
+/// The item in a form that may be stored: itself when valid; a text under a
+/// code that cannot hold it becomes a 1000 string (the text is kept), a
+/// 1070 beyond 16 bits a 1071; false when nothing of it can be kept (a code
+/// no extended data has, an empty application name).
+bool makeValidXItem(XItem& item);
+
+class XData {
+public:
+    using Record = std::vector<XItem>;
+
+    bool empty() const { return records_.empty(); }
+    const std::vector<Record>& records() const { return records_; }
+
+    /// Every application's record in order, concatenated: GetXData("").
+    std::vector<XItem> all() const;
+    /// The record of one application (names compare without regard to case);
+    /// nullptr when the entity has none.
+    const Record* find(std::string_view app) const;
+
+    /// SetXData: `items` is split at its 1001 items; each application named
+    /// gets its record replaced (kept in place) or appended; a 1001 item
+    /// followed directly by another 1001 item or by the end removes that
+    /// application's record.  Items before the first 1001 are ignored.
+    /// Returns the application names that were named (for APPID
+    /// registration by the caller).
+    std::vector<std::string> set(const std::vector<XItem>& items);
+    /// Appends one record as read from a file (no replacement).
+    void appendRecord(Record r) { records_.push_back(std::move(r)); }
+    void remove(std::string_view app);
+    /// Makes every item valid (makeValidXItem), dropping records without an
+    /// application name; returns what was wrong with each item changed.
+    std::vector<std::string> repair();
+    void clear() { records_.clear(); }
+
+    friend bool operator==(const XData&, const XData&) = default;
+
+private:
+    std::vector<Record> records_;
+};
+
+}  // namespace dravik::cad

@@ -1,0 +1,123 @@
+// Large ENTITIES sections are read on several threads; what comes out must
+// be what one reader makes of the same text, and faults must name the line
+// of the whole file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_error.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/entities.h"
+
+namespace dravik::cad {
+namespace {
+
+// A drawing of some 6 MB whose entities include what a reader that splits
+// the section must not split: polylines with their vertices, inserts with
+// attributes, texts whose values read "0", "ENDSEC" or "VERTEX", paper
+// space entities.
+std::unique_ptr<Drawing> largeDrawing() {
+  auto d = std::make_unique<Drawing>();
+  BlockDef& b = d->addBlock("gc200");
+  d->addToBlock(b, std::make_unique<Circle>(Point3{0, 0, 0}, 1));
+  for (int i = 0; i < 9000; ++i) {
+    const double x = 500000 + (i % 97) * 13.0, y = 2500000 + (i / 97) * 11.0;
+    auto t = std::make_unique<Text>();
+    t->insertion = {x, y, 0};
+    t->height = 2;
+    static const char* kTexts[] = {"0", "ENDSEC", "VERTEX", "  0", "人民路", "SEQEND"};
+    t->text = kTexts[i % 6];
+    t->paperSpace = i % 500 == 0;
+    d->add(std::move(t));
+
+    auto p = std::make_unique<Polyline>();
+    p->setClosed(i % 2 == 1);
+    for (int k = 0; k < 6; ++k) {
+      PolyVertex v;
+      v.location = {x + k, y + (k % 2), 0};
+      p->vertices.push_back(v);
+    }
+    d->add(std::move(p));
+
+    auto ins = std::make_unique<Insert>();
+    ins->blockName = Name("gc200");
+    ins->insertion = {x, y, 0};
+    if (i % 3 == 0) {
+      auto a = std::make_unique<Attrib>();
+      a->tag = "H";
+      a->text = "0";
+      a->insertion = {x, y, 0};
+      a->height = 1;
+      ins->attribs.emplace_back(std::move(a));
+    }
+    d->add(std::move(ins));
+
+    auto l = std::make_unique<LwPolyline>();
+    for (int k = 0; k < 8; ++k) l->points.push_back({x + k * 0.5, y - k * 0.25});
+    l->xdata.set({XItem(1001, "SOUTH"), XItem(1000, "0"), XItem(1070, 0)});
+    d->add(std::move(l));
+  }
+  d->registerApp("SOUTH");
+  return d;
+}
+
+TEST(LargeSections, ReadOnThreadsAsOneReaderReadsThem) {
+  for (const bool crlf : {false, true}) {
+    std::string text = writeDxfString(*largeDrawing());
+    ASSERT_GT(text.size(), 6u << 20);
+    if (crlf) {
+      std::string withCr;
+      withCr.reserve(text.size() * 11 / 10);
+      for (char c : text) {
+        if (c == '\n') withCr += '\r';
+        withCr += c;
+      }
+      text = std::move(withCr);
+    }
+    // The recovering reader reads a sound file in one pass, as before.
+    LoadReport report;
+    std::unique_ptr<Drawing> threaded = readDxfString(text);
+    std::unique_ptr<Drawing> single = readDxfString(text, ReadOptions{.lenient = true}, &report);
+    EXPECT_TRUE(report.fixed.empty() && report.unfixed.empty());
+    EXPECT_EQ(threaded->modelSpace().size(), single->modelSpace().size());
+    EXPECT_EQ(threaded->paperSpace().size(), single->paperSpace().size());
+    EXPECT_EQ(writeDxfString(*threaded), writeDxfString(*single)) << "CR LF: " << crlf;
+  }
+}
+
+// A fault deep in the section is reported with its line in the whole file.
+TEST(LargeSections, AFaultNamesItsLineInTheWholeFile) {
+  std::string text = writeDxfString(*largeDrawing());
+  const std::size_t at = text.find("\n 10\n", text.size() * 3 / 4);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t value = at + 5;
+  text.replace(value, text.find('\n', value) - value, "12x.5");
+  const long valueLine = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(value), '\n'));
+  try {
+    readDxfString(text);
+    FAIL() << "a coordinate that is no number was read";
+  } catch (const DxfError& e) {
+    EXPECT_TRUE(e.line() == valueLine || e.line() == valueLine - 1) << e.what() << " / " << valueLine;
+  }
+}
+
+// A section start inside the entities is found where the single reader
+// finds it, not read as an entity of unknown kind.
+TEST(LargeSections, AStraySectionInsideIsReportedAtItsLine) {
+  std::string text = writeDxfString(*largeDrawing());
+  const std::size_t at = text.find("  0\nTEXT\n", text.size() / 2);
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at, "  0\nSECTION\n  2\nSTRAY\n");
+  const long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  try {
+    readDxfString(text);
+    FAIL() << "a section inside the entities was read";
+  } catch (const DxfError& e) {
+    EXPECT_TRUE(e.line() == line || e.line() == line + 1) << e.what() << " / " << line;
+  }
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -1,0 +1,256 @@
+// Regions: made from curves, combined, measured; areas against closed
+// forms to 1e-6 relative.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "cad/db/drawing.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/db/entities.h"
+#include "cad/geom/explode.h"
+#include "cad/geom/measure.h"
+#include "cad/geom/region_ops.h"
+#include "cad/geom/region_sat.h"
+
+namespace dravik::cad {
+namespace {
+
+std::unique_ptr<Region> regionOf(const Entity& e) {
+    RegionResult r = makeRegions({&e});
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.regions.size(), 1u);
+    return r.regions.empty() ? nullptr : std::move(r.regions[0]);
+}
+
+LwPolyline square(double x0, double y0, double s) {
+    LwPolyline p;
+    p.points = {{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}};
+    p.closed = true;
+    return p;
+}
+
+void expectRelative(double got, double want, double rel = 1e-6) {
+    EXPECT_NEAR(got, want, std::fabs(want) * rel) << "relative error " << (got - want) / want;
+}
+
+int arcCount(const Region& r) {
+    int n = 0;
+    for (const RegionFace& f : r.faces) {
+        for (const BulgeVertex& v : f.outer) n += v.bulge != 0;
+        for (const Ring& h : f.holes)
+            for (const BulgeVertex& v : h) n += v.bulge != 0;
+    }
+    return n;
+}
+
+TEST(Regions, UnionOfTwoCirclesIsExactAndKeepsArcs) {
+    double r = 10, d = 12;  // centres 12 apart
+    Circle a({0, 0, 0}, r), b({d, 0, 0}, r);
+    auto ra = regionOf(a), rb = regionOf(b);
+    expectRelative(area(*ra), kPi * r * r, 1e-12);
+    ASSERT_TRUE(regionBoolean(*ra, *rb, BooleanOp::Union));
+    // lens of two equal circles: 2 r^2 acos(d/2r) - (d/2) sqrt(4r^2 - d^2)
+    double lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
+    expectRelative(area(*ra), 2 * kPi * r * r - lens);
+    ASSERT_EQ(ra->faces.size(), 1u);
+    EXPECT_EQ(ra->faces[0].outer.size(), 2u);  // two arcs meeting at the two crossings
+    EXPECT_EQ(arcCount(*ra), 2);
+    Point2 c = regionCentroid(*ra);
+    EXPECT_NEAR(c.x, d / 2, 1e-6);
+    EXPECT_NEAR(c.y, 0, 1e-6);
+    // explode gives the two arcs
+    Drawing dr;
+    auto pieces = explode(*ra, dr);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0]->type(), EntityType::Arc);
+}
+
+TEST(Regions, SquareWithACircularHole) {
+    LwPolyline sq = square(0, 0, 100);
+    Circle hole({50, 40, 0}, 20);
+    auto r = regionOf(sq);
+    auto h = regionOf(hole);
+    ASSERT_TRUE(regionBoolean(*r, *h, BooleanOp::Subtraction));
+    expectRelative(area(*r), 10000 - kPi * 400);
+    ASSERT_EQ(r->faces.size(), 1u);
+    ASSERT_EQ(r->faces[0].holes.size(), 1u);
+    // centroid: (A c - a h) / (A - a)
+    Point2 c = regionCentroid(*r);
+    double A = 10000, a = kPi * 400;
+    EXPECT_NEAR(c.y, (A * 50 - a * 40) / (A - a), 1e-6);
+    EXPECT_NEAR(c.x, 50, 1e-6);
+}
+
+TEST(Regions, QuarterCircleFromAnIntersection) {
+    // circle centred at the square's corner: a quarter circle remains
+    LwPolyline sq = square(0, 0, 50);
+    Circle c({0, 0, 0}, 20);
+    auto r = regionOf(sq);
+    auto rc = regionOf(c);
+    ASSERT_TRUE(regionBoolean(*r, *rc, BooleanOp::Intersection));
+    expectRelative(area(*r), kPi * 400 / 4);
+    Point2 g = regionCentroid(*r);
+    expectRelative(g.x, 4 * 20 / (3 * kPi), 1e-6);
+    expectRelative(g.y, 4 * 20 / (3 * kPi), 1e-6);
+    EXPECT_EQ(arcCount(*r), 1);
+}
+
+TEST(Regions, BulgedPolylinesKeepTheirAreaThroughAnOverlay) {
+    LwPolyline p;
+    p.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    p.setBulge(1, 1);
+    p.setBulge(3, 1);
+    p.closed = true;
+    auto r = regionOf(p);
+    expectRelative(area(*r), 100 + 25 * kPi, 1e-12);
+    LwPolyline far = square(100, 100, 1);
+    auto rf = regionOf(far);
+    ASSERT_TRUE(regionBoolean(*r, *rf, BooleanOp::Union));
+    ASSERT_EQ(r->faces.size(), 2u);  // disjoint: two areas
+    expectRelative(area(*r), 101 + 25 * kPi);
+    Drawing d;
+    auto parts = explode(*r, d);
+    ASSERT_EQ(parts.size(), 2u);  // one region per area
+    EXPECT_EQ(parts[0]->type(), EntityType::Region);
+}
+
+TEST(Regions, LinesAndArcsInAnyOrderAndDirectionMakeALoop) {
+    // a D shape: diameter line and half circle, given reversed and shuffled
+    Line l1({10, 0, 0}, {-10, 0, 0});
+    Arc half({0, 0, 0}, 10, 0, 180);
+    RegionResult r = makeRegions({&half, &l1});
+    ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.regions.size(), 1u);
+    expectRelative(area(*r.regions[0]), kPi * 50, 1e-12);
+
+    Line a({0, 0, 0}, {10, 0, 0}), b({10, 0, 0}, {10, 10, 0}), c({0, 10, 0}, {10, 10, 0}), e({0, 10, 0}, {0, 0, 0});
+    r = makeRegions({&c, &a, &e, &b});
+    ASSERT_EQ(r.error, "");
+    expectRelative(area(*r.regions[0]), 100, 1e-12);
+}
+
+TEST(Regions, WhatCannotMakeARegion) {
+    Line a({0, 0, 0}, {10, 0, 0}), b({10, 0, 0}, {10, 10, 0});
+    EXPECT_NE(makeRegions({&a, &b}).error, "");  // open
+    LwPolyline bow;
+    bow.points = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    bow.closed = true;
+    RegionResult r = makeRegions({&bow});
+    EXPECT_NE(r.error, "");  // crosses itself
+    EXPECT_TRUE(r.regions.empty());
+    RawEntity spline("SPLINE");
+    EXPECT_NE(makeRegions({&spline}).error, "");
+    // An area beyond any double.
+    LwPolyline vast;
+    const double m = std::numeric_limits<double>::max();
+    vast.points = {{-m, -m}, {m, -m}, {m, m}, {-m, m}};
+    vast.closed = true;
+    EXPECT_NE(makeRegions({&vast}).error, "");
+}
+
+TEST(Regions, SubtractingEverythingLeavesAnEmptyRegion) {
+    auto r = regionOf(square(0, 0, 10));
+    auto big = regionOf(square(-5, -5, 30));
+    ASSERT_TRUE(regionBoolean(*r, *big, BooleanOp::Subtraction));
+    EXPECT_TRUE(r->faces.empty());
+    EXPECT_EQ(area(*r), 0);
+}
+
+TEST(Regions, OurRegionsSurviveSaveAndLoad) {
+    Drawing d;
+    auto r = regionOf(square(0, 0, 100));
+    Circle hole({50, 50, 0}, 10);
+    ASSERT_TRUE(regionBoolean(*r, *regionOf(hole), BooleanOp::Subtraction));
+    double a = area(*r);
+    Region& added = d.add(std::move(r));
+    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+    auto& rr = static_cast<Region&>(*back->entityByHandle(added.handle));
+    EXPECT_TRUE(rr.geometryKnown);
+    EXPECT_NEAR(area(rr), a, 1e-9);
+    EXPECT_TRUE(rr.xdata.empty());  // our outline record is not the user's xdata
+}
+
+}  // namespace
+}  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+// A region as the CAD writes it: a 10 x 10 square at z = 3 with a hole of
+// radius 2, in ACIS 7.0 text, encoded line by line.
+const char* const kSquareWithHoleSat[] = {
+    "700 0 1 0",
+    "@8 Autodesk @12 ACIS 7.0 NT @24 Sat Dec 12 07:02:45 2020",
+    "1 9.9999999999999995e-007 1e-010",
+    "body $-1 -1 $-1 $1 $-1 $-1 #",
+    "lump $-1 -1 $-1 $-1 $2 $0 #",
+    "shell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #",
+    "face $-1 -1 $-1 $-1 $4 $2 $-1 $5 forward double out #",
+    "loop $-1 -1 $-1 $6 $7 $3 #",
+    "plane-surface $-1 -1 $-1 0 0 3 0 0 1 1 0 0 forward_v I I I I #",
+    "loop $-1 -1 $-1 $-1 $8 $3 #",
+    "coedge $-1 -1 $-1 $9 $11 $-1 $12 forward $4 $-1 #",
+    "coedge $-1 -1 $-1 $8 $8 $-1 $13 forward $6 $-1 #",
+    "coedge $-1 -1 $-1 $10 $7 $-1 $14 forward $4 $-1 #",
+    "coedge $-1 -1 $-1 $11 $9 $-1 $15 forward $4 $-1 #",
+    "coedge $-1 -1 $-1 $7 $10 $-1 $16 forward $4 $-1 #",
+    "edge $-1 -1 $-1 $17 0 $18 10 $7 $21 forward @7 unknown #",
+    "edge $-1 -1 $-1 $19 0 $19 6.2831853071795862 $8 $22 reversed @7 unknown #",
+    "edge $-1 -1 $-1 $18 0 $20 10 $9 $23 forward @7 unknown #",
+    "edge $-1 -1 $-1 $20 0 $24 10 $10 $25 forward @7 unknown #",
+    "edge $-1 -1 $-1 $24 0 $17 10 $11 $26 forward @7 unknown #",
+    "vertex $-1 -1 $-1 $12 $27 #",
+    "vertex $-1 -1 $-1 $12 $28 #",
+    "vertex $-1 -1 $-1 $13 $29 #",
+    "vertex $-1 -1 $-1 $14 $30 #",
+    "straight-curve $-1 -1 $-1 0 0 3 1 0 0 I I #",
+    "ellipse-curve $-1 -1 $-1 5 5 3 0 0 1 2 0 0 1 I I #",
+    "straight-curve $-1 -1 $-1 10 0 3 0 1 0 I I #",
+    "vertex $-1 -1 $-1 $15 $31 #",
+    "straight-curve $-1 -1 $-1 10 10 3 -1 0 0 I I #",
+    "straight-curve $-1 -1 $-1 0 10 3 0 -1 0 I I #",
+    "point $-1 -1 $-1 0 0 3 #",
+    "point $-1 -1 $-1 10 0 3 #",
+    "point $-1 -1 $-1 7 5 3 #",
+    "point $-1 -1 $-1 10 10 3 #",
+    "point $-1 -1 $-1 0 10 3 #",
+    "End-of-ACIS-data",
+};
+
+std::string regionDxf(bool spline) {
+    std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                       "0\nREGION\n5\n30\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbModelerGeometry\n70\n1\n";
+    for (const char* line : kSquareWithHoleSat) {
+        std::string l = line;
+        if (spline && l.rfind("straight-curve $-1 -1 $-1 0 0 3", 0) == 0) l = "intcurve-curve $-1 -1 $-1 forward #";
+        text += "1\n" + satCode(l) + "\n";
+    }
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(Regions, RegionsOfTheCadKeepTheirModellerDataAndGetTheirOutline) {
+    std::unique_ptr<Drawing> d = readDxfString(regionDxf(false));
+    auto& r = static_cast<Region&>(d->modelSpace()[0]);
+    ASSERT_TRUE(r.geometryKnown);
+    EXPECT_NEAR(area(r), 100 - 4 * kPi, 1e-9);
+    EXPECT_EQ(r.elevation, 3);
+    ASSERT_EQ(r.faces.size(), 1u);
+    ASSERT_EQ(r.faces[0].holes.size(), 1u);
+    Point2 c = regionCentroid(r);
+    EXPECT_NEAR(c.x, 5, 1e-9);
+    // saved unchanged: the modeller data is written back as read
+    std::string out = writeDxfString(*d);
+    EXPECT_NE(out.find(satCode("ellipse-curve $-1 -1 $-1 5 5 3 0 0 1 2 0 0 1 I I #")), std::string::npos);
+    EXPECT_EQ(out.find("DRAVIK_REGION"), std::string::npos);
+
+    // a curve the database does not read: the region is kept, its outline
+    // unknown, and Boolean refuses it
+    std::unique_ptr<Drawing> s = readDxfString(regionDxf(true));
+    auto& rs = static_cast<Region&>(s->modelSpace()[0]);
+    EXPECT_FALSE(rs.geometryKnown);
+    EXPECT_FALSE(regionBoolean(rs, r, BooleanOp::Union));
+}
+
+}  // namespace
+}  // namespace dravik::cad

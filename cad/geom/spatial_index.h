@@ -1,0 +1,68 @@
+// Spatial index of model space: bounding boxes of entities, queried with a
+// box (the candidates of a window or crossing selection).
+//
+// An R-tree (Boost.Geometry's, R* insertion) holds every live entity's
+// box.  Loading packs the tree at once; entities added, changed or erased
+// later are inserted into and removed from the tree itself (those added or
+// changed when the next query needs them, the tree packed afresh when many
+// wait), so a drawing edited for hours answers a query as fast as a freshly
+// opened one and an entity of any size costs a query only where its box
+// meets the query.
+//
+// An entity may be entered as several parts (the runs of a long contour):
+// its parts' boxes go into the tree in place of its whole box, so a query
+// inside the loop of a contour does not return it, and a query returns an
+// entity once for each part it meets.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cad/db/types.h"
+
+namespace dravik::cad {
+
+class Entity;
+
+class SpatialIndex {
+public:
+    SpatialIndex();
+    ~SpatialIndex();
+    SpatialIndex(const SpatialIndex&) = delete;
+    SpatialIndex& operator=(const SpatialIndex&) = delete;
+
+    void clear();
+    /// Bulk loading: clear(), reserve(n), add() each box (empty boxes are
+    /// skipped), then build() makes the tree at once.
+    void reserve(std::size_t n);
+    /// `parts`, when not empty, are boxes covering the entity's geometry
+    /// that stand in the tree for `b`.
+    void add(const Entity* e, const Box& b, std::vector<Box> parts = {});
+    void build();
+    /// Adds or updates an entity's box (an empty box removes it).
+    void set(const Entity* e, const Box& b, std::vector<Box> parts = {});
+    void remove(const Entity* e);
+    bool contains(const Entity* e) const;
+    /// Appends the entities whose box, or one of whose parts, meets `q`
+    /// (XY) to `out`, unordered; an entity of several parts may come more
+    /// than once.
+    void query(const Box& q, std::vector<const Entity*>& out) const;
+    /// For an entity entered as parts: the numbers of the parts whose box
+    /// meets `q` (XY), in order, and true; false for an entity entered
+    /// whole (or not at all).
+    bool partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const;
+    /// Union of all boxes.
+    Box extents() const;
+    /// Extends `extents` as extents() would grow were the entity added
+    /// with `b` and `parts`: the extents of boxes that are not (yet) in an
+    /// index, with the same rules for what is entered.
+    static void extendExtents(Box& extents, const Box& b, const std::vector<Box>& parts);
+    std::size_t size() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dravik::cad

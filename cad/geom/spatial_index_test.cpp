@@ -1,0 +1,162 @@
+#include "cad/geom/spatial_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "cad/db/drawing.h"
+#include "cad/db/entities.h"
+#include "cad/geom/extents.h"
+
+namespace dravik::cad {
+namespace {
+
+// Entities added, moved and erased after the packing are found by queries
+// exactly as a scan of every box finds them.
+TEST(SpatialIndexOverlay, QueriesAgreeWithAScanAfterManyChanges) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> x(500000, 502000), y(2500000, 2502000), len(0, 30);
+  Drawing d;
+  for (int i = 0; i < 20000; ++i) {
+    double x0 = x(rng), y0 = y(rng);
+    d.add(std::make_unique<Line>(Point3{x0, y0, 0}, Point3{x0 + len(rng), y0 + len(rng), 0}));
+  }
+  d.query(Box::of2d(0, 0, 1, 1));  // packs the index
+  std::vector<Entity*> added;
+  for (int i = 0; i < 2000; ++i) {
+    double x0 = x(rng), y0 = y(rng);
+    // a few long ones span many cells
+    double l = i % 100 == 0 ? 1500 : len(rng);
+    added.push_back(&d.add(std::make_unique<Line>(Point3{x0, y0, 0}, Point3{x0 + l, y0 + len(rng), 0})));
+  }
+  for (int i = 0; i < 300; ++i) {
+    auto& l = static_cast<Line&>(*added[i * 3]);
+    l.end = l.end + Point3{50, -40, 0};
+    d.touch(l);
+  }
+  for (int i = 0; i < 200; ++i) d.erase(*added[i * 7 + 1]);
+
+  std::uniform_real_distribution<double> size(0.5, 200);
+  for (int q = 0; q < 300; ++q) {
+    double qx = x(rng), qy = y(rng);
+    Box box = Box::of2d(qx, qy, qx + size(rng), qy + size(rng));
+    std::vector<Entity*> expected;
+    for (Entity& e : d.modelSpace())
+      if (boundingBox(e, &d).intersects2d(box)) expected.push_back(&e);
+    EXPECT_EQ(d.query(box), expected) << q;
+  }
+}
+
+// Queries between single edits (the entity goes into the tree by itself)
+// and after a burst of edits (the tree is packed afresh) agree with a scan;
+// an entity made and erased between two queries never shows.
+TEST(SpatialIndexOverlay, QueriesAgreeWithAScanBetweenSingleEditsAndBursts) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> x(0, 1000), len(0, 20);
+  Drawing d;
+  std::vector<Entity*> lines;
+  auto line = [&] {
+    const double x0 = x(rng), y0 = x(rng);
+    return std::make_unique<Line>(Point3{x0, y0, 0}, Point3{x0 + len(rng), y0 + len(rng), 0});
+  };
+  for (int i = 0; i < 3000; ++i) lines.push_back(&d.add(line()));
+  auto check = [&](int round) {
+    const double qx = x(rng), qy = x(rng);
+    const Box box = Box::of2d(qx, qy, qx + 60, qy + 60);
+    std::vector<Entity*> expected;
+    for (Entity& e : d.modelSpace())
+      if (!e.erased() && boundingBox(e, &d).intersects2d(box)) expected.push_back(&e);
+    EXPECT_EQ(d.query(box), expected) << round;
+  };
+  check(-1);  // packs the index
+  for (int round = 0; round < 300; ++round) {
+    switch (round % 3) {
+      case 0: lines.push_back(&d.add(line())); break;
+      case 1: {
+        auto& l = static_cast<Line&>(*lines[rng() % lines.size()]);
+        l.end = l.end + Point3{30, 30, 0};
+        d.touch(l);
+        break;
+      }
+      default: {
+        Entity& temporary = d.add(line());
+        d.erase(temporary);
+        d.erase(*lines[rng() % lines.size()]);
+      }
+    }
+    check(round);
+  }
+  for (int i = 0; i < 1500; ++i) lines.push_back(&d.add(line()));  // a burst
+  for (int i = 0; i < 400; ++i) d.erase(*lines[rng() % lines.size()]);
+  for (int round = 300; round < 350; ++round) check(round);
+}
+
+// Long contours are found wherever one of their segments' boxes meets the
+// query, also after their vertices move, they close, or they gain an arc;
+// nothing is returned whose box misses the query, and a small query at the
+// middle of a contour's loop, far from its ring, does not return it.
+TEST(SpatialIndexOverlay, LongPolylinesAreFoundNearTheirSegmentsOnly) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> x(500000, 502000), y(2500000, 2502000), wobble(0.9, 1.1);
+  Drawing d;
+  std::vector<LwPolyline*> contours;
+  std::vector<Point2> centres;
+  auto contour = [&](bool closed) {
+    auto p = std::make_unique<LwPolyline>();
+    const double cx = x(rng), cy = y(rng), r = 300 * wobble(rng);
+    const int n = 100 + static_cast<int>(rng() % 300);
+    for (int k = 0; k < n; ++k) {
+      const double t = 2 * kPi * k / n, rr = r * wobble(rng);
+      p->points.push_back({cx + rr * std::cos(t), cy + rr * std::sin(t)});
+    }
+    p->closed = closed;
+    centres.push_back({cx, cy});
+    return p;
+  };
+  for (int i = 0; i < 300; ++i) contours.push_back(&static_cast<LwPolyline&>(d.add(contour(i % 2 == 0))));
+  d.query(Box::of2d(0, 0, 1, 1));  // packs the index
+  for (int i = 0; i < 100; ++i) contours.push_back(&static_cast<LwPolyline&>(d.add(contour(i % 3 == 0))));
+  for (int i = 0; i < 60; ++i) {
+    LwPolyline& p = *contours[i * 5];
+    for (auto& v : p.points) v = {v.x + 120, v.y - 80};
+    centres[i * 5] = {centres[i * 5].x + 120, centres[i * 5].y - 80};
+    if (i % 4 == 0) p.closed = !p.closed;
+    if (i % 6 == 0) {
+      p.bulges.assign(p.points.size(), 0.0);
+      p.bulges[0] = 0.2;  // a shallow arc on its first segment
+    }
+    d.touch(p);
+  }
+  for (int i = 0; i < 20; ++i) d.erase(*contours[i * 7 + 2]);
+
+  auto segmentsMeet = [&](const LwPolyline& p, const Box& box) {
+    const std::size_t n = p.points.size(), segments = p.closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+      const Point2 a = p.points[i], b = p.points[(i + 1) % n];
+      if (Box::of2d(a.x, a.y, b.x, b.y).intersects2d(box)) return true;
+    }
+    return false;
+  };
+  std::uniform_real_distribution<double> size(0.5, 60);
+  for (int q = 0; q < 1000; ++q) {
+    const double qx = x(rng), qy = y(rng);
+    const Box box = Box::of2d(qx, qy, qx + size(rng), qy + size(rng));
+    const std::vector<Entity*> found = d.query(box);
+    for (Entity& e : d.modelSpace()) {
+      if (e.erased()) continue;
+      const bool returned = std::find(found.begin(), found.end(), &e) != found.end();
+      if (segmentsMeet(static_cast<const LwPolyline&>(e), box)) EXPECT_TRUE(returned) << q;
+      if (returned) EXPECT_TRUE(boundingBox(e, &d).intersects2d(box)) << q;
+    }
+  }
+  for (std::size_t i = 0; i < contours.size(); ++i) {
+    if (contours[i]->erased() || contours[i]->hasBulges()) continue;
+    const Box middle = Box::of2d(centres[i].x - 0.5, centres[i].y - 0.5, centres[i].x + 0.5, centres[i].y + 0.5);
+    const std::vector<Entity*> found = d.query(middle);
+    EXPECT_EQ(std::find(found.begin(), found.end(), contours[i]), found.end()) << i;
+  }
+}
+
+}  // namespace
+}  // namespace dravik::cad

@@ -1,0 +1,791 @@
+// Entity objects of the automation layer: one class for every kind, as a
+// late-bound object is; members a kind lacks fail with kNotSupported.
+#include <cmath>
+
+#include "cad/db/entities.h"
+#include "cad/host/host_geometry.h"
+#include "cad/host/host_internal.h"
+
+namespace dravik::cad {
+
+using host::Raise;
+
+namespace {
+
+[[noreturn]] void NotSupported(const Entity& e, const char* member) {
+  Raise(host::kNotSupported, std::string("对象不支持该属性或方法: ") + std::string(e.objectName()) + "." + member);
+}
+
+host::Variant ToVariant(const XItem& it) {
+  struct {
+    host::Variant operator()(const std::string& s) const { return s; }
+    host::Variant operator()(double d) const { return d; }
+    host::Variant operator()(std::int32_t i) const { return i; }
+    host::Variant operator()(const Point3& p) const { return ToHost(p); }
+  } conv;
+  return std::visit(conv, it.value);
+}
+
+// An item of SetXData as the database keeps it.  A value of another kind
+// than its code carries is refused as the CAD refuses it (invalid
+// argument), except where the conversion is plain: a number written as a
+// string (1000), a whole number as a real, a real without fraction as an
+// integer.
+XItem FromVariant(int code, const host::Variant& v) {
+  auto refuse = [&](const std::string& why) -> XItem {
+    Raise(host::kInvalidArgument, "扩展数据无效: " + why);
+  };
+  const auto* text = std::get_if<std::string>(&v);
+  const auto* whole = std::get_if<std::int32_t>(&v);
+  const auto* real = std::get_if<double>(&v);
+  XItem item;
+  switch (xdataKind(code)) {
+    case XKind::String:
+      if (text) item = XItem(code, *text);
+      else if (code == 1000 && !std::holds_alternative<host::Point3>(v)) item = XItem(code, host::VarToString(v));
+      else return refuse("组码 " + std::to_string(code) + " 应为文字");
+      break;
+    case XKind::Real:
+      if (real) item = XItem(code, *real);
+      else if (whole) item = XItem(code, static_cast<double>(*whole));
+      else return refuse("组码 " + std::to_string(code) + " 应为实数");
+      break;
+    case XKind::Int16:
+    case XKind::Int32:
+      if (whole) item = XItem(code, *whole);
+      else if (real && std::isfinite(*real) && *real == std::trunc(*real) && std::abs(*real) <= 2147483647.0)
+        item = XItem(code, static_cast<std::int32_t>(*real));
+      else return refuse("组码 " + std::to_string(code) + " 应为整数");
+      break;
+    case XKind::Point:
+      if (auto* p = std::get_if<host::Point3>(&v)) item = XItem(code, ToDb(*p));
+      else return refuse("组码 " + std::to_string(code) + " 应为点");
+      break;
+    case XKind::Invalid:
+      return refuse("组码 " + std::to_string(code) + " 不能用于扩展数据");
+  }
+  if (std::string why = xItemFault(item); !why.empty()) return refuse(why);
+  return item;
+}
+
+class EntityImpl : public host::Entity {
+ public:
+  EntityImpl(const DocStatePtr& s, cad::Entity& e) : s_(s), e_(&e), handle_(e.handle) {}
+
+  cad::Entity* raw() const { return e_; }
+  std::weak_ptr<DocState> state() const { return s_; }
+
+  // --- common ---
+  std::string ObjectName() const override { return std::string(ent().objectName()); }
+  std::string Handle() const override { return handleToHex(ent().handle); }
+  std::string Layer() const override { return ent().layer.str(); }
+  void SetLayer(const std::string& name) override {
+    auto [s, e] = writable();
+    auto* l = s->db().layers().find(name);
+    if (!l) Raise(host::kNotInDatabase, "图层不存在: " + name);
+    if (l->locked()) Raise(host::kOnLockedLayer, "目标图层已锁定: " + name);
+    e.layer = l->name;
+    s->db().touch(e);
+  }
+  int Color() const override { return ent().color; }
+  void SetColor(int c) override {
+    if (c < 0 || c > 256) Raise(host::kInvalidArgument, "颜色号无效");
+    writable().second.color = static_cast<std::int16_t>(c);
+  }
+  std::string Linetype() const override { return ent().linetype.str(); }
+  void SetLinetype(const std::string& name) override {
+    auto [s, e] = writable();
+    auto* lt = s->db().linetypes().find(name);
+    if (!lt) Raise(host::kNotInDatabase, "线型不存在: " + name);
+    e.linetype = lt->name;
+  }
+  int Lineweight() const override { return ent().lineweight; }
+  void SetLineweight(int lw) override { writable().second.lineweight = static_cast<std::int16_t>(lw); }
+  double Thickness() const override {
+    if (!ent().hasThickness()) NotSupported(ent(), "Thickness");
+    return ent().thickness;
+  }
+  void SetThickness(double t) override {
+    auto [s, e] = writable();
+    if (!e.hasThickness()) NotSupported(e, "Thickness");
+    e.thickness = t;
+    s->db().touch(e);
+  }
+  bool Visible() const override { return !ent().invisible; }
+  void SetVisible(bool on) override { writable().second.invisible = !on; }
+  void Highlight(bool on) override {
+    auto s = Lock(s_);
+    auto& h = s->highlighted;
+    std::erase(h, ent().handle);
+    if (on) h.push_back(ent().handle);
+  }
+  void GetBoundingBox(host::Point3& mn, host::Point3& mx) const override {
+    auto s = Lock(s_);
+    Box b = hostgeom::BoundingBox(ent(), s->db());
+    if (b.empty()) Raise(host::kInvalidInput, "对象没有范围");
+    mn = ToHost(b.min);
+    mx = ToHost(b.max);
+  }
+  host::XDataArrays GetXData(const std::string& app) const override {
+    host::XDataArrays out;
+    const cad::Entity& e = ent();
+    if (app.empty()) {
+      for (const auto& it : e.xdata.all()) out.push(static_cast<std::int16_t>(it.code), ToVariant(it));
+    } else if (const auto* rec = e.xdata.find(app)) {
+      for (const auto& it : *rec) out.push(static_cast<std::int16_t>(it.code), ToVariant(it));
+    }
+    return out;
+  }
+  void SetXData(const host::XDataArrays& data) override {
+    if (data.types.size() != data.values.size() || data.empty() || data.types[0] != 1001)
+      Raise(host::kInvalidArgument, "扩展数据无效");
+    std::vector<XItem> items;
+    items.reserve(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) items.push_back(FromVariant(data.types[i], data.values[i]));
+    auto [s, e] = writable();
+    s->db().setXData(e, items);
+  }
+  void Update() override { ent(); }
+  void Delete() override {
+    auto [s, e] = writable();
+    s->db().erase(e);
+  }
+  host::EntityPtr Copy() override {
+    auto [s, e] = writable();
+    cad::Entity& c = s->db().addCopy(e);
+    return MakeEntity(s, c);
+  }
+  void Move(const host::Point3& from, const host::Point3& to) override {
+    auto [s, e] = writable();
+    hostgeom::Move(e, s->db(), ToDb(to) - ToDb(from));
+    s->db().touch(e);
+  }
+  void Rotate(const host::Point3& base, double angle) override {
+    auto [s, e] = writable();
+    hostgeom::Rotate(e, s->db(), ToDb(base), angle);
+    s->db().touch(e);
+  }
+  void ScaleEntity(const host::Point3& base, double factor) override {
+    if (!(factor > 0)) Raise(host::kInvalidArgument, "比例因子必须大于零");
+    auto [s, e] = writable();
+    hostgeom::Scale(e, s->db(), ToDb(base), factor);
+    s->db().touch(e);
+  }
+  host::Entities Offset(double distance) override {
+    auto [s, e] = writable();
+    std::vector<std::unique_ptr<cad::Entity>> made;
+    try {
+      made = hostgeom::Offset(e, distance);
+    } catch (const host::HostError&) {
+      throw;
+    } catch (const std::exception& ex) {
+      Raise(host::kInvalidInput, std::string("不能偏移: ") + ex.what());
+    }
+    if (made.empty()) Raise(host::kInvalidInput, "不能偏移该对象");
+    return addAll(s, e, std::move(made));
+  }
+  host::Entities Explode() override {
+    auto [s, e] = writable();
+    std::vector<std::unique_ptr<cad::Entity>> parts;
+    try {
+      parts = hostgeom::Explode(e, s->db());
+    } catch (const host::HostError&) {
+      throw;
+    } catch (const std::exception& ex) {
+      Raise(host::kInvalidInput, std::string("不能分解: ") + ex.what());
+    }
+    if (parts.empty()) Raise(host::kInvalidInput, "不能分解该对象");
+    // The parts are new entities; the exploded one stays in the drawing, as
+    // the automation interface's Explode leaves it (commands delete it).
+    return addAll(s, e, std::move(parts), /*keepProperties=*/e.type() != EntityType::Insert);
+  }
+  bool Erased() const override {
+    auto s = s_.lock();
+    return !s || s->closed || e_->erased();
+  }
+
+  // --- curves ---
+  std::vector<double> Coordinates() const override {
+    const cad::Entity& e = ent();
+    std::vector<double> out;
+    switch (e.type()) {
+      case EntityType::LwPolyline:
+        for (const auto& p : static_cast<const LwPolyline&>(e).points) out.insert(out.end(), {p.x, p.y});
+        return out;
+      case EntityType::Polyline:
+        for (const auto& v : static_cast<const Polyline&>(e).vertices)
+          out.insert(out.end(), {v.location.x, v.location.y, v.location.z});
+        return out;
+      case EntityType::Point: {
+        auto p = static_cast<const PointEntity&>(e).location;
+        return {p.x, p.y, p.z};
+      }
+      case EntityType::Solid:
+        for (const auto& p : static_cast<const Solid&>(e).corners) out.insert(out.end(), {p.x, p.y, p.z});
+        return out;
+      default: NotSupported(e, "Coordinates");
+    }
+  }
+  void SetCoordinates(const std::vector<double>& c) override {
+    auto [s, e] = writable();
+    switch (e.type()) {
+      case EntityType::LwPolyline: {
+        auto& pl = static_cast<LwPolyline&>(e);
+        if (c.size() < 4 || c.size() % 2) Raise(host::kInvalidArgument, "坐标数组无效");
+        std::size_t n = c.size() / 2;
+        pl.points.resize(n);
+        for (std::size_t i = 0; i < n; ++i) pl.points[i] = {c[2 * i], c[2 * i + 1]};
+        if (!pl.bulges.empty()) pl.bulges.resize(n, 0);
+        if (!pl.startWidths.empty()) pl.startWidths.resize(n, 0);
+        if (!pl.endWidths.empty()) pl.endWidths.resize(n, 0);
+        break;
+      }
+      case EntityType::Polyline: {
+        auto& pl = static_cast<Polyline&>(e);
+        if (c.size() < 6 || c.size() % 3) Raise(host::kInvalidArgument, "坐标数组无效");
+        std::size_t n = c.size() / 3;
+        PolyVertex proto;
+        if (!pl.vertices.empty()) proto = pl.vertices.back();
+        proto.handle = 0;
+        pl.vertices.resize(n, proto);
+        for (std::size_t i = 0; i < n; ++i) pl.vertices[i].location = {c[3 * i], c[3 * i + 1], c[3 * i + 2]};
+        break;
+      }
+      case EntityType::Point: {
+        if (c.size() != 3) Raise(host::kInvalidArgument, "坐标数组无效");
+        static_cast<PointEntity&>(e).location = {c[0], c[1], c[2]};
+        break;
+      }
+      default: NotSupported(e, "Coordinates");
+    }
+    s->db().touch(e);
+  }
+  host::Point3 Coordinate(int i) const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::LwPolyline) {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      checkIndex(i, pl.points.size());
+      return {pl.points[i].x, pl.points[i].y, 0};
+    }
+    if (e.type() == EntityType::Polyline) {
+      const auto& pl = static_cast<const Polyline&>(e);
+      checkIndex(i, pl.vertices.size());
+      return ToHost(pl.vertices[i].location);
+    }
+    NotSupported(e, "Coordinate");
+  }
+  void SetCoordinate(int i, const host::Point3& p) override {
+    auto [s, e] = writable();
+    if (e.type() == EntityType::LwPolyline) {
+      auto& pl = static_cast<LwPolyline&>(e);
+      checkIndex(i, pl.points.size());
+      pl.points[i] = {p.x, p.y};
+    } else if (e.type() == EntityType::Polyline) {
+      auto& pl = static_cast<Polyline&>(e);
+      checkIndex(i, pl.vertices.size());
+      pl.vertices[i].location = ToDb(p);
+    } else {
+      NotSupported(e, "Coordinate");
+    }
+    s->db().touch(e);
+  }
+  void AddVertex(int i, const host::Point3& p) override {
+    auto [s, e] = writable();
+    if (e.type() != EntityType::LwPolyline) NotSupported(e, "AddVertex");
+    auto& pl = static_cast<LwPolyline&>(e);
+    if (i < 0 || i > static_cast<int>(pl.points.size())) Raise(host::kInvalidArgument, "顶点索引越界");
+    pl.insertVertex(static_cast<std::size_t>(i), {p.x, p.y});
+    s->db().touch(e);
+  }
+  double GetBulge(int i) const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::LwPolyline) {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      checkIndex(i, pl.points.size());
+      return pl.bulge(i);
+    }
+    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
+      const auto& pl = static_cast<const Polyline&>(e);
+      checkIndex(i, pl.vertices.size());
+      return pl.vertices[i].bulge;
+    }
+    NotSupported(e, "GetBulge");
+  }
+  void SetBulge(int i, double b) override {
+    auto [s, e] = writable();
+    if (e.type() == EntityType::LwPolyline) {
+      auto& pl = static_cast<LwPolyline&>(e);
+      checkIndex(i, pl.points.size());
+      pl.setBulge(i, b);
+    } else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
+      auto& pl = static_cast<Polyline&>(e);
+      checkIndex(i, pl.vertices.size());
+      pl.vertices[i].bulge = b;
+    } else {
+      NotSupported(e, "SetBulge");
+    }
+    s->db().touch(e);
+  }
+  void GetWidth(int i, double& sw, double& ew) const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::LwPolyline) {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      checkIndex(i, pl.points.size());
+      sw = pl.hasWidths() ? pl.startWidth(i) : pl.constantWidth;
+      ew = pl.hasWidths() ? pl.endWidth(i) : pl.constantWidth;
+      return;
+    }
+    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
+      const auto& pl = static_cast<const Polyline&>(e);
+      checkIndex(i, pl.vertices.size());
+      sw = pl.vertices[i].startWidth;
+      ew = pl.vertices[i].endWidth;
+      return;
+    }
+    NotSupported(e, "GetWidth");
+  }
+  void SetWidth(int i, double sw, double ew) override {
+    auto [s, e] = writable();
+    if (e.type() == EntityType::LwPolyline) {
+      auto& pl = static_cast<LwPolyline&>(e);
+      checkIndex(i, pl.points.size());
+      pl.setWidth(i, sw, ew);
+    } else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
+      auto& pl = static_cast<Polyline&>(e);
+      checkIndex(i, pl.vertices.size());
+      pl.vertices[i].startWidth = sw;
+      pl.vertices[i].endWidth = ew;
+    } else {
+      NotSupported(e, "SetWidth");
+    }
+    s->db().touch(e);
+  }
+  bool Closed() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::LwPolyline) return static_cast<const LwPolyline&>(e).closed;
+    if (e.type() == EntityType::Polyline) return static_cast<const Polyline&>(e).closed();
+    NotSupported(e, "Closed");
+  }
+  void SetClosed(bool c) override {
+    auto [s, e] = writable();
+    if (e.type() == EntityType::LwPolyline) static_cast<LwPolyline&>(e).closed = c;
+    else if (e.type() == EntityType::Polyline) static_cast<Polyline&>(e).setClosed(c);
+    else NotSupported(e, "Closed");
+    s->db().touch(e);
+  }
+  double ConstantWidth() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::LwPolyline) {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      // Varying widths have no constant width, as the automation interface says.
+      if (pl.hasWidths()) Raise(host::kInvalidInput, "多段线宽度不一致");
+      return pl.constantWidth;
+    }
+    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
+      const auto& pl = static_cast<const Polyline&>(e);
+      // The width every segment starts and ends with; none when they differ.
+      const double w = pl.vertices.empty() ? pl.defaultStartWidth : pl.vertices.front().startWidth;
+      for (const PolyVertex& v : pl.vertices)
+        if (v.startWidth != w || v.endWidth != w) Raise(host::kInvalidInput, "多段线宽度不一致");
+      if (pl.vertices.empty() && pl.defaultEndWidth != w) Raise(host::kInvalidInput, "多段线宽度不一致");
+      return w;
+    }
+    NotSupported(e, "ConstantWidth");
+  }
+  void SetConstantWidth(double w) override {
+    auto [s, e] = writable();
+    if (!std::isfinite(w) || w < 0) Raise(host::kInvalidArgument, "宽度无效");
+    if (e.type() == EntityType::LwPolyline) {
+      auto& pl = static_cast<LwPolyline&>(e);
+      pl.constantWidth = w;
+      pl.startWidths.clear();
+      pl.endWidths.clear();
+    } else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
+      // An old-style polyline keeps its widths on its vertices; the default
+      // widths serve vertices added later.
+      auto& pl = static_cast<Polyline&>(e);
+      pl.defaultStartWidth = pl.defaultEndWidth = w;
+      for (PolyVertex& v : pl.vertices) v.startWidth = v.endWidth = w;
+    } else {
+      NotSupported(e, "ConstantWidth");
+    }
+    s->db().touch(e);
+  }
+  double Elevation() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::LwPolyline) return static_cast<const LwPolyline&>(e).elevation;
+    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d())
+      return static_cast<const Polyline&>(e).elevation;
+    NotSupported(e, "Elevation");
+  }
+  void SetElevation(double z) override {
+    auto [s, e] = writable();
+    if (e.type() == EntityType::LwPolyline) static_cast<LwPolyline&>(e).elevation = z;
+    else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
+      auto& pl = static_cast<Polyline&>(e);
+      pl.elevation = z;
+      for (auto& v : pl.vertices) v.location.z = z;
+    } else NotSupported(e, "Elevation");
+    s->db().touch(e);
+  }
+  double Area() const override {
+    const cad::Entity& e = ent();
+    switch (e.type()) {
+      case EntityType::LwPolyline:
+      case EntityType::Polyline:
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Region:
+      case EntityType::Hatch: return hostgeom::Area(e);
+      default: NotSupported(e, "Area");
+    }
+  }
+  double Length() const override {
+    const cad::Entity& e = ent();
+    switch (e.type()) {
+      case EntityType::Line:
+      case EntityType::LwPolyline:
+      case EntityType::Polyline: return hostgeom::Length(e);
+      default: NotSupported(e, "Length");
+    }
+  }
+  double Angle() const override {
+    const cad::Entity& e = ent();
+    if (e.type() != EntityType::Line) NotSupported(e, "Angle");
+    const auto& l = static_cast<const Line&>(e);
+    double a = std::atan2(l.end.y - l.start.y, l.end.x - l.start.x);
+    return a < 0 ? a + 2 * kPi : a;
+  }
+  host::Point3 StartPoint() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::Line) return ToHost(static_cast<const Line&>(e).start);
+    if (e.type() == EntityType::Arc) return ToHost(arcPoint(static_cast<const cad::Arc&>(e), true));
+    NotSupported(e, "StartPoint");
+  }
+  void SetStartPoint(const host::Point3& p) override {
+    auto [s, e] = writable();
+    if (e.type() != EntityType::Line) NotSupported(e, "StartPoint");
+    static_cast<Line&>(e).start = ToDb(p);
+    s->db().touch(e);
+  }
+  host::Point3 EndPoint() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::Line) return ToHost(static_cast<const Line&>(e).end);
+    if (e.type() == EntityType::Arc) return ToHost(arcPoint(static_cast<const cad::Arc&>(e), false));
+    NotSupported(e, "EndPoint");
+  }
+  void SetEndPoint(const host::Point3& p) override {
+    auto [s, e] = writable();
+    if (e.type() != EntityType::Line) NotSupported(e, "EndPoint");
+    static_cast<Line&>(e).end = ToDb(p);
+    s->db().touch(e);
+  }
+  host::Point3 Center() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::Circle) return ToHost(static_cast<const Circle&>(e).center);
+    if (e.type() == EntityType::Arc) return ToHost(static_cast<const cad::Arc&>(e).center);
+    NotSupported(e, "Center");
+  }
+  void SetCenter(const host::Point3& p) override {
+    auto [s, e] = writable();
+    if (e.type() == EntityType::Circle) static_cast<Circle&>(e).center = ToDb(p);
+    else if (e.type() == EntityType::Arc) static_cast<cad::Arc&>(e).center = ToDb(p);
+    else NotSupported(e, "Center");
+    s->db().touch(e);
+  }
+  double Radius() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::Circle) return static_cast<const Circle&>(e).radius;
+    if (e.type() == EntityType::Arc) return static_cast<const cad::Arc&>(e).radius;
+    NotSupported(e, "Radius");
+  }
+  void SetRadius(double r) override {
+    if (!(r > 0)) Raise(host::kInvalidArgument, "半径必须大于零");
+    auto [s, e] = writable();
+    if (e.type() == EntityType::Circle) static_cast<Circle&>(e).radius = r;
+    else if (e.type() == EntityType::Arc) static_cast<cad::Arc&>(e).radius = r;
+    else NotSupported(e, "Radius");
+    s->db().touch(e);
+  }
+  double StartAngle() const override { return degToRad(arc("StartAngle").startAngle); }
+  void SetStartAngle(double a) override {
+    auto [s, e] = writable();
+    arcOf(e, "StartAngle").startAngle = radToDeg(a);
+    s->db().touch(e);
+  }
+  double EndAngle() const override { return degToRad(arc("EndAngle").endAngle); }
+  void SetEndAngle(double a) override {
+    auto [s, e] = writable();
+    arcOf(e, "EndAngle").endAngle = radToDeg(a);
+    s->db().touch(e);
+  }
+  double TotalAngle() const override {
+    const auto& a = arc("TotalAngle");
+    double d = std::fmod(a.endAngle - a.startAngle, 360.0);
+    if (d <= 0) d += 360.0;
+    return degToRad(d);
+  }
+  double ArcLength() const override { return TotalAngle() * arc("ArcLength").radius; }
+
+  // --- texts ---
+  std::string TextString() const override { return text("TextString").text; }
+  void SetTextString(const std::string& t) override {
+    auto [s, e] = writable();
+    textOf(e, "TextString").text = t;
+    s->db().touch(e);
+  }
+  double Height() const override { return text("Height").height; }
+  void SetHeight(double h) override {
+    if (!(h > 0)) Raise(host::kInvalidArgument, "字高必须大于零");
+    auto [s, e] = writable();
+    textOf(e, "Height").height = h;
+    s->db().touch(e);
+  }
+  double ScaleFactor() const override { return text("ScaleFactor").widthFactor; }
+  void SetScaleFactor(double f) override {
+    if (!(f > 0)) Raise(host::kInvalidArgument, "宽度因子必须大于零");
+    auto [s, e] = writable();
+    textOf(e, "ScaleFactor").widthFactor = f;
+    s->db().touch(e);
+  }
+  std::string StyleName() const override { return text("StyleName").style.str(); }
+  void SetStyleName(const std::string& n) override {
+    auto [s, e] = writable();
+    auto& t = textOf(e, "StyleName");
+    auto* st = s->db().textStyles().find(n);
+    if (!st) Raise(host::kNotInDatabase, "文字样式不存在: " + n);
+    t.style = st->name;
+    s->db().touch(e);
+  }
+  double Rotation() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::Insert) return degToRad(static_cast<const Insert&>(e).rotation);
+    return degToRad(text("Rotation").rotation);
+  }
+  void SetRotation(double a) override {
+    auto [s, e] = writable();
+    if (e.type() == EntityType::Insert) static_cast<Insert&>(e).rotation = radToDeg(a);
+    else textOf(e, "Rotation").rotation = radToDeg(a);
+    s->db().touch(e);
+  }
+  double ObliqueAngle() const override { return degToRad(text("ObliqueAngle").oblique); }
+  void SetObliqueAngle(double a) override {
+    auto [s, e] = writable();
+    textOf(e, "ObliqueAngle").oblique = radToDeg(a);
+    s->db().touch(e);
+  }
+  host::Alignment Alignment() const override { return static_cast<host::Alignment>(text("Alignment").alignment()); }
+  void SetAlignment(host::Alignment a) override {
+    auto [s, e] = writable();
+    auto& t = textOf(e, "Alignment");
+    // Left keeps the insertion point; any other alignment anchors the text at
+    // its alignment point, which starts where the text stands now.
+    bool wasLeft = !t.usesAlignPoint();
+    if (!t.setAlignment(static_cast<int>(a))) Raise(host::kInvalidArgument, "对齐方式无效");
+    if (wasLeft && t.usesAlignPoint()) t.alignPoint = t.insertion;
+    s->db().touch(e);
+  }
+  int HorizontalAlignment() const override { return static_cast<int>(text("HorizontalAlignment").halign); }
+  void SetHorizontalAlignment(int a) override {
+    if (a < 0 || a > 5) Raise(host::kInvalidArgument, "对齐方式无效");
+    auto [s, e] = writable();
+    auto& t = textOf(e, "HorizontalAlignment");
+    bool wasLeft = !t.usesAlignPoint();
+    t.halign = static_cast<TextHAlign>(a);
+    if (wasLeft && t.usesAlignPoint()) t.alignPoint = t.insertion;
+    s->db().touch(e);
+  }
+  int VerticalAlignment() const override { return static_cast<int>(text("VerticalAlignment").valign); }
+  void SetVerticalAlignment(int a) override {
+    if (a < 0 || a > 3) Raise(host::kInvalidArgument, "对齐方式无效");
+    auto [s, e] = writable();
+    auto& t = textOf(e, "VerticalAlignment");
+    bool wasLeft = !t.usesAlignPoint();
+    t.valign = static_cast<TextVAlign>(a);
+    if (wasLeft && t.usesAlignPoint()) t.alignPoint = t.insertion;
+    s->db().touch(e);
+  }
+  host::Point3 TextAlignmentPoint() const override { return ToHost(text("TextAlignmentPoint").alignPoint); }
+  void SetTextAlignmentPoint(const host::Point3& p) override {
+    auto [s, e] = writable();
+    auto& t = textOf(e, "TextAlignmentPoint");
+    if (!t.usesAlignPoint()) Raise(host::kInvalidInput, "左对齐文字没有对齐点");
+    t.alignPoint = ToDb(p);
+    s->db().touch(e);
+  }
+  host::Point3 InsertionPoint() const override {
+    const cad::Entity& e = ent();
+    switch (e.type()) {
+      case EntityType::Text:
+      case EntityType::Attrib: return ToHost(static_cast<const Text&>(e).insertion);
+      case EntityType::Insert: return ToHost(static_cast<const Insert&>(e).insertion);
+      case EntityType::Image:
+      case EntityType::Wipeout: return ToHost(static_cast<const Image&>(e).insertion);
+      default: NotSupported(e, "InsertionPoint");
+    }
+  }
+  void SetInsertionPoint(const host::Point3& p) override {
+    auto [s, e] = writable();
+    switch (e.type()) {
+      case EntityType::Text:
+      case EntityType::Attrib: static_cast<Text&>(e).insertion = ToDb(p); break;
+      case EntityType::Insert: {
+        auto& ins = static_cast<Insert&>(e);
+        Point3 d = ToDb(p) - ins.insertion;
+        for (auto& a : ins.attribs) {
+          a->insertion = a->insertion + d;
+          a->alignPoint = a->alignPoint + d;
+        }
+        ins.insertion = ToDb(p);
+        break;
+      }
+      case EntityType::Image:
+      case EntityType::Wipeout: static_cast<Image&>(e).insertion = ToDb(p); break;
+      default: NotSupported(e, "InsertionPoint");
+    }
+    s->db().touch(e);
+  }
+
+  // --- block references, regions ---
+  // A block reference's block; a raster image's image definition.
+  std::string Name() const override {
+    const cad::Entity& e = ent();
+    if (e.type() == EntityType::Image) {
+      auto s = Lock(s_);
+      const ImageDef* def = s->db().imageDef(static_cast<const Image&>(e).imageDef);
+      if (!def) Raise(host::kObjectErased, "图像定义不存在");
+      return def->name.str();
+    }
+    return insert("Name").blockName.str();
+  }
+  void SetName(const std::string& n) override {
+    auto [s, e] = writable();
+    auto& ins = insertOf(e, "Name");
+    auto* b = s->db().blocks().find(n);
+    if (!b) Raise(host::kNotInDatabase, "块不存在: " + n);
+    ins.blockName = b->name;
+    s->db().touch(e);
+  }
+  double XScaleFactor() const override { return insert("XScaleFactor").xScale; }
+  void SetXScaleFactor(double f) override { setScale(f, 0); }
+  double YScaleFactor() const override { return insert("YScaleFactor").yScale; }
+  void SetYScaleFactor(double f) override { setScale(f, 1); }
+  double ZScaleFactor() const override { return insert("ZScaleFactor").zScale; }
+  void SetZScaleFactor(double f) override { setScale(f, 2); }
+  host::Point3 Centroid() const override {
+    const cad::Entity& e = ent();
+    if (e.type() != EntityType::Region) NotSupported(e, "Centroid");
+    return ToHost(hostgeom::RegionCentroid(e));
+  }
+  void Boolean(host::BooleanOp op, const host::EntityPtr& other) override {
+    auto [s, e] = writable();
+    if (e.type() != EntityType::Region) NotSupported(e, "Boolean");
+    DocStatePtr os;
+    cad::Entity* o = EntityOf(other, &os);
+    if (!o || os != s || o->type() != EntityType::Region || o == &e)
+      Raise(host::kInvalidArgument, "布尔运算对象无效");
+    auto& r = static_cast<cad::Region&>(e);
+    try {
+      hostgeom::RegionBoolean(r, *o, static_cast<int>(op));
+    } catch (const host::HostError&) {
+      throw;
+    } catch (const std::exception& ex) {
+      Raise(host::kInvalidInput, std::string("布尔运算失败: ") + ex.what());
+    }
+    s->db().touch(e);
+    s->db().erase(*o);  // the other region is consumed
+  }
+
+ private:
+  const cad::Entity& ent() const {
+    auto s = Lock(s_);
+    if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
+    return *e_;
+  }
+  // The document and the entity, for a change: fails on an erased entity or
+  // one on a locked layer.
+  std::pair<DocStatePtr, cad::Entity&> writable() const {
+    auto s = Lock(s_);
+    if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
+    if (auto* l = s->db().layers().find(e_->layer); l && l->locked())
+      Raise(host::kOnLockedLayer, "对象在锁定的图层上");
+    return {s, *e_};
+  }
+  static void checkIndex(int i, std::size_t n) {
+    if (i < 0 || static_cast<std::size_t>(i) >= n) Raise(host::kInvalidArgument, "顶点索引越界");
+  }
+  const cad::Arc& arc(const char* member) const {
+    const cad::Entity& e = ent();
+    if (e.type() != EntityType::Arc) NotSupported(e, member);
+    return static_cast<const cad::Arc&>(e);
+  }
+  static cad::Arc& arcOf(cad::Entity& e, const char* member) {
+    if (e.type() != EntityType::Arc) NotSupported(e, member);
+    return static_cast<cad::Arc&>(e);
+  }
+  static Point3 arcPoint(const cad::Arc& a, bool start) {
+    double ang = degToRad(start ? a.startAngle : a.endAngle);
+    return {a.center.x + a.radius * std::cos(ang), a.center.y + a.radius * std::sin(ang), a.center.z};
+  }
+  const Text& text(const char* member) const {
+    const cad::Entity& e = ent();
+    if (e.type() != EntityType::Text && e.type() != EntityType::Attrib) NotSupported(e, member);
+    return static_cast<const Text&>(e);
+  }
+  static Text& textOf(cad::Entity& e, const char* member) {
+    if (e.type() != EntityType::Text && e.type() != EntityType::Attrib) NotSupported(e, member);
+    return static_cast<Text&>(e);
+  }
+  const Insert& insert(const char* member) const {
+    const cad::Entity& e = ent();
+    if (e.type() != EntityType::Insert) NotSupported(e, member);
+    return static_cast<const Insert&>(e);
+  }
+  static Insert& insertOf(cad::Entity& e, const char* member) {
+    if (e.type() != EntityType::Insert) NotSupported(e, member);
+    return static_cast<Insert&>(e);
+  }
+  void setScale(double f, int axis) {
+    if (f == 0) Raise(host::kInvalidArgument, "比例因子不能为零");
+    auto [s, e] = writable();
+    auto& ins = insertOf(e, "ScaleFactor");
+    (axis == 0 ? ins.xScale : axis == 1 ? ins.yScale : ins.zScale) = f;
+    s->db().touch(e);
+  }
+  // Adds made entities to model space after the source, with its common
+  // properties (offset copies and exploded parts keep layer, colour, ...).
+  static host::Entities addAll(const DocStatePtr& s, const cad::Entity& src,
+                               std::vector<std::unique_ptr<cad::Entity>> made, bool keepProperties = true) {
+    host::Entities out;
+    for (auto& m : made) {
+      if (keepProperties) {
+        m->layer = src.layer;
+        m->color = src.color;
+        m->linetype = src.linetype;
+        m->lineweight = src.lineweight;
+      }
+      cad::Entity& added = s->db().add(std::move(m));
+      out.push_back(MakeEntity(s, added));
+    }
+    return out;
+  }
+
+  std::weak_ptr<DocState> s_;
+  cad::Entity* e_;
+  cad::Handle handle_;
+};
+
+}  // namespace
+
+host::EntityPtr MakeEntity(const DocStatePtr& state, Entity& e) { return std::make_shared<EntityImpl>(state, e); }
+
+Entity* EntityOf(const host::EntityPtr& obj, DocStatePtr* state) {
+  auto* impl = dynamic_cast<EntityImpl*>(obj.get());
+  if (!impl) return nullptr;
+  DocStatePtr s = impl->state().lock();
+  if (!s || s->closed || impl->raw()->erased()) return nullptr;
+  if (state) *state = s;
+  return impl->raw();
+}
+
+}  // namespace dravik::cad

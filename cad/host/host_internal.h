@@ -1,0 +1,42 @@
+// Shared pieces of the automation layer of our CAD (not for commands).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cad/host/host_session.h"
+#include "platform/services.h"
+#include "shell/host/error.h"
+
+namespace dravik::cad {
+
+inline Point3 ToDb(const host::Point3& p) { return {p.x, p.y, p.z}; }
+inline host::Point3 ToHost(const Point3& p) { return {p.x, p.y, p.z}; }
+inline host::Point3 ToHost(const Point2& p) { return {p.x, p.y, 0}; }
+
+// The document state behind a weak reference, or the failure of an object
+// whose drawing has closed or whose CAD has ended.
+inline DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
+  DocStatePtr s = weak.lock();
+  if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
+  if (auto session = s->session.lock()) session->CheckAlive();
+  else host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  ++s->touched;
+  return s;
+}
+
+// A file named the way commands name files ("d:\\TempDwg.dwg") on this
+// machine; a path is taken as it is when no platform services run.
+inline std::string NativeFile(const std::string& path) {
+  return platform::HasCurrent() ? platform::NativePath(path).string() : path;
+}
+
+host::BlockPtr MakeBlock(const DocStatePtr& state, const std::string& blockName);
+host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state,
+                                       const std::shared_ptr<DocState::SetData>& data);
+std::unique_ptr<host::Utility> MakeUtility(const std::weak_ptr<DocState>& state);
+
+// Records which entities a selection call found as the "previous" set.
+void RememberSelection(DocState& state, const std::vector<Handle>& handles);
+
+}  // namespace dravik::cad

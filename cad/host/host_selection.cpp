@@ -1,0 +1,629 @@
+// Named selection sets of the automation interface and the selection
+// engine behind them and the command line's object selection.
+//
+// Shapes: an entity is tested through its outline, a set of polylines in
+// the XY plane (arcs and circles flattened finely; texts, block references,
+// hatches, regions and the kinds we do not model by the corners of their
+// bounding box).
+//   window / window polygon: every outline point inside and no outline
+//     segment leaving the polygon (which matters for concave polygons);
+//   crossing / crossing polygon: an outline point inside, or an outline
+//     segment meeting the boundary;
+//   fence: an outline segment meeting the fence line.
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "cad/geom/bulge.h"
+#include "cad/command_line/command_line_selection.h"
+#include "cad/db/entities.h"
+#include "cad/geom/extents.h"
+#include "cad/host/host_internal.h"
+#include "cad/host/host_wcmatch.h"
+#include "cad/geom/text_extents.h"
+
+namespace dravik::cad {
+
+using host::Raise;
+
+namespace {
+
+using Outline = std::vector<std::vector<Point2>>;
+
+void AddArcPoints(std::vector<Point2>& out, Point2 c, double r, double a0, double sweep) {
+  if (!std::isfinite(sweep) || !std::isfinite(a0)) sweep = 2 * kPi, a0 = 0;
+  int n = std::max(8, static_cast<int>(std::ceil(std::min(std::abs(sweep), 2 * kPi) / (kPi / 64))));
+  for (int i = 0; i <= n; ++i) {
+    double a = a0 + sweep * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+}
+
+// Points of a polyline with bulges, arcs flattened to within a thousandth
+// of their chord.
+std::vector<Point2> BulgePath(const std::vector<Point2>& pts, const std::vector<double>& bulges, bool closed) {
+  std::vector<Point2> out;
+  const std::size_t n = pts.size();
+  if (n == 0) return out;
+  const std::size_t segs = closed ? n : n - 1;
+  out.push_back(pts[0]);
+  for (std::size_t i = 0; i < segs; ++i) {
+    Point2 a = pts[i], b = pts[(i + 1) % n];
+    double bulge = i < bulges.size() ? bulges[i] : 0;
+    if (bulge == 0) {
+      out.push_back(b);
+      continue;
+    }
+    appendArcPoints(a, b, bulge, std::max(1e-4, std::hypot(b.x - a.x, b.y - a.y) * 1e-3), out);
+  }
+  return out;
+}
+
+std::vector<Point2> BoxRing(const Box& b) {
+  return {{b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}, {b.min.x, b.max.y}, {b.min.x, b.min.y}};
+}
+
+Outline OutlineOf(const Entity& e, const Drawing& db) {
+  switch (e.type()) {
+    case EntityType::Line: {
+      const auto& l = static_cast<const Line&>(e);
+      return {{l.start.xy(), l.end.xy()}};
+    }
+    case EntityType::LwPolyline: {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      return {BulgePath(pl.points, pl.bulges, pl.closed)};
+    }
+    case EntityType::Polyline: {
+      const auto& pl = static_cast<const Polyline&>(e);
+      std::vector<Point2> pts;
+      std::vector<double> bulges;
+      for (const auto& v : pl.vertices) {
+        if (v.flags & 128) continue;  // face records of a polyface mesh
+        pts.push_back(v.location.xy());
+        bulges.push_back(pl.is2d() ? v.bulge : 0);
+      }
+      return {BulgePath(pts, bulges, pl.closed())};
+    }
+    case EntityType::Circle: {
+      const auto& c = static_cast<const Circle&>(e);
+      std::vector<Point2> pts;
+      AddArcPoints(pts, c.center.xy(), c.radius, 0, 2 * kPi);
+      return {pts};
+    }
+    case EntityType::Arc: {
+      const auto& a = static_cast<const Arc&>(e);
+      double sweep = std::fmod(a.endAngle - a.startAngle, 360.0);
+      if (sweep <= 0) sweep += 360;
+      std::vector<Point2> pts;
+      AddArcPoints(pts, a.center.xy(), a.radius, degToRad(a.startAngle), degToRad(sweep));
+      return {pts};
+    }
+    case EntityType::Point: return {{static_cast<const PointEntity&>(e).location.xy()}};
+    case EntityType::Solid: {
+      const auto& s = static_cast<const Solid&>(e);
+      // Corners 3 and 4 are drawn crosswise: the outline runs 1-2-4-3.
+      return {{s.corners[0].xy(), s.corners[1].xy(), s.corners[3].xy(), s.corners[2].xy(), s.corners[0].xy()}};
+    }
+    case EntityType::Text:
+    case EntityType::Attrib: {
+      auto c = textBox(static_cast<const Text&>(e));
+      return {{c[0].xy(), c[1].xy(), c[2].xy(), c[3].xy(), c[0].xy()}};
+    }
+    default: {
+      Box b = boundingBox(e, &db);
+      if (b.empty()) return {};
+      return {BoxRing(b)};
+    }
+  }
+}
+
+bool InsidePolygon(Point2 p, const std::vector<Point2>& poly) {
+  bool in = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Point2 &a = poly[i], &b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+double Cross(Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool OnSegment(Point2 p, Point2 a, Point2 b) {
+  return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+         p.y <= std::max(a.y, b.y);
+}
+
+// A proper crossing: each segment has the other's ends strictly on both sides.
+bool SegmentsCross(Point2 a, Point2 b, Point2 c, Point2 d) {
+  double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+bool SegmentsMeet(Point2 a, Point2 b, Point2 c, Point2 d) {
+  double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return (d1 == 0 && OnSegment(a, c, d)) || (d2 == 0 && OnSegment(b, c, d)) || (d3 == 0 && OnSegment(c, a, b)) ||
+         (d4 == 0 && OnSegment(d, a, b));
+}
+
+// The boundary as a closed ring (first point repeated at the end).
+std::vector<Point2> Ring(std::vector<Point2> pts) {
+  if (!pts.empty() && !(pts.front() == pts.back())) pts.push_back(pts.front());
+  return pts;
+}
+
+// touching: end points and collinear overlaps count too.
+// The XY box of a boundary or fence, to pass over what cannot meet it.
+struct Bounds {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  Bounds() = default;
+  explicit Bounds(const std::vector<Point2>& pts) {
+    for (const auto& p : pts) {
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+  }
+  bool Holds(Point2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+  bool Meets(Point2 a, Point2 b) const {
+    return std::max(a.x, b.x) >= x0 && std::min(a.x, b.x) <= x1 && std::max(a.y, b.y) >= y0 &&
+           std::min(a.y, b.y) <= y1;
+  }
+};
+
+bool AnyCrossing(const Outline& o, const std::vector<Point2>& line, const Bounds& lb, bool touching) {
+  for (const auto& path : o) {
+    if (path.size() == 1) {
+      if (!touching || !lb.Holds(path[0])) continue;
+      for (std::size_t k = 0; k + 1 < line.size(); ++k)
+        if (Cross(line[k], line[k + 1], path[0]) == 0 && OnSegment(path[0], line[k], line[k + 1])) return true;
+      continue;
+    }
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+      if (!lb.Meets(path[i], path[i + 1])) continue;
+      for (std::size_t k = 0; k + 1 < line.size(); ++k)
+        if (touching ? SegmentsMeet(path[i], path[i + 1], line[k], line[k + 1])
+                     : SegmentsCross(path[i], path[i + 1], line[k], line[k + 1]))
+          return true;
+    }
+  }
+  return false;
+}
+
+using selection::Shape;
+
+// A selection shape made ready once for every candidate it is tested
+// against: a window's or crossing's closed ring, or a fence's line, and
+// the bounds of either.
+struct Probe {
+  Probe(Shape s, const std::vector<Point2>& poly)
+      : shape(s), line(s == Shape::Fence ? poly : Ring(poly)), bounds(line) {}
+  Shape shape;
+  std::vector<Point2> line;
+  Bounds bounds;
+};
+
+bool ShapeHits(const Outline& o, const Probe& probe) {
+  if (o.empty()) return false;
+  const std::vector<Point2>& ring = probe.line;
+  const Bounds& rb = probe.bounds;
+  if (probe.shape == Shape::Fence) return AnyCrossing(o, ring, rb, true);
+  if (probe.shape == Shape::Window) {
+    for (const auto& path : o)
+      for (const auto& p : path)
+        if (!rb.Holds(p) || !InsidePolygon(p, ring)) return false;
+    return !AnyCrossing(o, ring, rb, false);
+  }
+  for (const auto& path : o)
+    for (const auto& p : path)
+      if (rb.Holds(p) && InsidePolygon(p, ring)) return true;
+  return AnyCrossing(o, ring, rb, true);
+}
+
+// A crossing test of a straight-sided lightweight polyline on its own
+// vertices, without building its outline: long contours meet many probes.
+// A segment that meets the polygon meets its bounds, and so does the
+// indexed run of segments that holds it: of a long polyline only the runs
+// meeting the bounds are looked at.
+bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Drawing& db) {
+  const std::vector<Point2>& ring = probe.line;
+  const Bounds& rb = probe.bounds;
+  const auto& pts = pl.points;
+  const std::size_t n = pts.size();
+  if (n == 1) return (rb.Holds(pts[0]) && InsidePolygon(pts[0], ring)) || AnyCrossing({{pts[0]}}, ring, rb, true);
+  auto meets = [&](Point2 a, Point2 b) {
+    if (!rb.Meets(a, b)) return false;
+    if ((rb.Holds(a) && InsidePolygon(a, ring)) || (rb.Holds(b) && InsidePolygon(b, ring))) return true;
+    for (std::size_t k = 0; k + 1 < ring.size(); ++k)
+      if (SegmentsMeet(a, b, ring[k], ring[k + 1])) return true;
+    return false;
+  };
+  std::vector<std::uint32_t> runs;
+  if (db.runsMeeting(pl, Box::of2d(rb.x0, rb.y0, rb.x1, rb.y1), runs)) {
+    const std::size_t segments = pl.closed ? n : n - 1;
+    for (std::uint32_t r : runs) {
+      const std::size_t first = r * Drawing::kIndexRun, last = std::min(first + Drawing::kIndexRun, segments);
+      for (std::size_t i = first; i < last; ++i)
+        if (meets(pts[i], pts[i + 1 < n ? i + 1 : 0])) return true;
+    }
+    return false;
+  }
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    if (meets(pts[i], pts[i + 1])) return true;
+  return pl.closed && meets(pts[n - 1], pts[0]);
+}
+
+bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
+  if (probe.shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
+    const auto& pl = static_cast<const LwPolyline&>(e);
+    if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, probe, db);
+  }
+  return ShapeHits(OutlineOf(e, db), probe);
+}
+
+// --- filters ---------------------------------------------------------------
+
+bool TextMatches(const std::string& value, const host::Variant& pattern) {
+  return WcMatch(value, host::VarToString(pattern), /*caseInsensitive=*/true);
+}
+
+bool NumberMatches(double value, const host::Variant& want) {
+  return std::abs(value - host::VarToDouble(want)) < 1e-10;
+}
+
+// The group 1 of an entity; nullopt for kinds that have none (a code 1
+// filter never takes them, whatever its pattern).
+std::optional<std::string> EntityText(const Entity& e) {
+  if (e.type() == EntityType::Text || e.type() == EntityType::Attrib) return static_cast<const Text&>(e).text;
+  if (e.type() == EntityType::Other) {
+    std::string t;
+    bool any = false;
+    for (const auto& tag : static_cast<const RawEntity&>(e).tags)
+      if (tag.code == 3 || tag.code == 1) {
+        t += tag.value;
+        any = true;
+      }
+    if (any) return t;
+  }
+  return std::nullopt;
+}
+
+// The group 2: a block reference's block, a hatch's pattern name.
+std::optional<std::string> EntityName(const Entity& e) {
+  if (e.type() == EntityType::Insert) return static_cast<const Insert&>(e).blockName.str();
+  if (e.type() == EntityType::Hatch) return static_cast<const Hatch&>(e).patternName;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool selection::Passes(const Entity& e, const host::SelectionFilter& f) {
+  for (std::size_t i = 0; i < f.codes.size(); ++i) {
+    const host::Variant& v = f.values[i];
+    switch (f.codes[i]) {
+      case 0:
+        if (!TextMatches(std::string(e.dxfType()), v)) return false;
+        break;
+      case 1: {
+        auto t = EntityText(e);
+        if (!t || !TextMatches(*t, v)) return false;
+        break;
+      }
+      case 2: {
+        auto n = EntityName(e);
+        if (!n || !TextMatches(*n, v)) return false;
+        break;
+      }
+      case 6:
+        if (!TextMatches(e.linetype.str(), v)) return false;
+        break;
+      case 8:
+        if (!TextMatches(e.layer.str(), v)) return false;
+        break;
+      case 39:
+        if (!NumberMatches(e.thickness, v)) return false;
+        break;
+      case 62:
+        if (!NumberMatches(e.color, v)) return false;
+        break;
+      case 1001:
+        if (!e.xdata.find(host::VarToString(v))) {
+          bool any = false;
+          for (const auto& rec : e.xdata.records())
+            any = any || (!rec.empty() && TextMatches(rec[0].text(), v));
+          if (!any) return false;
+        }
+        break;
+      case 1000: {
+        bool any = false;
+        for (const auto& rec : e.xdata.records())
+          for (const auto& it : rec)
+            if (it.code == 1000 && TextMatches(it.text(), v)) {
+              any = true;
+              break;
+            }
+        if (!any) return false;
+        break;
+      }
+      default: Raise(host::kInvalidArgument, "不支持的过滤组码: " + std::to_string(f.codes[i]));
+    }
+  }
+  return true;
+}
+
+namespace {
+
+void CheckFilter(const host::SelectionFilter& f) {
+  if (f.codes.size() != f.values.size()) Raise(host::kInvalidArgument, "过滤器数组长度不一致");
+}
+
+using selection::Passes;
+using selection::Selectable;
+
+// Wipeouts whose frames are hidden cannot be picked by the user.
+bool UserPickable(const Entity& e, const DocState& s) {
+  return s.wipeoutFrames || e.type() != EntityType::Wipeout;
+}
+
+std::vector<Point2> Rect(const host::Point3& a, const host::Point3& b) {
+  double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+class SelectionSetImpl : public host::SelectionSet {
+ public:
+  SelectionSetImpl(const DocStatePtr& s, std::shared_ptr<DocState::SetData> d) : s_(s), d_(std::move(d)) {}
+
+  std::string Name() const override { return data().name; }
+  // An entity erased after it was selected stays a member, as in the CAD
+  // this stands in for; Item fails on it, so that loops skip it.  Neither
+  // call walks the set: loops over large sets stay linear.
+  int Count() const override {
+    Lock(s_);
+    return static_cast<int>(data().items.size());
+  }
+  host::EntityPtr Item(int i) const override {
+    auto s = Lock(s_);
+    if (i < 0 || i >= static_cast<int>(data().items.size())) Raise(host::kInvalidArgument, "索引越界");
+    Entity* e = s->db().entityByHandle(d_->items[i]);
+    if (!e) Raise(host::kObjectErased, "对象已删除");
+    return MakeEntity(s, *e);
+  }
+  void AddItems(const host::Entities& items) override {
+    auto s = Lock(s_);
+    data();
+    std::vector<Handle> add;
+    for (const auto& it : items) {
+      DocStatePtr os;
+      Entity* e = EntityOf(it, &os);
+      if (!e || os != s) Raise(host::kInvalidArgument, "对象无效");
+      add.push_back(e->handle);
+    }
+    Append(add);
+    RememberSelection(*s, d_->items);
+  }
+  void RemoveItems(const host::Entities& items) override {
+    Lock(s_);
+    data();
+    for (const auto& it : items)
+      if (Entity* e = EntityOf(it)) std::erase(d_->items, e->handle);
+  }
+  void Clear() override {
+    Lock(s_);
+    data().items.clear();
+  }
+  void Delete() override {
+    auto s = Lock(s_);
+    data();
+    d_->deleted = true;
+    std::erase(s->selectionSets, d_);
+  }
+  void Erase() override {
+    auto s = Lock(s_);
+    data();
+    for (Handle h : d_->items)
+      if (Entity* e = s->db().entityByHandle(h)) {
+        const Layer* l = s->db().layers().find(e->layer);
+        if (!l || !l->locked()) s->db().erase(*e);
+      }
+    d_->items.clear();
+  }
+  void Highlight(bool on) override {
+    auto s = Lock(s_);
+    data();
+    for (Handle h : d_->items) {
+      std::erase(s->highlighted, h);
+      if (on) s->highlighted.push_back(h);
+    }
+  }
+
+  void SelectOnScreen(const host::SelectionFilter& filter) override;
+  void Select(host::SelectMode mode, const std::optional<host::Point3>& p1, const std::optional<host::Point3>& p2,
+              const host::SelectionFilter& filter) override;
+  void SelectByPolygon(host::SelectMode mode, const std::vector<double>& xyz,
+                       const host::SelectionFilter& filter) override;
+  void SelectAtPoint(const host::Point3& p, const host::SelectionFilter& filter) override;
+
+ private:
+  DocState::SetData& data() const {
+    if (d_->deleted) Raise(host::kObjectErased, "选择集已删除");
+    return *d_;
+  }
+  // Adds handles not yet in the set, in order.
+  void Append(const std::vector<Handle>& handles) {
+    std::unordered_set<Handle> have(d_->items.begin(), d_->items.end());
+    for (Handle h : handles)
+      if (have.insert(h).second) d_->items.push_back(h);
+  }
+  // Adds the entities that pass the filter to the set, in drawing order.
+  void take(DocState& s, const std::vector<Entity*>& found, const host::SelectionFilter& f) {
+    std::vector<Handle> passing;
+    for (Entity* e : found)
+      if (Selectable(*e, s) && Passes(*e, f)) passing.push_back(e->handle);
+    Append(passing);
+    RememberSelection(s, d_->items);
+  }
+  static std::vector<Entity*> byShape(DocState& s, Shape shape, const std::vector<Point2>& poly,
+                                      const host::SelectionFilter& filter = {}) {
+    return selection::ByShape(s, shape, poly, filter);
+  }
+
+  std::weak_ptr<DocState> s_;
+  std::shared_ptr<DocState::SetData> d_;
+};
+
+void SelectionSetImpl::Select(host::SelectMode mode, const std::optional<host::Point3>& p1,
+                              const std::optional<host::Point3>& p2, const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  std::vector<Entity*> found;
+  switch (mode) {
+    case host::SelectMode::All:
+      for (Entity& e : s->db().modelSpace()) found.push_back(&e);
+      break;
+    case host::SelectMode::Window:
+    case host::SelectMode::Crossing:
+      if (!p1 || !p2) Raise(host::kInvalidArgument, "需要两个角点");
+      found = byShape(*s, mode == host::SelectMode::Window ? Shape::Window : Shape::Crossing, Rect(*p1, *p2), filter);
+      break;
+    case host::SelectMode::Previous:
+      for (Handle h : s->previousSelection)
+        if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
+      break;
+    case host::SelectMode::Last: {
+      const auto& ms = s->db().modelSpace();
+      for (std::size_t i = ms.size(); i-- > 0;)
+        if (Selectable(ms[i], *s)) {
+          found.push_back(&ms[i]);
+          break;
+        }
+      break;
+    }
+    default: Raise(host::kInvalidArgument, "选择方式无效");
+  }
+  take(*s, found, filter);
+}
+
+void SelectionSetImpl::SelectByPolygon(host::SelectMode mode, const std::vector<double>& xyz,
+                                       const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  if (xyz.size() % 3 != 0) Raise(host::kInvalidArgument, "点数组无效");
+  std::vector<Point2> poly;
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) poly.push_back({xyz[i], xyz[i + 1]});
+  Shape shape;
+  switch (mode) {
+    case host::SelectMode::WindowPolygon: shape = Shape::Window; break;
+    case host::SelectMode::CrossingPolygon: shape = Shape::Crossing; break;
+    case host::SelectMode::Fence: shape = Shape::Fence; break;
+    default: Raise(host::kInvalidArgument, "选择方式无效");
+  }
+  if (poly.size() < (shape == Shape::Fence ? 2u : 3u)) Raise(host::kInvalidArgument, "点数不足");
+  take(*s, byShape(*s, shape, poly, filter), filter);
+}
+
+void SelectionSetImpl::SelectAtPoint(const host::Point3& p, const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  std::vector<Entity*> found;
+  if (Entity* e = selection::AtPoint(*s, {p.x, p.y})) found.push_back(e);
+  take(*s, found, filter);
+}
+
+// The user answers once: a window, a crossing, a list of entities, a pick,
+// or one of the typed selection words; that answer completes the selection.
+void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
+  auto s = Lock(s_);
+  data();
+  CheckFilter(filter);
+  auto session = s->session.lock();
+  Answer a = session->Input().Ask(PromptKind::Selection, "选择对象:");
+  std::vector<Entity*> found;
+  auto pickable = [&](std::vector<Entity*> v) {
+    std::erase_if(v, [&](Entity* e) { return !UserPickable(*e, *s); });
+    return v;
+  };
+  switch (a.kind) {
+    case Answer::Kind::Esc: Raise(host::kUserCancelled, "*取消*");
+    case Answer::Kind::Enter: break;
+    case Answer::Kind::Window: found = pickable(byShape(*s, Shape::Window, Rect(a.point, a.point2))); break;
+    case Answer::Kind::Crossing: found = pickable(byShape(*s, Shape::Crossing, Rect(a.point, a.point2))); break;
+    case Answer::Kind::Handles:
+      for (const auto& h : a.handles)
+        if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
+      break;
+    case Answer::Kind::Entity:
+      if (Entity* e = s->db().entityByHandle(a.text)) found.push_back(e);
+      break;
+    case Answer::Kind::EntityAt:
+    case Answer::Kind::Point:
+      if (Entity* e = selection::AtPoint(*s, {a.point.x, a.point.y})) found.push_back(e);
+      break;
+    case Answer::Kind::Text: {
+      const std::string word = upperAscii(a.text);
+      if (word == "P" || word == "PREVIOUS") {
+        for (Handle h : s->previousSelection)
+          if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
+      } else if (word == "ALL") {
+        for (Entity& e : s->db().modelSpace()) found.push_back(&e);
+      } else if (word == "L" || word == "LAST") {
+        const auto& ms = s->db().modelSpace();
+        for (std::size_t i = ms.size(); i-- > 0;)
+          if (Selectable(ms[i], *s)) {
+            found.push_back(&ms[i]);
+            break;
+          }
+      } else {
+        session->Input().Print("*无效选择*");
+      }
+      break;
+    }
+  }
+  take(*s, found, filter);
+  session->Input().Print("找到 " + std::to_string(d_->items.size()) + " 个");
+}
+
+}  // namespace
+
+host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state, const std::shared_ptr<DocState::SetData>& data) {
+  return std::make_shared<SelectionSetImpl>(state, data);
+}
+
+bool selection::Selectable(const Entity& e, const DocState& doc) {
+  if (e.erased() || e.paperSpace) return false;
+  const Layer* l = doc.db().layers().findName(e.layer);
+  return !l || (!l->off && !l->frozen());
+}
+
+std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const std::vector<Point2>& poly,
+                                        const host::SelectionFilter& filter) {
+  Box b;
+  for (const auto& p : poly) b.extend(p);
+  std::vector<Entity*> out;
+  if (b.empty()) return out;
+  const Probe probe(shape, poly);
+  for (Entity* e : doc.db().query(b))
+    if (Selectable(*e, doc) && (filter.empty() || Passes(*e, filter)) && Hits(*e, doc.db(), probe))
+      out.push_back(e);
+  return out;
+}
+
+Entity* selection::AtPoint(const DocState& doc, Point2 p) {
+  // The pick box: three pixels of the current view about the point.
+  auto session = doc.session.lock();
+  const double pixels = session && session->screenSize.y > 0 ? session->screenSize.y : 900;
+  double half = doc.viewHeight / pixels * 3;
+  std::vector<Point2> box = {{p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half},
+                             {p.x - half, p.y + half}};
+  Entity* top = nullptr;
+  for (Entity* e : ByShape(doc, Shape::Crossing, box))
+    if (UserPickable(*e, doc)) top = e;  // the newest of those under the box
+  return top;
+}
+
+void RememberSelection(DocState& state, const std::vector<Handle>& handles) {
+  if (!handles.empty()) state.previousSelection = handles;
+}
+
+}  // namespace dravik::cad

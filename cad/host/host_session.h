@@ -1,0 +1,131 @@
+// Our CAD behind the automation API: the running session (the application
+// object), its documents and their collections, over the drawing database.
+//
+// A session is "the CAD is running": commands find it through
+// host::GetObject while it runs; after Stop() every object it handed out
+// fails its calls, as the objects of a closed CAD do.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/db/doc_state.h"
+#include "cad/db/drawing.h"
+#include "cad/host/scripted_user.h"
+#include "shell/host/automation.h"
+#include "shell/host/connect.h"
+
+namespace dravik::cad {
+
+// What SendCommand types into: the CAD's command line (cad/command_line/command_line.h).
+class CommandLine {
+ public:
+  virtual ~CommandLine() = default;
+  virtual void Execute(const DocStatePtr& doc, const std::string& text) = 0;
+};
+
+class CadSession : public host::Application, public std::enable_shared_from_this<CadSession> {
+ public:
+  explicit CadSession(InputSource& input);
+  ~CadSession() override;
+
+  // --- host::Application ---
+  bool Visible() const override;
+  void SetVisible(bool visible) override;
+  std::string Caption() const override;
+  int WindowState() const override;
+  void SetWindowState(int state) override;
+  std::string Version() const override;
+  host::DocumentPtr ActiveDocument() const override;
+  host::Documents& Documents() override;
+  void ZoomWindow(const host::Point3& lowerLeft, const host::Point3& upperRight) override;
+  void ZoomExtents() override;
+  void ZoomAll() override;
+  void ZoomCenter(const host::Point3& center, double magnify) override;
+  void ZoomScaled(double scale, int scaleType) override;
+  std::shared_ptr<host::VlApplication> GetInterfaceObject(const std::string& progId) override;
+  bool Alive() const override { return alive_; }
+
+  // --- for the CAD itself (window, runner, tests) ---
+  // Opens a drawing as a new document and makes it active.
+  host::DocumentPtr OpenDrawing(std::unique_ptr<Drawing> drawing, const std::string& path);
+  host::DocumentPtr NewDrawing();
+  DocStatePtr ActiveState() const;
+  const std::vector<DocStatePtr>& States() const { return docs_; }
+  void Activate(const DocStatePtr& doc);
+  void Close(const DocStatePtr& doc);
+  InputSource& Input() const { return *input_; }
+  void SetInput(InputSource& input) { input_ = &input; }
+  // The command line SendCommand types into; the session's own one unless
+  // another was set.
+  void SetCommandLine(CommandLine* cl) { commandLine_ = cl; }
+  CommandLine* GetCommandLine() const { return commandLine_; }
+  // The version text the application reports ("16.2s (LMS Tech)").
+  void SetVersion(std::string version) { version_ = std::move(version); }
+  // Where a drawing file named by a command or an automation call lives on
+  // this machine ("d:\TempDwg.dwg" is a Windows path); by default the
+  // backslashes become slashes.
+  std::function<std::filesystem::path(const std::string&)> nativePath;
+  std::filesystem::path NativePath(const std::string& path) const;
+  // Folders (Windows paths, as NativePath reads them) where the CAD looks
+  // for "<name>.dwg" when a block the drawing does not hold is inserted,
+  // after the drawing's own folder.
+  std::vector<std::string> searchFolders;
+  // Folders the program adds after those, asked at each search (its own
+  // folder, the support folder the user set), so a changed setting counts.
+  std::function<std::vector<std::string>()> programSearchFolders;
+  void Shutdown();
+  // Fails with kNoApplication once the session has ended.
+  void CheckAlive() const;
+  // Screen size of the drawing view in pixels (SCREENSIZE).
+  Point2 screenSize{1600, 900};
+
+ private:
+  class DocumentsImpl;
+  InputSource* input_;
+  std::unique_ptr<CommandLine> ownCommandLine_;
+  CommandLine* commandLine_ = nullptr;
+  std::string version_ = "16.2s (LMS Tech)";
+  std::vector<DocStatePtr> docs_;
+  DocStatePtr active_;
+  std::unique_ptr<DocumentsImpl> documents_;
+  bool visible_ = true;
+  int windowState_ = 1;
+  bool alive_ = true;
+  int untitled_ = 0;
+};
+
+// The registry entry "Autocad.application": starts and stops sessions.
+class CadServer : public host::ApplicationServer {
+ public:
+  explicit CadServer(InputSource& input) : input_(&input) {}
+  ~CadServer() override;
+
+  // The CAD starts (if it is not running) and registers itself.
+  std::shared_ptr<CadSession> Start();
+  // The CAD closes: its objects fail from now on.
+  void Stop();
+  std::shared_ptr<CadSession> Session() const { return session_; }
+
+  host::ApplicationPtr GetRunning() override;
+  host::ApplicationPtr Create() override;
+
+ private:
+  InputSource* input_;
+  std::shared_ptr<CadSession> session_;
+};
+
+// The document object of a DocState.
+host::DocumentPtr MakeDocument(const DocStatePtr& state);
+// The entity object of a database entity of a document.
+host::EntityPtr MakeEntity(const DocStatePtr& state, Entity& e);
+// The database entity behind an entity object of ours (nullptr for a
+// foreign or erased one).
+Entity* EntityOf(const host::EntityPtr& e, DocStatePtr* state = nullptr);
+
+}  // namespace dravik::cad

@@ -1,0 +1,141 @@
+#include "cad/host/scripted_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dravik::cad {
+namespace {
+
+TEST(ParseSession, CommandsAndTheirAnswers) {
+  auto s = ParseSession(
+      "\xEF\xBB\xBF# a session\n"
+      "command FCK_STSZ_test\n"
+      "point 500000 2500000\n"
+      "pick 2F3A 1 2\n"
+      "text 141101 一般房屋\n"
+      "enter\n"
+      "window 0 0 10 10\n"
+      "box yes\n"
+      "input-cancel\n"
+      "open a.dxf b.dxf\n"
+      "save\n"
+      "command MAPcheck_Command8 3\n"
+      "esc\n"
+      "esc-at-poll 4\n");
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].name, "FCK_STSZ_test");
+  EXPECT_EQ(s[0].index, -1);
+  ASSERT_EQ(s[0].cadAnswers.size(), 5u);
+  EXPECT_EQ(s[0].cadAnswers[0].point, (host::Point3{500000, 2500000, 0}));
+  EXPECT_EQ(s[0].cadAnswers[1].text, "2F3A");
+  EXPECT_EQ(s[0].cadAnswers[2].text, "141101 一般房屋");
+  EXPECT_EQ(s[0].cadAnswers[3].kind, Answer::Kind::Enter);
+  EXPECT_EQ(s[0].cadAnswers[4].kind, Answer::Kind::Window);
+  EXPECT_EQ(s[0].boxAnswers, std::vector<std::string>{"yes"});
+  EXPECT_FALSE(s[0].inputAnswers.at(0).has_value());
+  EXPECT_EQ(s[0].openAnswers.at(0), (std::vector<std::string>{"a.dxf", "b.dxf"}));
+  EXPECT_FALSE(s[0].saveAnswers.at(0).has_value());
+  EXPECT_EQ(s[1].index, 3);
+  EXPECT_EQ(s[1].escAtPolls, std::vector<int>{4});
+}
+
+TEST(ParseSession, StepsBetweenCommandsKeepTheirOrder) {
+  auto s = ParseSession(
+      "setting Filepath \"E:\\my maps\\\"\n"
+      "command FCK_STSZ_taoyingjishuan\n"
+      "set HDcal.Option2(2) 1\n"
+      "box yes\n"
+      "set HDcal.Text8 \" 117 \"\n"
+      "show HDcal.Combo1\n"
+      "drop \"D:\\图 像\\a.jpg\" D:\\b.jpg\n"
+      "text \"  ab \"\"c\"\" \"\n"
+      "open \"D:\\my file.dxf\" D:\\b.dxf\n"
+      "save D:\\out put.dxf\n"
+      "spreadsheet none\n");
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[0].kind, SessionStep::Kind::Setting);
+  EXPECT_EQ(s[0].name, "Filepath");
+  EXPECT_EQ(s[0].value, "E:\\my maps\\");
+  EXPECT_EQ(s[1].kind, SessionStep::Kind::Command);
+  EXPECT_EQ(s[2].kind, SessionStep::Kind::Set);
+  EXPECT_EQ(s[2].Target(), "HDcal.Option2(2)");
+  EXPECT_EQ(s[2].control, "Option2");
+  EXPECT_EQ(s[2].index, 2);
+  EXPECT_EQ(s[2].boxAnswers, std::vector<std::string>{"yes"});  // a set may ask too
+  EXPECT_EQ(s[3].value, " 117 ");
+  EXPECT_EQ(s[3].index, -1);
+  EXPECT_EQ(s[4].kind, SessionStep::Kind::Show);
+  EXPECT_EQ(s[5].kind, SessionStep::Kind::Drop);
+  EXPECT_EQ(s[5].files, (std::vector<std::string>{"D:\\图 像\\a.jpg", "D:\\b.jpg"}));
+  EXPECT_EQ(s[5].cadAnswers.at(0).text, "  ab \"c\" ");
+  EXPECT_EQ(s[5].openAnswers.at(0), (std::vector<std::string>{"D:\\my file.dxf", "D:\\b.dxf"}));
+  EXPECT_EQ(s[5].saveAnswers.at(0), std::optional<std::string>("D:\\out put.dxf"));
+  EXPECT_EQ(s[5].noSpreadsheet, 1);
+}
+
+TEST(ParseSession, BadLinesNameTheLine) {
+  struct Case {
+    const char* text;
+    int line;
+  } cases[] = {
+      {"point 1 2\n", 1},                    // an answer before any command
+      {"command X\npoint 1\n", 2},           // a point needs X and Y
+      {"command X\npoint 1 y\n", 2},         // not a number
+      {"command X\nbox maybe\n", 2},
+      {"command X\n\nfrobnicate\n", 3},
+      {"command X 1e99\n", 1},              // an index is a small whole number
+      {"command X -1\n", 1},
+      {"command X 2.5\n", 1},
+      {"command X 99999\n", 1},
+      {"set HDcal 1\n", 1},                 // no control
+      {"set HDcal.Text8\n", 1},             // no value
+      {"set HDcal.Option2(x) 1\n", 1},
+      {"show HDcal.Text8 1\n", 1},
+      {"show HDcal.Text8\npoint 1 2\n", 2},  // answers follow a command, drop or set
+      {"setting\n", 1},
+      {"command X\ntext \"open\n", 2},     // unterminated quote
+      {"drop\n", 1},
+      {"command X\nspreadsheet many\n", 2},
+      {"command X\nesc-at-poll 1e3\n", 2},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseSession(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const SessionError& e) {
+      EXPECT_EQ(e.line(), c.line) << c.text << ": " << e.what();
+    }
+  }
+}
+
+// Files the parser would split wrongly are refused with their cause, not
+// with a complaint about the first line they garble.
+TEST(ParseSession, OtherEncodingsAndLineEndsNameTheirCause) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    int line;
+    const char* cause;
+  } cases[] = {
+      {"command A\rtext x\rcommand B\r", 1, "回车符 (CR)"},
+      {"command A\ntext a\rb\n", 2, "回车符 (CR)"},
+      {"\xFF\xFE" "c\0o\0m\0"s, 1, "UTF-16"},
+      {"\xFE\xFF" "\0c\0o\0m"s, 1, "UTF-16"},
+      {"c\0o\0m\0m\0a\0n\0d\0 \0X\0\n\0"s, 1, "UTF-16"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseSession(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const SessionError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.cause), std::string::npos) << e.what();
+    }
+  }
+  // CR LF line ends are the usual ones.
+  EXPECT_EQ(ParseSession("command A\r\ntext x\r\ncommand B\r\n").size(), 2u);
+}
+
+}  // namespace
+}  // namespace dravik::cad
