@@ -6,7 +6,7 @@
 #include "annotation/class_assignment.h"
 #include "annotation/export_layering.h"
 #include "annotation/fixed_labels.h"
-#include "annotation/map_zj.h"
+#include "annotation/annotation_dialog.h"
 #include "annotation/merge.h"
 #include "annotation/restyle.h"
 #include "annotation/rule_classification.h"

@@ -6,7 +6,7 @@
 #include "annotation/annotation_steps.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "shell/host/error.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "annotation/annotation_testutil.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace dravik::annotation {
 namespace {

@@ -27,7 +27,7 @@
 
 #include "app/registration.h"
 #include "shell/commands.h"
-#include "shell/mai_frm.h"
+#include "shell/toolbar.h"
 #include "testsupport/cad_session.h"
 #include "testsupport/qt_app.h"
 

@@ -13,7 +13,7 @@
 #include "platform/qt_services.h"
 #include "platform/services.h"
 #include "shell/host/connect.h"
-#include "shell/mai_frm.h"
+#include "shell/toolbar.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "parcel_data/registration.h"
 #include "parcel_geometry/registration.h"
 #include "settlement/registration.h"
-#include "shell/fck.h"
+#include "shell/menu_host.h"
 #include "survey_ui/registration.h"
 #include "terrain/registration.h"
 

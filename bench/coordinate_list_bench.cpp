@@ -12,7 +12,7 @@
 #include <string>
 
 #include "parcel_data/coordinate_lists.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 using namespace dravik;

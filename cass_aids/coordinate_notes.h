@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::cass_aids {
 

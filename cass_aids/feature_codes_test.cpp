@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "cass_aids/cass_aids_testutil.h"
-#include "cass_aids/cassdm_commands.h"
+#include "cass_aids/feature_search_commands.h"
 #include "platform/text_file.h"
 
 namespace dravik::cass_aids {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::cass_aids {
 

@@ -31,7 +31,7 @@ TEST(Registration, EveryControlNameIsRegistered) {
 
 #include "drawing_tools/drawing_tools_testutil.h"
 #include "drawing_tools/temp_blocks.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::drawing_tools {
 namespace {

@@ -1,6 +1,6 @@
 #include "drawing_tools/reserve_row.h"
 
-#include "drawing_tools/inspection.h"
+#include "drawing_tools/drawing_inspection.h"
 #include "drawing_tools/tool_steps.h"
 #include "platform/basic_text.h"
 #include "shell/command_text.h"

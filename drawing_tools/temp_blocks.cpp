@@ -4,7 +4,7 @@
 #include "platform/basic_text.h"
 #include "shell/command_text.h"
 #include "shell/host/error.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 #include "shell/maimod_host.h"
 #include "shell/maimod_text.h"
 

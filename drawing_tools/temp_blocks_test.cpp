@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_tools/drawing_tools_testutil.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::drawing_tools {
 namespace {

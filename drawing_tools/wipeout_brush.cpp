@@ -4,7 +4,7 @@
 
 #include "drawing_tools/tool_steps.h"
 #include "platform/basic_text.h"
-#include "shell/fck.h"
+#include "shell/menu_host.h"
 #include "shell/host/error.h"
 
 namespace dravik::drawing_tools {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::editing {
 

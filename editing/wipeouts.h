@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::editing {
 

@@ -41,7 +41,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/scripted_session.h"
 #include "parcel_data/coordinate_lists.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 using namespace dravik::cad;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/spreadsheet.h"
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::inspection {
 

@@ -4,7 +4,7 @@
 
 #include "inspection/inspection_steps.h"
 #include "inspection/inspection_testutil.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::inspection {
 namespace {

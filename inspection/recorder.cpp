@@ -10,7 +10,7 @@
 #include "platform/basic_text.h"
 #include "platform/paths.h"
 #include "platform/services.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"

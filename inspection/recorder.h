@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::inspection {
 

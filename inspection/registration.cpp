@@ -3,7 +3,7 @@
 #include "inspection/elevation_auto.h"
 #include "inspection/elevation_manual.h"
 #include "inspection/plane_check.h"
-#include "inspection/zljc.h"
+#include "inspection/check_recorder_window.h"
 #include "shell/commands.h"
 
 namespace dravik::inspection {

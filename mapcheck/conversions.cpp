@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mapcheck/cass_tables.h"
-#include "mapcheck/drawing_steps.h"
+#include "mapcheck/mapcheck_steps.h"
 #include "mapcheck/window_link.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"

@@ -12,7 +12,7 @@
 #include "mapcheck/mapcheck_controls.h"
 #include "shell/commands.h"
 #include "shell/dock.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 #include "shell/widgets.h"
 
 namespace dravik::mapcheck {

@@ -20,7 +20,7 @@
 #include "mapcheck/mapcheck_testutil.h"
 #include "mapcheck/registration.h"
 #include "shell/commands.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 #include "testsupport/qt_app.h"
 
 namespace dravik::mapcheck {

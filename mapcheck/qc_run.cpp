@@ -1,6 +1,6 @@
 #include "mapcheck/qc_run.h"
 
-#include "mapcheck/drawing_steps.h"
+#include "mapcheck/mapcheck_steps.h"
 #include "mapcheck/window_link.h"
 #include "platform/basic_text.h"
 #include "shell/host/connect.h"

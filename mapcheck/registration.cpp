@@ -5,7 +5,7 @@
 #include "mapcheck/mapcheck_controls.h"
 #include "mapcheck/mapcheck_dialog.h"
 #include "mapcheck/qc_run.h"
-#include "mapcheck/selection_commands.h"
+#include "mapcheck/filter_selection.h"
 #include "shell/commands.h"
 
 namespace dravik::mapcheck {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/scripted.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 namespace dravik::parcel_data {

@@ -8,13 +8,13 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "parcel_data/frmzb.h"
+#include "parcel_data/boundary_point_dialog.h"
 #include "parcel_data/parcel_points_testutil.h"
 #include "parcel_data/registration.h"
-#include "parcel_data/ydbp.h"
+#include "parcel_data/land_approval_dialog.h"
 #include "shell/commands.h"
-#include "shell/fck.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/menu_host.h"
+#include "shell/toolbar_shared.h"
 #include "testsupport/qt_app.h"
 
 namespace dravik::parcel_data {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "parcel_data/parcel_fields.h"
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::parcel_data {
 

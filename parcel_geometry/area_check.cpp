@@ -11,7 +11,7 @@
 #include "parcel_geometry/area_analysis.h"
 #include "parcel_geometry/area_rows.h"
 #include "shell/dock.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 #include "shell/widgets.h"
 
 namespace dravik::parcel_geometry {

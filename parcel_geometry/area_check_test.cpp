@@ -12,7 +12,7 @@
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "parcel_geometry/registration.h"
 #include "shell/commands.h"
-#include "shell/fck.h"
+#include "shell/menu_host.h"
 #include "shell/host/connect.h"
 #include "testsupport/qt_app.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::parcel_geometry {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::parcel_geometry {
 

@@ -7,7 +7,7 @@
 #include "parcel_geometry/parcel_xdata.h"
 #include "parcel_geometry/region_engine.h"
 #include "shell/command_steps.h"
-#include "shell/fck.h"
+#include "shell/menu_host.h"
 #include "shell/host/error.h"
 
 namespace dravik::parcel_geometry {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "parcel_geometry/parcel_geometry_testutil.h"
-#include "shell/fck.h"
+#include "shell/menu_host.h"
 #include "testsupport/files.h"
 
 namespace dravik::parcel_geometry {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace dravik::platform::basic {
 

@@ -7,7 +7,7 @@
 
 #include "platform/basic_text.h"
 #include "platform/secrets.h"
-#include "platform/settings.h"
+#include "platform/settings_store.h"
 
 namespace dravik::platform {
 

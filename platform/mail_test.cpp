@@ -15,7 +15,7 @@
 
 #include "platform/curl_mail.h"
 #include "platform/secrets.h"
-#include "platform/settings.h"
+#include "platform/settings_store.h"
 #include "platform/text_file.h"
 #include "testsupport/files.h"
 #include "testsupport/qt_app.h"

@@ -30,7 +30,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "testsupport/files.h"
 #include "testsupport/qt_app.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/mail.h"
-#include "platform/settings.h"
+#include "platform/settings_store.h"
 #include "testsupport/files.h"
 #include "testsupport/qt_app.h"
 

@@ -27,7 +27,7 @@
 #include "platform/mail.h"
 #include "platform/secrets.h"
 #include "platform/paths.h"
-#include "platform/settings.h"
+#include "platform/settings_store.h"
 #include "platform/spreadsheet.h"
 
 namespace dravik::platform {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace dravik::platform {
 

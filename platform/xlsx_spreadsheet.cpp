@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 
 namespace dravik::platform {

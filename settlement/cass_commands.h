@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::settlement::cass {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "settlement/settlement_testutil.h"
 #include "shell/host/connect.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/scripted.h"
-#include "shell/fck_testutil.h"
+#include "shell/menu_host_testutil.h"
 
 namespace dravik::shell {
 namespace {

@@ -11,7 +11,7 @@
 #include "shell/command_text.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 #include "shell/maimod_host.h"
 
 namespace dravik::shell {

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::shell {
 

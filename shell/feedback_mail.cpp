@@ -4,7 +4,7 @@
 
 #include "platform/basic_text.h"
 #include "platform/services.h"
-#include "platform/settings.h"
+#include "platform/settings_store.h"
 
 namespace dravik::shell {
 

@@ -15,8 +15,8 @@
 
 #include "platform/curl_mail.h"
 #include "platform/scripted.h"
-#include "shell/fck_testutil.h"
-#include "shell/mai_frm.h"
+#include "shell/menu_host_testutil.h"
+#include "shell/toolbar.h"
 
 namespace dravik::shell {
 namespace {

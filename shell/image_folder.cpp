@@ -4,8 +4,8 @@
 
 #include "platform/basic_text.h"
 #include "platform/services.h"
-#include "shell/fck.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/menu_host.h"
+#include "shell/toolbar_shared.h"
 #include "shell/maimod_files.h"
 
 namespace dravik::shell {

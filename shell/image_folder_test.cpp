@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/scripted.h"
-#include "shell/fck.h"
-#include "shell/fck_testutil.h"
-#include "shell/mai_frm.h"
+#include "shell/menu_host.h"
+#include "shell/menu_host_testutil.h"
+#include "shell/toolbar.h"
 
 namespace dravik::shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/basic_text.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace dravik::shell::MaiMod {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::shell {
 

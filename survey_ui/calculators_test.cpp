@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "shell/commands.h"
-#include "survey_ui/iangle.h"
+#include "survey_ui/iangle_dialog.h"
 #include "survey_ui/registration.h"
 #include "survey_ui/survey_ui_testutil.h"
-#include "survey_ui/tool.h"
-#include "survey_ui/zbfy.h"
+#include "survey_ui/common_tools_dialog.h"
+#include "survey_ui/stake_out_dialog.h"
 
 namespace dravik::survey {
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 #include "survey/gauss_kruger.h"
 
 namespace dravik::survey {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "shell/commands.h"
-#include "survey_ui/hdcal.h"
-#include "survey_ui/iangle.h"
-#include "survey_ui/tool.h"
-#include "survey_ui/zbfy.h"
+#include "survey_ui/projection_dialog.h"
+#include "survey_ui/iangle_dialog.h"
+#include "survey_ui/common_tools_dialog.h"
+#include "survey_ui/stake_out_dialog.h"
 
 namespace dravik::survey {
 

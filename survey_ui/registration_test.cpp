@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "shell/commands.h"
-#include "shell/fck.h"
-#include "survey_ui/hdcal.h"
+#include "shell/menu_host.h"
+#include "survey_ui/projection_dialog.h"
 #include "survey_ui/survey_ui_testutil.h"
-#include "survey_ui/zbfy.h"
+#include "survey_ui/stake_out_dialog.h"
 
 namespace dravik::survey {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "terrain/drawing_steps.h"
+#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
 
 namespace dravik::terrain {

@@ -13,7 +13,7 @@
 #include "shell/maimod_files.h"
 #include "shell/maimod_host.h"
 #include "shell/maimod_text.h"
-#include "terrain/drawing_steps.h"
+#include "terrain/terrain_steps.h"
 
 namespace dravik::terrain {
 

@@ -6,7 +6,7 @@
 #include "platform/services.h"
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
-#include "terrain/drawing_steps.h"
+#include "terrain/terrain_steps.h"
 
 namespace dravik::terrain {
 

@@ -5,7 +5,7 @@
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
 #include "shell/maimod_keys.h"
-#include "terrain/drawing_steps.h"
+#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
 
 namespace dravik::terrain {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "shell/host/connect.h"
-#include "terrain/drawing_steps.h"
+#include "terrain/terrain_steps.h"
 #include "terrain/terrain_testutil.h"
 
 namespace dravik::terrain {

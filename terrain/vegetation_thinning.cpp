@@ -9,7 +9,7 @@
 #include "shell/command_text.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "terrain/drawing_steps.h"
+#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
 #include "terrain/vegetation_symbols.h"
 

@@ -12,7 +12,7 @@
 #include "shell/commands.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/mai_frm_shared.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::testsupport {
 

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace dravik::testsupport {
 

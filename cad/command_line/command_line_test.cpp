@@ -12,7 +12,7 @@
 #include "cad/db/entities.h"
 #include "cad/geom/extents.h"
 #include "cad/geom/measure.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad {

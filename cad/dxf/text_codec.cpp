@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "cad/db/types.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 namespace dravik::cad {
 

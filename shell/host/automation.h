@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::host {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/host/types.h"
+#include "shell/host/value_types.h"
 
 namespace dravik::host {
 
