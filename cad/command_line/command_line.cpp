@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "cad/command_line/command_line_selection.h"
+#include "cad/host/host_selection.h"
 #include "cad/db/entities.h"
 #include "cad/host/host_internal.h"
 

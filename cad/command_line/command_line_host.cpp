@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "cad/command_line/command_line.h"
-#include "cad/command_line/command_line_selection.h"
+#include "cad/host/host_selection.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
 #include "cad/host/host_geometry.h"

@@ -15,7 +15,7 @@
 #include <unordered_set>
 
 #include "cad/geom/bulge.h"
-#include "cad/command_line/command_line_selection.h"
+#include "cad/host/host_selection.h"
 #include "cad/db/entities.h"
 #include "cad/geom/extents.h"
 #include "cad/host/host_internal.h"

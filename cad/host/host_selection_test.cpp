@@ -6,7 +6,7 @@
 #include <random>
 #include <cmath>
 
-#include "cad/command_line/command_line_selection.h"
+#include "cad/host/host_selection.h"
 #include "cad/db/entities.h"
 #include "cad/host/host_session.h"
 #include "shell/host/error.h"

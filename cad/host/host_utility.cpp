@@ -5,7 +5,7 @@
 #include "cad/command_line/command_line.h"
 #include "cad/db/entities.h"
 #include "cad/host/host_internal.h"
-#include "cad/command_line/object_snap.h"
+#include "cad/host/object_snap.h"
 
 namespace dravik::cad {
 

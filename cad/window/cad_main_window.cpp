@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "cad/dxf/dxf_io.h"
-#include "cad/command_line/object_snap.h"
+#include "cad/host/object_snap.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
 #include "cad/window/screen_user.h"

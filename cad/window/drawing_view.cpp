@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "cad/command_line/command_line.h"
-#include "cad/command_line/command_line_selection.h"
+#include "cad/host/host_selection.h"
 
 namespace dravik::cad {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "cad/host/host_session.h"
-#include "cad/command_line/object_snap.h"
+#include "cad/host/object_snap.h"
 #include "cad/window/drawing_renderer.h"
 #include "cad/window/view_transform.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cad/command_line/command_line.h"
-#include "cad/command_line/command_line_selection.h"
+#include "cad/host/host_selection.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
 #include "platform/services.h"

@@ -1,4 +1,4 @@
-#include "cad/command_line/object_snap.h"
+#include "cad/host/object_snap.h"
 
 #include <cmath>
 #include <limits>
