@@ -29,9 +29,7 @@ MapZJ* MapZJForm() {
 }  // namespace
 
 void RegisterAnnotationCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterAnnotationCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
 
   // --- MAPcheck, menu "注记" ---
@@ -39,9 +37,7 @@ void RegisterAnnotationCommands() {
     commands.Register(MapcheckItem(c.control), [code = std::string(c.code), layer = std::string(c.layer)](int) {
       AssignAnnotationClass(code, layer);
     });
-  auto add = [&](const char* control, void (*command)()) {
-    commands.Register(MapcheckItem(control), [command](int) { command(); });
-  };
+  const shell::Registrar add("MAPcheck_");
   add("autocad_zj_zjhb", MergeAnnotation);
   add("autocad_zj_jmdyzj", ReviewSettlementAnnotation);
   add("autocad_zj_szfcnumzj", NumericLayering);

@@ -10,6 +10,7 @@
 #include "parcel_data/registration.h"
 #include "parcel_geometry/registration.h"
 #include "settlement/registration.h"
+#include "shell/commands.h"
 #include "shell/menu_host.h"
 #include "survey_ui/registration.h"
 #include "terrain/registration.h"
@@ -17,9 +18,7 @@
 namespace dravik::app {
 
 void RegisterAllCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterAllCommands>()) return;
   shell::RegisterShellCommands();
   mapcheck::RegisterMapcheckCommands();
   mapcheck::RegisterPolylineChecks();

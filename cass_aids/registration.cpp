@@ -10,11 +10,9 @@
 namespace dravik::cass_aids {
 
 void RegisterCassAidsCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterCassAidsCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto add = [&](const char* control, void (*command)()) { commands.Register(control, [command](int) { command(); }); };
+  const shell::Registrar add;
   // The menu "CASS".
   add("FCK_CASS编图_注记水面高程", NoteWaterSurfaceElevation);
   add("FCK_CASS编图_鱼字加括号", BracketFishTexts);

@@ -13,16 +13,9 @@
 namespace dravik::drawing_tools {
 
 void RegisterDrawingToolsCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterDrawingToolsCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto click = [&](const char* control, void (*command)()) {
-    commands.Register(control, [command](int) { command(); });
-  };
-  auto mouseDown = [&](const char* control, void (*command)(int)) {
-    commands.Register(control, [command](int button) { command(button); });
-  };
+  const shell::Registrar click, mouseDown;
 
   // Image tiles.
   click("MaiFrm_Picture2", AddTilesAtPickedPoints);

@@ -12,13 +12,9 @@
 namespace dravik::editing {
 
 void RegisterEditingCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterEditingCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto add = [&](const char* control, void (*command)()) {
-    commands.Register(control, [command](int) { command(); });
-  };
+  const shell::Registrar add;
   // 编辑 > 选择类
   add("FCK_STSZ_bianmia", SelectByCode);
   add("FCK_STSZ_Tmddx", SelectPolylines);

@@ -9,13 +9,9 @@
 namespace dravik::inspection {
 
 void RegisterInspectionCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterInspectionCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto add = [&](const char* control, void (*command)()) {
-    commands.Register(control, [command](int) { command(); });
-  };
+  const shell::Registrar add;
   add("FCK_STSZ_chulipingmin", ProcessPlaneData);
   add("FCK_STSZ_tongjipinmian", PlaneStatistics);
   add("FCK_STSZ_shujufenfu", SheetDataStatistics);

@@ -11,13 +11,9 @@
 namespace dravik::mapcheck {
 
 void RegisterMapcheckCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterMapcheckCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto add = [&](const char* control, void (*command)()) {
-    commands.Register(CommandName(control), [command](int) { command(); });
-  };
+  const shell::Registrar add(CommandName(""));
   add("Command8", QualityControlRun);
   add("Command1", AttributeDataCheck);
   add("Command7", SkeletonLayerCheck);

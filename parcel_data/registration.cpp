@@ -66,9 +66,7 @@ void RegisterAttributeEditor() {
 }  // namespace
 
 void RegisterParcelDataCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterParcelDataCommands>()) return;
 
   RegisterAttributeEditor();
   // Boundary points, coordinate lists, land-approval files and sheet drawings.

@@ -14,10 +14,9 @@
 namespace dravik::parcel_geometry {
 
 void RegisterParcelGeometryCommands() {
+  if (!shell::FirstRegistration<RegisterParcelGeometryCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto add = [&](const char* control, void (*command)()) {
-    commands.Register(control, [command](int) { command(); });
-  };
+  const shell::Registrar add;
   // 编辑: the region commands on parcels
   add("FCK_STSZ_hebingzhongdi", MergeParcels);
   add("FCK_STSZ_qiumianxiangjiao", ClipParcelsToOuterLine);

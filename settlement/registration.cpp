@@ -13,13 +13,9 @@
 namespace dravik::settlement {
 
 void RegisterSettlementCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterSettlementCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto add = [&](const char* control, void (*command)()) {
-    commands.Register(std::string("MAPcheck_") + control, [command](int) { command(); });
-  };
+  const shell::Registrar add("MAPcheck_");
   add("Command2", SettlementDataReview);
   add("Command3", HouseStructureCheck);
   add("Command5", CodeDivisionLines);

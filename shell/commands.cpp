@@ -23,6 +23,14 @@ class RunningCount {
 
 }  // namespace
 
+void Registrar::operator()(const std::string& control, void (*command)()) const {
+  CommandRegistry::Instance().Register(prefix_ + control, [command](int) { command(); });
+}
+
+void Registrar::operator()(const std::string& control, void (*command)(int index)) const {
+  CommandRegistry::Instance().Register(prefix_ + control, [command](int index) { command(index); });
+}
+
 CommandRegistry& CommandRegistry::Instance() {
   static CommandRegistry registry;
   return registry;

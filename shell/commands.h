@@ -101,6 +101,38 @@ class CommandRegistry {
   mutable int running_ = 0;
 };
 
+// The frame of every subsystem's registration function.  The program, the
+// headless runner and tests may each call it, and a name registered twice
+// throws, so it registers only at its first call; most of what it registers
+// are procedures run under a control name:
+//
+//   void RegisterEditingCommands() {
+//     if (!shell::FirstRegistration<RegisterEditingCommands>()) return;
+//     const shell::Registrar add;   // or add("MAPcheck_"): every name prefixed
+//     add("FCK_STSZ_tucheng", SelectByLayer);            // void(): a click
+//     add("MaiFrm_Picture8_MouseDown", LayersMouseDown);  // void(int): the index
+//   }
+template <auto RegistrationFunction>
+bool FirstRegistration() {
+  static bool done = false;
+  if (done) return false;
+  done = true;
+  return true;
+}
+
+class Registrar {
+ public:
+  explicit Registrar(std::string prefix = {}) : prefix_(std::move(prefix)) {}
+  // A procedure that takes nothing, registered under prefix + control.
+  void operator()(const std::string& control, void (*command)()) const;
+  // A procedure that takes the index the command gets (the control array's
+  // item, the mouse button, the key).
+  void operator()(const std::string& control, void (*command)(int index)) const;
+
+ private:
+  std::string prefix_;
+};
+
 // Each dialog exists at most once (its DefaultFormInstance): made and loaded
 // at its first launch (its constructor is its load step: topmost, placed
 // against the toolbar), kept while it is open, unloaded when it is closed

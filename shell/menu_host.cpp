@@ -306,9 +306,7 @@ void FCK::SetRecentFolderCaption(int k, const std::string& caption) {
 void MenuHostPopup(const std::string& menuName) { FCK::Instance().Popup(menuName, QCursor::pos()); }
 
 void RegisterShellCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!FirstRegistration<RegisterShellCommands>()) return;
   auto& commands = CommandRegistry::Instance();
   for (int k = 1; k <= 3; ++k)
     commands.Register("FCK_GetfoldernameAt" + std::to_string(k),

@@ -28,9 +28,7 @@ void RegisterControl(const char* form, const char* control, std::function<void(F
 }  // namespace
 
 void RegisterSurveyCommands() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (!shell::FirstRegistration<RegisterSurveyCommands>()) return;
 
     auto& dialogs = shell::DialogRegistry::Instance();
     dialogs.Register("HDcal", [] { return new HDcal; });

@@ -23,13 +23,9 @@ std::string MapcheckControl(const char* control) { return std::string("MAPcheck_
 }  // namespace
 
 void RegisterTerrainCommands() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (!shell::FirstRegistration<RegisterTerrainCommands>()) return;
   auto& commands = shell::CommandRegistry::Instance();
-  auto add = [&](const std::string& control, void (*command)()) {
-    commands.Register(control, [command](int) { command(); });
-  };
+  const shell::Registrar add;
   // The menu host's "CASS" menu.
   add("FCK_STSZ_植被抽稀", ThinVegetation);
   add("FCK_STSZ_等高线内插高程", InterpolateBetweenContours);

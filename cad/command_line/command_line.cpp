@@ -5,9 +5,10 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "cad/host/host_selection.h"
+#include "cad/command_line/lisp_vl.h"
 #include "cad/db/entities.h"
 #include "cad/host/host_internal.h"
+#include "cad/host/host_selection.h"
 
 namespace dravik::cad {
 
@@ -63,33 +64,6 @@ bool KeywordMatches(std::string_view typed, std::string_view k) {
 }
 
 }  // namespace
-
-bool ParseNumberText(std::string_view text, double& out) {
-  std::string_view t = TrimBlanks(text);
-  if (t.empty()) return false;
-  const char* first = t.data();
-  const char* last = t.data() + t.size();
-  if (*first == '+') ++first;
-  auto [ptr, ec] = std::from_chars(first, last, out);
-  return ec == std::errc() && ptr == last && std::isfinite(out);
-}
-
-bool ParsePointText(std::string_view text, Point3& out) {
-  std::vector<double> v;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = text.find(',', start);
-    double d;
-    if (!ParseNumberText(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), d))
-      return false;
-    v.push_back(d);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  if (v.size() < 2 || v.size() > 3) return false;
-  out = {v[0], v[1], v.size() == 3 ? v[2] : 0};
-  return true;
-}
 
 // ---------------------------------------------------------------------------
 // TokenStream
@@ -706,6 +680,12 @@ void CadCommandLine::TakeSnapshot(DocState& doc) {
   doc.snapshotErased = doc.db().erasedLog().size();
   doc.snapshotSeed = doc.db().nextHandle();
   doc.snapshotTaken = true;
+}
+
+std::shared_ptr<host::VlApplication> CadCommandLine::InterfaceObject(const std::string& version,
+                                                                      const std::string& progId,
+                                                                      std::function<DocStatePtr()> activeDocument) {
+  return VlInterfaceObject(version, progId, std::move(activeDocument));
 }
 
 std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session) {

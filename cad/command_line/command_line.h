@@ -29,8 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cad/host/host_session.h"
 #include "cad/command_line/lisp.h"
+#include "cad/host/host_session.h"
+#include "cad/host/input_text.h"
 
 namespace dravik::cad {
 
@@ -164,6 +165,8 @@ class CadCommandLine : public CommandLine {
   explicit CadCommandLine(CadSession& session);
 
   void Execute(const DocStatePtr& doc, const std::string& text) override;
+  std::shared_ptr<host::VlApplication> InterfaceObject(const std::string& version, const std::string& progId,
+                                                       std::function<DocStatePtr()> activeDocument) override;
 
   struct JournalEntry {
     std::string document;  // the drawing's name
@@ -193,33 +196,7 @@ class CadCommandLine : public CommandLine {
   std::vector<std::string> output_;
 };
 
-// Drawing files of commands and of Document.Export/Import.  Our CAD keeps
-// its drawing files as DXF, whatever their extension (".dwg" included).
-//
-// A new drawing with the definitions of `src` (layers, linetypes, text
-// styles, applications, blocks, header) and copies of the model space
-// entities named by `keep`; its insertion base ($INSBASE) is `base`.
-std::unique_ptr<Drawing> ExtractDrawing(const Drawing& src, const std::vector<Handle>& keep, Point3 base);
-// Brings the layers, linetypes, text styles, applications and blocks of
-// `src` that `dst` lacks into `dst` (those it has stay as they are).
-void MergeDefinitions(Drawing& dst, const Drawing& src);
-
-// The block `name` of the drawing; when the drawing holds none, the
-// drawing file "<name>.dwg" from the drawing's own folder or one of the
-// session's search folders becomes that block (its definitions merged, its
-// model space the block's entities, $INSBASE its base point), as the CAD
-// does.  nullptr when there is neither (or the file is no drawing).
-BlockDef* BlockOrBlockFile(CadSession& session, DocState& doc, const std::string& name);
-
-// The session's own command line (used by CadSession).
-std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session);
-
 // The entities of model space in draw order, back to front.
 std::vector<Entity*> DrawOrder(const DocState& doc);
-
-// Number text as the CAD reads it: the whole text must be the number.
-bool ParseNumberText(std::string_view text, double& out);
-// "x,y" or "x,y,z".
-bool ParsePointText(std::string_view text, Point3& out);
 
 }  // namespace dravik::cad

@@ -1,14 +1,14 @@
 // Drawing files written and read by commands: -WBLOCK, -INSERT of a file,
 // and the document's Export and Import.
+#include "cad/host/drawing_files.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <unordered_set>
 
-#include "cad/command_line/command_line.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
-#include "cad/host/host_session.h"
+#include "cad/dxf/dxf_io.h"
 
 namespace dravik::cad {
 
@@ -65,24 +65,13 @@ void MergeDefinitions(Drawing& dst, const Drawing& src) {
 
 namespace {
 // The drawing file of a block in the folders the CAD searches.
-std::optional<std::filesystem::path> FindBlockFile(CadSession& session, const DocState& doc,
+std::optional<std::filesystem::path> FindBlockFile(const std::vector<std::filesystem::path>& folders,
                                                    const std::string& name) {
-  std::vector<std::string> folders;
-  if (!doc.fullName.empty()) {
-    std::string own = doc.fullName;
-    std::replace(own.begin(), own.end(), '\\', '/');
-    const std::size_t slash = own.find_last_of('/');
-    if (slash != std::string::npos) folders.push_back(doc.fullName.substr(0, slash));
-  }
-  for (const std::string& f : session.searchFolders) folders.push_back(f);
-  if (session.programSearchFolders)
-    for (std::string& f : session.programSearchFolders()) folders.push_back(std::move(f));
   // File names compare without regard to case, as on the system the
   // drawings come from.
   const std::string wanted = upperAscii(name + ".dwg");
-  for (const std::string& folder : folders) {
+  for (const std::filesystem::path& dir : folders) {
     std::error_code ec;
-    const std::filesystem::path dir = session.NativePath(folder);
     const std::filesystem::path exact = dir / (name + ".dwg");
     if (std::filesystem::is_regular_file(exact, ec)) return exact;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
@@ -92,12 +81,12 @@ std::optional<std::filesystem::path> FindBlockFile(CadSession& session, const Do
 }
 }  // namespace
 
-BlockDef* BlockOrBlockFile(CadSession& session, DocState& doc, const std::string& name) {
+BlockDef* BlockOrBlockFile(DocState& doc, const std::string& name, const std::vector<std::filesystem::path>& folders) {
   Drawing& db = doc.db();
   if (BlockDef* b = db.blocks().find(name)) return b->isLayout() ? nullptr : b;
   // Only a plain block name can name a file of the search folders.
   if (name.empty() || name.find_first_of("/\\:*?\"<>|") != std::string::npos) return nullptr;
-  const auto path = FindBlockFile(session, doc, name);
+  const auto path = FindBlockFile(folders, name);
   if (!path) return nullptr;
   std::unique_ptr<Drawing> file;
   try {

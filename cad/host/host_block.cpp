@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cad/command_line/command_line.h"
 #include "cad/db/entities.h"
+#include "cad/host/drawing_files.h"
 #include "cad/host/host_geometry.h"
 #include "cad/host/host_internal.h"
 
@@ -102,7 +102,7 @@ class BlockImpl : public host::Block {
     auto s = Lock(s_);
     if (xs == 0 || ys == 0 || zs == 0) Raise(host::kInvalidArgument, "比例因子不能为零");
     auto session = s->session.lock();
-    BlockDef* b = session ? BlockOrBlockFile(*session, *s, name) : nullptr;
+    BlockDef* b = session ? BlockOrBlockFile(*s, name, session->BlockFileFolders(*s)) : nullptr;
     if (!b) Raise(host::kNotInDatabase, "块不存在: " + name);
     auto i = std::make_unique<Insert>();
     i->blockName = b->name;

@@ -4,8 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "cad/host/host_session.h"
+#include "cad/db/doc_state.h"
 #include "platform/services.h"
+#include "shell/host/automation.h"
 #include "shell/host/error.h"
 
 namespace dravik::cad {
@@ -15,15 +16,8 @@ inline host::Point3 ToHost(const Point3& p) { return {p.x, p.y, p.z}; }
 inline host::Point3 ToHost(const Point2& p) { return {p.x, p.y, 0}; }
 
 // The document state behind a weak reference, or the failure of an object
-// whose drawing has closed or whose CAD has ended.
-inline DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
-  DocStatePtr s = weak.lock();
-  if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
-  if (auto session = s->session.lock()) session->CheckAlive();
-  else host::Raise(host::kNoApplication, "AutoCAD 已关闭");
-  ++s->touched;
-  return s;
-}
+// whose drawing has closed or whose CAD has ended (host_session.cpp).
+DocStatePtr Lock(const std::weak_ptr<DocState>& weak);
 
 // A file named the way commands name files ("d:\\TempDwg.dwg") on this
 // machine; a path is taken as it is when no platform services run.

@@ -4,16 +4,24 @@
 #include <cmath>
 #include <filesystem>
 
-#include "cad/command_line/command_line.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/host/drawing_files.h"
 #include "cad/host/host_internal.h"
-#include "cad/command_line/lisp_vl.h"
 #include "cad/geom/transform.h"
 
 namespace dravik::cad {
 
 using host::Raise;
+
+DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
+  DocStatePtr s = weak.lock();
+  if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
+  if (auto session = s->session.lock()) session->CheckAlive();
+  else host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  ++s->touched;
+  return s;
+}
 
 // ---------------------------------------------------------------------------
 // Tables
@@ -639,6 +647,22 @@ std::filesystem::path CadSession::NativePath(const std::string& path) const {
   return std::filesystem::path(p);
 }
 
+std::vector<std::filesystem::path> CadSession::BlockFileFolders(const DocState& doc) const {
+  std::vector<std::string> folders;
+  if (!doc.fullName.empty()) {
+    std::string own = doc.fullName;
+    std::replace(own.begin(), own.end(), '\\', '/');
+    const std::size_t slash = own.find_last_of('/');
+    if (slash != std::string::npos) folders.push_back(doc.fullName.substr(0, slash));
+  }
+  for (const std::string& f : searchFolders) folders.push_back(f);
+  if (programSearchFolders)
+    for (std::string& f : programSearchFolders()) folders.push_back(std::move(f));
+  std::vector<std::filesystem::path> out;
+  for (const std::string& f : folders) out.push_back(NativePath(f));
+  return out;
+}
+
 void CadSession::CheckAlive() const {
   if (!alive_) Raise(host::kNoApplication, "AutoCAD 已关闭");
 }
@@ -670,7 +694,9 @@ void CadSession::SetWindowState(int state) {
 std::shared_ptr<host::VlApplication> CadSession::GetInterfaceObject(const std::string& progId) {
   CheckAlive();
   std::weak_ptr<CadSession> self = weak_from_this();
-  auto vl = VlInterfaceObject(version_, progId, [self] {
+  // The Visual LISP objects belong to the drawing's own LISP, whichever
+  // command line SendCommand types into.
+  auto vl = ownCommandLine_->InterfaceObject(version_, progId, [self] {
     auto s = self.lock();
     if (!s || !s->Alive()) Raise(host::kNoApplication, "AutoCAD 已关闭");
     DocStatePtr doc = s->ActiveState();

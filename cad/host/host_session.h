@@ -22,12 +22,29 @@
 
 namespace dravik::cad {
 
-// What SendCommand types into: the CAD's command line (cad/command_line/command_line.h).
+class CadSession;
+
+// What the session reaches of the command line, which sits above it
+// (cad/command_line/): the line SendCommand types into, and the Visual LISP
+// objects over the drawing's LISP evaluator.  Nothing here includes the
+// command line; it implements this interface and MakeCommandLine.
 class CommandLine {
  public:
   virtual ~CommandLine() = default;
   virtual void Execute(const DocStatePtr& doc, const std::string& text) = 0;
+  // The interface object GetInterfaceObject gives for `progId` in a session
+  // that reports `version`; nullptr when this command line offers none.
+  // `activeDocument` gives the drawing its functions run in.
+  virtual std::shared_ptr<host::VlApplication> InterfaceObject(const std::string& version,
+                                                               const std::string& progId,
+                                                               std::function<DocStatePtr()> activeDocument) {
+    return nullptr;
+  }
 };
+
+// The session's own command line, made when the session starts; defined by
+// the command line (cad/command_line/command_line.cpp).
+std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session);
 
 class CadSession : public host::Application, public std::enable_shared_from_this<CadSession> {
  public:
@@ -79,6 +96,10 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   // Folders the program adds after those, asked at each search (its own
   // folder, the support folder the user set), so a changed setting counts.
   std::function<std::vector<std::string>()> programSearchFolders;
+  // Where a block file of the drawing is looked for, in order, as folders
+  // of this machine: the drawing's own folder, then the search folders,
+  // then the program's.
+  std::vector<std::filesystem::path> BlockFileFolders(const DocState& doc) const;
   void Shutdown();
   // Fails with kNoApplication once the session has ended.
   void CheckAlive() const;

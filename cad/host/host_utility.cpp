@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cad/command_line/command_line.h"
 #include "cad/db/entities.h"
 #include "cad/host/host_internal.h"
+#include "cad/host/input_text.h"
 #include "cad/host/object_snap.h"
 
 namespace dravik::cad {
