@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace dravik::shell {
 namespace {
 
@@ -55,7 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"without the toolbar only the screen counts", QRect(-50, -10, 300, 200), 22, {}, QRect(),
              QRect(0, 0, 300, 200)},
         Case{"a window larger than the screen keeps its title bar on it", QRect(100, 50, 1500, 900), 22, {},
-             QRect(), QRect(0, 0, 1500, 900)}));
+             QRect(), QRect(0, 0, 1500, 900)}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      // The case's own words, blanks and commas as underscores.
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace dravik::shell

@@ -8,6 +8,7 @@
 #include "cad/host/drawing_files.h"
 #include "cad/host/host_geometry.h"
 #include "cad/host/host_internal.h"
+#include "cad/host/host_session.h"
 
 namespace dravik::cad {
 

@@ -5,6 +5,7 @@
 #include "cad/db/entities.h"
 #include "cad/host/host_geometry.h"
 #include "cad/host/host_internal.h"
+#include "cad/host/host_session.h"
 
 namespace dravik::cad {
 

@@ -4,6 +4,7 @@
 
 #include "cad/db/entities.h"
 #include "cad/host/host_internal.h"
+#include "cad/host/host_session.h"
 #include "cad/host/input_text.h"
 #include "cad/host/object_snap.h"
 
