@@ -1,6 +1,7 @@
-// The check recorder's work, apart from its window (zljc.h): remark
-// records tied to picked map positions, the remark file, the marker circle
-// that a record is located by, and a remark file plotted into the drawing.
+// The check recorder's work, apart from its window
+// (check_recorder_window.h): remark records tied to picked map positions,
+// the remark file, the marker circle that a record is located by, and a
+// remark file plotted into the drawing.
 //
 // A remark record is one line: remark, x, y, date and checker joined by
 // "/" with no blanks and no escaping ("漏道路名称。/500012.35/2500006.70/

@@ -4,9 +4,9 @@
 // parcel's record (then moving it to its group's save layer and
 // crosshatching it).
 //
-// The editor window (hydj.h) only shows an AttributeForm and hands it to
-// these commands; everything here runs without a window, so the commands
-// are tested on the form alone.
+// The editor window (attribute_editor_window.h) only shows an AttributeForm
+// and hands it to these commands; everything here runs without a window, so
+// the commands are tested on the form alone.
 //
 // The parcel a save writes to is the one the latest load picked: the load
 // remembers the drawing and the entity, a failed or cancelled pick forgets

@@ -1,6 +1,6 @@
 // The program's settings as the commands and windows read and write them:
 // application "Ruzedore", section "参数设定" of the per-user settings store
-// (platform/settings.h), neither name a parameter.
+// (platform/settings_store.h), neither name a parameter.
 //
 // ReadSetting/WriteSetting are the one implementation; the shared module's
 // pair below and the menu host's own pair (FCK.load_ini / FCK.save_ini)

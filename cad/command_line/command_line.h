@@ -155,8 +155,8 @@ class CommandRegistry {
   std::map<std::string, CommandHandler> byName_;
 };
 
-// The host's own commands (command_line_host.cpp) and the surveying
-// add-on's stand-ins (cass_commands.cpp).
+// The host's own commands (host_commands.h, one file per family) and the
+// surveying add-on's stand-ins (cass_stand_ins.cpp).
 void RegisterHostCommands(CommandRegistry& r);
 void RegisterCassCommands(CommandRegistry& r);
 
