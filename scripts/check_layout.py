@@ -4,7 +4,8 @@ that is not a test and fails on an include that runs against the layers
 docs/architecture.md names, and on a circle of includes between files.
 
     check_layout.py ROOT cad       the folders of our CAD, in their order
-    check_layout.py ROOT project   the project's layers
+    check_layout.py ROOT project   the project's layers, and file names
+                                   unique across folders
     check_layout.py --self-test    the check finds what it must find
 
 A file and its header count as one unit when circles are looked for
@@ -79,6 +80,9 @@ for s in SUBSYSTEMS:
 SHARED = {"parcel_data": {"parcel_geometry/parcel_xdata.h", "parcel_geometry/parcel_outline.h"}}
 # Above every layer: they may include anything.
 TOP = {"app", "bench", "fuzz"}
+
+# Every subsystem's one entry point has the same name; its folder says whose.
+SHARED_NAMES = {"registration.h", "registration.cpp", "registration_test.cpp"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE = re.compile(r"\.(h|hpp|cpp)$")
@@ -167,6 +171,20 @@ def project_faults(files):
     return out
 
 
+def same_names(root):
+    """Source files (tests too) whose names another folder has as well."""
+    seen = {}
+    for dirpath, dirnames, filenames in os.walk(root):
+        rel_dir = os.path.relpath(dirpath, root)
+        dirnames[:] = [d for d in dirnames if not d.startswith(".") and d not in ("build", "testdata")
+                       and not (rel_dir == "." and d.startswith("build"))]
+        for f in filenames:
+            if SOURCE.search(f) and f not in SHARED_NAMES:
+                seen.setdefault(f, []).append(os.path.normpath(os.path.join(rel_dir, f)))
+    return [f"the file name {name} is used in more than one folder: {', '.join(sorted(paths))}"
+            for name, paths in sorted(seen.items()) if len(paths) > 1]
+
+
 def unit(path):
     return re.sub(r"\.(h|hpp|cpp)$", "", path)
 
@@ -230,7 +248,7 @@ def check(root, what, exceptions):
     files = read_includes(root)
     if what == "cad":
         return cad_faults(files, exceptions) + circles(files, exceptions, "cad/")
-    return project_faults(files) + circles(files, exceptions, "")
+    return project_faults(files) + circles(files, exceptions, "") + same_names(root)
 
 
 def self_test():
@@ -254,6 +272,9 @@ def self_test():
         write(root, "parcel_data/labels.cpp", "parcel_geometry/parcel_outline.h", "parcel_geometry/area_rows.h")
         write(root, "parcel_geometry/parcel_outline.h", "testsupport/fixture.h")
         write(root, "parcel_geometry/area_rows.h")
+        write(root, "mapcheck/registration.cpp")
+        write(root, "terrain/registration.cpp")
+        write(root, "terrain/check.cpp")
         write(root, "testsupport/fixture.h", "cad/host/session.h")
 
         faults = check(root, "cad", [])
@@ -268,6 +289,7 @@ def self_test():
                   "mapcheck/check.cpp:3: mapcheck/ includes terrain/terrain_steps.h",
                   "parcel_data/labels.cpp:2: parcel_data/ includes parcel_geometry/area_rows.h",
                   "parcel_geometry/parcel_outline.h:1: includes testsupport/fixture.h",
+                  "the file name check.cpp is used in more than one folder: mapcheck/check.cpp, terrain/check.cpp",
                   "a circle of includes: cad/db/drawing ↔ cad/geom/extents"]
         assert len(faults) == len(expect) and all(any(f.startswith(e) for f in faults) for e in expect), faults
     print("the check finds every planted fault")
