@@ -48,7 +48,10 @@ function(dravik_module target)
       DRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       DRAVIK_TEST_DATA_DIR="${dir}/testdata"
       DRAVIK_ORACLE_PYTHON="/usr/bin/python3")
-    gtest_discover_tests(${target}_tests
+    # A parameterised case is named by its suite's name generator alone:
+    # CMake would otherwise append the printed parameter, bytes of memory
+    # for a struct, which change from build to build.
+    gtest_discover_tests(${target}_tests NO_PRETTY_VALUES
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)

@@ -263,7 +263,8 @@ TEST_P(HandleMapTest, AgreesWithAStandardMap) {
         ASSERT_EQ(m.get(h), it == ref.end() ? nullptr : it->second);
     }
 }
-INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Handle{60000}));
+INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Handle{60000}),
+                         [](const testing::TestParamInfo<Handle>& info) { return "Handles" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace dravik::cad

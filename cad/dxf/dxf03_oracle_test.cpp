@@ -48,7 +48,8 @@ TEST_P(OracleRoundTrip, LoadsAsTheOracleReadsAndSavesWhatItReadsBack) {
     EXPECT_EQ(canonicalDump(*again), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, OracleRoundTrip, ::testing::Values("R12", "R2000", "R2004", "R2018"));
+INSTANTIATE_TEST_SUITE_P(Releases, OracleRoundTrip, ::testing::Values("R12", "R2000", "R2004", "R2018"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Changed through the database, saved, read by the oracle: it sees the
 // change and nothing else.
