@@ -19,6 +19,12 @@ inline host::Point3 ToHost(const Point2& p) { return {p.x, p.y, 0}; }
 // whose drawing has closed or whose CAD has ended (host_session.cpp).
 DocStatePtr Lock(const std::weak_ptr<DocState>& weak);
 
+// The file name of a path in either the Windows or this machine's form.
+inline std::string BaseName(const std::string& path) {
+  std::size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 // A file named the way commands name files ("d:\\TempDwg.dwg") on this
 // machine; a path is taken as it is when no platform services run.
 inline std::string NativeFile(const std::string& path) {
