@@ -122,6 +122,7 @@ void ReadInChild(benchmark::State& state, const std::filesystem::path& file) {
     const pid_t child = ::fork();
     if (child == 0) {
       parcel_data::CoordinateListParser parser;
+      parser.ReserveFor(std::filesystem::file_size(file));
       platform::ForEachTextLine(file, [&](const std::string& line) { return parser.Line(line), true; });
       ::_exit(parser.list().points.empty() ? 0 : 1);
     }

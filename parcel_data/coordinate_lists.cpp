@@ -1,6 +1,7 @@
 #include "parcel_data/coordinate_lists.h"
 
 #include <algorithm>
+#include <new>
 
 #include "parcel_data/boundary_points.h"
 #include "platform/basic_text.h"
@@ -109,6 +110,15 @@ int FirstThreeFields(std::string_view line, ListSeparator sep, std::string_view 
 }
 
 }  // namespace
+
+void CoordinateListParser::ReserveFor(std::uintmax_t bytes) {
+  // The shortest point is ",1,2" and its line end.
+  constexpr std::uintmax_t kShortestPointLine = 5;
+  try {
+    list_.points.reserve(static_cast<std::size_t>(std::min(bytes, kMaxCoordinateListBytes) / kShortestPointLine));
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 void CoordinateListParser::Line(std::string_view line) {
   ++lineNumber_;
