@@ -59,6 +59,14 @@ bool SegmentMeetsBox(double x0, double y0, double x1, double y1, double bx0, dou
   return true;
 }
 
+// Whether the segment from (x0, y0) to (x1, y1) comes within `r` of (x, y).
+bool SegmentWithin(double x0, double y0, double x1, double y1, double x, double y, double r) {
+  const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+  const double ex = x0 + t * dx - x, ey = y0 + t * dy - y;
+  return ex * ex + ey * ey <= r * r;
+}
+
 }  // namespace
 
 LinesNearEnds::LinesNearEnds(host::Document& doc) {
@@ -153,7 +161,7 @@ bool LinesNearEnds::MayMeet(const std::string& handle, double x, double y, doubl
   if (segments_.empty()) return false;
   const auto it = lineOf_.find(handle);
   const int self = it == lineOf_.end() ? -1 : it->second;
-  // The probe's corners stray from the circle by a rounding at most.
+  // The probe's corners stray from its circle by a rounding at most.
   const double reach = r * (1 + 1e-9) + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
   const double bx0 = x - reach, by0 = y - reach, bx1 = x + reach, by1 = y + reach;
   if (bx1 < x0_ || by1 < y0_) return false;
@@ -165,7 +173,9 @@ bool LinesNearEnds::MayMeet(const std::string& handle, double x, double y, doubl
       for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
         const Segment& s = segments_[order_[k]];
         if (s.line == self) continue;
-        if (s.reach == 0 ? SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0, by0, bx1, by1)
+        // The probe is a polygon on the circle of radius r: a straight
+        // segment that meets it comes within r of the centre.
+        if (s.reach == 0 ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
                          : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach,
                                            by1 + s.reach))
           return true;
