@@ -253,25 +253,37 @@ bool keepable(const Region& r) {
 }
 
 // The operand kept, per thread (the context it belongs to is the
-// thread's); it is used only when the faces are the same.
+// thread's); it is used only when the faces are the same.  The result of
+// an operation is kept too, as GEOS made it: a command that unites many
+// regions into one meets its growing result as the next operand each
+// time, and a result of the overlay is valid as it stands.
 struct KeptOperand {
     std::vector<RegionFace> faces;
     GeomPtr geom{nullptr, GeomDeleter{nullptr}};
+    bool valid = false;  // known valid: an overlay's result
 };
+
+KeptOperand& keptOperand() {
+    thread_local KeptOperand kept;
+    return kept;
+}
 
 GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool validate = true) {
     GeomPtr multi{nullptr, GeomDeleter{g.h()}};
+    bool valid = false;
     if (keepable(r)) {
-        thread_local KeptOperand kept;
+        KeptOperand& kept = keptOperand();
         if (!kept.geom || kept.faces != r.faces) {
             kept.geom = buildGeos(g, r, table);
             kept.faces = kept.geom ? r.faces : std::vector<RegionFace>{};
+            kept.valid = false;
         }
         if (kept.geom) multi.reset(GEOSGeom_clone_r(g.h(), kept.geom.get()));
+        valid = kept.valid;
     } else {
         multi = buildGeos(g, r, table);
     }
-    if (validate && multi) return madeValid(g, std::move(multi));
+    if (validate && multi && !valid) return madeValid(g, std::move(multi));
     return multi;
 }
 
@@ -648,6 +660,16 @@ bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
     collectFaces(g, out.get(), table, faces);
     a.faces = std::move(faces);
     a.facesChanged = true;
+    // Without arcs, and with no lines or points beside the areas, the
+    // faces are the result's rings as GEOS gave them (oriented, the closing
+    // point dropped): the same geometry.
+    const int type = GEOSGeomTypeId_r(g.h(), out.get());
+    if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && keepable(a)) {
+        KeptOperand& kept = keptOperand();
+        kept.faces = a.faces;
+        kept.geom = std::move(out);
+        kept.valid = true;
+    }
     return true;
 }
 
