@@ -3,12 +3,22 @@
 // Goal: a line at a time is no slower than whole, and holds only the
 // points (peak_MB, the process's peak resident size when the benchmark
 // ends, stays near the points kept: about 48 MB here).
+//
+// Lists near the 100 MB cap, read a line at a time in a child process so
+// that the peak is theirs alone (grown_MB, what the child's peak resident
+// size grew beyond the process it was forked from): 10,000,000 short points
+// in 60 MB, whose time should be about six times the 1,000,001 points', and
+// 60 MB of one line of bytes that decode as nothing, which keeps no point.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "parcel_data/coordinate_lists.h"
@@ -76,5 +86,72 @@ void BM_ReadListWhole(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
 }
 BENCHMARK(BM_ReadListWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file written once per process and removed at its end.
+struct FileOnDisk {
+  std::filesystem::path path;
+  FileOnDisk(const char* name, const std::function<void(std::ofstream&)>& write)
+      : path(std::filesystem::temp_directory_path() /
+             ("dravik-coordinate-list-bench-" + std::to_string(::getpid()) + "-" + name)) {
+    std::ofstream out(path, std::ios::binary);
+    write(out);
+  }
+  ~FileOnDisk() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
+// The resident size now, in megabytes.
+double ResidentMegabytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Reads the file a line at a time in a forked child, timed in the parent;
+// the child's exit status is its count of points (capped) and its peak is
+// reported beyond what it started with.
+void ReadInChild(benchmark::State& state, const std::filesystem::path& file) {
+  double grown = 0;
+  for (auto _ : state) {
+    const double before = ResidentMegabytes();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      parcel_data::CoordinateListParser parser;
+      parser.ReserveFor(std::filesystem::file_size(file));
+      platform::ForEachTextLine(file, [&](const std::string& line) { return parser.Line(line), true; });
+      ::_exit(parser.list().points.empty() ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    grown = static_cast<double>(usage.ru_maxrss) / 1024 - before;
+  }
+  state.counters["grown_MB"] = grown;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+
+void BM_ReadTenMillionPointsInSixtyMegabytes(benchmark::State& state) {
+  static const FileOnDisk list("ten-million.txt", [](std::ofstream& out) {
+    std::string text;
+    for (int i = 0; i < 10000000; ++i) text += "a,1,2\n";
+    out << text;
+  });
+  ReadInChild(state, list.path);
+}
+BENCHMARK(BM_ReadTenMillionPointsInSixtyMegabytes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ReadSixtyMegabytesOfUndecodableBytes(benchmark::State& state) {
+  static const FileOnDisk list("undecodable.txt", [](std::ofstream& out) {
+    // Lead bytes of GBK with no trail byte after them, and no line end.
+    out << std::string(60 << 20, '\x81');
+  });
+  ReadInChild(state, list.path);
+}
+BENCHMARK(BM_ReadSixtyMegabytesOfUndecodableBytes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

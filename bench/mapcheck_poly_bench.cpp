@@ -51,8 +51,11 @@ std::unique_ptr<LwPolyline> lw(const char* layer, const char* code) {
   return p;
 }
 
-// `scale` multiplies every count and the sheet's area, keeping the density.
-std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::string>* walls, double scale) {
+// `scale` multiplies every count and the sheet's area, keeping the density;
+// `extraLines` pipelines of 2 to 12 vertices, each some 50 to 300 units
+// long, run on the pipeline layer beside them.
+std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::string>* walls, double scale,
+                                   int extraLines) {
   auto d = std::make_unique<Drawing>();
   std::mt19937 rng(20240611);
   std::uniform_real_distribution<double> ux(0, kSize * std::sqrt(scale));
@@ -149,6 +152,16 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
     addCode(*l, "164100");
     d->add(std::move(l));
   }
+  for (int i = 0; i < extraLines; ++i) {
+    auto p = lw("GXYZ", "640101");
+    double x = kX0 + ux(rng), y = kY0 + ux(rng);
+    const int nv = 2 + static_cast<int>(rng() % 11);
+    for (int k = 0; k < nv; ++k) {
+      p->points.push_back({x, y});
+      x += static_cast<double>(rng() % 60) - 20, y += static_cast<double>(rng() % 60) - 20;
+    }
+    d->add(std::move(p));
+  }
   return d;
 }
 
@@ -156,32 +169,50 @@ struct Sheet {
   std::string dir, path;
   std::size_t entities = 0, houseCorners = 0;
   std::vector<std::string> walls;  // handles of the walls
-  explicit Sheet(double scale) {
-    dir = (std::filesystem::temp_directory_path() /
-           ("dravik_mapcheck_bench_" + std::to_string(::getpid()) + "_" + std::to_string(scale)))
+  Sheet(double scale, int extraLines) {
+    dir = (std::filesystem::temp_directory_path() / ("dravik_mapcheck_bench_" + std::to_string(::getpid()) + "_" +
+                                                     std::to_string(scale) + "_" + std::to_string(extraLines)))
               .string();
     std::filesystem::create_directories(dir);
     path = dir + "/sheet.dxf";
-    auto d = makeSheet(&houseCorners, &walls, scale);
+    auto d = makeSheet(&houseCorners, &walls, scale, extraLines);
     entities = d->modelSpace().size();
     writeDxfFile(*d, path);
   }
   ~Sheet() { std::filesystem::remove_all(dir); }
 };
 
-// The sheets by scale, made once each (the full sheet is scale 1).
-Sheet& sheet(double scale = 1) {
-  static std::map<double, std::unique_ptr<Sheet>> sheets;
-  auto& s = sheets[scale];
-  if (!s) s = std::make_unique<Sheet>(scale);
+// The sheets by scale and extra lines, made once each (the full sheet is
+// scale 1).
+Sheet& sheet(double scale = 1, int extraLines = 0) {
+  static std::map<std::pair<double, int>, std::unique_ptr<Sheet>> sheets;
+  auto& s = sheets[{scale, extraLines}];
+  if (!s) s = std::make_unique<Sheet>(scale, extraLines);
   return *s;
 }
+
+// Edits of a working session before a check: every 100th entity moved by a
+// metre, then moved back (the drawing's index takes both).
+void EditEveryHundredth(host::Document& doc) {
+  auto ms = doc.ModelSpace();
+  for (int i = 0; i < ms->Count(); i += 100) {
+    auto e = ms->Item(i);
+    e->Move({0, 0, 0}, {1, 1, 0});
+    e->Move({1, 1, 0}, {0, 0, 0});
+  }
+}
+
+struct CheckOptions {
+  double scale = 1;
+  int extraLines = 0;
+  bool edited = false;  // the sheet edited before the check (outside the timing)
+};
 
 // One run of a check on a fresh sheet; `answers` queues what the user
 // answers, `check` runs the command.
 void RunCheck(benchmark::State& state, const std::function<void(ScriptedUser&)>& answers,
-              const std::function<void()>& check, double scale = 1) {
-  Sheet& s = sheet(scale);
+              const std::function<void()>& check, CheckOptions options = {}) {
+  Sheet& s = sheet(options.scale, options.extraLines);
   platform::ScriptedPlatform ui;
   ScriptedUser user;
   CadServer server(user);
@@ -193,6 +224,7 @@ void RunCheck(benchmark::State& state, const std::function<void(ScriptedUser&)>&
     state.PauseTiming();
     auto drawing = readDxfFile(s.path);
     auto doc = session->OpenDrawing(std::move(drawing), s.path);
+    if (options.edited) EditEveryHundredth(*doc);
     const int before = doc->ModelSpace()->Count();
     answers(user);
     state.ResumeTiming();
@@ -227,7 +259,16 @@ void BM_EndToEndRepair(benchmark::State& state) {
 // the cost should grow about linearly (goals: under 1 s on the full sheet,
 // under 3 s on the triple one).
 void BM_WallConnectionCheck(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, static_cast<double>(state.range(0)) / 10);
+  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, {.scale = static_cast<double>(state.range(0)) / 10});
+}
+// The two slowest checks at 120,000 entities after edits (goal: under
+// 0.3 s each); the house-corner check on the sheet with 20,000 extra
+// pipelines, which pass near many corners.
+void BM_WallConnectionCheckAfterEdits(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, {.edited = true});
+}
+void BM_HouseCornerCheckWithPipelinesAfterEdits(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::HouseCornerCheck(); }, {.extraLines = 20000, .edited = true});
 }
 // The wall check as it is meant to be used: the user selects the walls.
 void BM_WallConnectionCheckWallsOnly(benchmark::State& state) {
@@ -248,5 +289,7 @@ BENCHMARK(BM_WallConnectionCheck)->Arg(1)->Arg(10)->Arg(30)->ArgName("tenths_of_
 BENCHMARK(BM_WallConnectionCheckWallsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RedundantPointDeletion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HouseCornerCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WallConnectionCheckAfterEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HouseCornerCheckWithPipelinesAfterEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -4,10 +4,16 @@
 //     line shaped as a comb whose teeth run through every row, so that the
 //     outer line crosses every parcel and each is cut back to its part
 //     inside.
-// Goal: each under 1 s of computation (the scripted answers take no time).
+// Goal: each no slower than GEOS itself doing the same work through its C
+// API in the same run (the *_GeosDirect rows: one intersection per square
+// with the same comb, and the cascaded union of the same squares), so that
+// a busy machine does not change the verdict.  The commands do more than
+// the overlay: regions made from the polylines and turned back into joined
+// polylines, every result checked, the drawing's bookkeeping.
 // Each iteration builds a fresh drawing outside the timing, since the
 // commands change it.
 #include <benchmark/benchmark.h>
+#include <geos_c.h>
 
 #include <functional>
 #include <string>
@@ -23,6 +29,20 @@ using namespace dravik;
 namespace {
 
 constexpr double kCell = 10;
+constexpr int kMergeColumns = 40, kMergeRows = 25;
+constexpr int kClipRows = 100;
+
+// The comb: a spine left of the block and one tooth per row, from 2 to 8
+// units up the row, reaching past the block's right edge.
+std::vector<double> CombXY() {
+  std::vector<double> xy = {-10, 2};
+  for (int j = 0; j < kClipRows; ++j) {
+    const double y = j * kCell;
+    xy.insert(xy.end(), {-5, y + 2, kClipRows * kCell + 5, y + 2, kClipRows * kCell + 5, y + 8, -5, y + 8});
+  }
+  xy.insert(xy.end(), {-10, (kClipRows - 1) * kCell + 8});
+  return xy;
+}
 
 host::EntityPtr Square(host::Document& doc, double x, double y) {
   auto p = doc.ModelSpace()->AddLightWeightPolyline({x, y, x + kCell, y, x + kCell, y + kCell, x, y + kCell});
@@ -77,8 +97,8 @@ void BM_MergeThousandAdjacentParcels(benchmark::State& state) {
       state,
       [](host::Document& doc, cad::ScriptedUser& user) {
         std::vector<std::string> handles;
-        for (int i = 0; i < 40; ++i)
-          for (int j = 0; j < 25; ++j) handles.push_back(Square(doc, i * kCell, j * kCell)->Handle());
+        for (int i = 0; i < kMergeColumns; ++i)
+          for (int j = 0; j < kMergeRows; ++j) handles.push_back(Square(doc, i * kCell, j * kCell)->Handle());
         user.Queue(cad::Answer::HandleSel(handles));
       },
       parcel_geometry::MergeParcels);
@@ -89,18 +109,9 @@ void BM_ClipTenThousandParcelsToAnOuterLine(benchmark::State& state) {
   Run(
       state,
       [](host::Document& doc, cad::ScriptedUser& user) {
-        constexpr int kRows = 100;
-        for (int i = 0; i < kRows; ++i)
-          for (int j = 0; j < kRows; ++j) Square(doc, i * kCell, j * kCell);
-        // The comb: a spine left of the block and one tooth per row, from
-        // 2 to 8 units up the row, reaching past the block's right edge.
-        std::vector<double> xy = {-10, 2};
-        for (int j = 0; j < kRows; ++j) {
-          const double y = j * kCell;
-          xy.insert(xy.end(), {-5, y + 2, kRows * kCell + 5, y + 2, kRows * kCell + 5, y + 8, -5, y + 8});
-        }
-        xy.insert(xy.end(), {-10, (kRows - 1) * kCell + 8});
-        auto outer = doc.ModelSpace()->AddLightWeightPolyline(xy);
+        for (int i = 0; i < kClipRows; ++i)
+          for (int j = 0; j < kClipRows; ++j) Square(doc, i * kCell, j * kCell);
+        auto outer = doc.ModelSpace()->AddLightWeightPolyline(CombXY());
         outer->SetClosed(true);
         outer->SetLayer("外围线");
         user.Queue(cad::Answer::Pick(outer->Handle()));
@@ -108,5 +119,59 @@ void BM_ClipTenThousandParcelsToAnOuterLine(benchmark::State& state) {
       parcel_geometry::ClipParcelsToOuterLine);
 }
 BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- GEOS itself on the same geometry -------------------------------------------
+
+GEOSGeometry* GeosPolygon(GEOSContextHandle_t h, const std::vector<double>& xy) {
+  std::vector<double> closed = xy;
+  closed.insert(closed.end(), {xy[0], xy[1]});
+  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h, closed.data(), static_cast<unsigned>(closed.size() / 2), 0, 0);
+  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+}
+
+std::vector<double> SquareXY(double x, double y) { return {x, y, x + kCell, y, x + kCell, y + kCell, x, y + kCell}; }
+
+// Polygons made from the coordinates and the result's coordinates read
+// back, as the command must; the comb is made once.
+void BM_MergeThousandAdjacentParcels_GeosDirect(benchmark::State& state) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  int parts = 0;
+  for (auto _ : state) {
+    std::vector<GEOSGeometry*> squares;
+    for (int i = 0; i < kMergeColumns; ++i)
+      for (int j = 0; j < kMergeRows; ++j) squares.push_back(GeosPolygon(h, SquareXY(i * kCell, j * kCell)));
+    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, squares.data(), static_cast<unsigned>(squares.size()));
+    GEOSGeometry* merged = GEOSUnaryUnion_r(h, all);
+    parts = GEOSGetNumGeometries_r(h, merged);
+    benchmark::DoNotOptimize(GEOSGetNumCoordinates_r(h, merged));
+    GEOSGeom_destroy_r(h, merged);
+    GEOSGeom_destroy_r(h, all);
+  }
+  state.counters["parts"] = parts;
+  GEOS_finish_r(h);
+}
+BENCHMARK(BM_MergeThousandAdjacentParcels_GeosDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect(benchmark::State& state) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* comb = GeosPolygon(h, CombXY());
+  int clipped = 0;
+  for (auto _ : state) {
+    clipped = 0;
+    for (int i = 0; i < kClipRows; ++i)
+      for (int j = 0; j < kClipRows; ++j) {
+        GEOSGeometry* square = GeosPolygon(h, SquareXY(i * kCell, j * kCell));
+        GEOSGeometry* inside = GEOSIntersection_r(h, comb, square);
+        clipped += GEOSisEmpty_r(h, inside) == 0;
+        benchmark::DoNotOptimize(GEOSGetNumCoordinates_r(h, inside));
+        GEOSGeom_destroy_r(h, inside);
+        GEOSGeom_destroy_r(h, square);
+      }
+  }
+  state.counters["clipped"] = clipped;
+  GEOSGeom_destroy_r(h, comb);
+  GEOS_finish_r(h);
+}
+BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

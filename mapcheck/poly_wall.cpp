@@ -1,5 +1,8 @@
 #include "mapcheck/poly_wall.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -35,6 +38,152 @@ bool AnotherLineAtEnd(host::Document& doc, const host::Entity& polyline, const h
   return false;
 }
 
+namespace {
+
+// Whether the segment from (x0, y0) to (x1, y1) meets the box (clipping
+// the segment's parameter range to each slab in turn).
+bool SegmentMeetsBox(double x0, double y0, double x1, double y1, double bx0, double by0, double bx1, double by1) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {x1 - x0, y1 - y0}, p[2] = {x0, y0}, lo[2] = {bx0, by0}, hi[2] = {bx1, by1};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p[k] < lo[k] || p[k] > hi[k]) return false;
+      continue;
+    }
+    double a = (lo[k] - p[k]) / d[k], b = (hi[k] - p[k]) / d[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Whether the segment from (x0, y0) to (x1, y1) comes within `r` of (x, y).
+bool SegmentWithin(double x0, double y0, double x1, double y1, double x, double y, double r) {
+  const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+  const double ex = x0 + t * dx - x, ey = y0 + t * dy - y;
+  return ex * ex + ey * ey <= r * r;
+}
+
+}  // namespace
+
+LinesNearEnds::LinesNearEnds(host::Document& doc) {
+  host::SelectionSetPtr set = shell::MaiMod::NewSelectionSet("text1");
+  if (!set) return;
+  host::ResumeNext step;
+  if (!step([&] {
+        set->Select(host::SelectMode::All, std::nullopt, std::nullopt,
+                    shell::MaiMod::BuildFilter({host::Variant(0), host::Variant(std::string("lwPOLYLINE,"))}));
+      }))
+    return;
+  (void)doc;
+  const host::Entities lines = shell::Items(set);
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, lengths = 0;
+  for (const auto& line : lines) {
+    const auto handle = step.value([&] { return line->Handle(); });
+    const auto xy = step.value([&] { return line->Coordinates(); });
+    const auto closed = step.value([&] { return line->Closed(); });
+    host::Point3 lower, upper;
+    // A line that cannot be read whole may be anywhere: every end is near.
+    if (!handle || !xy || !closed || !step([&] { line->GetBoundingBox(lower, upper); })) return;
+    const int index = static_cast<int>(lineOf_.size());
+    lineOf_.emplace(*handle, index);
+    const std::size_t n = xy->size() / 2;
+    const std::size_t first = segments_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = i + 1 < n ? i + 1 : 0;
+      if (j == 0 && (!*closed || n == 1) && n > 1) break;
+      const double bulge = step.value([&] { return line->GetBulge(static_cast<int>(i)); }).value_or(HUGE_VAL);
+      Segment s{(*xy)[2 * i], (*xy)[2 * i + 1], (*xy)[2 * j], (*xy)[2 * j + 1], 0, index};
+      const double length = std::sqrt((s.x1 - s.x0) * (s.x1 - s.x0) + (s.y1 - s.y0) * (s.y1 - s.y0));
+      if (bulge != 0) s.reach = length * (1 + std::fabs(bulge)) / 2;
+      if (!std::isfinite(s.reach + s.x0 + s.y0 + s.x1 + s.y1)) return;
+      segments_.push_back(s);
+      lengths += length;
+    }
+    // Vertices in the plane of the line's own coordinates (a mirrored one)
+    // are not where its box says: the line counts as its box.
+    const double slack = 1e-6 * std::max({1.0, std::fabs(lower.x), std::fabs(lower.y), std::fabs(upper.x), std::fabs(upper.y)});
+    for (std::size_t k = first; k < segments_.size(); ++k) {
+      const Segment& s = segments_[k];
+      if (std::min(s.x0, s.x1) < lower.x - slack || std::max(s.x0, s.x1) > upper.x + slack ||
+          std::min(s.y0, s.y1) < lower.y - slack || std::max(s.y0, s.y1) > upper.y + slack) {
+        segments_.resize(first);
+        segments_.push_back({lower.x, lower.y, upper.x, upper.y, std::hypot(upper.x - lower.x, upper.y - lower.y), index});
+        break;
+      }
+    }
+    for (std::size_t k = first; k < segments_.size(); ++k) {
+      const Segment& s = segments_[k];
+      minX = std::min({minX, s.x0 - s.reach, s.x1 - s.reach});
+      minY = std::min({minY, s.y0 - s.reach, s.y1 - s.reach});
+      maxX = std::max({maxX, s.x0 + s.reach, s.x1 + s.reach});
+      maxY = std::max({maxY, s.y0 + s.reach, s.y1 + s.reach});
+    }
+  }
+  known_ = true;
+  if (segments_.empty()) return;
+  // Cells about as long as a segment, at most 2048 a side.
+  constexpr int kMaxSide = 2048;
+  cell_ = std::max({lengths / static_cast<double>(segments_.size()), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide,
+                    1e-6});
+  x0_ = minX, y0_ = minY;
+  nx_ = std::min(kMaxSide, static_cast<int>((maxX - minX) / cell_) + 1);
+  ny_ = std::min(kMaxSide, static_cast<int>((maxY - minY) / cell_) + 1);
+  auto cells = [&](const Segment& s, int& i0, int& j0, int& i1, int& j1) {
+    auto col = [&](double x) { return std::clamp(static_cast<int>((x - x0_) / cell_), 0, nx_ - 1); };
+    auto row = [&](double y) { return std::clamp(static_cast<int>((y - y0_) / cell_), 0, ny_ - 1); };
+    i0 = col(std::min(s.x0, s.x1) - s.reach), i1 = col(std::max(s.x0, s.x1) + s.reach);
+    j0 = row(std::min(s.y0, s.y1) - s.reach), j1 = row(std::max(s.y0, s.y1) + s.reach);
+  };
+  start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
+  for (const Segment& s : segments_) {
+    int i0, j0, i1, j1;
+    cells(s, i0, j0, i1, j1);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) ++start_[static_cast<std::size_t>(j) * nx_ + i + 1];
+  }
+  for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+  order_.resize(start_.back());
+  std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
+  for (std::uint32_t k = 0; k < segments_.size(); ++k) {
+    int i0, j0, i1, j1;
+    cells(segments_[k], i0, j0, i1, j1);
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) order_[next[static_cast<std::size_t>(j) * nx_ + i]++] = k;
+  }
+}
+
+bool LinesNearEnds::MayMeet(const std::string& handle, double x, double y, double r) const {
+  if (!known_) return true;
+  if (segments_.empty()) return false;
+  const auto it = lineOf_.find(handle);
+  const int self = it == lineOf_.end() ? -1 : it->second;
+  // The probe's corners stray from its circle by a rounding at most.
+  const double reach = r * (1 + 1e-9) + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+  const double bx0 = x - reach, by0 = y - reach, bx1 = x + reach, by1 = y + reach;
+  if (bx1 < x0_ || by1 < y0_) return false;
+  const int i0 = std::max(0, static_cast<int>((bx0 - x0_) / cell_)), i1 = std::min(nx_ - 1, static_cast<int>((bx1 - x0_) / cell_));
+  const int j0 = std::max(0, static_cast<int>((by0 - y0_) / cell_)), j1 = std::min(ny_ - 1, static_cast<int>((by1 - y0_) / cell_));
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
+      for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
+        const Segment& s = segments_[order_[k]];
+        if (s.line == self) continue;
+        // The probe is a polygon on the circle of radius r: a straight
+        // segment that meets it comes within r of the centre.
+        if (s.reach == 0 ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
+                         : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach,
+                                           by1 + s.reach))
+          return true;
+      }
+    }
+  return false;
+}
+
 }  // namespace walls
 
 void WallConnectionCheck() {
@@ -43,16 +192,29 @@ void WallConnectionCheck() {
   host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
   host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("lwPOLYLINE,LWPOLYLINE,polyline")));
+  const host::Entities selected = shell::Items(set);
+  // The lines a probe can find do not change while the check runs: its
+  // flags are old-style polylines, and colours move nothing.  Reading them
+  // all costs a few probes' worth for every entity of the drawing, so it
+  // is done only for a selection large beside the drawing.
+  constexpr int kEntitiesPerSelected = 16;
+  host::ResumeNext count;
+  const int entities = count.value([&] { return doc->ModelSpace()->Count(); }).value_or(0);
+  std::optional<walls::LinesNearEnds> near;
+  if (!selected.empty() && static_cast<long>(selected.size()) * kEntitiesPerSelected >= entities) near.emplace(*doc);
 
-  poly::WalkWithProgress(shell::Items(set), [&](const host::EntityPtr& pl) {
+  poly::WalkWithProgress(selected, [&](const host::EntityPtr& pl) {
     const auto vertices = poly::ReadVertices(*pl);
     if (!vertices) return;  // a mesh has no ends to probe
     host::ResumeNext step;
     step([&] { pl->SetColor(4); });
     const auto ends = walls::EndsOf(*vertices);
     if (!ends) return;
+    const std::string handle = near ? step.value([&] { return pl->Handle(); }).value_or("") : "";
     for (const host::Point3& end : {ends->first, ends->second})
-      if (walls::AnotherLineAtEnd(*doc, *pl, end)) shell::AddFlagLine(*doc, end.x, end.y);
+      if ((!near || near->MayMeet(handle, end.x, end.y, walls::kProbeRadius)) &&
+          walls::AnotherLineAtEnd(*doc, *pl, end))
+        shell::AddFlagLine(*doc, end.x, end.y);
   });
   // No count, message or regeneration follows; the view is left as it was.
 }

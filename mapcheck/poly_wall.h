@@ -4,8 +4,12 @@
 // the user sees which lines were looked at.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "mapcheck/poly_common.h"
 #include "shell/host/automation.h"
@@ -29,6 +33,37 @@ std::optional<std::pair<host::Point3, host::Point3>> EndsOf(const poly::Polyline
 // about `end` (the set "text1", recreated for every end, filled by a
 // crossing polygon through the probe).
 bool AnotherLineAtEnd(host::Document& doc, const host::Entity& polyline, const host::Point3& end);
+
+// The segments of every lightweight polyline a probe can find (all the
+// selectable ones), read once, on a grid: an end that no other polyline's
+// segment comes near cannot have another line at it, and the CAD need not
+// be asked.  Near is decided on the safe side: a straight segment must
+// cross the probe's box, a bulged one come within its chord's length and
+// bulge of it.  The CAD's own probe decides every end that is near.
+class LinesNearEnds {
+ public:
+  // Reads the lines ("text1" holds them afterwards).  Without them (the
+  // selection failed) every end counts as near.
+  explicit LinesNearEnds(host::Document& doc);
+  // Whether a polyline other than the one of `handle` may enter the probe
+  // of radius `r` about (x, y).
+  bool MayMeet(const std::string& handle, double x, double y, double r) const;
+
+ private:
+  struct Segment {
+    double x0, y0, x1, y1;
+    double reach;  // 0 for a straight segment; how far a bulged one strays from its chord's box
+    int line;
+  };
+  bool known_ = false;
+  std::unordered_map<std::string, int> lineOf_;
+  std::vector<Segment> segments_;
+  // Cells of side cell_ from (x0_, y0_), nx_ by ny_; the segments of cell
+  // k are order_[start_[k] .. start_[k + 1]).
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  int nx_ = 0, ny_ = 0;
+  std::vector<std::uint32_t> start_, order_;
+};
 
 }  // namespace walls
 }  // namespace dravik::mapcheck

@@ -38,6 +38,9 @@ TEST_F(WallCheckTest, WhatCountsAsAnotherLineAtAnEnd) {
   } cases[] = {
       {"lightweight polyline 0.1 from both ends", [&] { Lw("0", {-0.1, -5, -0.1, 5, 50.1, 5, 50.1, -5}); }, 2},
       {"lightweight polyline 0.5 from an end", [&] { Lw("0", {-0.5, -5, -0.5, 5}); }, 0},
+      // A half circle right of (-5, 0) whose chord lies 5 from the wall.
+      {"arc of a lightweight polyline through an end", [&] { Lw("0", {-5, 5, -5, -5})->SetBulge(0, -1); }, 1},
+      {"arc of a lightweight polyline bulging away", [&] { Lw("0", {-5, 5, -5, -5})->SetBulge(0, 1); }, 0},
       {"old-style polyline through an end", [&] { Old2d("0", {0, -5, 0, 5}); }, 0},
       {"line through an end", [&] { ms->AddLine({kX, kY - 5, 0}, {kX, kY + 5, 0}); }, 0},
       {"nothing", [] {}, 0},

@@ -96,13 +96,14 @@ void JoinCoordinateList() {
   // A file far beyond any list (a drawing or an image picked by mistake)
   // is refused before it is read.
   std::error_code sizeError;
-  if (const auto bytes = std::filesystem::file_size(path, sizeError);
-      !sizeError && bytes > kMaxCoordinateListBytes) {
+  const auto bytes = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && bytes > kMaxCoordinateListBytes) {
     return refuse("文件 " + file + " 有 " + basic::Format(static_cast<double>(bytes) / (1 << 20), "0.0") +
                   "MB，坐标文件不应超过 " + std::to_string(kMaxCoordinateListBytes >> 20) + "MB，未读取。");
   }
   // Read a line at a time: only the points are kept.
   CoordinateListParser parser;
+  if (!sizeError) parser.ReserveFor(bytes);
   std::string readError;
   if (!platform::ForEachTextLine(
           path,

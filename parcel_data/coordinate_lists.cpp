@@ -1,6 +1,7 @@
 #include "parcel_data/coordinate_lists.h"
 
 #include <algorithm>
+#include <new>
 
 #include "parcel_data/boundary_points.h"
 #include "platform/basic_text.h"
@@ -11,10 +12,19 @@ namespace basic = platform::basic;
 
 namespace {
 constexpr long kSeparatorWindow = 50;  // characters of the first line looked at
+
+// basic::Trim without a copy: a list's line may be as long as the file.
+std::string_view TrimmedView(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 }  // namespace
 
 ListSeparator DetectSeparator(std::string_view firstLine) {
-  const std::string head = basic::Left(basic::Trim(firstLine), kSeparatorWindow);
+  // A character is at most four bytes: the window lies in the first
+  // 4 * kSeparatorWindow bytes.
+  const std::string head = basic::Left(TrimmedView(firstLine).substr(0, 4 * kSeparatorWindow), kSeparatorWindow);
   if (head.find(',') != std::string::npos) return ListSeparator::Comma;
   if (head.find(' ') != std::string::npos) return ListSeparator::Blank;
   if (head.find('\t') != std::string::npos) return ListSeparator::Tab;
@@ -66,19 +76,64 @@ bool ListField(std::string_view line, ListSeparator sep, int n, std::string& fie
   return true;
 }
 
+namespace {
+
+// The first three fields of a line as ListFields splits it, untrimmed; how
+// many of them the line has.  Nothing is copied and nothing beyond the
+// third field is looked at, so that a line costs no more than its bytes.
+int FirstThreeFields(std::string_view line, ListSeparator sep, std::string_view (&fields)[3]) {
+  int count = 0;
+  switch (sep) {
+    case ListSeparator::Comma:
+    case ListSeparator::Tab: {
+      const char c = sep == ListSeparator::Comma ? ',' : '\t';
+      for (std::size_t start = 0; count < 3;) {
+        const std::size_t end = std::min(line.find(c, start), line.size());
+        fields[count++] = line.substr(start, end - start);
+        if (end == line.size()) break;
+        start = end + 1;
+      }
+      break;
+    }
+    case ListSeparator::Blank:
+      for (std::size_t i = line.find_first_not_of(' '); i != std::string_view::npos && count < 3;
+           i = line.find_first_not_of(' ', i)) {
+        const std::size_t end = std::min(line.find(' ', i), line.size());
+        fields[count++] = line.substr(i, end - i);
+        i = end;
+      }
+      break;
+    case ListSeparator::None:
+      break;
+  }
+  return count;
+}
+
+}  // namespace
+
+void CoordinateListParser::ReserveFor(std::uintmax_t bytes) {
+  // The shortest point is ",1,2" and its line end.
+  constexpr std::uintmax_t kShortestPointLine = 5;
+  try {
+    list_.points.reserve(static_cast<std::size_t>(std::min(bytes, kMaxCoordinateListBytes) / kShortestPointLine));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void CoordinateListParser::Line(std::string_view line) {
   ++lineNumber_;
   if (!sep_) sep_ = DetectSeparator(line);
-  if (basic::Trim(line).empty()) return;
-  const auto fields = ListFields(line, *sep_);
-  const auto n = fields.size() >= 3 ? basic::ParseNumber(basic::Trim(fields[1])) : std::nullopt;
-  const auto e = n ? basic::ParseNumber(basic::Trim(fields[2])) : std::nullopt;
+  if (TrimmedView(line).empty()) return;
+  std::string_view fields[3];
+  const int count = FirstThreeFields(line, *sep_, fields);
+  const auto n = count == 3 ? basic::ParseNumber(TrimmedView(fields[1])) : std::nullopt;
+  const auto e = n ? basic::ParseNumber(TrimmedView(fields[2])) : std::nullopt;
   if (!e) {
     if (list_.badLines.size() < kNamedBadLines) list_.badLines.push_back(lineNumber_);
     ++list_.badCount;
     return;
   }
-  list_.points.push_back({basic::Trim(fields[0]), *n, *e});
+  list_.points.push_back({std::string(TrimmedView(fields[0])), *n, *e});
 }
 
 ParsedList ParseCoordinateList(const std::vector<std::string>& lines, ListSeparator sep) {

@@ -56,6 +56,11 @@ class CoordinateListParser {
  public:
   explicit CoordinateListParser(std::optional<ListSeparator> sep = std::nullopt) : sep_(sep) {}
   void Line(std::string_view line);
+  // Room for as many points as a file of `bytes` can hold, taken before its
+  // first line: the points then never move while the list grows, so the
+  // memory resident stays near the points read (the room beyond them is
+  // never touched).  Without the room, nothing is reserved.
+  void ReserveFor(std::uintmax_t bytes);
   // None until the first line, and for a list without one.
   ListSeparator separator() const { return sep_.value_or(ListSeparator::None); }
   const ParsedList& list() const { return list_; }

@@ -439,6 +439,9 @@ INSTANTIATE_TEST_SUITE_P(
     Parcels, ClipTest,
     ::testing::Values(
         ClipCase{"Straddling", Square(0, 0, 100, 100), Square(90, 10, 110, 20), 1},
+        // Inside, along the outer line: the clipped parcel is the whole
+        // parcel, which the intersection's area check must allow.
+        ClipCase{"InsideTouching", Square(0, 0, 100, 100), Square(0, 10, 20, 30), 1},
         // The outer line cuts the parcel into two separate pieces.
         ClipCase{"TwoPieces", {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 30}, {40, 30}, {40, 100}, {0, 100}},
                  Square(20, 50, 70, 60), 2},

@@ -106,7 +106,11 @@ bool ForEachRawLine(std::istream& in, std::size_t chunk, const std::function<boo
       }
       afterCr = c == '\r';
       if (c != '\r' && c != '\n') {
-        line += c;
+        // The run up to the next line end, in one piece.
+        std::size_t end = i + 1;
+        while (end < got && buffer[end] != '\r' && buffer[end] != '\n') ++end;
+        line.append(buffer.data() + i, end - i);
+        i = end - 1;
         continue;
       }
       if (!take(line)) return false;

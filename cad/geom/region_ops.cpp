@@ -44,6 +44,7 @@ constexpr double kMaxChordAngle = kTwoPi / 4096;
     X(GEOSGeomTypeId_r) \
     X(GEOSGeom_createCollection_r) \
     X(GEOSGeom_createLinearRing_r) \
+    X(GEOSGeom_clone_r) \
     X(GEOSGeom_createPolygon_r) \
     X(GEOSGeom_destroy_r) \
     X(GEOSGeom_getCoordSeq_r) \
@@ -104,6 +105,13 @@ public:
 private:
     GEOSContextHandle_t h_;
 };
+
+// One context per thread, kept for the thread's life: making one for each
+// operation cost more than the overlay of two small parcels.
+const Geos& threadGeos() {
+    thread_local const Geos g;
+    return g;
+}
 
 struct GeomDeleter {
     GEOSContextHandle_t h;
@@ -204,7 +212,7 @@ GeomPtr madeValid(const Geos& g, GeomPtr geom) {
     return geom;
 }
 
-GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool validate = true) {
+GeomPtr buildGeos(const Geos& g, const Region& r, ArcTable* table) {
     std::vector<GEOSGeometry*> polys;
     for (const RegionFace& f : r.faces) {
         if (f.outer.size() < 2) continue;
@@ -219,10 +227,63 @@ GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool valid
         polys.push_back(GEOSGeom_createPolygon_r(g.h(), shell, holes.empty() ? nullptr : holes.data(),
                                                  static_cast<unsigned>(holes.size())));
     }
-    GeomPtr multi(GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, polys.empty() ? nullptr : polys.data(),
+    return GeomPtr(GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, polys.empty() ? nullptr : polys.data(),
                                               static_cast<unsigned>(polys.size())),
-                  GeomDeleter{g.h()});
-    if (validate && multi) return madeValid(g, std::move(multi));
+                   GeomDeleter{g.h()});
+}
+
+// Operands of more vertices than this, and without arcs, are kept as GEOS
+// geometry for the next operation: clipping parcel after parcel to one
+// outer line meets the same large region (a fresh copy of it) every time,
+// and building its polygon anew cost as much as the overlay.  A region
+// with arcs is built each time, since its chords must be marked in that
+// operation's arc table.
+constexpr std::size_t kWorthKeeping = 64;
+
+bool keepable(const Region& r) {
+    std::size_t vertices = 0;
+    for (const RegionFace& f : r.faces) {
+        auto straight = [&](const Ring& ring) {
+            vertices += ring.size();
+            return std::all_of(ring.begin(), ring.end(), [](const BulgeVertex& v) { return v.bulge == 0; });
+        };
+        if (!straight(f.outer) || !std::all_of(f.holes.begin(), f.holes.end(), straight)) return false;
+    }
+    return vertices > kWorthKeeping;
+}
+
+// The operand kept, per thread (the context it belongs to is the
+// thread's); it is used only when the faces are the same.  The result of
+// an operation is kept too, as GEOS made it: a command that unites many
+// regions into one meets its growing result as the next operand each
+// time, and a result of the overlay is valid as it stands.
+struct KeptOperand {
+    std::vector<RegionFace> faces;
+    GeomPtr geom{nullptr, GeomDeleter{nullptr}};
+    bool valid = false;  // known valid: an overlay's result
+};
+
+KeptOperand& keptOperand() {
+    thread_local KeptOperand kept;
+    return kept;
+}
+
+GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool validate = true) {
+    GeomPtr multi{nullptr, GeomDeleter{g.h()}};
+    bool valid = false;
+    if (keepable(r)) {
+        KeptOperand& kept = keptOperand();
+        if (!kept.geom || kept.faces != r.faces) {
+            kept.geom = buildGeos(g, r, table);
+            kept.faces = kept.geom ? r.faces : std::vector<RegionFace>{};
+            kept.valid = false;
+        }
+        if (kept.geom) multi.reset(GEOSGeom_clone_r(g.h(), kept.geom.get()));
+        valid = kept.valid;
+    } else {
+        multi = buildGeos(g, r, table);
+    }
+    if (validate && multi && !valid) return madeValid(g, std::move(multi));
     return multi;
 }
 
@@ -540,7 +601,7 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
         res.error = "no closed curves";
         return res;
     }
-    Geos g;
+    const Geos& g = threadGeos();
     if (!g.ok()) {
         res.error = "the geometry library (libgeos_c) cannot be loaded";
         return res;
@@ -576,7 +637,7 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
 
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
     if (!a.geometryKnown || !b.geometryKnown) return false;
-    Geos g;
+    const Geos& g = threadGeos();
     if (!g.ok()) return false;
     ArcTable table;
     // An intersection needs of either operand only what lies in the other's
@@ -599,6 +660,16 @@ bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
     collectFaces(g, out.get(), table, faces);
     a.faces = std::move(faces);
     a.facesChanged = true;
+    // Without arcs, and with no lines or points beside the areas, the
+    // faces are the result's rings as GEOS gave them (oriented, the closing
+    // point dropped): the same geometry.
+    const int type = GEOSGeomTypeId_r(g.h(), out.get());
+    if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && keepable(a)) {
+        KeptOperand& kept = keptOperand();
+        kept.faces = a.faces;
+        kept.geom = std::move(out);
+        kept.valid = true;
+    }
     return true;
 }
 

@@ -157,6 +157,30 @@ TEST(Regions, SubtractingEverythingLeavesAnEmptyRegion) {
     EXPECT_EQ(area(*r), 0);
 }
 
+// The growing union of a jagged row of squares soon has more vertices
+// than an operand rebuilt for every operation: it is reused from the last
+// result, and must be what the region's faces say.
+TEST(Regions, ARegionUnitedStepByStepHasTheAreaOfAllItsParts) {
+    auto row = regionOf(square(0, 0, 10));
+    for (int i = 1; i < 40; ++i) {
+        auto next = regionOf(square(10 * i, (i % 2) * 5, 10));
+        ASSERT_TRUE(regionBoolean(*row, *next, BooleanOp::Union));
+        ASSERT_EQ(row->faces.size(), 1u);
+        expectRelative(area(*row), 100.0 * (i + 1), 1e-12);
+    }
+    EXPECT_GT(row->faces[0].outer.size(), 100u);
+    // A different region of as many vertices in between is its own.
+    auto other = regionOf(square(0, 0, 10));
+    for (int i = 1; i < 30; ++i)
+        ASSERT_TRUE(regionBoolean(*other, *regionOf(square((i % 2) * 5, 10 * i, 10)), BooleanOp::Union));
+    expectRelative(area(*other), 3000, 1e-12);
+    // The first ten squares taken away, then the row cut to its last five.
+    ASSERT_TRUE(regionBoolean(*row, *regionOf(square(-1, -1, 101)), BooleanOp::Subtraction));
+    expectRelative(area(*row), 3000, 1e-12);
+    ASSERT_TRUE(regionBoolean(*row, *regionOf(square(350, -100, 300)), BooleanOp::Intersection));
+    expectRelative(area(*row), 500, 1e-12);
+}
+
 TEST(Regions, OurRegionsSurviveSaveAndLoad) {
     Drawing d;
     auto r = regionOf(square(0, 0, 100));
