@@ -9,6 +9,7 @@
 #include "platform/basic_text.h"
 #include "shell/host/error.h"
 #include "testsupport/files.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::parcel_data {
 namespace {
@@ -278,9 +279,7 @@ class ApprovalParcelTest : public ParcelPointsTest {};
 
 TEST_F(ApprovalParcelTest, ClosedRingWrittenOnceWithTodayAndSetting) {
   ui.settings.Write("ZBXT=", "西安80");
-  ui.clock.at.tm_year = 2031 - 1900;
-  ui.clock.at.tm_mon = 2;
-  ui.clock.at.tm_mday = 4;
+  const testsupport::ReproducibleDate date(1930392000);  // 2031-03-04 12:00 UTC
   WillPick(Lw({39500000, 2500000, 39500100, 2500000, 39500100, 2500100, 39500000, 2500000}, true));
   BoundaryPointSettings s;
   s.prefix = "j";
@@ -289,7 +288,7 @@ TEST_F(ApprovalParcelTest, ClosedRingWrittenOnceWithTodayAndSetting) {
   ASSERT_EQ(lines.size(), 12u + 4u);
   EXPECT_EQ(lines[4], "坐标系=西安80");
   EXPECT_EQ(lines[8], "带号=39");
-  EXPECT_EQ(lines[3], "数据产生日期= 2031-03-04");  // by the platform's clock, not the system's
+  EXPECT_EQ(lines[3], "数据产生日期= 2031-03-04");  // the day SOURCE_DATE_EPOCH names
   EXPECT_EQ(lines[12], "3,0.5000,J,地块J,面,F50-??,公路城市道路,,@");
   EXPECT_EQ(lines[15], "J0003,1,2500100.000,39500100.000");
   EXPECT_EQ(Shown(), std::vector<std::string>{"D:\\watch.txt"});
