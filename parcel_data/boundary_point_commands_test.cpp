@@ -294,6 +294,26 @@ TEST_F(ApprovalParcelTest, ClosedRingWrittenOnceWithTodayAndSetting) {
   EXPECT_EQ(Shown(), std::vector<std::string>{"D:\\watch.txt"});
 }
 
+// Without SOURCE_DATE_EPOCH the file carries the day it was written, by the
+// system's clock (the day read before and after, should midnight pass).
+TEST_F(ApprovalParcelTest, WithoutASourceDateTheFileCarriesToday) {
+  const auto today = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return std::string("数据产生日期= ") + text;
+  };
+  const testsupport::ReproducibleDate date(std::nullopt, "CST-8");
+  const std::string before = today();
+  WillPick(Lw({39500000, 2500000, 39500100, 2500000, 39500100, 2500100, 39500000, 2500000}, true));
+  OutputApprovalParcel(BoundaryPointSettings{});
+  const auto lines = *Lines("d:\\watch.txt");
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_TRUE(lines[3] == before || lines[3] == today()) << lines[3];
+}
+
 TEST_F(ApprovalParcelTest, RefusedPrefixAndMissedPickLeaveTheFile) {
   WriteFile("d:\\watch.txt", {"earlier"});
   for (const char* prefix : {"A,B", "A@"}) {
