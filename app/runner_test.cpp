@@ -2,6 +2,9 @@
 
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -342,6 +345,41 @@ TEST_F(RunnerCommandsTest, APipeGetsEachLineAsTheRunGoesOn) {
     else
       EXPECT_EQ(arrived, "");
   }
+}
+
+// The program itself with its standard output a pipe: the lines of the
+// steps before the last arrive while the last one still runs.  The last
+// step drops a file that is a FIFO, so the run waits in it until this test
+// opens the FIFO: whatever arrived before then was written as it happened.
+TEST(RunnerProgram, APipeGetsTheFirstLinesBeforeTheLastStepEnds) {
+  testsupport::TempDir dir("dravik_runner_pipe");
+  fs::create_directories(dir / "drives" / "D");
+  const fs::path fifo = dir / "drives" / "D" / "a.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testsupport::WriteBytes(dir / "s.txt", "command FCK_STSZ_tucheng\nesc\ndrop D:\\a.png\n");
+  const std::string command = std::string(DRAVIK_PROGRAM) + " --run '" + (dir / "s.txt").string() + "' --drives '" +
+                              (dir / "drives").string() + "'";
+  FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string arrived;
+  const std::string last = "== drop D:\\a.png\n";
+  pollfd ready{::fileno(out), POLLIN, 0};
+  while (arrived.find(last) == std::string::npos && ::poll(&ready, 1, 60000) > 0) {
+    char buffer[4096];
+    const ssize_t n = ::read(ready.fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    arrived.append(buffer, static_cast<std::size_t>(n));
+  }
+  // Now the last step may end.
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ::close(writer);
+  char buffer[4096];
+  while (::read(ready.fd, buffer, sizeof buffer) > 0) {
+  }
+  const int status = ::pclose(out);
+  EXPECT_EQ(arrived, "== FCK_STSZ_tucheng\n? 选择图层: -> esc\nnil\n命令: REDRAW\n[]选择指定图层中的实体已完成！0个\n" + last);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 
 // SOURCE_DATE_EPOCH that names no moment is refused before anything runs.
