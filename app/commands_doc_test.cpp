@@ -245,6 +245,7 @@ TEST_F(CommandCatalogue, DocsListEveryCommandAsTheProgramHasIt) {
   std::map<std::string, std::vector<Control>> formControls;
   std::map<std::string, std::string> formTitles;
   for (const auto& form : dialogs.Names()) {
+    if (form.rfind("test_", 0) == 0) continue;  // registered by other tests of this program
     QWidget* w = dialogs.Form(form);
     if (!w) continue;
     formTitles[form] = OneLine(w->windowTitle());

@@ -735,23 +735,26 @@ std::optional<std::string> ReadSession(const std::string& file, std::ostream& er
     err << "会话文件过大: " << file << " (超过 " << (kMaxSessionBytes >> 20) << " MB，不是会话文件)\n";
   };
   std::error_code ec;
-  std::string why;
-  if (fs::is_regular_file(file, ec) || !fs::exists(file, ec)) {
-    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxSessionBytes) {
-      tooLarge();
-      return std::nullopt;
-    }
-    auto text = platform::ReadFileBytes(file, &why);
-    if (!text) err << "无法读取会话文件: " << why << "\n";
-    return text;
-  }
-  // A pipe or device: read in pieces, never beyond the size.
-  std::ifstream in(file, std::ios::binary);
-  if (!in || fs::is_directory(file, ec)) {
+  std::ifstream in;
+  if (!fs::is_directory(file, ec)) in.open(file, std::ios::binary);
+  if (!in.is_open() || !in) {
+    std::string why;
     platform::ReadFileBytes(file, &why);  // the cause in the users' words
     err << "无法读取会话文件: " << why << "\n";
     return std::nullopt;
   }
+  if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec)) {
+    if (size > kMaxSessionBytes) {
+      tooLarge();
+      return std::nullopt;
+    }
+    // Read straight into the one string the parser takes its lines from.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+  }
+  // A pipe or device: read in pieces, never beyond the size.
   std::string text;
   char piece[1 << 16];
   while (in.read(piece, sizeof piece) || in.gcount() > 0) {

@@ -334,8 +334,9 @@ TEST_F(RunnerCommandsTest, APipeGetsEachLineAsTheRunGoesOn) {
       __gnu_cxx::stdio_filebuf<char> buffer(fds[1], std::ios::out, 1 << 16);
       std::ostream pipe(&buffer);
       std::ostringstream errors;
-      const RunOptions options{.session = Write("pipe.txt", "command test_put_text\npoint 1 2\ntext 甲\ncommand test_read_pipe\n"),
-                               .flushLines = flush};
+      RunOptions options;
+      options.session = Write("pipe.txt", "command test_put_text\npoint 1 2\ntext 甲\ncommand test_read_pipe\n");
+      options.flushLines = flush;
       EXPECT_EQ(RunSession(options, pipe, errors), kRunDone) << errors.str();
     }  // closes the pipe's writing end
     shell::CommandRegistry::Instance().Unregister("test_read_pipe");
@@ -400,6 +401,7 @@ TEST(RunnerProgram, HelpAndUnknownOptions) {
     std::string said;
   } cases[] = {
       {{"--help"}, 0, "dravik --run 会话文件"},
+      {{"--run", "s.txt", "--help"}, 0, "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消。"},
       {{"--run", "s.txt", "--out", "x.dxf"}, kRunUsage, "dravik: 未知选项 --out"},
       {{"--out", "x.dxf"}, kRunUsage, "dravik: 未知选项 --out"},
       {{"--drawing", "a.dxf", "--run"}, kRunUsage, "dravik: 选项 --run 需要一个值"},
