@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -187,8 +188,21 @@ TEST_F(CommandCatalogue, DocsListEveryCommandAsTheProgramHasIt) {
   platform::ScriptedPlatform ui;  // the forms and menus may read settings as they load
   ui.CancelUnanswered();
 
-  // The menu host's menus, in their order, items as they stand.
+  // The menu host's menus, in their order, items as they stand, the recent
+  // folders as a new installation has them (none).
   auto& fck = shell::FCK::Instance();
+  std::array<std::string, 3> recent;
+  for (int k = 1; k <= 3; ++k) {
+    recent[k - 1] = fck.RecentFolderCaption(k);
+    fck.SetRecentFolderCaption(k, "");
+  }
+  struct Restore {
+    shell::FCK& fck;
+    std::array<std::string, 3>& recent;
+    ~Restore() {
+      for (int k = 1; k <= 3; ++k) fck.SetRecentFolderCaption(k, recent[k - 1]);
+    }
+  } restore{fck, recent};
   std::set<std::string> placed;
   for (const auto& menuName : shell::FCK::MenuNames()) {
     QMenu* menu = fck.Menu(menuName);
@@ -206,7 +220,9 @@ TEST_F(CommandCatalogue, DocsListEveryCommandAsTheProgramHasIt) {
         const std::string line = name + (index.isValid() && index.toInt() >= 0 ? " " + std::to_string(index.toInt()) : "");
         if (!commands.Has(name) || placed.count(line)) continue;
         placed.insert(line);
-        place(line, {group, OneLine(a->text()), path + " › " + OneLine(a->text())});
+        // The recent-folder items are captioned by the folders a person chose.
+        const std::string caption = OneLine(a->text());
+        place(line, {group, caption, path + " › " + (caption.empty() ? "(最近用过的文件夹)" : caption)});
       }
     };
     walk(menu, "菜单 " + OneLine(menu->title()));
