@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "app/registration.h"
 #include "app/runner.h"
@@ -17,12 +22,20 @@
 
 namespace {
 
-int Usage() {
-  std::cerr << "用法: dravik [图形.dxf]\n"
-               "      dravik --run 会话文件 [--drawing 图形.dxf] [--save 结果.dxf] [--save-all 文件夹]\n"
-               "                 [--drives 文件夹] [--settings 设置文件] [--workbook 表格.xlsx]\n"
-               "      dravik --sample 样例.dxf\n";
-  return 2;
+constexpr const char* kUsage =
+    "用法: dravik [图形.dxf]\n"
+    "      dravik --run 会话文件 [--drawing 图形.dxf] [--save 结果.dxf] [--save-all 文件夹]\n"
+    "                 [--drives 文件夹] [--settings 设置文件] [--workbook 表格.xlsx]\n"
+    "      dravik --sample 样例.dxf\n"
+    "      dravik --help\n"
+    "会话文件的写法见 docs/headless-runner.md，命令一览见 docs/commands.md。\n"
+    "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消。\n";
+
+// Wrong arguments: what is wrong, then the usage, on standard error.
+int Usage(const std::string& why = {}) {
+  if (!why.empty()) std::cerr << "dravik: " << why << "\n";
+  std::cerr << kUsage;
+  return dravik::app::kRunUsage;
 }
 
 // The window system's notes about what an offscreen screen cannot do would
@@ -34,20 +47,27 @@ void QuietWindowSystem(QtMsgType type, const QMessageLogContext&, const QString&
 
 int RunHeadless(int argc, char** argv) {
   dravik::app::RunOptions options;
+  const std::pair<const char*, std::string*> takesValue[] = {
+      {"--run", &options.session},          {"--drawing", &options.drawing}, {"--save", &options.save},
+      {"--save-all", &options.saveAll},     {"--drives", &options.drives},   {"--settings", &options.settings},
+      {"--workbook", &options.workbook},
+  };
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
-    if (a == "--run") options.session = argv[++i];
-    else if (a == "--drawing") options.drawing = argv[++i];
-    else if (a == "--save") options.save = argv[++i];
-    else if (a == "--save-all") options.saveAll = argv[++i];
-    else if (a == "--drives") options.drives = argv[++i];
-    else if (a == "--settings") options.settings = argv[++i];
-    else if (a == "--workbook") options.workbook = argv[++i];
-    else return Usage();
+    const std::string a = argv[i];
+    std::string* value = nullptr;
+    for (const auto& [name, target] : takesValue)
+      if (a == name) value = target;
+    if (!value) return Usage("未知选项 " + a);
+    if (i + 1 >= argc) return Usage("选项 " + a + " 需要一个值");
+    *value = argv[++i];
   }
-  if (options.session.empty()) return Usage();
+  if (options.session.empty()) return Usage("--run 需要会话文件");
   options.processEndsAfter = true;
+  // Read through a pipe, the transcript arrives line by line as the run
+  // goes on, not all at its end.
+  struct stat st {};
+  options.flushLines = fstat(STDOUT_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+                                                          S_ISCHR(st.st_mode));
   return dravik::app::RunSession(options, std::cout, std::cerr);
 }
 
@@ -55,7 +75,15 @@ int RunHeadless(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace dravik;
-  if (argc > 1 && std::strcmp(argv[1], "--run") == 0) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUsage;
+      return 0;
+    }
+  // The runner's options may come in any order around "--run".
+  bool headless = false;
+  for (int i = 1; i < argc; ++i) headless = headless || std::strcmp(argv[i], "--run") == 0;
+  if (headless) {
     // Dialog commands need a Qt application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietWindowSystem);
@@ -70,7 +98,7 @@ int main(int argc, char** argv) {
     std::_Exit(status);
   }
   if (argc > 1 && std::strcmp(argv[1], "--sample") == 0) {
-    if (argc != 3) return Usage();
+    if (argc != 3) return Usage("--sample 需要一个文件名");
     try {
       cad::WriteSampleDrawing(argv[2]);
     } catch (const std::exception& e) {
@@ -79,7 +107,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) return Usage();
+  if (argc > 1 && argv[1][0] == '-') return Usage(std::string("未知选项 ") + argv[1]);
+  if (argc > 2) return Usage(std::string("多余的参数 ") + argv[2]);
 
   platform::GuardedApplication app(argc, argv);
   platform::InstallChineseTranslations();

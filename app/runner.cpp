@@ -21,6 +21,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -28,6 +30,8 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/host_session.h"
 #include "cad/host/scripted_session.h"
+#include "platform/basic_text.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/scripted.h"
 #include "platform/services.h"
@@ -45,6 +49,8 @@ using cad::SessionStep;
 using Kind = SessionStep::Kind;
 
 using shell::Q;
+// Said of a file written into the temporary drive folders.
+constexpr const char* kDeletedAtEnd = "，运行结束时删除；用 --drives 保留";
 std::string S(const QString& s) { return s.toStdString(); }
 std::string Quoted(const QString& s) { return "\"" + platform::TranscriptText(S(s)) + "\""; }
 // A name from the session as the transcript shows it: a control character
@@ -70,6 +76,115 @@ std::optional<int> RowIndex(const std::string& value) {
   auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
   if (value.empty() || ec != std::errc() || p != value.data() + value.size() || n < 0) return std::nullopt;
   return n;
+}
+
+// The transcript's way out: one line at a time, each flushed at once when
+// asked (standard output a pipe), so that a long batch shows its progress.
+class Output {
+ public:
+  Output(std::ostream& out, bool flush) : out_(out), flush_(flush) {}
+  void Line(const std::string& line) {
+    out_ << line << '\n';
+    if (flush_) out_.flush();
+  }
+
+ private:
+  std::ostream& out_;
+  bool flush_;
+};
+
+// A number of an answer as a session line writes it: the shortest form that
+// reads back the same, without an exponent (coordinates of a survey sheet).
+std::string NumberText(double d) {
+  char text[400];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed);
+  return ec == std::errc() ? std::string(text, end) : std::to_string(d);
+}
+
+std::string PointText(const host::Point3& p) {
+  return NumberText(p.x) + " " + NumberText(p.y) + (p.z != 0 ? " " + NumberText(p.z) : "");
+}
+
+// An answer to a prompt as the session line that gave it.
+std::string AnswerText(const cad::Answer& a) {
+  using K = cad::Answer::Kind;
+  switch (a.kind) {
+    case K::Point: return "point " + PointText(a.point);
+    case K::Entity:
+      return "pick " + Shown(a.text) +
+             (a.point.x != 0 || a.point.y != 0 || a.point.z != 0 ? " " + PointText(a.point) : "");
+    case K::EntityAt: return "pick-at " + PointText(a.point);
+    case K::Text: return "text " + AsWritten(a.text);
+    case K::Enter: return "enter";
+    case K::Esc: return "esc";
+    case K::Window: return "window " + PointText({a.point.x, a.point.y, 0}) + " " + PointText({a.point2.x, a.point2.y, 0});
+    case K::Crossing:
+      return "crossing " + PointText({a.point.x, a.point.y, 0}) + " " + PointText({a.point2.x, a.point2.y, 0});
+    case K::Handles: {
+      std::string out = "handles";
+      for (const auto& h : a.handles) out += " " + Shown(h);
+      return out;
+    }
+  }
+  return {};
+}
+
+// The user of a run: the session's answers, each one echoed after the
+// prompt that took it ("? 标识线线宽: -> text 0.5"), and every prompt that
+// found none told to the runner.
+class SessionUser : public cad::ScriptedUser {
+ public:
+  std::function<void(const std::string& prompt)> onUnanswered;
+
+  cad::Answer Ask(cad::PromptKind kind, const std::string& prompt) override {
+    if (Pending() == 0) {
+      cad::Answer a = ScriptedUser::Ask(kind, prompt);
+      if (onUnanswered) onUnanswered("? " + prompt);
+      return a;
+    }
+    // The prompt's line waits for its answer, so that both are one line.
+    std::string line;
+    auto print = std::exchange(onLine, [&line](const std::string& l) { line = l; });
+    cad::Answer a = ScriptedUser::Ask(kind, prompt);
+    onLine = std::move(print);
+    if (onLine) onLine(line + " -> " + AnswerText(a));
+    return a;
+  }
+};
+
+// The object name of the control a step names: item i of a control array
+// is "CONTROL_i" (the naming every window follows).
+std::string ControlName(const SessionStep& s) {
+  return s.control + (s.index >= 0 ? "_" + std::to_string(s.index) : "");
+}
+
+// The control of a form a step names, found as the forms' own language
+// finds a name: the exact name first, else without regard to case.  The
+// check before a run and the run itself both find controls here.
+QObject* ControlOf(QWidget* form, const SessionStep& s) {
+  const QString name = Q(ControlName(s));
+  if (form->objectName() == name) return form;
+  if (QWidget* c = form->findChild<QWidget*>(name)) return c;
+  if (QAction* a = form->findChild<QAction*>(name)) return a;
+  if (form->objectName().compare(name, Qt::CaseInsensitive) == 0) return form;
+  for (QObject* o : form->findChildren<QObject*>())
+    if ((qobject_cast<QWidget*>(o) || qobject_cast<QAction*>(o)) && o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+      return o;
+  return nullptr;
+}
+
+// The name among names that is name, else the one that is name without
+// regard to case; "" when there is none or more than one.
+std::string NoCaseMatch(const std::vector<std::string>& names, const std::string& name) {
+  std::string found;
+  for (const auto& n : names) {
+    if (n == name) return n;
+    if (platform::basic::EqualsNoCase(n, name)) {
+      if (!found.empty()) return {};
+      found = n;
+    }
+  }
+  return found;
 }
 
 // Popup menus and modal windows a command opens past the dialog registry
@@ -112,9 +227,19 @@ class WindowCloser : public QObject {
 
 class Runner {
  public:
-  Runner(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, cad::ScriptedUser& user, bool drivesKept,
-         std::ostream& out, std::ostream& err)
-      : steps_(std::move(steps)), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out), err_(err) {}
+  Runner(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept,
+         Output& out, std::ostream& err)
+      : steps_(std::move(steps)), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out), err_(err) {
+    user_.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
+    ui_.transcript.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
+  }
+  ~Runner() {
+    user_.onUnanswered = nullptr;
+    ui_.transcript.onUnanswered = nullptr;
+  }
+
+  // Whether a question found no answer left while the steps ran.
+  bool RanOutOfAnswers() const { return !unanswered_.empty(); }
 
   // Runs every step in file order; false when one of them failed.
   bool RunAll() {
@@ -130,6 +255,7 @@ class Runner {
       Settle();
     }
     CloseDialogs();
+    ListUnanswered();
     return !failed_;
   }
 
@@ -137,6 +263,14 @@ class Runner {
   // ---- steps ----------------------------------------------------------------
 
   void RunStep(const SessionStep& s) {
+    // A modal dialog runs the steps that act on it inside the step that
+    // showed it: each is the current one while it runs.
+    const SessionStep* outer = std::exchange(current_, &s);
+    struct Back {
+      const SessionStep*& current;
+      const SessionStep* outer;
+      ~Back() { current = outer; }
+    } back{current_, outer};
     Heading(s);
     Queue(s);
     const std::string what = Describe(s);
@@ -178,17 +312,17 @@ class Runner {
   void Heading(const SessionStep& s) {
     switch (s.kind) {
       case Kind::Command:
-        out_ << "== " << Shown(s.name) << (s.index >= 0 ? " " + std::to_string(s.index) : "") << "\n";
+        out_.Line("== " + Shown(s.name) + (s.index >= 0 ? " " + std::to_string(s.index) : ""));
         break;
       case Kind::Drop: {
-        out_ << "== drop";
-        for (const auto& f : s.files) out_ << " " << Shown(f);
-        out_ << "\n";
+        std::string line = "== drop";
+        for (const auto& f : s.files) line += " " + Shown(f);
+        out_.Line(line);
         break;
       }
-      case Kind::Set: out_ << "== set " << Shown(s.Target()) << " " << AsWritten(s.value) << "\n"; break;
-      case Kind::Show: out_ << "== show " << Shown(s.Target()) << "\n"; break;
-      case Kind::Setting: out_ << "== setting " << Shown(s.name) << " " << AsWritten(s.value) << "\n"; break;
+      case Kind::Set: out_.Line("== set " + Shown(s.Target()) + " " + AsWritten(s.value)); break;
+      case Kind::Show: out_.Line("== show " + Shown(s.Target())); break;
+      case Kind::Setting: out_.Line("== setting " + Shown(s.name) + " " + AsWritten(s.value)); break;
     }
   }
 
@@ -219,7 +353,7 @@ class Runner {
   // Answers a step did not take belong to it alone, not to the next one.
   void Settle() {
     const std::size_t left = user_.Pending() + ui_.Pending() + static_cast<std::size_t>(ui_.spreadsheet.noProgramRequests);
-    if (left > 0) out_ << "(剩余 " << left << " 个未用的回答)\n";
+    if (left > 0) out_.Line("(剩余 " + std::to_string(left) + " 个未用的回答)");
     user_.DropPending();
     ui_.DropPending();
     ui_.spreadsheet.noProgramRequests = 0;
@@ -230,16 +364,34 @@ class Runner {
   void Fail(const SessionStep& s, const std::string& message) {
     failed_ = true;
     const std::string shown = platform::TranscriptText(message);
-    out_ << "(" << shown << ")\n";
+    out_.Line("(" + shown + ")");
     err_ << "第 " << s.line << " 行: " << shown << "\n";
+  }
+
+  // A question that found no answer left, at the step running now.
+  void NoteUnanswered(const std::string& what) {
+    std::string place = "第 " + std::to_string(current_ ? current_->line : 0) + " 行";
+    if (current_) place += " " + Describe(*current_);
+    unanswered_.push_back(place + ": " + platform::TranscriptText(what));
+  }
+
+  // The places where the session ran out of answers, last in the transcript
+  // and on standard error, so that a script finds them.
+  void ListUnanswered() {
+    if (unanswered_.empty()) return;
+    out_.Line("(没有回答而取消的询问 " + std::to_string(unanswered_.size()) + " 处:)");
+    for (const auto& place : unanswered_) {
+      out_.Line("  " + place);
+      err_ << "没有回答: " << place << "\n";
+    }
   }
 
   // A report shown in the viewer: where it stays on this machine.
   void NoteReports() {
     for (; reportsSeen_ < ui_.launcher.texts.size(); ++reportsSeen_) {
       const auto& shown = ui_.launcher.texts[reportsSeen_];
-      out_ << "(报告 " << ui_.paths.ToWindows(shown.file) << ": " << shown.file.string()
-           << (drivesKept_ ? "" : "，运行结束时删除；用 --drives 保留") << ")\n";
+      out_.Line("(报告 " + ui_.paths.ToWindows(shown.file) + ": " + shown.file.string() +
+                (drivesKept_ ? "" : kDeletedAtEnd) + ")");
     }
   }
 
@@ -327,11 +479,8 @@ class Runner {
   QObject* FindControl(const SessionStep& s) {
     QWidget* form = shell::DialogRegistry::Instance().Form(s.name);
     if (!form) throw std::runtime_error("窗体 " + s.name + " 无法载入");
-    const QString name = Q(s.control + (s.index >= 0 ? "_" + std::to_string(s.index) : ""));
-    if (form->objectName() == name) return form;
-    if (QWidget* c = form->findChild<QWidget*>(name)) return c;
-    if (QAction* a = form->findChild<QAction*>(name)) return a;
-    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + Shown(S(name)));
+    if (QObject* c = ControlOf(form, s)) return c;
+    throw std::runtime_error("窗体 " + s.name + " 没有控件 " + Shown(ControlName(s)));
   }
 
   QWidget* FindWidget(const SessionStep& s) {
@@ -425,10 +574,12 @@ class Runner {
 
   std::vector<SessionStep> steps_;
   platform::ScriptedPlatform& ui_;
-  cad::ScriptedUser& user_;
+  SessionUser& user_;
   bool drivesKept_;
-  std::ostream& out_;
+  Output& out_;
   std::ostream& err_;
+  const SessionStep* current_ = nullptr;
+  std::vector<std::string> unanswered_;  // "第 N 行 STEP: WHAT"
   std::size_t next_ = 0;
   std::size_t reportsSeen_ = 0;
   std::size_t sheetFailuresSeen_ = 0;
@@ -440,7 +591,8 @@ class Runner {
 std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName) {
   std::optional<std::pair<std::string, std::string>> best;
   for (const auto& form : shell::DialogRegistry::Instance().Names())
-    if (commandName.size() > form.size() + 1 && commandName.rfind(form + "_", 0) == 0 &&
+    if (commandName.size() > form.size() + 1 && commandName[form.size()] == '_' &&
+        platform::basic::EqualsNoCase(std::string_view(commandName).substr(0, form.size()), form) &&
         (!best || form.size() > best->first.size()))
       best = std::make_pair(form, commandName.substr(form.size() + 1));
   return best;
@@ -448,23 +600,96 @@ std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& c
 
 namespace {
 
-// Names a session uses that the program does not know: the first one, with
-// its line, or "".
-std::string UnknownName(const std::vector<SessionStep>& steps) {
+// The controls of the forms a session names, looked up in the forms as they
+// load, before anything runs: each form is loaded once (with services of
+// its own, so that nothing it does while loading reaches the run) and
+// unloaded again, so that the run loads it afresh.
+class FormControls {
+ public:
+  ~FormControls() {
+    auto& dialogs = shell::DialogRegistry::Instance();
+    for (const auto& name : loaded_)
+      if (QWidget* w = dialogs.Loaded(name)) {
+        w->close();
+        delete w;
+      }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The control's name as the form spells it (without the item's "_i"),
+  // or nothing when the form has no such control.
+  std::optional<std::string> Resolve(const SessionStep& s) {
+    auto& dialogs = shell::DialogRegistry::Instance();
+    if (!ui_) {
+      ui_.emplace();
+      ui_->CancelUnanswered();
+    }
+    if (!dialogs.Loaded(s.name)) loaded_.push_back(s.name);
+    QWidget* form = dialogs.Form(s.name);
+    QObject* c = form ? ControlOf(form, s) : nullptr;
+    if (!c) return std::nullopt;
+    std::string name = S(c->objectName());
+    if (const std::string item = "_" + std::to_string(s.index); s.index >= 0 && name.ends_with(item))
+      name.resize(name.size() - item.size());
+    return name;
+  }
+
+ private:
+  std::optional<platform::ScriptedPlatform> ui_;  // installed while the forms load
+  std::vector<std::string> loaded_;
+};
+
+// Takes every name of the session as the program registers it (commands,
+// forms and controls are found without regard to case, as the forms' own
+// language finds them): "" when all are known, else the first unknown one
+// with its line.  The run then finds each name as this check found it.
+std::string ResolveNames(std::vector<SessionStep>& steps) {
   const auto& commands = shell::CommandRegistry::Instance();
   const auto& dialogs = shell::DialogRegistry::Instance();
-  for (const auto& s : steps) {
+  const std::vector<std::string> commandNames = commands.Names(), formNames = dialogs.Names();
+  FormControls controls;
+  for (auto& s : steps) {
     const std::string at = "第 " + std::to_string(s.line) + " 行: ";
-    if (s.kind == Kind::Command && !commands.Has(s.name) && !ButtonOf(s.name)) return at + "未知命令 " + Shown(s.name);
-    if (s.kind == Kind::Drop && !commands.HasFiles(kDropHandler)) return at + "没有处理拖放文件的命令";
-    if ((s.kind == Kind::Set || s.kind == Kind::Show) && !dialogs.Has(s.name)) return at + "未知窗体 " + Shown(s.name);
+    switch (s.kind) {
+      case Kind::Command: {
+        if (const std::string registered = NoCaseMatch(commandNames, s.name); !registered.empty()) {
+          s.name = registered;
+          break;
+        }
+        const auto button = ButtonOf(s.name);
+        if (!button) return at + "未知命令 " + Shown(s.name);
+        SessionStep target = s;
+        target.name = button->first;
+        target.control = button->second;
+        const auto control = controls.Resolve(target);
+        if (!control)
+          return at + "未知命令 " + Shown(s.name) + " (窗体 " + target.name + " 没有控件 " +
+                 Shown(ControlName(target)) + ")";
+        s.name = target.name + "_" + *control;
+        break;
+      }
+      case Kind::Drop:
+        if (!commands.HasFiles(kDropHandler)) return at + "没有处理拖放文件的命令";
+        break;
+      case Kind::Set:
+      case Kind::Show: {
+        const std::string form = NoCaseMatch(formNames, s.name);
+        if (form.empty()) return at + "未知窗体 " + Shown(s.name);
+        s.name = form;
+        const auto control = controls.Resolve(s);
+        if (!control) return at + "窗体 " + form + " 没有控件 " + Shown(ControlName(s));
+        s.control = *control;
+        break;
+      }
+      case Kind::Setting: break;
+    }
   }
   return {};
 }
 
 // Every open drawing into dir, each under its own name as DXF
 // ("Drawing2.dwg" becomes "Drawing2.dxf"); false after reporting a failure.
-bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, std::ostream& out, std::ostream& err) {
+bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, Output& out, std::ostream& err) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   std::set<std::string> used;
@@ -479,7 +704,7 @@ bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, std::ostream
     try {
       doc->db().setView(doc->viewCenter, doc->viewHeight);
       cad::writeDxfFile(doc->db(), (dir / file).string());
-      out << "(图形 " << doc->name << " 已保存: " << (dir / file).string() << ")\n";
+      out.Line("(图形 " + doc->name + " 已保存: " + (dir / file).string() + ")");
     } catch (const std::exception& e) {
       err << "保存失败 " << (dir / file).string() << ": " << e.what() << "\n";
       ok = false;
@@ -500,25 +725,72 @@ void AddProgramSearchFolders(cad::CadSession& session) {
   };
 }
 
-int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  std::string why;
-  const auto text = platform::ReadFileBytes(options.session, &why);
-  if (!text) {
+namespace {
+
+// The session file's bytes, or nothing after saying why on err.  A file far
+// larger than any session is refused by its size before it is read; what is
+// read is held once, as it stands (a pipe's text only up to that size).
+std::optional<std::string> ReadSession(const std::string& file, std::ostream& err) {
+  const auto tooLarge = [&] {
+    err << "会话文件过大: " << file << " (超过 " << (kMaxSessionBytes >> 20) << " MB，不是会话文件)\n";
+  };
+  std::error_code ec;
+  std::ifstream in;
+  if (!fs::is_directory(file, ec)) in.open(file, std::ios::binary);
+  if (!in.is_open() || !in) {
+    std::string why;
+    platform::ReadFileBytes(file, &why);  // the cause in the users' words
     err << "无法读取会话文件: " << why << "\n";
-    return 1;
+    return std::nullopt;
   }
+  if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec)) {
+    if (size > kMaxSessionBytes) {
+      tooLarge();
+      return std::nullopt;
+    }
+    // Read straight into the one string the parser takes its lines from.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+  }
+  // A pipe or device: read in pieces, never beyond the size.
+  std::string text;
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxSessionBytes) {
+      tooLarge();
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+int RunSession(const RunOptions& options, std::ostream& outStream, std::ostream& err) {
+  Output out(outStream, options.flushLines);
+  // A run is dated by the system's clock, or by SOURCE_DATE_EPOCH when it is
+  // set: a value that names no moment is refused rather than ignored.
+  if (std::string why; !platform::SourceDateEpoch(&why) && !why.empty()) {
+    err << why << "\n";
+    return kRunUsage;
+  }
+  const auto text = ReadSession(options.session, err);
+  if (!text) return kRunFailed;
   std::vector<SessionStep> steps;
   try {
     steps = cad::ParseSession(*text);
   } catch (const cad::SessionError& e) {
     // The message may quote the line, control characters and all.
     err << options.session << ": " << platform::TranscriptText(e.what()) << "\n";
-    return 1;
+    return kRunFailed;
   }
   RegisterAllCommands();
-  if (const std::string unknown = UnknownName(steps); !unknown.empty()) {
+  if (const std::string unknown = ResolveNames(steps); !unknown.empty()) {
     err << options.session << ": " << unknown << "\n";
-    return 1;
+    return kRunFailed;
   }
 
   // The settings store starts from the given file, else from the one
@@ -533,7 +805,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     }
   } catch (const platform::SettingsError& e) {
     err << e.what() << "\n";
-    return 1;
+    return kRunFailed;
   }
 
   std::optional<platform::ScriptedPlatform> holder;  // installs itself as the current services
@@ -545,7 +817,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     fs::create_directories(root, ec);
     if (!fs::is_directory(root)) {
       err << "无法建立驱动器文件夹: " << options.drives << "\n";
-      return 1;
+      return kRunFailed;
     }
     holder.emplace(root);
   }
@@ -556,11 +828,14 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
   // the run names its own.
   ui.spreadsheet.workbookFile = options.workbook.empty() ? ui.paths.ForWriting(platform::PlatformConfig{}.workbook)
                                                          : fs::absolute(options.workbook);
-  ui.transcript.onLine = [&out](const std::string& line) { out << line << "\n"; };
+  if (options.drives.empty() && !ui.spreadsheet.workbookFile.lexically_relative(ui.paths.root()).empty() &&
+      ui.spreadsheet.workbookFile.lexically_relative(ui.paths.root()).native().rfind("..", 0) != 0)
+    ui.spreadsheet.workbookNote = kDeletedAtEnd;
+  ui.transcript.onLine = [&out](const std::string& line) { out.Line(line); };
   WindowCloser closer(ui.transcript);
 
-  cad::ScriptedUser user;
-  user.onLine = [&out](const std::string& line) { out << line << "\n"; };
+  SessionUser user;
+  user.onLine = [&out](const std::string& line) { out.Line(line); };
   cad::CadServer server(user);
   auto session = server.Start();
   // Drawing files named by Windows paths lie in the drive folders; a drive's
@@ -593,11 +868,12 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
     }
   } catch (const std::exception& e) {
     err << "无法打开图形 " << options.drawing << ": " << e.what() << "\n";
-    return 1;
+    return kRunFailed;
   }
 
   Runner runner(std::move(steps), ui, user, !options.drives.empty(), out, err);
   bool ok = runner.RunAll();
+  const bool unanswered = runner.RanOutOfAnswers();
 
   // A save that fails does not keep the other drawings from being saved.
   if (!options.save.empty()) {
@@ -616,7 +892,7 @@ int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err) 
   }
   if (!options.saveAll.empty()) ok = SaveAllDrawings(*session, options.saveAll, out, err) && ok;
   if (options.processEndsAfter) new std::vector<cad::DocStatePtr>(session->States());  // kept to the end
-  return ok ? 0 : 1;
+  return !ok ? kRunFailed : unanswered ? kRunUnanswered : kRunDone;
 }
 
 }  // namespace dravik::app

@@ -7,6 +7,7 @@
 // See docs/headless-runner.md.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +27,9 @@ struct RunOptions {
   std::string settings;  // settings file the store starts from; "" for an empty store
   std::string workbook;  // where spreadsheet output is written (.xlsx); "" to keep it in memory
   std::string saveAll;   // folder every open drawing is saved into; "" to leave them
+  // Each transcript line is flushed as it is written (the program sets it
+  // when its standard output is a pipe, so that a batch shows its progress).
+  bool flushLines = false;
   // The process ends as soon as the run returns (the program's runner): the
   // drawings still open are left to the end of the process rather than
   // freed object by object, which takes longer than reading them did.
@@ -36,14 +40,28 @@ struct RunOptions {
 inline constexpr const char* kDropHandler = "MaiFrm_Form_OLEDragDrop";
 
 // A command name "FORM_CONTROL" of a registered dialog whose control has no
-// command of its own: (form, control), the longest form name that fits.
-// The runner clicks such a button.
+// command of its own: (form, control), the longest form name that fits,
+// found without regard to case as the forms' own language finds names
+// ("mapcheck_command8" gives "MAPcheck", "command8").  The runner clicks
+// such a button.
 std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName);
 
-// Returns the process exit status: 0 when every step ran and the results
-// were saved; 1 when the session, settings file or drawing could not be
-// read, a name in it is unknown, a step failed (an exception left a
-// command, a control could not be set) or a save failed.
+// The exit statuses of a run.
+inline constexpr int kRunDone = 0;        // every step ran, every question had its answer, results saved
+inline constexpr int kRunFailed = 1;      // input unreadable, a name unknown, a step or a save failed
+inline constexpr int kRunUsage = 2;       // wrong arguments
+inline constexpr int kRunUnanswered = 3;  // ran, but a question found no answer left and was cancelled
+
+// A session file larger than this is refused by its size: no session a
+// person writes comes near it.
+inline constexpr std::size_t kMaxSessionBytes = std::size_t{16} << 20;
+
+// Returns the process exit status (above): 1 when the session, settings
+// file or drawing could not be read, a name in it is unknown, a step failed
+// (an exception left a command, a control could not be set) or a save
+// failed; else 3 when a prompt, question box, input box or file dialog
+// found no answer left (each such place is listed at the transcript's
+// end); else 0.
 int RunSession(const RunOptions& options, std::ostream& out, std::ostream& err);
 
 // Where inserting a block the drawing lacks looks for "<name>.dwg" after the

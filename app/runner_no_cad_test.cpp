@@ -250,8 +250,9 @@ TEST_F(NoCadTest, EveryCommandEndsAtTheBoxOrSilentlyOrAsItsTableSaysAndChangesNo
       shown = {box};
     }
     const std::string command = kItem.count(line) ? line + " " + std::to_string(kItem.at(line)) : line;
-    ASSERT_EQ(Run("command test_close_cad\ncommand " + command + "\n" + answers, {.drives = drives.string()}), 0)
-        << command << "\n" << Err();
+    // Ending at a question left unanswered is the run's to report, not a failure.
+    const int status = Run("command test_close_cad\ncommand " + command + "\n" + answers, {.drives = drives.string()});
+    ASSERT_TRUE(status == kRunDone || status == kRunUnanswered) << status << " " << command << "\n" << Err();
     const std::vector<std::string> step = StepLines(command, drives);
     if (own || atTheBox.count(line) || silent.count(line))
       EXPECT_EQ(step, shown) << line;

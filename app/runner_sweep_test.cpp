@@ -124,7 +124,7 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
         waitpid(c.pid, &status, 0);
         if (WIFSIGNALED(status))
           failures.push_back(c.what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + testsupport::ReadBytes(c.output));
-        else if (WEXITSTATUS(status) != 0)
+        else if (WEXITSTATUS(status) != kRunDone && WEXITSTATUS(status) != kRunUnanswered)  // an empty session
           failures.push_back(c.what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + testsupport::ReadBytes(c.output));
       }
       close(c.pidfd);

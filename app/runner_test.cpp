@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/runner.h"
 #include "app/runner_testutil.h"
 #include "testsupport/files.h"
+#include "testsupport/reproducible_date.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
 #include "platform/services.h"
+#include "platform/text_codec.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -65,7 +75,9 @@ class RunnerCommandsTest : public RunnerTest {
 TEST_F(RunnerCommandsTest, RunsTheCommandsWithTheirAnswersAndSaves) {
   const auto result = (dir / "out.dxf").string();
   ASSERT_EQ(Run("command test_put_text\npoint 500000 2500000\ntext \" 人民路 \"\n", {.save = result}), 0) << Err();
-  EXPECT_TRUE(Said("? 指定点:")) << Out();
+  // Every answer is echoed after the prompt that took it, as the session wrote it.
+  EXPECT_TRUE(Said("? 指定点: -> point 500000 2500000")) << Out();
+  EXPECT_TRUE(Said("? 注记内容: -> text \" 人民路 \"")) << Out();
   auto d = cad::readDxfFile(result);
   ASSERT_EQ(d->modelSpace().size(), 1u);
   const auto& text = static_cast<const cad::Text&>(d->modelSpace()[0]);
@@ -79,7 +91,7 @@ TEST_F(RunnerCommandsTest, AnswersAStepLeavesDoNotReachTheNext) {
                 "command test_put_text\npoint 3 4\ntext 乙\n"
                 "command test_ask\n",
                 {.save = result}),
-            0)
+            kRunUnanswered)
       << Err();
   EXPECT_TRUE(Said("(剩余 2 个未用的回答)")) << Out();
   // The box answer left by the first command did not answer the question.
@@ -89,12 +101,15 @@ TEST_F(RunnerCommandsTest, AnswersAStepLeavesDoNotReachTheNext) {
   EXPECT_EQ(static_cast<const cad::Text&>(d->modelSpace()[1]).text, "乙");
 }
 
-TEST_F(RunnerCommandsTest, UnansweredRequestsAreCancelledAndTheRunGoesOn) {
+// A run that ran out of answers goes on as its user's cancels would take
+// it, ends with a status of its own and lists each place at the end of its
+// transcript (and on standard error).  A box with only OK needs no answer.
+TEST_F(RunnerCommandsTest, UnansweredRequestsAreCancelledAndTheRunGoesOnToItsOwnStatus) {
   ASSERT_EQ(Run("command test_ask\n"
                 "command FCK_CASS编图_惯用PGP\n"
                 "command FCK_GetfoldernameAt4\n"
                 "command test_put_text\n"),
-            0)
+            kRunUnanswered)
       << Err();
   for (const char* line : {
            "[MsgBox] 提问 | Question YesNo | 继续吗？ -> No (no answer scripted)",
@@ -107,6 +122,26 @@ TEST_F(RunnerCommandsTest, UnansweredRequestsAreCancelledAndTheRunGoesOn) {
        })
     EXPECT_TRUE(Said(line)) << line << "\n" << Out();
   EXPECT_NE(Out().find("[SaveDialog] 保存文件的路径及文件名..."), std::string::npos) << Out();
+  const std::string tail = Out().substr(Out().find("(没有回答而取消的询问 6 处:)"));
+  EXPECT_EQ(tail,
+            "(没有回答而取消的询问 6 处:)\n"
+            "  第 1 行 命令 test_ask: [MsgBox] 提问 | Question YesNo | 继续吗？\n"
+            "  第 1 行 命令 test_ask: [MsgBox] 提问 | Question YesNoCancel | 保存吗？\n"
+            "  第 1 行 命令 test_ask: [InputBox] 比例尺 | 请输入比例尺: | 500\n"
+            "  第 2 行 命令 FCK_CASS编图_惯用PGP: [SaveDialog] 保存文件的路径及文件名... | "
+            "文本文件 (*.TXT) (*.TXT), 所有文件 (*.*) (*.*) | existing files only\n"
+            "  第 3 行 命令 FCK_GetfoldernameAt4: [FolderBrowser] 选择驱动器和目录\n"
+            "  第 4 行 命令 test_put_text: ? 指定点:\n")
+      << Out();
+  EXPECT_NE(Err().find("没有回答: 第 4 行 命令 test_put_text: ? 指定点:"), std::string::npos) << Err();
+}
+
+// Explicit answers that cancel are answers: the run is done.
+TEST_F(RunnerCommandsTest, EscAndCancelGivenAreAnswers) {
+  ASSERT_EQ(Run("command test_ask\nbox no\nbox cancel\ninput-cancel\ncommand test_put_text\nesc\n"), kRunDone)
+      << Out() << Err();
+  EXPECT_TRUE(Said("? 指定点: -> esc")) << Out();
+  EXPECT_EQ(Out().find("没有回答"), std::string::npos) << Out();
 }
 
 TEST_F(RunnerCommandsTest, AnExceptionLeavingACommandIsReportedAndTheRunGoesOnToFail) {
@@ -142,9 +177,11 @@ TEST_F(RunnerCommandsTest, SpreadsheetNoneReachesOnlyTheNextRequest) {
   ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n", {.drives = drives.string()}), 0)
       << Err();
   EXPECT_TRUE(Said("[Spreadsheet] not running")) << Out();
-  EXPECT_TRUE(Said("[Spreadsheet] 1 cells written")) << Out();
-  // Without --workbook the workbook lands where the program with a window puts it.
+  // Without --workbook the workbook lands where the program with a window
+  // puts it, and the transcript names it as it stands on this machine.
   EXPECT_TRUE(fs::exists(drives / "D" / "Dravik表格.xlsx"));
+  EXPECT_TRUE(Said("[Spreadsheet] 1 cells written: D:\\Dravik表格.xlsx: " + (drives / "D" / "Dravik表格.xlsx").string()))
+      << Out();
 }
 
 TEST_F(RunnerCommandsTest, SettingsStartFromTheFileAndAreNeverWrittenBack) {
@@ -215,6 +252,169 @@ TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
     EXPECT_EQ(Err().find('\0'), std::string::npos) << Err();
     EXPECT_EQ(Out(), "") << c.session;
     EXPECT_FALSE(fs::exists(result));
+  }
+}
+
+// The runner's cases a script meets, each with its exit status and the line
+// that says what happened (in the transcript, or on standard error when
+// nothing ran).
+TEST_F(RunnerCommandsTest, EachCaseEndsWithItsStatusAndSaysWhy) {
+  const std::string gbkSettings =
+      Write("gbk.ini", platform::EncodeGbk("[参数设定]\r\ncasspath%3D=D:\\测绘\\CASS70\r\n"));
+  struct Case {
+    const char* name;
+    std::string session;
+    int status;
+    std::string line;  // a whole line of the transcript, or part of standard error
+    std::string settings = {};
+  } cases[] = {
+      {"out of answers at a prompt", "command test_put_text\npoint 1 2\n", kRunUnanswered,
+       "  第 1 行 命令 test_put_text: ? 注记内容:"},
+      {"out of answers at a box", "command test_ask\nbox yes\n", kRunUnanswered,
+       "  第 1 行 命令 test_ask: [MsgBox] 提问 | Question YesNoCancel | 保存吗？"},
+      {"out of answers at an input box", "command test_ask\nbox yes\nbox no\n", kRunUnanswered,
+       "  第 1 行 命令 test_ask: [InputBox] 比例尺 | 请输入比例尺: | 500"},
+      {"explicit esc", "command test_put_text\nesc\n", kRunDone, "? 指定点: -> esc"},
+      {"explicit cancel", "command test_ask\nbox no\nbox cancel\ninput-cancel\n", kRunDone,
+       "[MsgBox] 提问 | Question YesNoCancel | 保存吗？ -> Cancel"},
+      {"every answer echoed", "command test_put_text\npoint 1.5 -2 3\ntext \"\"\n", kRunDone, "? 注记内容: -> text \"\""},
+      {"GBK session", platform::EncodeGbk("command test_put_text\npoint 1 2\ntext 人民路\n"), kRunFailed,
+       "第 3 行: 不是 UTF-8 文字 (可能是 GBK 编码)，请把会话文件存为 UTF-8"},
+      {"UTF-16 session", std::string("\xFF\xFE" "c\0o\0m\0m\0a\0n\0d\0\n\0", 18), kRunFailed,
+       "第 1 行: 会话文件是 UTF-16 编码，请存为 UTF-8"},
+      {"GBK settings file", "command test_setting\n", kRunDone, "[MsgBox] Dravik | NoIcon OK | [D:\\测绘\\CASS70] -> OK",
+       gbkSettings},
+      {"command in another case", "command TEST_Put_Text\npoint 1 2\ntext 甲\n", kRunDone, "== test_put_text"},
+      {"form and control in another case", "show mapcheck.COMMAND3\n", kRunDone, "== show MAPcheck.Command3"},
+      {"button in another case, checked before anything runs", "command test_put_text\ncommand mapcheck_commandX\n",
+       kRunFailed, "第 2 行: 未知命令 mapcheck_commandX (窗体 MAPcheck 没有控件 commandX)"},
+      {"control unknown in any case", "command test_put_text\nset HDcal.Text99 1\n", kRunFailed,
+       "第 2 行: 窗体 HDcal 没有控件 Text99"},
+      {"NUL in an unknown line", std::string("command test_put_text\nbad\0line 1\n", 32), kRunFailed,
+       "第 2 行: 未知的行: bad\\x00line"},
+  };
+  for (const auto& c : cases) {
+    const int status = Run(c.session, {.settings = c.settings});
+    EXPECT_EQ(status, c.status) << c.name << "\n" << Out() << Err();
+    const bool said = status == kRunFailed ? Err().find(c.line) != std::string::npos : Said(c.line);
+    EXPECT_TRUE(said) << c.name << ": " << c.line << "\n" << Out() << Err();
+    if (c.status == kRunFailed) EXPECT_EQ(Out(), "") << c.name;  // refused before anything ran
+    EXPECT_EQ(Err().find('\0'), std::string::npos) << c.name;
+  }
+}
+
+// A session far beyond any a person writes is refused by its size, named,
+// before it is read whole; one just below the size runs.
+TEST_F(RunnerCommandsTest, AHugeSessionIsRefusedByItsSize) {
+  const std::string line = "# " + std::string(1022, 'x') + "\n";
+  std::string text;
+  text.reserve(kMaxSessionBytes + line.size());
+  while (text.size() + line.size() <= kMaxSessionBytes) text += line;
+  const std::string fits = Write("fits.txt", text);
+  const std::string huge = Write("huge.txt", text + line);
+  EXPECT_EQ(Run(RunOptions{.session = fits}), kRunDone) << Err();
+  EXPECT_EQ(Run(RunOptions{.session = huge}), kRunFailed);
+  EXPECT_NE(Err().find("会话文件过大: " + huge), std::string::npos) << Err();
+  EXPECT_EQ(Out(), "");
+}
+
+// With lines flushed, what a run prints reaches a pipe while the run goes
+// on: the last step reads the pipe and finds the first steps' lines there.
+// Without, they wait in the buffer.
+TEST_F(RunnerCommandsTest, APipeGetsEachLineAsTheRunGoesOn) {
+  for (const bool flush : {true, false}) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    std::string arrived;
+    shell::CommandRegistry::Instance().Register("test_read_pipe", [&](int) {
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) arrived.append(buffer, static_cast<std::size_t>(n));
+    });
+    {
+      __gnu_cxx::stdio_filebuf<char> buffer(fds[1], std::ios::out, 1 << 16);
+      std::ostream pipe(&buffer);
+      std::ostringstream errors;
+      RunOptions options;
+      options.session = Write("pipe.txt", "command test_put_text\npoint 1 2\ntext 甲\ncommand test_read_pipe\n");
+      options.flushLines = flush;
+      EXPECT_EQ(RunSession(options, pipe, errors), kRunDone) << errors.str();
+    }  // closes the pipe's writing end
+    shell::CommandRegistry::Instance().Unregister("test_read_pipe");
+    ::close(fds[0]);
+    if (flush)
+      EXPECT_EQ(arrived, "== test_put_text\n? 指定点: -> point 1 2\n? 注记内容: -> text 甲\n== test_read_pipe\n");
+    else
+      EXPECT_EQ(arrived, "");
+  }
+}
+
+// The program itself with its standard output a pipe: the lines of the
+// steps before the last arrive while the last one still runs.  The last
+// step drops a file that is a FIFO, so the run waits in it until this test
+// opens the FIFO: whatever arrived before then was written as it happened.
+TEST(RunnerProgram, APipeGetsTheFirstLinesBeforeTheLastStepEnds) {
+  testsupport::TempDir dir("dravik_runner_pipe");
+  fs::create_directories(dir / "drives" / "D");
+  const fs::path fifo = dir / "drives" / "D" / "a.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testsupport::WriteBytes(dir / "s.txt", "command FCK_STSZ_tucheng\nesc\ndrop D:\\a.png\n");
+  const std::string command = std::string(DRAVIK_PROGRAM) + " --run '" + (dir / "s.txt").string() + "' --drives '" +
+                              (dir / "drives").string() + "'";
+  FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string arrived;
+  const std::string last = "== drop D:\\a.png\n";
+  pollfd ready{::fileno(out), POLLIN, 0};
+  while (arrived.find(last) == std::string::npos && ::poll(&ready, 1, 60000) > 0) {
+    char buffer[4096];
+    const ssize_t n = ::read(ready.fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    arrived.append(buffer, static_cast<std::size_t>(n));
+  }
+  // Now the last step may end.
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ::close(writer);
+  char buffer[4096];
+  while (::read(ready.fd, buffer, sizeof buffer) > 0) {
+  }
+  const int status = ::pclose(out);
+  EXPECT_EQ(arrived, "== FCK_STSZ_tucheng\n? 选择图层: -> esc\nnil\n命令: REDRAW\n[]选择指定图层中的实体已完成！0个\n" + last);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+}
+
+// SOURCE_DATE_EPOCH that names no moment is refused before anything runs.
+TEST_F(RunnerCommandsTest, ASourceDateThatNamesNoMomentIsRefused) {
+  const testsupport::ReproducibleDate date(std::nullopt);
+  ::setenv("SOURCE_DATE_EPOCH", "gestern", 1);
+  EXPECT_EQ(Run("command test_put_text\n"), kRunUsage);
+  EXPECT_NE(Err().find("环境变量 SOURCE_DATE_EPOCH 须是 1970 年以来的秒数"), std::string::npos) << Err();
+  EXPECT_EQ(Out(), "");
+}
+
+// The program's own arguments: --help is no error; an unknown option names
+// itself.
+TEST(RunnerProgram, HelpAndUnknownOptions) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string said;
+  } cases[] = {
+      {{"--help"}, 0, "dravik --run 会话文件"},
+      {{"--run", "s.txt", "--help"}, 0, "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消。"},
+      {{"--run", "s.txt", "--out", "x.dxf"}, kRunUsage, "dravik: 未知选项 --out"},
+      {{"--out", "x.dxf"}, kRunUsage, "dravik: 未知选项 --out"},
+      {{"--drawing", "a.dxf", "--run"}, kRunUsage, "dravik: 选项 --run 需要一个值"},
+      {{"a.dxf", "b.dxf"}, kRunUsage, "dravik: 多余的参数 b.dxf"},
+  };
+  for (const auto& c : cases) {
+    std::string command = std::string(DRAVIK_PROGRAM);
+    for (const auto& a : c.args) command += " " + a;
+    int status = -1;
+    const std::string said = testsupport::RunShell(command + " 2>&1", &status);
+    EXPECT_EQ(status, c.status) << command << "\n" << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << command << "\n" << said;
+    EXPECT_NE(said.find("用法: dravik"), std::string::npos) << command << "\n" << said;
   }
 }
 

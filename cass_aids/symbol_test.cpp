@@ -8,6 +8,7 @@
 #include "cass_aids/symbol_commands.h"
 #include "platform/basic_text.h"
 #include "shell/host/error.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::cass_aids {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// the day of the scripted platform's clock, whatever the day of the run
+// the day SOURCE_DATE_EPOCH names in the tests that set it, whatever the day of the run
 std::string Today() { return "2026.12.12"; }
 
 TEST(SurveyDateText, FourTwoTwoDigits) {
@@ -27,6 +28,7 @@ TEST(SurveyDateText, FourTwoTwoDigits) {
 
 class WaterNoteTest : public CassAidsTest {
  protected:
+  const testsupport::ReproducibleDate date_;  // the note's date is today's
   std::vector<std::string> TextValues() const {
     std::vector<std::string> out;
     for (const auto& t : All("AcDbText")) out.push_back(t->TextString());

@@ -7,6 +7,7 @@
 #include "inspection/inspection_steps.h"
 #include "inspection/inspection_testutil.h"
 #include "platform/basic_text.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::inspection {
 namespace {
@@ -50,6 +51,7 @@ TEST(ElevationMatchTest, ClosestFirstAndStrictMark) {
 
 class ElevationTest : public InspectionTest {
  protected:
+  const testsupport::ReproducibleDate date_;  // the sheets are named by the time
   void Select(const host::Entities& texts) {
     std::vector<std::string> handles;
     for (const auto& t : texts) handles.push_back(t->Handle());

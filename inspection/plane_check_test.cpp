@@ -5,6 +5,7 @@
 #include "inspection/inspection_steps.h"
 #include "inspection/inspection_testutil.h"
 #include "shell/toolbar_shared.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::inspection {
 namespace {
@@ -113,7 +114,10 @@ TEST(ScratchFileTest, VerticesReadBackExactly) {
   EXPECT_EQ(ReadScratchLines(lines), xy);
 }
 
-class PlaneCheckTest : public InspectionTest {};
+class PlaneCheckTest : public InspectionTest {
+ protected:
+  const testsupport::ReproducibleDate date_;  // the sheets are named by the time
+};
 
 std::string Typed(const host::Point3& p) {
   return std::to_string(p.x) + "," + std::to_string(p.y);

@@ -9,6 +9,7 @@
 #include "platform/basic_text.h"
 #include "shell/host/error.h"
 #include "testsupport/files.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::parcel_data {
 namespace {
@@ -278,9 +279,7 @@ class ApprovalParcelTest : public ParcelPointsTest {};
 
 TEST_F(ApprovalParcelTest, ClosedRingWrittenOnceWithTodayAndSetting) {
   ui.settings.Write("ZBXT=", "西安80");
-  ui.clock.at.tm_year = 2031 - 1900;
-  ui.clock.at.tm_mon = 2;
-  ui.clock.at.tm_mday = 4;
+  const testsupport::ReproducibleDate date(1930392000);  // 2031-03-04 12:00 UTC
   WillPick(Lw({39500000, 2500000, 39500100, 2500000, 39500100, 2500100, 39500000, 2500000}, true));
   BoundaryPointSettings s;
   s.prefix = "j";
@@ -289,10 +288,30 @@ TEST_F(ApprovalParcelTest, ClosedRingWrittenOnceWithTodayAndSetting) {
   ASSERT_EQ(lines.size(), 12u + 4u);
   EXPECT_EQ(lines[4], "坐标系=西安80");
   EXPECT_EQ(lines[8], "带号=39");
-  EXPECT_EQ(lines[3], "数据产生日期= 2031-03-04");  // by the platform's clock, not the system's
+  EXPECT_EQ(lines[3], "数据产生日期= 2031-03-04");  // the day SOURCE_DATE_EPOCH names
   EXPECT_EQ(lines[12], "3,0.5000,J,地块J,面,F50-??,公路城市道路,,@");
   EXPECT_EQ(lines[15], "J0003,1,2500100.000,39500100.000");
   EXPECT_EQ(Shown(), std::vector<std::string>{"D:\\watch.txt"});
+}
+
+// Without SOURCE_DATE_EPOCH the file carries the day it was written, by the
+// system's clock (the day read before and after, should midnight pass).
+TEST_F(ApprovalParcelTest, WithoutASourceDateTheFileCarriesToday) {
+  const auto today = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return std::string("数据产生日期= ") + text;
+  };
+  const testsupport::ReproducibleDate date(std::nullopt, "CST-8");
+  const std::string before = today();
+  WillPick(Lw({39500000, 2500000, 39500100, 2500000, 39500100, 2500100, 39500000, 2500000}, true));
+  OutputApprovalParcel(BoundaryPointSettings{});
+  const auto lines = *Lines("d:\\watch.txt");
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_TRUE(lines[3] == before || lines[3] == today()) << lines[3];
 }
 
 TEST_F(ApprovalParcelTest, RefusedPrefixAndMissedPickLeaveTheFile) {

@@ -6,6 +6,7 @@
 
 #include "parcel_geometry/parcel_commands_testutil.h"
 #include "testsupport/files.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::parcel_geometry {
 namespace {
@@ -39,6 +40,7 @@ class AreaPerOwnerTest : public testing::ParcelDrawingTest {
 };
 
 TEST_F(AreaPerOwnerTest, RowsGoToANewSheetAndAreReadBackByOpenpyxl) {
+  const testsupport::ReproducibleDate date;  // the sheet is named by the time
   const auto book = ui.Native("d:\\面积.xlsx");
   std::filesystem::create_directories(book.parent_path());
   ui.spreadsheet.workbookFile = book;

@@ -1,9 +1,13 @@
-// The clock the commands date their output by: the system's, or one that
-// stands still (the headless runner and the tests), so that what a command
-// dates, a file's date line or a sheet's name, reads the same on every run.
+// The clock the commands date their output by: the system's.  A run is made
+// to repeat itself to the second only when asked, by the convention of
+// reproducible builds: when the environment variable SOURCE_DATE_EPOCH holds
+// a number of seconds since 1970-01-01 00:00:00 UTC, the clock stands at
+// that moment, read as the local time it names (TZ as everywhere else).
 #pragma once
 
 #include <ctime>
+#include <optional>
+#include <string>
 
 namespace dravik::platform {
 
@@ -19,22 +23,13 @@ class SystemClock final : public Clock {
   std::tm Now() const override;
 };
 
-// Always the same moment: 12 December 2026, 15:53:20 unless set otherwise.
-class FixedClock final : public Clock {
- public:
-  std::tm Now() const override { return at; }
-  std::tm at = [] {
-    std::tm t{};
-    t.tm_year = 126;
-    t.tm_mon = 11;
-    t.tm_mday = 12;
-    t.tm_hour = 15;
-    t.tm_min = 53;
-    t.tm_sec = 20;
-    t.tm_wday = 6;
-    t.tm_yday = 345;
-    return t;
-  }();
-};
+// The variable that stands the clock still.
+inline constexpr const char* kSourceDateEpoch = "SOURCE_DATE_EPOCH";
+
+// The moment SOURCE_DATE_EPOCH names, or nothing when it is unset or empty.
+// A value that is not a whole number of seconds from 0 on names nothing:
+// error (when given) then says why, in the users' words, and the clock goes
+// on with the system's time.
+std::optional<std::time_t> SourceDateEpoch(std::string* error = nullptr);
 
 }  // namespace dravik::platform

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/basic_text.h"
+#include "platform/clock.h"
 #include "platform/secrets.h"
 #include "platform/settings_store.h"
 
@@ -78,9 +79,8 @@ std::string EncodeHeader(std::string_view text) {
 }
 
 std::string RfcDate() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  // The program's one clock, so that a reproducible run dates its mail too.
+  const std::tm tm = SystemClock().Now();
   char buf[64];
   std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", &tm);
   return buf;

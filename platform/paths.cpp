@@ -34,10 +34,15 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // The path without the prefix that only tells Windows how to read it:
 // "\\?\D:\x" and "\\.\D:\x" are "D:\x"; "\\?\UNC\server\share\x" is the
 // network path "\\server\share\x", which begins at the current drive's root
-// as "\server\share\x" does.
-std::string_view WithoutDevicePrefix(std::string_view p) {
+// as "\server\share\x" does.  *device is set when a prefix was there: what
+// follows it is never relative to the current folder of this process (a
+// device "\\.\COM1", a name "\\.\x.dxf"), so a caller roots it at the
+// current drive when it names no drive.
+std::string_view WithoutDevicePrefix(std::string_view p, bool* device) {
+  *device = false;
   if (p.size() < 4 || !IsSeparator(p[0]) || !IsSeparator(p[1]) || (p[2] != '?' && p[2] != '.') || !IsSeparator(p[3]))
     return p;
+  *device = true;
   p.remove_prefix(4);
   if (p.size() >= 4 && basic::EqualsNoCase(p.substr(0, 3), "UNC") && IsSeparator(p[3])) p.remove_prefix(3);
   return p;
@@ -60,7 +65,8 @@ std::optional<std::string> FindNoCase(const std::string& dir, std::string_view n
 
 fs::path PathMap::Resolve(std::string_view p, bool createDrive) const {
   // The system's calls read a path up to its first NUL; so does this.
-  p = WithoutDevicePrefix(p.substr(0, p.find('\0')));
+  bool device = false;
+  p = WithoutDevicePrefix(p.substr(0, p.find('\0')), &device);
   std::string out;
   std::string_view rest = p;
   if (p.size() >= 2 && p[1] == ':' && IsWindowsAbsolute(p)) {
@@ -69,6 +75,10 @@ fs::path PathMap::Resolve(std::string_view p, bool createDrive) const {
   } else if (!p.empty() && (p[0] == '\\' || (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])))) {
     // "\x" starts at the root of the current drive; a network path
     // ("\\server\share\x") has no server here and is kept there too.
+    out = DriveFolder(current_).string();
+  } else if (device) {
+    // "\\.\x.dxf", "\\?\x": what a device prefix leads to lies in the drive
+    // folders like every Windows path, never in this process's folder.
     out = DriveFolder(current_).string();
   } else if (!p.empty() && p[0] == '/') {
     out = "/";

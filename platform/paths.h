@@ -15,8 +15,10 @@
 // drive's folder (nor a relative one above the current folder).  "D:x" is
 // "D:\x" (each drive's current folder is its root); a network path
 // ("\\server\share\x") lies below the current drive's root, as "\x" does;
-// the prefixes "\\?\" and "\\.\" are dropped; a path ends at its first NUL,
-// as the system's calls read it.
+// the prefixes "\\?\" and "\\.\" are dropped, and what follows them without
+// a drive ("\\.\x.dxf", "\\.\COM1") lies below the current drive's root
+// too, so that no Windows path of any form leads out of the drive folders;
+// a path ends at its first NUL, as the system's calls read it.
 #pragma once
 
 #include <filesystem>

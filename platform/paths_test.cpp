@@ -89,14 +89,62 @@ TEST(PathMap, DeepPathsKeepEveryPart) {
   EXPECT_EQ(paths.ToNative(windows).string(), native);
 }
 
+// Existing names are found without regard to case in every form a path
+// may take, also after ".." has gone back over a part, found or not: the
+// parts after it are looked up again from where ".." left the path.
 TEST(PathMap, ExistingNamesAreFoundWithoutRegardToCase) {
   TempDir dir;
   PathMap paths(dir.path());
-  fs::create_directories(dir / "D" / "Data");
+  fs::create_directories(dir / "D" / "Data" / "Sub");
+  fs::create_directories(dir / "C" / "Work");
   std::ofstream(dir / "D" / "Data" / "Watch.TXT") << "x";
-  EXPECT_EQ(paths.ToNative("d:\\DATA\\watch.txt"), dir / "D" / "Data" / "Watch.TXT");
-  // A name that does not exist yet is kept as written.
-  EXPECT_EQ(paths.ToNative("d:\\data\\New.txt"), dir / "D" / "Data" / "New.txt");
+  const fs::path watch = dir / "D" / "Data" / "Watch.TXT";
+  const struct {
+    const char* windows;
+    fs::path native;
+  } cases[] = {
+      {"d:\\DATA\\watch.txt", watch},
+      {"d:\\Data\\..\\DATA\\watch.txt", watch},
+      {"D:\\data\\SUB\\..\\WATCH.txt", watch},
+      {"d:\\missing\\..\\data\\watch.TXT", watch},
+      {"d:\\Missing\\Deeper\\..\\..\\DATA\\Watch.txt", watch},
+      {"d:\\..\\data\\..\\..\\DATA\\watch.txt", watch},
+      {"\\\\?\\d:\\data\\..\\DATA\\watch.txt", watch},
+      {"\\\\.\\D:\\DATA\\WATCH.TXT", watch},
+      {"//?/d:/Data/Sub/../Watch.txt", watch},
+      {"\\\\?\\UNC\\server\\share\\..\\..\\work", dir / "C" / "Work"},
+      // A name that does not exist yet is kept as written.
+      {"d:\\data\\New.txt", dir / "D" / "Data" / "New.txt"},
+      {"d:\\data\\..\\DATA\\sub\\New.txt", dir / "D" / "Data" / "Sub" / "New.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paths.ToNative(c.windows), c.native) << c.windows;
+}
+
+// A device or extended-length prefix leads nowhere but the drive folders:
+// what follows it without a drive lies below the current drive's root,
+// never in the current folder of the process.
+TEST(PathMap, DevicePathsStayInTheDriveFolders) {
+  TempDir dir;
+  PathMap paths(dir / "drives");
+  const fs::path c = dir / "drives" / "C";  // the current drive
+  const struct {
+    const char* windows;
+    fs::path native;
+  } cases[] = {
+      {"\\\\.\\escaped.dxf", c / "escaped.dxf"},
+      {"\\\\?\\escaped.dxf", c / "escaped.dxf"},
+      {"//./escaped.dxf", c / "escaped.dxf"},
+      {"\\\\.\\..\\..\\escaped.dxf", c / "escaped.dxf"},
+      {"\\\\.\\COM1", c / "COM1"},
+      {"\\\\.\\", c},
+      {"\\\\?\\GLOBALROOT\\Device\\x", c / "GLOBALROOT" / "Device" / "x"},
+      {"\\\\?\\e:", dir / "drives" / "E"},
+      {"\\\\.\\e:x", dir / "drives" / "E" / "x"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(paths.ToNative(c.windows), c.native) << c.windows;
+    EXPECT_EQ(paths.ForWriting(c.windows), c.native) << c.windows;
+  }
 }
 
 TEST(PathMap, WritingCreatesTheDriveFolderOnly) {

@@ -105,6 +105,7 @@ Answer ScriptedBoxes::Show(const MessageBox& box) {
       // Closed with its close box: Cancel where there is one, else No.
       const Answer closed = Offers(box.buttons, Answer::Cancel) ? Answer::Cancel : Answer::No;
       transcript_.Add(what + " -> " + AnswerName(closed) + " (no answer scripted)");
+      transcript_.Unanswered(what);
       return closed;
     }
     if (answers_.empty()) {
@@ -127,6 +128,7 @@ std::optional<std::string> ScriptedInputs::Ask(const InputRequest& request) {
                            TranscriptText(request.defaultText);
   if (answers_.empty() && cancelUnanswered) {
     transcript_.Add(what + " -> (cancel) (no answer scripted)");
+    transcript_.Unanswered(what);
     return std::nullopt;
   }
   if (answers_.empty()) {
@@ -142,6 +144,7 @@ std::optional<std::string> ScriptedInputs::Ask(const InputRequest& request) {
 void ScriptedFiles::Unanswered(const std::string& what) {
   if (cancelUnanswered) {
     transcript_.Add(what + " -> (cancel) (no answer scripted)");
+    transcript_.Unanswered(what);
     return;
   }
   transcript_.Add(what + " -> (no answer scripted)");
@@ -281,7 +284,8 @@ class ScriptedSheet : public Worksheet {
       if (error) *error = why;
       return false;
     }
-    transcript_.Add("[Spreadsheet] " + std::to_string(written_) + " cells written");
+    transcript_.Add("[Spreadsheet] " + std::to_string(written_) + " cells written" +
+                    (owner_.workbookFile.empty() ? std::string() : ": " + owner_.WorkbookShown()));
     return true;
   }
 
@@ -293,6 +297,12 @@ class ScriptedSheet : public Worksheet {
 };
 
 }  // namespace
+
+std::string ScriptedSpreadsheet::WorkbookShown() const {
+  const std::string windows = paths_.ToWindows(workbookFile);
+  const std::string native = workbookFile.string();
+  return (windows == native ? native : windows + ": " + native) + workbookNote;
+}
 
 std::unique_ptr<Worksheet> ScriptedSpreadsheet::ActiveSheet(bool startIfNone) {
   if (noProgramRequests > 0) {

@@ -46,6 +46,13 @@ class Transcript {
   }
   // Called with each line as it is added (the runner prints them).
   std::function<void(const std::string&)> onLine;
+  // Called when a box, input box or file dialog found no answer left and
+  // was cancelled (CancelUnanswered), with what it asked: the runner
+  // lists these places at the end of its transcript.
+  std::function<void(const std::string& what)> onUnanswered;
+  void Unanswered(const std::string& what) {
+    if (onUnanswered) onUnanswered(what);
+  }
   const std::vector<std::string>& Lines() const { return lines_; }
   // All lines joined by "\n".
   std::string Text() const;
@@ -185,7 +192,8 @@ class ScriptedLauncher : public Launcher {
 
 class ScriptedSpreadsheet : public Spreadsheet {
  public:
-  ScriptedSpreadsheet(Transcript& t, const Clock& clock) : transcript_(t), clock_(clock) {}
+  ScriptedSpreadsheet(Transcript& t, const Clock& clock, const PathMap& paths)
+      : transcript_(t), clock_(clock), paths_(paths) {}
   std::unique_ptr<Worksheet> ActiveSheet(bool startIfNone) override;
   // The active sheet, emptied: the sheet just added, named after the
   // command and `now`.
@@ -198,8 +206,14 @@ class ScriptedSpreadsheet : public Spreadsheet {
   int activeColumn = 1;
   // When set, Finish also writes the sheet there as .xlsx: an added sheet
   // goes into the workbook beside those already there (AddXlsxSheet), the
-  // active sheet replaces the workbook.
+  // active sheet replaces the workbook.  The transcript names the file.
   std::filesystem::path workbookFile;
+  // Said after the file's name when the workbook lies where it will not
+  // stay (the runner's temporary drive folders).
+  std::string workbookNote;
+  // How the transcript names the workbook: "D:\Dravik表格.xlsx: PATH" for
+  // one in a drive folder, else the path of this machine; the note after.
+  std::string WorkbookShown() const;
   // The next request finds no spreadsheet program running (whatever the
   // situation above); counts down one per request.
   int noProgramRequests = 0;
@@ -217,6 +231,7 @@ class ScriptedSpreadsheet : public Spreadsheet {
  private:
   Transcript& transcript_;
   const Clock& clock_;  // names the sheets added
+  const PathMap& paths_;
 };
 
 class ScriptedMail : public MailTransport {
@@ -268,9 +283,10 @@ class ScriptedPlatform {
   ScriptedFiles files{transcript, paths};
   ScriptedKeys keys{transcript};
   ScriptedLauncher launcher{transcript, paths};
-  // Stands still, so that what commands date reads the same on every run.
-  FixedClock clock;
-  ScriptedSpreadsheet spreadsheet{transcript, clock};
+  // The system's, as in the program: a test that depends on the date sets
+  // SOURCE_DATE_EPOCH (testsupport/reproducible_date.h).
+  SystemClock clock;
+  ScriptedSpreadsheet spreadsheet{transcript, clock, paths};
   ScriptedMail mail{transcript};
 
  private:

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/text_file.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::platform {
 namespace {
@@ -129,6 +130,7 @@ TEST(PlatformShell, NotepadShowsTheReportAndTheBrowserGetsTheAddress) {
 }
 
 TEST(ScriptedSpreadsheet, AnAddedSheetIsNamedAndStartsEmptyAtA1) {
+  const testsupport::ReproducibleDate date;  // the name's time
   ScriptedPlatform ui;
   ui.spreadsheet.cells[{4, 4}] = 1.0;
   ui.spreadsheet.activeRow = 4;

@@ -83,15 +83,11 @@ struct IniLines {
 
   static IniLines Load(const fs::path& file) {
     IniLines ini;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return ini;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    // Windows editors start a UTF-8 file with a byte-order mark; without
-    // this the first section would not be found and a second one appended.
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    ini.lines = SplitLines(text);
+    // Read as every Chinese text file of the users is: a file saved by a
+    // Chinese Windows editor is GBK, and its section "[参数设定]" would not
+    // be found in its bytes; a UTF-8 file may start with a byte-order mark.
+    // The store writes the file back in UTF-8.
+    if (auto text = ReadText(file)) ini.lines = SplitLines(*text);
     return ini;
   }
 

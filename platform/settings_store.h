@@ -6,7 +6,8 @@
 // letters); a key never written reads as "".  Values are text, kept exactly
 // (blanks and empty values included).
 //
-// On this platform the store is a UTF-8 text file in INI layout, by default
+// On this platform the store is a UTF-8 text file in INI layout (one a
+// person saved in GBK, as Chinese Windows editors do, is read as such), by default
 // $XDG_CONFIG_HOME/Ruzedore/Ruzedore.ini (~/.config/Ruzedore/Ruzedore.ini),
 // or $DRAVIK_CONFIG_DIR/Ruzedore.ini when that variable is set.  Other
 // sections of the same file ("平台", the mapping of this machine) are kept

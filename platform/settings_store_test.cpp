@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/text_codec.h"
 #include "testsupport/files.h"
 
 namespace dravik::platform {
@@ -127,6 +128,26 @@ TEST(IniSettingsStore, AFileWithAByteOrderMarkIsRead) {
   const std::string text = ReadBytes(file);
   EXPECT_EQ(text.find("[参数设定]"), text.rfind("[参数设定]")) << text;
   EXPECT_EQ(IniSettingsStore(file).Read("qita5"), "广州市");
+}
+
+// A file a person edited in a Chinese Windows editor is GBK: its section
+// "[参数设定]" is found and its values read as the text they are, by the
+// runner's store as by the program's; written back, it is UTF-8.
+TEST(IniSettingsStore, AFileSavedInGbkIsRead) {
+  TempDir dir;
+  const auto file = dir / "Ruzedore.ini";
+  std::ofstream(file, std::ios::binary) << EncodeGbk("[平台]\r\ndrives=/x\r\n[参数设定]\r\nQiTa5=..市..区\r\nzbxt=西安80\r\n");
+  MemorySettingsStore memory;
+  memory.Load(file);
+  EXPECT_EQ(memory.Read("QITA5"), "..市..区");
+  EXPECT_EQ(memory.Read("zbxt"), "西安80");
+  IniSettingsStore store(file);
+  EXPECT_EQ(store.Read("zbxt"), "西安80");
+  store.Write("zbxt", "北京54");
+  const std::string text = ReadBytes(file);
+  EXPECT_NE(text.find("[平台]\ndrives=/x"), std::string::npos) << text;
+  EXPECT_NE(text.find("QiTa5=..市..区"), std::string::npos) << text;
+  EXPECT_EQ(IniSettingsStore(file).Read("zbxt"), "北京54");
 }
 
 TEST(IniSettingsStore, AStoreThatCannotBeWrittenSaysSo) {

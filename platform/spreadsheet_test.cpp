@@ -4,6 +4,7 @@
 #include "platform/spreadsheet.h"
 #include "platform/xlsx_spreadsheet.h"
 #include "testsupport/files.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::platform {
 namespace {
@@ -145,10 +146,8 @@ TEST(XlsxSpreadsheet, FinishWritesTheWorkbookAndOpensIt) {
   Transcript transcript;
   PathMap paths(dir.path());
   auto launcher = std::make_shared<ScriptedLauncher>(transcript, paths);
-  auto clock = std::make_shared<FixedClock>();
-  clock->at.tm_mon = 2;
-  clock->at.tm_mday = 4;
-  XlsxSpreadsheet spreadsheet(dir / "D" / "Dravik表格.xlsx", launcher, clock);
+  const testsupport::ReproducibleDate date(1772639600);  // 2026-03-04 15:53:20
+  XlsxSpreadsheet spreadsheet(dir / "D" / "Dravik表格.xlsx", launcher, std::make_shared<SystemClock>());
   std::filesystem::create_directories(dir / "D");
   auto sheet = spreadsheet.ActiveSheet(false);
   ASSERT_NE(sheet, nullptr);
@@ -161,7 +160,7 @@ TEST(XlsxSpreadsheet, FinishWritesTheWorkbookAndOpensIt) {
   EXPECT_EQ(transcript.Lines().back(), "[Document] D:\\Dravik表格.xlsx");
 
   // An added sheet goes beside the one there, named after the command and
-  // the time by the clock it was given.
+  // the time by the clock it was given, standing where SOURCE_DATE_EPOCH says.
   auto added = spreadsheet.AddSheet(false, "高程统计");
   ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->ActiveRow(), 1);

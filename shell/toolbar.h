@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
 #include "shell/toolbar_shared.h"
 
 class QLabel;
@@ -125,7 +126,10 @@ class MaiFrm : public QWidget, public ToolbarShared {
   // replace it.
   std::function<void(const std::string& menu)> popup;
   // The clock of the feedback mail; tests replace it.
-  std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+  std::function<QDateTime()> now = [] {
+    const std::tm t = platform::LocalNow();  // the program's one clock
+    return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday), QTime(t.tm_hour, t.tm_min, t.tm_sec));
+  };
 
  signals:
   // The toolbar was unloaded: the program ends.

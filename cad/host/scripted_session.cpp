@@ -1,5 +1,8 @@
 #include "cad/host/scripted_session.h"
 
+#include "platform/scripted.h"
+#include "platform/text_codec.h"
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -116,6 +119,9 @@ void RefuseOtherEncodings(std::string_view text) {
 
 }  // namespace
 
+SessionError::SessionError(int line, const std::string& what)
+    : std::runtime_error("第 " + std::to_string(line) + " 行: " + platform::TranscriptText(what)), line_(line) {}
+
 std::string SessionStep::Target() const {
   return name + "." + control + (index >= 0 ? "(" + std::to_string(index) + ")" : "");
 }
@@ -123,14 +129,22 @@ std::string SessionStep::Target() const {
 std::vector<SessionStep> ParseSession(std::string_view text) {
   RefuseOtherEncodings(text);
   std::vector<SessionStep> out;
-  std::istringstream in{std::string(text)};
   int lineNo = 0;
-  for (std::string raw; std::getline(in, raw);) {
+  // The lines are taken from the text where it stands: a session is never
+  // copied whole.
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    std::string_view raw = text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
+    at = lf == std::string_view::npos ? text.size() : lf + 1;
     ++lineNo;
-    if (lineNo == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+    if (lineNo == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    // Chinese Notepad saves GBK unless told otherwise; read as UTF-8 its
+    // words would turn into other, wrong ones.
+    if (!platform::IsValidUtf8(raw))
+      throw SessionError(lineNo, "不是 UTF-8 文字 (可能是 GBK 编码)，请把会话文件存为 UTF-8");
     // A line ends at LF or CR LF; a CR elsewhere (a file of old Mac line
     // ends is one line of them) would run lines together.
-    if (const auto cr = raw.find('\r'); cr != std::string::npos && cr + 1 != raw.size())
+    if (const auto cr = raw.find('\r'); cr != std::string_view::npos && cr + 1 != raw.size())
       throw SessionError(lineNo, "行尾只有回车符 (CR)，会话文件须以换行符 (LF) 或回车换行 (CR LF) 分行");
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;

@@ -48,8 +48,9 @@ struct SessionStep {
 
 class SessionError : public std::runtime_error {
  public:
-  SessionError(int line, const std::string& what)
-      : std::runtime_error("第 " + std::to_string(line) + " 行: " + what), line_(line) {}
+  // What quotes the session is shown with its control characters escaped
+  // (a NUL as \x00), so that the message is whole and never cut at one.
+  SessionError(int line, const std::string& what);
   int line() const { return line_; }
 
  private:
@@ -58,8 +59,9 @@ class SessionError : public std::runtime_error {
 
 // Parses a whole session before anything runs; a bad line throws
 // SessionError naming the line and what was expected.  The text is UTF-8
-// with lines ended by LF or CR LF: UTF-16 and lines ended by CR alone are
-// refused, the error naming that cause.
+// with lines ended by LF or CR LF: UTF-16, a line that is not UTF-8 (GBK,
+// as Chinese Notepad saves) and lines ended by CR alone are refused, the
+// error naming that cause.
 std::vector<SessionStep> ParseSession(std::string_view text);
 
 }  // namespace dravik::cad
