@@ -32,8 +32,8 @@
 #include "app/runner_testutil.h"
 #include "platform/scripted.h"
 #include "shell/commands.h"
-#include "shell/fck.h"
-#include "shell/mai_frm.h"
+#include "shell/menu_host.h"
+#include "shell/toolbar.h"
 #include "testsupport/files.h"
 #include "testsupport/reproducible_date.h"
 

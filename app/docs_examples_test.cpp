@@ -14,7 +14,7 @@
 
 #include "app/runner.h"
 #include "app/runner_testutil.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "testsupport/files.h"
 
 namespace dravik::app {

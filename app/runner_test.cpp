@@ -19,7 +19,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
 #include "platform/services.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"

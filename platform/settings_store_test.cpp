@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 #include "testsupport/files.h"
 
 namespace dravik::platform {

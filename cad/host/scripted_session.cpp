@@ -1,7 +1,7 @@
 #include "cad/host/scripted_session.h"
 
 #include "platform/scripted.h"
-#include "platform/text_codec.h"
+#include "platform/text_encoding.h"
 
 #include <charconv>
 #include <cmath>
