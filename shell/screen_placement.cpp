@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -49,6 +50,54 @@ QRect PlaceOnScreen(const WindowFrame& window, const QRect& screen, const QRect&
   return here;
 }
 
+QRect PlaceClear(const WindowFrame& window, const QRect& screen, const std::vector<QRect>& covers) {
+  const QSize size = window.frame.size().boundedTo(screen.size()).expandedTo(window.minimum);
+  const QRect here = Pulled(QRect(window.frame.topLeft(), size), screen);
+  auto clear = [&](const QRect& r) {
+    return std::none_of(covers.begin(), covers.end(), [&](const QRect& c) { return c.intersects(r); });
+  };
+  if (clear(here)) return here;
+  // Top left corners at the screen's edges and just past each cover.
+  std::vector<int> xs{screen.left()}, ys{screen.top()};
+  for (const QRect& c : covers) {
+    xs.push_back(c.right() + 1);
+    ys.push_back(c.bottom() + 1);
+  }
+  QRect best;
+  long long bestArea = -1, bestDistance = 0;
+  for (int y : ys) {
+    for (int x : xs) {
+      if (!screen.contains(x, y)) continue;
+      QRect r(x, y, std::min(size.width(), screen.right() - x + 1), std::min(size.height(), screen.bottom() - y + 1));
+      // Cut back from each cover still met, keeping the larger remainder.
+      bool possible = true;
+      for (bool cut = true; cut && possible;) {
+        cut = false;
+        for (const QRect& c : covers) {
+          if (!c.intersects(r)) continue;
+          const int w = c.left() - x, h = c.top() - y;
+          if (w <= 0 && h <= 0) {
+            possible = false;
+            break;
+          }
+          if (w > 0 && (h <= 0 || w * r.height() >= h * r.width())) r.setWidth(w);
+          else r.setHeight(h);
+          cut = true;
+        }
+      }
+      if (!possible || r.width() < window.minimum.width() || r.height() < window.minimum.height()) continue;
+      const long long area = static_cast<long long>(r.width()) * r.height();
+      const long long distance = (QPoint(x, y) - here.topLeft()).manhattanLength();
+      if (area > bestArea || (area == bestArea && distance < bestDistance)) {
+        best = r;
+        bestArea = area;
+        bestDistance = distance;
+      }
+    }
+  }
+  return bestArea < 0 ? here : best;
+}
+
 ScreenPlacement::ScreenPlacement(QWidget* toolbar) : QObject(toolbar), toolbar_(toolbar) {
   qApp->installEventFilter(this);
 }
@@ -72,6 +121,37 @@ QRect ScreenPlacement::ToolbarFrame() const {
   return toolbar_ && toolbar_->isVisible() ? toolbar_->frameGeometry() : QRect();
 }
 
+std::vector<QRect> ScreenPlacement::Covers(const QWidget* except) const {
+  std::vector<QRect> covers;
+  if (const QRect t = ToolbarFrame(); !t.isEmpty()) covers.push_back(t);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != except && w != toolbar_ && Handled(w) && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      covers.push_back(w->frameGeometry());
+  return covers;
+}
+
+void ScreenPlacement::ToolbarResized(const QRect& before, const QRect& after) {
+  const int grown = after.bottom() - before.bottom();
+  if (grown > 0) {
+    // Docked under the toolbar (their top at its folded bottom) and now
+    // under its panel: down by the panel's height.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == toolbar_ || !Handled(w)) continue;
+      const QRect f = w->frameGeometry();
+      if (std::abs(f.top() - (before.bottom() + 1)) > 2 || !f.intersects(after)) continue;
+      w->move(w->pos() + QPoint(0, grown));
+      movedDown_.emplace_back(w, w->pos());
+    }
+    movedBy_ = grown;
+  } else if (grown < 0) {
+    // Back up, each that the user left where it was moved.
+    for (const auto& [w, at] : movedDown_)
+      if (w && w->pos() == at) w->move(at - QPoint(0, movedBy_));
+    movedDown_.clear();
+    movedBy_ = 0;
+  }
+}
+
 void ScreenPlacement::Place(QWidget* w) {
   if (!Handled(w)) return;
   QScreen* screen = w->screen();
@@ -89,7 +169,18 @@ void ScreenPlacement::Place(QWidget* w) {
   window.minimum = w->layout() && w->minimumSize() != w->maximumSize()
                        ? w->minimumSize().expandedTo(w->minimumSizeHint()) + frameExtra
                        : window.frame.size();
-  const QRect placed = PlaceOnScreen(window, screen->availableGeometry(), ToolbarFrame());
+  // A docked dialog goes where it was docked, whatever place the window
+  // manager gave it on the way.
+  if (const QVariant docked = w->property(kDockedAtProperty); docked.isValid()) {
+    w->setProperty(kDockedAtProperty, QVariant());
+    if (window.frame.topLeft() != docked.toPoint()) {
+      window.frame.moveTopLeft(docked.toPoint());
+      w->move(docked.toPoint());
+    }
+  }
+  const QRect placed = w->property(kKeepClearProperty).toBool()
+                           ? PlaceClear(window, screen->availableGeometry(), Covers(w))
+                           : PlaceOnScreen(window, screen->availableGeometry(), ToolbarFrame());
   if (placed == window.frame) return;
   if (placed.size() != window.frame.size()) w->resize(placed.size() - frameExtra);
   w->move(placed.topLeft());
@@ -110,6 +201,12 @@ bool ScreenPlacement::eventFilter(QObject* watched, QEvent* event) {
         Place(w);
       }
     }
+  } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == toolbar_) {
+    const QRect now = ToolbarFrame();
+    if (event->type() == QEvent::Resize && !toolbarFrame_.isEmpty() && !now.isEmpty() &&
+        now.top() == toolbarFrame_.top())
+      ToolbarResized(toolbarFrame_, now);
+    if (!now.isEmpty()) toolbarFrame_ = now;
   } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && w->windowHandle()) std::erase(placed_, QPointer<QWindow>(w->windowHandle()));
