@@ -143,6 +143,39 @@ def parcel_sheet(path, filler=0):
     doc.saveas(path)
 
 
+def texts_sheet(path):
+    """Three road names as a map shows them, each in a colour of its own: 幸福村
+    with a white road line through its middle, 解放路 turned upright and 步行街
+    aligned at its right end."""
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_text("幸福村", height=20, dxfattribs={"insert": (0, 0), "color": 1})
+    msp.add_line((-60, 10), (120, 10), dxfattribs={"color": 7})
+    msp.add_text("解放路", height=20, dxfattribs={"insert": (200, 40), "color": 3, "rotation": 90})
+    right = msp.add_text("步行街", height=20, dxfattribs={"color": 6})
+    right.set_placement((300, 100), align=ezdxf.enums.TextEntityAlignment.BOTTOM_RIGHT)
+    doc.set_modelspace_vport(height=300, center=(150, 50))
+    doc.saveas(path)
+
+
+TEXT_COLOURS = {"幸福村": (255, 0, 0), "解放路": (0, 255, 0), "步行街": (255, 0, 255)}
+
+
+def pixels_box(picture, colour, area, tolerance=40):
+    """The box (x0, y0, x1, y1) of the pixels near `colour` in `area`, or None."""
+    x0, y0, w, h = area
+    found = None
+    for y in range(y0, y0 + h):
+        for x in range(x0, x0 + w):
+            p = picture.getpixel((x, y))
+            if all(abs(p[i] - colour[i]) <= tolerance for i in range(3)):
+                if found is None:
+                    found = [x, y, x, y]
+                else:
+                    found = [min(found[0], x), min(found[1], y), max(found[2], x), max(found[3], y)]
+    return found
+
+
 class DesktopTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="dravik-desktop-")
@@ -217,6 +250,25 @@ class DesktopTest(unittest.TestCase):
         self.display.click(x + 72, y + 264)
         cad_id = self.cad[0]
         wait_for(lambda: self.display.active() == cad_id, "the drawing window to take the pick")
+
+    def menu(self, label_x, downs, *more):
+        """A menu of the toolbar's title band (its label's x from the toolbar's
+        left), then `downs` presses of Down and the keys `more`."""
+        _, (x, y, w, h), _ = self.toolbar
+        windows = len(self.display.windows())
+        self.display.click(x + label_x, y + 10)
+        wait_for(lambda: len(self.display.windows()) > windows or None, "the menu")
+        self.display.key(*(["Down"] * downs), *more)
+
+    def tools_menu(self, item):
+        # [工具]: item 9 is 图形质量控制, 12 常用计算, 13 I角计算, 17 软件设定.
+        self.menu(652, item, "Return")
+
+    def drawing_area(self):
+        """The drawing window's view: below its tabs, above its command line,
+        less what other windows cover of it."""
+        _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
+        return (cx, cy + 60, cw, ch - 230)
 
     def parcel_pixel(self):
         """A point on the red parcel line, within the drawing window and
@@ -336,6 +388,49 @@ class DesktopTest(unittest.TestCase):
         wait_for(changed, "the drawing area to show the labels the command added", 10)
         self.keep("after")
         self.alive()
+
+
+    # --- picks as the drawing shows them, windows that never hide each
+    # --- other, Enter, the title bars and the recorder's blink -----------
+
+    def text_boxes(self):
+        """The screen box of each text of the texts sheet, once two looks agree."""
+        area = self.drawing_area()
+        boxes = {name: pixels_box(self.display.screenshot(), colour, area) for name, colour in TEXT_COLOURS.items()}
+        return all(boxes.values()) and boxes == {
+            name: pixels_box(self.display.screenshot(), colour, area) for name, colour in TEXT_COLOURS.items()} and boxes
+
+    def test_texts_are_picked_in_the_middle_of_their_boxes(self):
+        drawing = os.path.join(self.home, "texts.dxf")
+        texts_sheet(drawing)
+        self.start(drawing)
+        # 编辑 → 选择类 → 文  字: texts on screen, then gripped.
+        self.menu(600, 1, "Right", "Down", "Down", "Down", "Return")
+        cad_id = self.cad[0]
+        wait_for(lambda: self.display.active() == cad_id, "the drawing window to take the selection")
+        boxes = wait_for(self.text_boxes, "the texts standing still on the screen")
+        self.keep("asking")
+        for name, (x0, y0, x1, y1) in boxes.items():
+            # The middle of the text's box, on the road line for 幸福村.
+            self.display.click((x0 + x1) // 2, (y0 + y1) // 2)
+        self.keep("picked")
+        area = self.drawing_area()
+        self.display.click(area[0] + area[2] // 2, area[1] + area[3] - 20, button=3)  # a right click is Enter
+
+        def gripped():
+            after = self.display.screenshot()
+            for (x0, y0, x1, y1) in boxes.values():
+                if not pixels_box(after, (0, 0, 255), (x0 - 8, y0 - 8, x1 - x0 + 16, y1 - y0 + 16), 10):
+                    return None
+            return after
+        after = wait_for(gripped, "grips on the three texts")
+        self.keep("gripped")
+        # The road line through 幸福村 is not taken: no grip at its ends.
+        line_y = (boxes["幸福村"][1] + boxes["幸福村"][3]) // 2
+        line = pixels_box(after, (255, 255, 255), (area[0], line_y - 3, area[2], 7), 10)
+        self.assertIsNotNone(line)
+        for x in (line[0], line[2]):
+            self.assertIsNone(pixels_box(after, (0, 0, 255), (x - 6, line_y - 6, 12, 12), 10), "the line gripped")
 
 
 if __name__ == "__main__":

@@ -5,11 +5,17 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace dravik::shell {
 
@@ -23,6 +29,33 @@ QRect Pulled(QRect r, const QRect& screen) {
   if (r.left() < screen.left()) r.moveLeft(screen.left());
   if (r.top() < screen.top()) r.moveTop(screen.top());
   return r;
+}
+
+// Tells the window manager how much of the screen's top edge the window
+// keeps for itself (0: none), from `left` to `right`, so that maximised
+// windows start below it as below a docked toolbar.  Only an X display has
+// such a band; elsewhere nothing happens.
+void ReserveTopBand(QWidget* window, int height, int left, int right) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !window->windowHandle()) return;
+  xcb_connection_t* c = x11->connection();
+  const auto wid = static_cast<xcb_window_t>(window->winId());
+  for (const char* name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"}) {
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!atom) continue;
+    if (height > 0) {
+      // left, right, top, bottom, then the start and end of each band.
+      std::uint32_t v[12] = {0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0,
+                             static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right), 0, 0};
+      const bool partial = std::strcmp(name, "_NET_WM_STRUT_PARTIAL") == 0;
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, atom->atom, XCB_ATOM_CARDINAL, 32, partial ? 12 : 4, v);
+    } else {
+      xcb_delete_property(c, wid, atom->atom);
+    }
+    std::free(atom);
+  }
+  xcb_flush(c);
 }
 
 }  // namespace
@@ -207,6 +240,16 @@ bool ScreenPlacement::eventFilter(QObject* watched, QEvent* event) {
         now.top() == toolbarFrame_.top())
       ToolbarResized(toolbarFrame_, now);
     if (!now.isEmpty()) toolbarFrame_ = now;
+    // Snapped to the top edge, the toolbar is docked there: the work area
+    // of maximised windows starts below it.
+    const QScreen* screen = toolbar_->screen();
+    const bool docked = !now.isEmpty() && screen && now.top() <= screen->geometry().top();
+    const int band = docked ? now.bottom() + 1 - screen->geometry().top() : 0;
+    const QRect reserve = band > 0 ? QRect(now.left(), now.top(), now.width(), band) : QRect();
+    if (reserve != reserved_) {
+      reserved_ = reserve;
+      ReserveTopBand(toolbar_, band, now.left(), now.right());
+    }
   } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && w->windowHandle()) std::erase(placed_, QPointer<QWindow>(w->windowHandle()));

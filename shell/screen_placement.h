@@ -82,6 +82,9 @@ class ScreenPlacement : public QObject {
   // Dialogs moved down out of the unfolded panel's way, and where to.
   std::vector<std::pair<QPointer<QWidget>, QPoint>> movedDown_;
   int movedBy_ = 0;
+  // The band of the screen's top edge the toolbar keeps while snapped to
+  // it (empty: none).
+  QRect reserved_;
   // Windows already checked since they were last shown.
   std::vector<QPointer<QWindow>> placed_;
 };
