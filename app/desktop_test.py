@@ -143,6 +143,14 @@ def parcel_sheet(path, filler=0):
     doc.saveas(path)
 
 
+def quiet_sheet(path):
+    """A sheet with nothing red or white on it: one short grey line."""
+    doc = ezdxf.new("R2000")
+    doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={"color": 8})
+    doc.set_modelspace_vport(height=300, center=(0, 0))
+    doc.saveas(path)
+
+
 def texts_sheet(path):
     """Three road names as a map shows them, each in a colour of its own: 幸福村
     with a white road line through its middle, 解放路 turned upright and 步行街
@@ -260,6 +268,15 @@ class DesktopTest(unittest.TestCase):
         wait_for(lambda: len(self.display.windows()) > windows or None, "the menu")
         self.display.key(*(["Down"] * downs), *more)
 
+    def stacking(self):
+        """The program's windows from the bottom of the stack to the top."""
+        out = self.display.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        ids = [int(v, 16) for v in out.split("#")[-1].replace(",", " ").split()] if "#" in out else []
+        return [str(i) for i in ids]
+
+    def wm_state(self, wid):
+        return self.display.run("xprop", "-id", wid, "_NET_WM_STATE")
+
     def tools_menu(self, item):
         # [工具]: item 9 is 图形质量控制, 12 常用计算, 13 I角计算, 17 软件设定.
         self.menu(652, item, "Return")
@@ -270,21 +287,24 @@ class DesktopTest(unittest.TestCase):
         _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
         return (cx, cy + 60, cw, ch - 230)
 
-    def parcel_pixel(self):
-        """A point on the red parcel line, within the drawing window and
-        outside every other window."""
+    def parcel_pixel(self, green=False):
+        """A point on the red parcel line (green once the boundary points
+        were output), within the drawing window and outside every other
+        window."""
         picture = self.display.screenshot()
         _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
         others = [frame for name, _, frame in self.display.windows().values() if not name.startswith("Dravik 制图")]
         for y in range(cy + 80, cy + ch - 150, 2):
             for x in range(cx + 5, cx + cw - 5, 2):
                 r, g, b = picture.getpixel((x, y))
+                if green:
+                    r, g = g, r
                 if r > 200 and g < 60 and b < 60 and not any(intersects((x - 3, y - 3, 7, 7), f) for f in others):
                     return x, y
         return None
 
-    def pick_parcel_and_end(self):
-        point = wait_for(self.parcel_pixel, "the parcel line on the screen")
+    def pick_parcel_and_end(self, green=False):
+        point = wait_for(lambda: self.parcel_pixel(green), "the parcel line on the screen")
         self.display.click(*point)
         self.display.click(*point, button=3)  # a right click is Enter
 
@@ -431,6 +451,131 @@ class DesktopTest(unittest.TestCase):
         self.assertIsNotNone(line)
         for x in (line[0], line[2]):
             self.assertIsNone(pixels_box(after, (0, 0, 255), (x - 6, line_y - 6, 12, 12), 10), "the line gripped")
+
+
+    def test_enter_presses_the_button_the_boxes_lead_to(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        self.tools_menu(12)
+        dialog = wait_for(lambda: self.display.window("常用工具"), "常用工具")
+        self.display.run("xdotool", "windowactivate", "--sync", dialog[0])
+        # The vertical angle box has the focus; Enter leads from box to box
+        # and on to 计 算, and Enter there computes.
+        for keys in (["5", "period", "3"], ["1", "0", "0"], ["1", "period", "5"], ["2"]):
+            self.display.key(*keys, "Return")
+        self.display.key("Return")
+        wait_for(lambda: self.display.window("计算结果"), "the result box")
+        self.keep("result")
+
+    def test_a_fixed_dialog_has_a_close_box_only_and_keeps_its_size(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        self.tools_menu(13)
+        wid, _, _ = wait_for(lambda: self.display.window("I角计算"), "I角计算")
+        self.keep("shown")
+        hints = self.display.run("xprop", "-id", wid, "WM_NORMAL_HINTS")
+        minimum = [line.split(":")[1].strip() for line in hints.splitlines() if "minimum size" in line]
+        maximum = [line.split(":")[1].strip() for line in hints.splitlines() if "maximum size" in line]
+        self.assertTrue(minimum and minimum == maximum, hints)
+        motif = self.display.run("xprop", "-id", wid, "_MOTIF_WM_HINTS").split("=")[1].split(",")
+        functions, decorations = int(motif[1], 16), int(motif[2], 16)
+        # No minimise (8) or maximise (16) function, no such boxes (32, 64).
+        self.assertEqual(functions & (8 | 16), 0, motif)
+        self.assertEqual(decorations & (32 | 64), 0, motif)
+        # The window manager's reading: it can neither be maximised nor resized.
+        allowed = self.display.run("xprop", "-id", wid, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertIn("_NET_WM_ACTION_CLOSE", allowed)
+        for action in ("MAXIMIZE", "RESIZE"):
+            self.assertNotIn("_NET_WM_ACTION_" + action, allowed)
+
+    def test_a_modal_dialog_stays_above_the_maximised_drawing_window(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        self.tools_menu(12)
+        dialog = wait_for(lambda: self.display.window("常用工具"), "常用工具")
+        # 展点, at the right end of the point line.
+        _, (x, y, w, h), _ = dialog
+        self.display.click(x + w - 52, y + 245)
+        cad_id = self.cad[0]
+        wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in self.wm_state(cad_id), "the drawing window maximised")
+        self.keep("maximised")
+
+        def above():
+            order = self.stacking()
+            return dialog[0] in order and cad_id in order and order.index(dialog[0]) > order.index(cad_id)
+        wait_for(above, "常用工具 above the drawing window")
+        self.assertIsNotNone(self.display.window("常用工具"), "常用工具 hidden")
+
+    def test_the_report_viewer_opens_clear_of_the_toolbar_and_its_dialogs(self):
+        drawing = os.path.join(self.home, "parcels.dxf")
+        parcel_sheet(drawing)
+        self.start(drawing)
+        dialog = self.open_boundary_point_dialog()
+        for run in range(2):
+            self.press_output_coordinates(dialog)
+            self.pick_parcel_and_end(green=run > 0)
+            viewer = wait_for(lambda: self.display.window("watch.txt"), "the report viewer")
+            self.keep("viewer-%d" % run)
+            _, _, frame = viewer
+
+            def clear():
+                covers = [f for n, _, f in self.display.windows().values()
+                          if n.startswith("Dravik [") or n.startswith("处理线坐标")]
+                return all(not intersects(frame, c) for c in covers)
+            self.assertTrue(clear(), "the viewer under the toolbar or the dialog")
+            dialog = self.display.window("处理线坐标")
+            if run == 0:
+                # Out of the way of the next pick; the next report brings it back.
+                self.display.run("xdotool", "windowminimize", "--sync", viewer[0])
+                wait_for(lambda: self.display.window("watch.txt") is None, "the viewer minimised")
+        # The second report came up in the viewer of the first.
+        viewers = [n for n, _, _ in self.display.windows().values() if n.startswith("watch.txt")]
+        self.assertEqual(len(viewers), 1)
+
+    def test_the_recorders_marker_blinks_where_it_is_seen(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        self.tools_menu(6)
+        recorder = wait_for(lambda: self.display.window("质量检查"), "the check recorder")
+        _, (rx, ry, _, _), _ = recorder
+        menu = 22  # the recorder's menu bar
+        # 点位, then a point in the drawing.
+        self.display.click(rx + 28, ry + menu + 40)
+        cad_id = self.cad[0]
+        wait_for(lambda: self.display.active() == cad_id, "the drawing window to take the point")
+        area = self.drawing_area()
+        self.display.click(area[0] + 300, area[1] + area[3] // 2)
+        # The checker, a remark, 增加, then a double-click on the record.
+        self.display.click(rx + 98, ry + menu + 14)
+        self.display.run("xdotool", "type", "--delay", "50", "cd")
+        self.display.click(rx + 150, ry + menu + 40)
+        self.display.run("xdotool", "type", "--delay", "50", "ab")
+        self.display.click(rx + 28, ry + menu + 413)
+        self.display.click(rx + 60, ry + menu + 68)
+        self.display.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+        self.keep("located")
+        seen = {"red": None, "white": False}
+
+        def blinked():
+            picture = self.display.screenshot()
+            _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
+            view = (cx, cy + 60, cw, ch - 230)
+            others = [f for n, _, f in self.display.windows().values() if not n.startswith("Dravik 制图")]
+            red = pixels_box(picture, (255, 0, 0), view, 40)
+            if red and not any(intersects((red[0], red[1], 1, 1), f) for f in others):
+                seen["red"] = red
+                self.pictures.append(("red", picture))
+            elif seen["red"]:
+                x0, y0, x1, y1 = seen["red"]
+                if pixels_box(picture, (255, 255, 255), (x0, y0, x1 - x0 + 1, y1 - y0 + 1), 40):
+                    seen["white"] = True
+                    self.pictures.append(("white", picture))
+            return seen["red"] and seen["white"]
+        wait_for(blinked, "the marker red in one frame and white in another", 10)
 
 
 if __name__ == "__main__":

@@ -306,6 +306,7 @@ void ShowTextViewer(const std::filesystem::path& file) {
     last = view;
   }
   view->setPlainText(Q(text ? *text : error));
+  view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
   view->show();
   view->raise();
   view->activateWindow();

@@ -199,7 +199,13 @@ void ScreenPlacement::Place(QWidget* w) {
   // Windows laid out by a layout may be made smaller; the others keep the
   // size of their design, which their controls are placed in.
   const QSize frameExtra(m.left() + m.right(), m.top() + m.bottom());
-  window.minimum = w->layout() && w->minimumSize() != w->maximumSize()
+  const bool keepClear = w->property(kKeepClearProperty).toBool();
+  // A window that nothing may cover is made smaller to find room, down to
+  // a size that still shows a good part of it.
+  const QSize readable = window.frame.size().boundedTo(QSize(400, 300));
+  window.minimum = keepClear && w->minimumSize() != w->maximumSize()
+                       ? w->minimumSize().expandedTo(w->minimumSizeHint() + frameExtra).expandedTo(readable)
+                   : w->layout() && w->minimumSize() != w->maximumSize()
                        ? w->minimumSize().expandedTo(w->minimumSizeHint()) + frameExtra
                        : window.frame.size();
   // A docked dialog goes where it was docked, whatever place the window
@@ -211,7 +217,7 @@ void ScreenPlacement::Place(QWidget* w) {
       w->move(docked.toPoint());
     }
   }
-  const QRect placed = w->property(kKeepClearProperty).toBool()
+  const QRect placed = keepClear
                            ? PlaceClear(window, screen->availableGeometry(), Covers(w))
                            : PlaceOnScreen(window, screen->availableGeometry(), ToolbarFrame());
   if (placed == window.frame) return;
