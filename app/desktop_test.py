@@ -577,6 +577,76 @@ class DesktopTest(unittest.TestCase):
             return seen["red"] and seen["white"]
         wait_for(blinked, "the marker red in one frame and white in another", 10)
 
+    def test_the_toolbar_snapped_to_the_top_keeps_the_band_it_covers(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        tid, (x, y, w, h), _ = self.toolbar
+        # Dragged by its title to 5 pixels from the top edge: it snaps to 0.
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 380), str(y + 10))
+        self.display.run("xdotool", "mousedown", "1")
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 380), str(y - 40))
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 380), str(y - 90))
+        self.display.run("xdotool", "mouseup", "1")
+        wait_for(lambda: self.display.window("Dravik [")[2][1] == 0, "the toolbar at the top edge")
+        cad_id, _, (fx, fy, fw, fh) = self.display.window("Dravik 制图")
+        # The drawing window's maximise box, at the right end of its title bar.
+        self.display.click(fx + fw - 26, fy + 9)
+        wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in self.wm_state(cad_id), "the drawing window maximised")
+        self.keep("maximised")
+        toolbar = self.display.window("Dravik [")[2]
+        wait_for(lambda: self.display.window("Dravik 制图")[2][1] >= toolbar[1] + toolbar[3],
+                 "the drawing window below the toolbar")
+
+    def test_mapcheck_docks_under_the_toolbar_and_clears_its_unfolded_panel(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        # Another window over the view first, as a user has it.
+        self.tools_menu(13)
+        wait_for(lambda: self.display.window("I角计算"), "I角计算")
+        self.tools_menu(9)
+        mapcheck = wait_for(lambda: self.display.window("CASS地形图质量检查"), "MAPcheck")
+        _, _, (tx, ty, tw, th) = self.toolbar
+        wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked")
+        # The toolbar's last button unfolds its panel: MAPcheck moves out of
+        # its way, and back when it folds.
+        self.display.click(tx + tw - 20, ty + 36)
+        unfolded = wait_for(lambda: self.display.window("Dravik [")[2][3] > th and self.display.window("Dravik ["),
+                            "the panel unfolded")
+        self.keep("unfolded")
+        panel = unfolded[2]
+        wait_for(lambda: not intersects(self.display.window("CASS地形图质量检查")[2], panel), "MAPcheck clear of the panel")
+        self.display.click(tx + tw - 20, ty + 36)
+        wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked again")
+
+    def test_settings_open_clear_of_the_toolbar(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        self.tools_menu(17)
+        settings = wait_for(lambda: self.display.window("设置"), "设置")
+        self.keep("settings")
+        self.assertFalse(intersects(settings[2], self.display.window("Dravik [")[2]))
+
+    def test_keys_typed_into_the_drawing_window_reach_its_command_line(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        cad_id, (cx, cy, cw, ch), _ = self.cad
+        line = (cx + 60, cy + ch - 38, 300, 16)  # the command line's input, right of 命令:
+        # The tab bar takes the click, and with it the focus of a widget.
+        self.display.click(cx + 200, cy + 35)
+        wait_for(lambda: self.display.active() == cad_id, "the drawing window active")
+        before = self.display.screenshot().crop((line[0], line[1], line[0] + line[2], line[1] + line[3]))
+        self.display.key("X", "y")
+
+        def typed():
+            after = self.display.screenshot().crop((line[0], line[1], line[0] + line[2], line[1] + line[3]))
+            return ImageChops.difference(before, after).getbbox() is not None
+        wait_for(typed, "the keys on the command line")
+        self.keep("typed")
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:

@@ -235,6 +235,7 @@ bool ScreenPlacement::eventFilter(QObject* watched, QEvent* event) {
       placed_.emplace_back(window);
       QWidget* w = QWidget::find(window->winId());
       if (w && w == toolbar_) {
+        toolbarFrame_ = ToolbarFrame();
         for (QWidget* other : QApplication::topLevelWidgets()) Place(other);
       } else {
         Place(w);
