@@ -555,6 +555,13 @@ class DesktopTest(unittest.TestCase):
         self.display.click(rx + 150, ry + menu + 40)
         self.display.run("xdotool", "type", "--delay", "50", "ab")
         self.display.click(rx + 28, ry + menu + 413)
+        # The recorder over the middle of the view, where a zoom about the
+        # point would put it if nothing were in the way.
+        recorder_id = recorder[0]
+        self.display.run("xdotool", "windowmove", "--sync", recorder_id, "520", "150")
+        recorder = wait_for(lambda: self.display.window("质量检查")[1][0] != rx and self.display.window("质量检查"),
+                            "the recorder moved")
+        _, (rx, ry, _, _), _ = recorder
         self.display.click(rx + 60, ry + menu + 68)
         self.display.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
         self.keep("located")

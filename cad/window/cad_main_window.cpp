@@ -201,6 +201,7 @@ void CadMainWindow::SyncFromSession() {
   if (!(now == seen_)) {
     seen_ = now;
     touchesDrawn_ = touches;
+    view_->CentreInFreePart();
     view_->Refresh();
   } else if (!(touches == touchesDrawn_) &&
              (touches == touchesPolled_ ||
