@@ -615,7 +615,11 @@ class DesktopTest(unittest.TestCase):
         self.tools_menu(9)
         mapcheck = wait_for(lambda: self.display.window("CASS地形图质量检查"), "MAPcheck")
         _, _, (tx, ty, tw, th) = self.toolbar
-        wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked")
+        try:
+            wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked", 10)
+        except AssertionError:
+            raise AssertionError("MAPcheck at %s, not under the toolbar at %s" %
+                                 (self.display.window("CASS地形图质量检查")[2], self.toolbar[2]))
         # The toolbar's last button unfolds its panel: MAPcheck moves out of
         # its way, and back when it folds.
         self.display.click(tx + tw - 20, ty + 36)
@@ -639,19 +643,29 @@ class DesktopTest(unittest.TestCase):
     def test_keys_typed_into_the_drawing_window_reach_its_command_line(self):
         drawing = os.path.join(self.home, "quiet.dxf")
         quiet_sheet(drawing)
+        second = os.path.join(self.home, "second.dxf")
+        quiet_sheet(second)
         self.start(drawing)
         cad_id, (cx, cy, cw, ch), _ = self.cad
-        line = (cx + 60, cy + ch - 38, 300, 16)  # the command line's input, right of 命令:
-        # The tab bar takes the click, and with it the focus of a widget.
-        self.display.click(cx + 200, cy + 35)
+        self.display.run("xdotool", "windowactivate", "--sync", cad_id)
+        # A second drawing opened with its path typed into the file dialog,
+        # whose completion list shows and closes on the way.
+        self.display.key("ctrl+o")
+        chooser = wait_for(lambda: self.display.window("选择文件"), "the file dialog")
+        self.display.run("xdotool", "windowactivate", "--sync", chooser[0])
+        self.display.run("xdotool", "type", "--delay", "30", second)
+        self.display.key("Return")
+        wait_for(lambda: self.display.window("Dravik 制图 - [second"), "the second drawing")
         wait_for(lambda: self.display.active() == cad_id, "the drawing window active")
-        before = self.display.screenshot().crop((line[0], line[1], line[0] + line[2], line[1] + line[3]))
-        self.display.key("X", "y")
+        line = (cx + 60, cy + ch - 38, 300, 16)  # the command line's input, right of 命令:
 
-        def typed():
-            after = self.display.screenshot().crop((line[0], line[1], line[0] + line[2], line[1] + line[3]))
-            return ImageChops.difference(before, after).getbbox() is not None
-        wait_for(typed, "the keys on the command line")
+        def look():
+            return self.display.screenshot().crop((line[0], line[1], line[0] + line[2], line[1] + line[3]))
+        before = look()
+        # The tab bar takes a click too, as a user's hand does.
+        self.display.click(cx + 200, cy + 35)
+        self.display.key("X", "y")
+        wait_for(lambda: ImageChops.difference(before, look()).getbbox() is not None, "the keys on the command line")
         self.keep("typed")
 
 

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 #include <QVariant>
 #include <QWidget>
@@ -20,6 +21,9 @@
 namespace dravik::shell {
 
 namespace {
+
+// How long after it shows a docked window's frame is still set right.
+constexpr int kSettleMs = 1500;
 
 // Onto the screen; where the window is larger than the screen its top left
 // corner, with the title bar, stays on it.
@@ -172,6 +176,7 @@ void ScreenPlacement::ToolbarResized(const QRect& before, const QRect& after) {
       if (w == toolbar_ || !Handled(w)) continue;
       const QRect f = w->frameGeometry();
       if (std::abs(f.top() - (before.bottom() + 1)) > 2 || !f.intersects(after)) continue;
+      w->setProperty(kDockedAtProperty, QVariant());
       w->move(w->pos() + QPoint(0, grown));
       movedDown_.emplace_back(w, w->pos());
     }
@@ -211,7 +216,13 @@ void ScreenPlacement::Place(QWidget* w) {
   // A docked dialog goes where it was docked, whatever place the window
   // manager gave it on the way.
   if (const QVariant docked = w->property(kDockedAtProperty); docked.isValid()) {
-    w->setProperty(kDockedAtProperty, QVariant());
+    // The frame the window manager draws may be known only a moment after
+    // the window shows (its title bar then moves the frame up): for that
+    // moment each move that leaves the frame elsewhere is set right.
+    QPointer<QWidget> guard(w);
+    QTimer::singleShot(kSettleMs, w, [guard] {
+      if (guard) guard->setProperty(kDockedAtProperty, QVariant());
+    });
     if (window.frame.topLeft() != docked.toPoint()) {
       window.frame.moveTopLeft(docked.toPoint());
       w->move(docked.toPoint());
@@ -257,6 +268,11 @@ bool ScreenPlacement::eventFilter(QObject* watched, QEvent* event) {
       reserved_ = reserve;
       ReserveTopBand(toolbar_, band, now.left(), now.right());
     }
+  } else if (event->type() == QEvent::Move && watched->isWidgetType() && watched != toolbar_) {
+    auto* w = static_cast<QWidget*>(watched);
+    const QVariant docked = w->isWindow() ? w->property(kDockedAtProperty) : QVariant();
+    if (docked.isValid() && w->isVisible() && w->frameGeometry().topLeft() != docked.toPoint())
+      QTimer::singleShot(0, w, [w, at = docked.toPoint()] { w->move(at); });
   } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && w->windowHandle()) std::erase(placed_, QPointer<QWindow>(w->windowHandle()));
