@@ -238,6 +238,12 @@ class DesktopTest(unittest.TestCase):
         self.toolbar = wait_for(toolbar_up, "the toolbar")
         self.cad = wait_for(lambda: self.display.window("Dravik 制图"), "the drawing window")
 
+    def start_on(self, sheet):
+        """The program on a drawing the function `sheet` writes."""
+        drawing = os.path.join(self.home, sheet.__name__ + ".dxf")
+        sheet(drawing)
+        self.start(drawing)
+
     def alive(self):
         self.assertIsNone(self.program.poll(), "the program died (exit %s)" % self.program.poll())
 
@@ -421,9 +427,7 @@ class DesktopTest(unittest.TestCase):
             name: pixels_box(self.display.screenshot(), colour, area) for name, colour in TEXT_COLOURS.items()} and boxes
 
     def test_texts_are_picked_in_the_middle_of_their_boxes(self):
-        drawing = os.path.join(self.home, "texts.dxf")
-        texts_sheet(drawing)
-        self.start(drawing)
+        self.start_on(texts_sheet)
         # 编辑 → 选择类 → 文  字: texts on screen, then gripped.
         self.menu(600, 1, "Right", "Down", "Down", "Down", "Return")
         cad_id = self.cad[0]
@@ -454,9 +458,7 @@ class DesktopTest(unittest.TestCase):
 
 
     def test_enter_presses_the_button_the_boxes_lead_to(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         self.tools_menu(12)
         dialog = wait_for(lambda: self.display.window("常用工具"), "常用工具")
         self.display.run("xdotool", "windowactivate", "--sync", dialog[0])
@@ -469,9 +471,7 @@ class DesktopTest(unittest.TestCase):
         self.keep("result")
 
     def test_a_fixed_dialog_has_a_close_box_only_and_keeps_its_size(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         self.tools_menu(13)
         wid, _, _ = wait_for(lambda: self.display.window("I角计算"), "I角计算")
         self.keep("shown")
@@ -491,9 +491,7 @@ class DesktopTest(unittest.TestCase):
             self.assertNotIn("_NET_WM_ACTION_" + action, allowed)
 
     def test_a_modal_dialog_stays_above_the_maximised_drawing_window(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         self.tools_menu(12)
         dialog = wait_for(lambda: self.display.window("常用工具"), "常用工具")
         # 展点, at the right end of the point line.
@@ -536,9 +534,7 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(len(viewers), 1)
 
     def test_the_recorders_marker_blinks_where_it_is_seen(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         self.tools_menu(6)
         recorder = wait_for(lambda: self.display.window("质量检查"), "the check recorder")
         _, (rx, ry, _, _), _ = recorder
@@ -585,9 +581,7 @@ class DesktopTest(unittest.TestCase):
         wait_for(blinked, "the marker red in one frame and white in another", 10)
 
     def test_the_toolbar_snapped_to_the_top_keeps_the_band_it_covers(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         tid, (x, y, w, h), _ = self.toolbar
         # Dragged by its title to 5 pixels from the top edge: it snaps to 0.
         self.display.run("xdotool", "mousemove", "--sync", str(x + 380), str(y + 10))
@@ -606,9 +600,7 @@ class DesktopTest(unittest.TestCase):
                  "the drawing window below the toolbar")
 
     def test_mapcheck_docks_under_the_toolbar_and_clears_its_unfolded_panel(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         # Another window over the view first, as a user has it.
         self.tools_menu(13)
         wait_for(lambda: self.display.window("I角计算"), "I角计算")
@@ -632,20 +624,16 @@ class DesktopTest(unittest.TestCase):
         wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked again")
 
     def test_settings_open_clear_of_the_toolbar(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         self.tools_menu(17)
         settings = wait_for(lambda: self.display.window("设置"), "设置")
         self.keep("settings")
         self.assertFalse(intersects(settings[2], self.display.window("Dravik [")[2]))
 
     def test_keys_typed_into_the_drawing_window_reach_its_command_line(self):
-        drawing = os.path.join(self.home, "quiet.dxf")
-        quiet_sheet(drawing)
         second = os.path.join(self.home, "second.dxf")
         quiet_sheet(second)
-        self.start(drawing)
+        self.start_on(quiet_sheet)
         cad_id, (cx, cy, cw, ch), _ = self.cad
         self.display.run("xdotool", "windowactivate", "--sync", cad_id)
         # A second drawing opened with its path typed into the file dialog,
