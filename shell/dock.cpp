@@ -65,8 +65,9 @@ void FixedDialogFrame(QWidget* dialog) {
 int TitleBarWidth(const QWidget* window) {
   QFont font = QApplication::font();
   font.setBold(true);
-  // The icon at the left, the close box at the right and their margins.
-  constexpr int kDecoration = 64;
+  // The icon at the left, the boxes at the right and their margins: some
+  // window managers draw all three boxes whatever the window asks for.
+  constexpr int kDecoration = 112;
   return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kDecoration;
 }
 

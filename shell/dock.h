@@ -28,7 +28,7 @@ void DockScreenRight(QWidget* dialog);
 // controls are laid out in.
 void FixedDialogFrame(QWidget* dialog);
 // The width in pixels a window's frame needs for its title to be read
-// whole beside the window icon and the close box.
+// whole beside the window icon and the title bar's boxes.
 int TitleBarWidth(const QWidget* window);
 
 // The screen's size in twips (the primary screen, where the toolbar starts).
