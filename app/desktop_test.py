@@ -143,6 +143,47 @@ def parcel_sheet(path, filler=0):
     doc.saveas(path)
 
 
+def quiet_sheet(path):
+    """A sheet with nothing red or white on it: one short grey line."""
+    doc = ezdxf.new("R2000")
+    doc.modelspace().add_line((0, 0), (10, 0), dxfattribs={"color": 8})
+    doc.set_modelspace_vport(height=300, center=(0, 0))
+    doc.saveas(path)
+
+
+def texts_sheet(path):
+    """Three road names as a map shows them, each in a colour of its own: 幸福村
+    with a white road line through its middle, 解放路 turned upright and 步行街
+    aligned at its right end."""
+    doc = ezdxf.new("R2000")
+    msp = doc.modelspace()
+    msp.add_text("幸福村", height=20, dxfattribs={"insert": (0, 0), "color": 1})
+    msp.add_line((-60, 10), (120, 10), dxfattribs={"color": 7})
+    msp.add_text("解放路", height=20, dxfattribs={"insert": (200, 40), "color": 3, "rotation": 90})
+    right = msp.add_text("步行街", height=20, dxfattribs={"color": 6})
+    right.set_placement((300, 100), align=ezdxf.enums.TextEntityAlignment.BOTTOM_RIGHT)
+    doc.set_modelspace_vport(height=300, center=(150, 50))
+    doc.saveas(path)
+
+
+TEXT_COLOURS = {"幸福村": (255, 0, 0), "解放路": (0, 255, 0), "步行街": (255, 0, 255)}
+
+
+def pixels_box(picture, colour, area, tolerance=40):
+    """The box (x0, y0, x1, y1) of the pixels near `colour` in `area`, or None."""
+    x0, y0, w, h = area
+    found = None
+    for y in range(y0, y0 + h):
+        for x in range(x0, x0 + w):
+            p = picture.getpixel((x, y))
+            if all(abs(p[i] - colour[i]) <= tolerance for i in range(3)):
+                if found is None:
+                    found = [x, y, x, y]
+                else:
+                    found = [min(found[0], x), min(found[1], y), max(found[2], x), max(found[3], y)]
+    return found
+
+
 class DesktopTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="dravik-desktop-")
@@ -197,6 +238,12 @@ class DesktopTest(unittest.TestCase):
         self.toolbar = wait_for(toolbar_up, "the toolbar")
         self.cad = wait_for(lambda: self.display.window("Dravik 制图"), "the drawing window")
 
+    def start_on(self, sheet):
+        """The program on a drawing the function `sheet` writes."""
+        drawing = os.path.join(self.home, sheet.__name__ + ".dxf")
+        sheet(drawing)
+        self.start(drawing)
+
     def alive(self):
         self.assertIsNone(self.program.poll(), "the program died (exit %s)" % self.program.poll())
 
@@ -218,21 +265,52 @@ class DesktopTest(unittest.TestCase):
         cad_id = self.cad[0]
         wait_for(lambda: self.display.active() == cad_id, "the drawing window to take the pick")
 
-    def parcel_pixel(self):
-        """A point on the red parcel line, within the drawing window and
-        outside every other window."""
+    def menu(self, label_x, downs, *more):
+        """A menu of the toolbar's title band (its label's x from the toolbar's
+        left), then `downs` presses of Down and the keys `more`."""
+        _, (x, y, w, h), _ = self.toolbar
+        windows = len(self.display.windows())
+        self.display.click(x + label_x, y + 10)
+        wait_for(lambda: len(self.display.windows()) > windows or None, "the menu")
+        self.display.key(*(["Down"] * downs), *more)
+
+    def stacking(self):
+        """The program's windows from the bottom of the stack to the top."""
+        out = self.display.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        ids = [int(v, 16) for v in out.split("#")[-1].replace(",", " ").split()] if "#" in out else []
+        return [str(i) for i in ids]
+
+    def wm_state(self, wid):
+        return self.display.run("xprop", "-id", wid, "_NET_WM_STATE")
+
+    def tools_menu(self, item):
+        # [工具]: item 9 is 图形质量控制, 12 常用计算, 13 I角计算, 17 软件设定.
+        self.menu(652, item, "Return")
+
+    def drawing_area(self):
+        """The drawing window's view: below its tabs, above its command line,
+        less what other windows cover of it."""
+        _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
+        return (cx, cy + 60, cw, ch - 230)
+
+    def parcel_pixel(self, green=False):
+        """A point on the red parcel line (green once the boundary points
+        were output), within the drawing window and outside every other
+        window."""
         picture = self.display.screenshot()
         _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
         others = [frame for name, _, frame in self.display.windows().values() if not name.startswith("Dravik 制图")]
         for y in range(cy + 80, cy + ch - 150, 2):
             for x in range(cx + 5, cx + cw - 5, 2):
                 r, g, b = picture.getpixel((x, y))
+                if green:
+                    r, g = g, r
                 if r > 200 and g < 60 and b < 60 and not any(intersects((x - 3, y - 3, 7, 7), f) for f in others):
                     return x, y
         return None
 
-    def pick_parcel_and_end(self):
-        point = wait_for(self.parcel_pixel, "the parcel line on the screen")
+    def pick_parcel_and_end(self, green=False):
+        point = wait_for(lambda: self.parcel_pixel(green), "the parcel line on the screen")
         self.display.click(*point)
         self.display.click(*point, button=3)  # a right click is Enter
 
@@ -336,6 +414,247 @@ class DesktopTest(unittest.TestCase):
         wait_for(changed, "the drawing area to show the labels the command added", 10)
         self.keep("after")
         self.alive()
+
+
+    # --- picks as the drawing shows them, windows that never hide each
+    # --- other, Enter, the title bars and the recorder's blink -----------
+
+    def text_boxes(self):
+        """The screen box of each text of the texts sheet, once two looks agree."""
+        area = self.drawing_area()
+        boxes = {name: pixels_box(self.display.screenshot(), colour, area) for name, colour in TEXT_COLOURS.items()}
+        return all(boxes.values()) and boxes == {
+            name: pixels_box(self.display.screenshot(), colour, area) for name, colour in TEXT_COLOURS.items()} and boxes
+
+    def test_texts_are_picked_in_the_middle_of_their_boxes(self):
+        self.start_on(texts_sheet)
+        # 编辑 → 选择类 → 文  字: texts on screen, then gripped.
+        self.menu(600, 1, "Right", "Down", "Down", "Down", "Return")
+        cad_id = self.cad[0]
+        wait_for(lambda: self.display.active() == cad_id, "the drawing window to take the selection")
+        boxes = wait_for(self.text_boxes, "the texts standing still on the screen")
+        self.keep("asking")
+        for name, (x0, y0, x1, y1) in boxes.items():
+            # The middle of the text's box, on the road line for 幸福村.
+            self.display.click((x0 + x1) // 2, (y0 + y1) // 2)
+        self.keep("picked")
+        area = self.drawing_area()
+        self.display.click(area[0] + area[2] // 2, area[1] + area[3] - 20, button=3)  # a right click is Enter
+
+        def gripped():
+            after = self.display.screenshot()
+            for (x0, y0, x1, y1) in boxes.values():
+                if not pixels_box(after, (0, 0, 255), (x0 - 8, y0 - 8, x1 - x0 + 16, y1 - y0 + 16), 10):
+                    return None
+            return after
+        after = wait_for(gripped, "grips on the three texts")
+        self.keep("gripped")
+        # The road line through 幸福村 is not taken: no grip at its ends.
+        line_y = (boxes["幸福村"][1] + boxes["幸福村"][3]) // 2
+        line = pixels_box(after, (255, 255, 255), (area[0], line_y - 3, area[2], 7), 10)
+        self.assertIsNotNone(line)
+        for x in (line[0], line[2]):
+            self.assertIsNone(pixels_box(after, (0, 0, 255), (x - 6, line_y - 6, 12, 12), 10), "the line gripped")
+
+
+    def test_enter_presses_the_button_the_boxes_lead_to(self):
+        self.start_on(quiet_sheet)
+        self.tools_menu(12)
+        dialog = wait_for(lambda: self.display.window("常用工具"), "常用工具")
+        self.display.run("xdotool", "windowactivate", "--sync", dialog[0])
+        # The vertical angle box has the focus; Enter leads from box to box
+        # and on to 计 算, and Enter there computes.
+        for keys in (["5", "period", "3"], ["1", "0", "0"], ["1", "period", "5"], ["2"]):
+            self.display.key(*keys, "Return")
+        self.display.key("Return")
+        wait_for(lambda: self.display.window("计算结果"), "the result box")
+        self.keep("result")
+
+    def test_a_fixed_dialog_has_a_close_box_only_and_keeps_its_size(self):
+        self.start_on(quiet_sheet)
+        self.tools_menu(13)
+        wid, _, _ = wait_for(lambda: self.display.window("I角计算"), "I角计算")
+        self.keep("shown")
+        hints = self.display.run("xprop", "-id", wid, "WM_NORMAL_HINTS")
+        minimum = [line.split(":")[1].strip() for line in hints.splitlines() if "minimum size" in line]
+        maximum = [line.split(":")[1].strip() for line in hints.splitlines() if "maximum size" in line]
+        self.assertTrue(minimum and minimum == maximum, hints)
+        motif = self.display.run("xprop", "-id", wid, "_MOTIF_WM_HINTS").split("=")[1].split(",")
+        functions, decorations = int(motif[1], 16), int(motif[2], 16)
+        # No minimise (8) or maximise (16) function, no such boxes (32, 64).
+        self.assertEqual(functions & (8 | 16), 0, motif)
+        self.assertEqual(decorations & (32 | 64), 0, motif)
+        # The window manager's reading: it can neither be maximised nor resized.
+        allowed = self.display.run("xprop", "-id", wid, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertIn("_NET_WM_ACTION_CLOSE", allowed)
+        for action in ("MAXIMIZE", "RESIZE"):
+            self.assertNotIn("_NET_WM_ACTION_" + action, allowed)
+
+    def test_a_modal_dialog_stays_above_the_maximised_drawing_window(self):
+        self.start_on(quiet_sheet)
+        self.tools_menu(12)
+        dialog = wait_for(lambda: self.display.window("常用工具"), "常用工具")
+        # 展点, at the right end of the point line.
+        _, (x, y, w, h), _ = dialog
+        self.display.click(x + w - 52, y + 245)
+        cad_id = self.cad[0]
+        wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in self.wm_state(cad_id), "the drawing window maximised")
+        self.keep("maximised")
+
+        def above():
+            order = self.stacking()
+            return dialog[0] in order and cad_id in order and order.index(dialog[0]) > order.index(cad_id)
+        wait_for(above, "常用工具 above the drawing window")
+        self.assertIsNotNone(self.display.window("常用工具"), "常用工具 hidden")
+
+    def test_the_report_viewer_opens_clear_of_the_toolbar_and_its_dialogs(self):
+        drawing = os.path.join(self.home, "parcels.dxf")
+        parcel_sheet(drawing)
+        self.start(drawing)
+        dialog = self.open_boundary_point_dialog()
+        for run in range(2):
+            self.press_output_coordinates(dialog)
+            self.pick_parcel_and_end(green=run > 0)
+            viewer = wait_for(lambda: self.display.window("watch.txt"), "the report viewer")
+            self.keep("viewer-%d" % run)
+            _, _, frame = viewer
+
+            def clear():
+                covers = [f for n, _, f in self.display.windows().values()
+                          if n.startswith("Dravik [") or n.startswith("处理线坐标")]
+                return all(not intersects(frame, c) for c in covers)
+            self.assertTrue(clear(), "the viewer under the toolbar or the dialog")
+            dialog = self.display.window("处理线坐标")
+            if run == 0:
+                # Out of the way of the next pick; the next report brings it back.
+                self.display.run("xdotool", "windowminimize", "--sync", viewer[0])
+                wait_for(lambda: self.display.window("watch.txt") is None, "the viewer minimised")
+        # The second report came up in the viewer of the first.
+        viewers = [n for n, _, _ in self.display.windows().values() if n.startswith("watch.txt")]
+        self.assertEqual(len(viewers), 1)
+
+    def test_the_recorders_marker_blinks_where_it_is_seen(self):
+        self.start_on(quiet_sheet)
+        self.tools_menu(6)
+        recorder = wait_for(lambda: self.display.window("质量检查"), "the check recorder")
+        _, (rx, ry, _, _), _ = recorder
+        menu = 22  # the recorder's menu bar
+        # 点位, then a point in the drawing.
+        self.display.click(rx + 28, ry + menu + 40)
+        cad_id = self.cad[0]
+        wait_for(lambda: self.display.active() == cad_id, "the drawing window to take the point")
+        area = self.drawing_area()
+        self.display.click(area[0] + 300, area[1] + area[3] // 2)
+        # The checker, a remark, 增加, then a double-click on the record.
+        self.display.click(rx + 98, ry + menu + 14)
+        self.display.run("xdotool", "type", "--delay", "50", "cd")
+        self.display.click(rx + 150, ry + menu + 40)
+        self.display.run("xdotool", "type", "--delay", "50", "ab")
+        self.display.click(rx + 28, ry + menu + 413)
+        # The recorder over the middle of the view, where a zoom about the
+        # point would put it if nothing were in the way.
+        recorder_id = recorder[0]
+        self.display.run("xdotool", "windowmove", "--sync", recorder_id, "520", "150")
+        recorder = wait_for(lambda: self.display.window("质量检查")[1][0] != rx and self.display.window("质量检查"),
+                            "the recorder moved")
+        _, (rx, ry, _, _), _ = recorder
+        self.display.click(rx + 60, ry + menu + 68)
+        self.display.run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+        self.keep("located")
+        seen = {"red": None, "white": False}
+
+        def blinked():
+            picture = self.display.screenshot()
+            _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
+            view = (cx, cy + 60, cw, ch - 230)
+            others = [f for n, _, f in self.display.windows().values() if not n.startswith("Dravik 制图")]
+            red = pixels_box(picture, (255, 0, 0), view, 40)
+            if red and not any(intersects((red[0], red[1], 1, 1), f) for f in others):
+                seen["red"] = red
+                self.pictures.append(("red", picture))
+            elif seen["red"]:
+                x0, y0, x1, y1 = seen["red"]
+                if pixels_box(picture, (255, 255, 255), (x0, y0, x1 - x0 + 1, y1 - y0 + 1), 40):
+                    seen["white"] = True
+                    self.pictures.append(("white", picture))
+            return seen["red"] and seen["white"]
+        wait_for(blinked, "the marker red in one frame and white in another", 10)
+
+    def test_the_toolbar_snapped_to_the_top_keeps_the_band_it_covers(self):
+        self.start_on(quiet_sheet)
+        tid, (x, y, w, h), _ = self.toolbar
+        # Dragged by its title to 5 pixels from the top edge: it snaps to 0.
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 380), str(y + 10))
+        self.display.run("xdotool", "mousedown", "1")
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 380), str(y - 40))
+        self.display.run("xdotool", "mousemove", "--sync", str(x + 380), str(y - 90))
+        self.display.run("xdotool", "mouseup", "1")
+        wait_for(lambda: self.display.window("Dravik [")[2][1] == 0, "the toolbar at the top edge")
+        cad_id, _, (fx, fy, fw, fh) = self.display.window("Dravik 制图")
+        # The drawing window's maximise box, at the right end of its title bar.
+        self.display.click(fx + fw - 26, fy + 9)
+        wait_for(lambda: "_NET_WM_STATE_MAXIMIZED_VERT" in self.wm_state(cad_id), "the drawing window maximised")
+        self.keep("maximised")
+        toolbar = self.display.window("Dravik [")[2]
+        wait_for(lambda: self.display.window("Dravik 制图")[2][1] >= toolbar[1] + toolbar[3],
+                 "the drawing window below the toolbar")
+
+    def test_mapcheck_docks_under_the_toolbar_and_clears_its_unfolded_panel(self):
+        self.start_on(quiet_sheet)
+        # Another window over the view first, as a user has it.
+        self.tools_menu(13)
+        wait_for(lambda: self.display.window("I角计算"), "I角计算")
+        self.tools_menu(9)
+        mapcheck = wait_for(lambda: self.display.window("CASS地形图质量检查"), "MAPcheck")
+        _, _, (tx, ty, tw, th) = self.toolbar
+        try:
+            wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked", 10)
+        except AssertionError:
+            raise AssertionError("MAPcheck at %s, not under the toolbar at %s" %
+                                 (self.display.window("CASS地形图质量检查")[2], self.toolbar[2]))
+        # The toolbar's last button unfolds its panel: MAPcheck moves out of
+        # its way, and back when it folds.
+        self.display.click(tx + tw - 20, ty + 36)
+        unfolded = wait_for(lambda: self.display.window("Dravik [")[2][3] > th and self.display.window("Dravik ["),
+                            "the panel unfolded")
+        self.keep("unfolded")
+        panel = unfolded[2]
+        wait_for(lambda: not intersects(self.display.window("CASS地形图质量检查")[2], panel), "MAPcheck clear of the panel")
+        self.display.click(tx + tw - 20, ty + 36)
+        wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked again")
+
+    def test_settings_open_clear_of_the_toolbar(self):
+        self.start_on(quiet_sheet)
+        self.tools_menu(17)
+        settings = wait_for(lambda: self.display.window("设置"), "设置")
+        self.keep("settings")
+        self.assertFalse(intersects(settings[2], self.display.window("Dravik [")[2]))
+
+    def test_keys_typed_into_the_drawing_window_reach_its_command_line(self):
+        second = os.path.join(self.home, "second.dxf")
+        quiet_sheet(second)
+        self.start_on(quiet_sheet)
+        cad_id, (cx, cy, cw, ch), _ = self.cad
+        self.display.run("xdotool", "windowactivate", "--sync", cad_id)
+        # A second drawing opened with its path typed into the file dialog,
+        # whose completion list shows and closes on the way.
+        self.display.key("ctrl+o")
+        chooser = wait_for(lambda: self.display.window("选择文件"), "the file dialog")
+        self.display.run("xdotool", "windowactivate", "--sync", chooser[0])
+        self.display.run("xdotool", "type", "--delay", "30", second)
+        self.display.key("Return")
+        wait_for(lambda: self.display.window("Dravik 制图 - [second"), "the second drawing")
+        wait_for(lambda: self.display.active() == cad_id, "the drawing window active")
+        line = (cx + 60, cy + ch - 38, 300, 16)  # the command line's input, right of 命令:
+
+        def look():
+            return self.display.screenshot().crop((line[0], line[1], line[0] + line[2], line[1] + line[3]))
+        before = look()
+        # The tab bar takes a click too, as a user's hand does.
+        self.display.click(cx + 200, cy + 35)
+        self.display.key("X", "y")
+        wait_for(lambda: ImageChops.difference(before, look()).getbbox() is not None, "the keys on the command line")
+        self.keep("typed")
 
 
 if __name__ == "__main__":

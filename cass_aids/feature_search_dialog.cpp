@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cass_aids/feature_search_commands.h"
 #include "shell/dock.h"
@@ -37,15 +38,20 @@ CASSDM::CASSDM(QWidget* parent) : QWidget(parent) {
 void CASSDM::Layout() {
   auto* client = new QWidget(this);
   client->setObjectName("client");
-  client->setFixedSize(shell::TwipsToPixels(kClientWidth), shell::TwipsToPixels(kClientHeight));
+  // As wide as the design, or as the title needs to be read whole beside
+  // the close box; the search box and the list take the width gained.
+  const int width = std::max(shell::TwipsToPixels(kClientWidth), shell::TitleBarWidth(this));
+  const int gained = width - shell::TwipsToPixels(kClientWidth);
+  client->setFixedSize(width, shell::TwipsToPixels(kClientHeight));
   // The combo box's own edit line lies under the search box: what shows of
   // it is its list, right below the search box.
   combo1_ = new QListWidget(client);
   combo1_->setObjectName("Combo1");
-  combo1_->setGeometry(shell::PixelRect(0, kText1Height, kBoxWidth, kCombo1Height - kText1Height));
+  combo1_->setGeometry(
+      shell::PixelRect(0, kText1Height, kBoxWidth, kCombo1Height - kText1Height).adjusted(0, 0, gained, 0));
   text1_ = new QLineEdit(client);
   text1_->setObjectName("Text1");
-  text1_->setGeometry(shell::PixelRect(0, 0, kBoxWidth, kText1Height));
+  text1_->setGeometry(shell::PixelRect(0, 0, kBoxWidth, kText1Height).adjusted(0, 0, gained, 0));
   setTabOrder(text1_, combo1_);
 
   auto* page = new QVBoxLayout(this);

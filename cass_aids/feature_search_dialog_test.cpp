@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include "cass_aids/cass_aids_testutil.h"
 #include "cass_aids/feature_codes.h"
 #include "shell/commands.h"
+#include "shell/dock.h"
 #include "shell/toolbar_shared.h"
 #include "testsupport/qt_app.h"
 
@@ -42,8 +45,12 @@ TEST_F(CassdmTest, WindowOfTheDesign) {
   EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   auto* client = w.findChild<QWidget*>("client");
   ASSERT_NE(client, nullptr);
-  EXPECT_EQ(client->size(), QSize(TwipsToPixels(2550), TwipsToPixels(4695)));
-  EXPECT_EQ(w.Text1()->geometry(), QRect(0, 0, TwipsToPixels(2535), TwipsToPixels(315)));
+  // The design's width, or wider for the title to be read whole; the
+  // search box and the list take what is gained.
+  const int width = std::max(TwipsToPixels(2550), shell::TitleBarWidth(&w));
+  EXPECT_EQ(client->size(), QSize(width, TwipsToPixels(4695)));
+  EXPECT_EQ(w.Text1()->geometry(), QRect(0, 0, TwipsToPixels(2535) + width - TwipsToPixels(2550), TwipsToPixels(315)));
+  EXPECT_EQ(w.Combo1()->width(), w.Text1()->width());
   // The list shows right under the search box and reaches the same bottom
   // as the combo box of the design.
   EXPECT_EQ(w.Combo1()->geometry().top(), TwipsToPixels(315));

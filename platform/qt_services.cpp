@@ -283,14 +283,30 @@ bool DesktopLauncher::OpenDocument(const std::filesystem::path& file) {
 void ShowTextViewer(const std::filesystem::path& file) {
   std::string error;
   const auto text = ReadText(file, &error);
-  auto* view = new QPlainTextEdit;
-  view->setAttribute(Qt::WA_DeleteOnClose);
-  view->setReadOnly(true);
-  view->setLineWrapMode(QPlainTextEdit::NoWrap);
-  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // A report shown again comes up in the viewer that shows it already, as
+  // a text viewer brings back its window; another file opens a new viewer
+  // offset from the last.
+  static QPointer<QPlainTextEdit> last;
+  const QString path = Q(file.string());
+  QPlainTextEdit* view = last && last->property("file").toString() == path ? last.data() : nullptr;
+  if (!view) {
+    view = new QPlainTextEdit;
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setWindowTitle(Q(file.filename().string()) + QStringLiteral(" - 记事本"));
+    view->setProperty("file", path);
+    // Nothing of a report may lie under the toolbar or the dialogs docked
+    // to it, which stay above every window: the program's screen placement
+    // keeps windows with this property clear of them.
+    view->setProperty("keepClearOfToolbar", true);
+    view->resize(800, 600);
+    if (last) view->move(last->pos() + QPoint(24, 24));
+    last = view;
+  }
   view->setPlainText(Q(text ? *text : error));
-  view->setWindowTitle(Q(file.filename().string()) + QStringLiteral(" - 记事本"));
-  view->resize(800, 600);
+  view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
   view->show();
   view->raise();
   view->activateWindow();

@@ -278,5 +278,41 @@ TEST(DesktopLauncher, TheBuiltInViewerShowsAGbkReport) {
   EXPECT_FALSE(launcher.OpenTextFile(dir / "missing.txt"));
 }
 
+// A report shown again comes up in the viewer that shows it, even
+// minimised; another file gets a viewer of its own, offset from the last.
+// Every viewer asks to be kept clear of the toolbar and its dialogs.
+TEST(DesktopLauncher, AReportShownAgainReusesItsViewer) {
+  App();
+  testsupport::TempDir dir;
+  const auto report = dir / "watch.txt", other = dir / "other.txt";
+  ASSERT_TRUE(WriteTextLines(report, {"first"}));
+  ASSERT_TRUE(WriteTextLines(other, {"other"}));
+  DesktopLauncher launcher("", "", "");
+  auto viewers = [] {
+    std::vector<QPlainTextEdit*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && v->isVisible()) out.push_back(v);
+    return out;
+  };
+  ASSERT_TRUE(launcher.OpenTextFile(report));
+  ASSERT_EQ(viewers().size(), 1u);
+  QPlainTextEdit* first = viewers()[0];
+  EXPECT_TRUE(first->property("keepClearOfToolbar").toBool());
+  first->showMinimized();
+  ASSERT_TRUE(WriteTextLines(report, {"second"}));
+  ASSERT_TRUE(launcher.OpenTextFile(report));
+  ASSERT_EQ(viewers().size(), 1u);
+  EXPECT_EQ(viewers()[0], first);
+  EXPECT_FALSE(first->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(first->toPlainText(), QStringLiteral("second\n"));
+  ASSERT_TRUE(launcher.OpenTextFile(other));
+  const auto both = viewers();
+  ASSERT_EQ(both.size(), 2u);
+  QPlainTextEdit* second = both[0] == first ? both[1] : both[0];
+  EXPECT_EQ(second->pos(), first->pos() + QPoint(24, 24));
+  for (QPlainTextEdit* v : both) v->close();
+  QCoreApplication::processEvents();
+}
+
 }  // namespace
 }  // namespace dravik::platform

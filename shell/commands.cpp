@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
+#include <QPushButton>
 #include <stdexcept>
 
 #include "shell/host/error.h"
@@ -105,6 +107,31 @@ bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector
 namespace {
 
 // Waits until the dialog is hidden or gone: a modal show of a plain window.
+// A modal dialog stays above every window of the program while it is
+// modal: the drawing window, brought to the front and maximised by one of
+// its commands, would hide it and leave the toolbar blocked with nothing on
+// the screen saying why.
+class AboveWhileModal {
+ public:
+  explicit AboveWhileModal(QWidget* w) : w_(w), had_(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+    if (!had_) Above(true);
+  }
+  ~AboveWhileModal() {
+    if (w_ && !had_) Above(false);
+  }
+  AboveWhileModal(const AboveWhileModal&) = delete;
+  AboveWhileModal& operator=(const AboveWhileModal&) = delete;
+
+ private:
+  void Above(bool on) {
+    const bool shown = w_->isVisible();
+    w_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown) w_->show();  // changing the flags hides a shown window
+  }
+  QPointer<QWidget> w_;
+  bool had_;
+};
+
 class HideWatcher : public QObject {
  public:
   HideWatcher(QWidget* w, QEventLoop& loop) : loop_(loop) {
@@ -160,6 +187,10 @@ QWidget* DialogRegistry::Form(const std::string& formName) {
   if (owner_ && !w->parentWidget()) w->setParent(owner_, w->windowFlags() | Qt::Window);
   // Closing a dialog unloads it: the next launch loads it from its design.
   w->setAttribute(Qt::WA_DeleteOnClose);
+  // Enter presses the button that has the focus, as on the forms' own
+  // platform (a dialog's buttons do so already).
+  if (!qobject_cast<QDialog*>(w))
+    for (QPushButton* b : w->findChildren<QPushButton*>()) b->setAutoDefault(true);
   loaded_[formName] = w;
   return w;
 }
@@ -185,6 +216,7 @@ bool DialogRegistry::Show(const std::string& formName, ShowMode mode) {
   // the picks, Esc and Enter the dialog's commands wait for.  Without the
   // toolbar (tests of single dialogs) nothing else of ours is open.
   const Qt::WindowModality modality = owner_ ? Qt::WindowModal : Qt::ApplicationModal;
+  const AboveWhileModal above(w);
   if (auto* dialog = qobject_cast<QDialog*>(w)) {
     QPointer<QDialog> guard(dialog);
     dialog->setWindowModality(modality);

@@ -23,6 +23,14 @@ void DockUnderToolbar(QWidget* dialog);
 void DockRightOfToolbar(QWidget* dialog);
 void DockScreenRight(QWidget* dialog);
 
+// The frame of a fixed dialog: a title bar with the close box only (no
+// minimise or maximise box), not resizable.  Its size is the one its
+// controls are laid out in.
+void FixedDialogFrame(QWidget* dialog);
+// The width in pixels a window's frame needs for its title to be read
+// whole beside the window icon and the title bar's boxes.
+int TitleBarWidth(const QWidget* window);
+
 // The screen's size in twips (the primary screen, where the toolbar starts).
 QSize ScreenTwips();
 

@@ -5,14 +5,25 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace dravik::shell {
 
 namespace {
+
+// How long after it shows a docked window's frame is still set right.
+constexpr int kSettleMs = 1500;
 
 // Onto the screen; where the window is larger than the screen its top left
 // corner, with the title bar, stays on it.
@@ -22,6 +33,33 @@ QRect Pulled(QRect r, const QRect& screen) {
   if (r.left() < screen.left()) r.moveLeft(screen.left());
   if (r.top() < screen.top()) r.moveTop(screen.top());
   return r;
+}
+
+// Tells the window manager how much of the screen's top edge the window
+// keeps for itself (0: none), from `left` to `right`, so that maximised
+// windows start below it as below a docked toolbar.  Only an X display has
+// such a band; elsewhere nothing happens.
+void ReserveTopBand(QWidget* window, int height, int left, int right) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11 || !window->windowHandle()) return;
+  xcb_connection_t* c = x11->connection();
+  const auto wid = static_cast<xcb_window_t>(window->winId());
+  for (const char* name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"}) {
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!atom) continue;
+    if (height > 0) {
+      // left, right, top, bottom, then the start and end of each band.
+      std::uint32_t v[12] = {0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0,
+                             static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right), 0, 0};
+      const bool partial = std::strcmp(name, "_NET_WM_STRUT_PARTIAL") == 0;
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, atom->atom, XCB_ATOM_CARDINAL, 32, partial ? 12 : 4, v);
+    } else {
+      xcb_delete_property(c, wid, atom->atom);
+    }
+    std::free(atom);
+  }
+  xcb_flush(c);
 }
 
 }  // namespace
@@ -49,6 +87,54 @@ QRect PlaceOnScreen(const WindowFrame& window, const QRect& screen, const QRect&
   return here;
 }
 
+QRect PlaceClear(const WindowFrame& window, const QRect& screen, const std::vector<QRect>& covers) {
+  const QSize size = window.frame.size().boundedTo(screen.size()).expandedTo(window.minimum);
+  const QRect here = Pulled(QRect(window.frame.topLeft(), size), screen);
+  auto clear = [&](const QRect& r) {
+    return std::none_of(covers.begin(), covers.end(), [&](const QRect& c) { return c.intersects(r); });
+  };
+  if (clear(here)) return here;
+  // Top left corners at the screen's edges and just past each cover.
+  std::vector<int> xs{screen.left()}, ys{screen.top()};
+  for (const QRect& c : covers) {
+    xs.push_back(c.right() + 1);
+    ys.push_back(c.bottom() + 1);
+  }
+  QRect best;
+  long long bestArea = -1, bestDistance = 0;
+  for (int y : ys) {
+    for (int x : xs) {
+      if (!screen.contains(x, y)) continue;
+      QRect r(x, y, std::min(size.width(), screen.right() - x + 1), std::min(size.height(), screen.bottom() - y + 1));
+      // Cut back from each cover still met, keeping the larger remainder.
+      bool possible = true;
+      for (bool cut = true; cut && possible;) {
+        cut = false;
+        for (const QRect& c : covers) {
+          if (!c.intersects(r)) continue;
+          const int w = c.left() - x, h = c.top() - y;
+          if (w <= 0 && h <= 0) {
+            possible = false;
+            break;
+          }
+          if (w > 0 && (h <= 0 || w * r.height() >= h * r.width())) r.setWidth(w);
+          else r.setHeight(h);
+          cut = true;
+        }
+      }
+      if (!possible || r.width() < window.minimum.width() || r.height() < window.minimum.height()) continue;
+      const long long area = static_cast<long long>(r.width()) * r.height();
+      const long long distance = (QPoint(x, y) - here.topLeft()).manhattanLength();
+      if (area > bestArea || (area == bestArea && distance < bestDistance)) {
+        best = r;
+        bestArea = area;
+        bestDistance = distance;
+      }
+    }
+  }
+  return bestArea < 0 ? here : best;
+}
+
 ScreenPlacement::ScreenPlacement(QWidget* toolbar) : QObject(toolbar), toolbar_(toolbar) {
   qApp->installEventFilter(this);
 }
@@ -72,6 +158,38 @@ QRect ScreenPlacement::ToolbarFrame() const {
   return toolbar_ && toolbar_->isVisible() ? toolbar_->frameGeometry() : QRect();
 }
 
+std::vector<QRect> ScreenPlacement::Covers(const QWidget* except) const {
+  std::vector<QRect> covers;
+  if (const QRect t = ToolbarFrame(); !t.isEmpty()) covers.push_back(t);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != except && w != toolbar_ && Handled(w) && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      covers.push_back(w->frameGeometry());
+  return covers;
+}
+
+void ScreenPlacement::ToolbarResized(const QRect& before, const QRect& after) {
+  const int grown = after.bottom() - before.bottom();
+  if (grown > 0) {
+    // Docked under the toolbar (their top at its folded bottom) and now
+    // under its panel: down by the panel's height.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == toolbar_ || !Handled(w)) continue;
+      const QRect f = w->frameGeometry();
+      if (std::abs(f.top() - (before.bottom() + 1)) > 2 || !f.intersects(after)) continue;
+      w->setProperty(kDockedAtProperty, QVariant());
+      w->move(w->pos() + QPoint(0, grown));
+      movedDown_.emplace_back(w, w->pos());
+    }
+    movedBy_ = grown;
+  } else if (grown < 0) {
+    // Back up, each that the user left where it was moved.
+    for (const auto& [w, at] : movedDown_)
+      if (w && w->pos() == at) w->move(at - QPoint(0, movedBy_));
+    movedDown_.clear();
+    movedBy_ = 0;
+  }
+}
+
 void ScreenPlacement::Place(QWidget* w) {
   if (!Handled(w)) return;
   QScreen* screen = w->screen();
@@ -86,10 +204,33 @@ void ScreenPlacement::Place(QWidget* w) {
   // Windows laid out by a layout may be made smaller; the others keep the
   // size of their design, which their controls are placed in.
   const QSize frameExtra(m.left() + m.right(), m.top() + m.bottom());
-  window.minimum = w->layout() && w->minimumSize() != w->maximumSize()
+  const bool keepClear = w->property(kKeepClearProperty).toBool();
+  // A window that nothing may cover is made smaller to find room, down to
+  // a size that still shows a good part of it.
+  const QSize readable = window.frame.size().boundedTo(QSize(400, 300));
+  window.minimum = keepClear && w->minimumSize() != w->maximumSize()
+                       ? w->minimumSize().expandedTo(w->minimumSizeHint() + frameExtra).expandedTo(readable)
+                   : w->layout() && w->minimumSize() != w->maximumSize()
                        ? w->minimumSize().expandedTo(w->minimumSizeHint()) + frameExtra
                        : window.frame.size();
-  const QRect placed = PlaceOnScreen(window, screen->availableGeometry(), ToolbarFrame());
+  // A docked dialog goes where it was docked, whatever place the window
+  // manager gave it on the way.
+  if (const QVariant docked = w->property(kDockedAtProperty); docked.isValid()) {
+    // The frame the window manager draws may be known only a moment after
+    // the window shows (its title bar then moves the frame up): for that
+    // moment each move that leaves the frame elsewhere is set right.
+    QPointer<QWidget> guard(w);
+    QTimer::singleShot(kSettleMs, w, [guard] {
+      if (guard) guard->setProperty(kDockedAtProperty, QVariant());
+    });
+    if (window.frame.topLeft() != docked.toPoint()) {
+      window.frame.moveTopLeft(docked.toPoint());
+      w->move(docked.toPoint());
+    }
+  }
+  const QRect placed = keepClear
+                           ? PlaceClear(window, screen->availableGeometry(), Covers(w))
+                           : PlaceOnScreen(window, screen->availableGeometry(), ToolbarFrame());
   if (placed == window.frame) return;
   if (placed.size() != window.frame.size()) w->resize(placed.size() - frameExtra);
   w->move(placed.topLeft());
@@ -105,11 +246,33 @@ bool ScreenPlacement::eventFilter(QObject* watched, QEvent* event) {
       placed_.emplace_back(window);
       QWidget* w = QWidget::find(window->winId());
       if (w && w == toolbar_) {
+        toolbarFrame_ = ToolbarFrame();
         for (QWidget* other : QApplication::topLevelWidgets()) Place(other);
       } else {
         Place(w);
       }
     }
+  } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && watched == toolbar_) {
+    const QRect now = ToolbarFrame();
+    if (event->type() == QEvent::Resize && !toolbarFrame_.isEmpty() && !now.isEmpty() &&
+        now.top() == toolbarFrame_.top())
+      ToolbarResized(toolbarFrame_, now);
+    if (!now.isEmpty()) toolbarFrame_ = now;
+    // Snapped to the top edge, the toolbar is docked there: the work area
+    // of maximised windows starts below it.
+    const QScreen* screen = toolbar_->screen();
+    const bool docked = !now.isEmpty() && screen && now.top() <= screen->geometry().top();
+    const int band = docked ? now.bottom() + 1 - screen->geometry().top() : 0;
+    const QRect reserve = band > 0 ? QRect(now.left(), now.top(), now.width(), band) : QRect();
+    if (reserve != reserved_) {
+      reserved_ = reserve;
+      ReserveTopBand(toolbar_, band, now.left(), now.right());
+    }
+  } else if (event->type() == QEvent::Move && watched->isWidgetType() && watched != toolbar_) {
+    auto* w = static_cast<QWidget*>(watched);
+    const QVariant docked = w->isWindow() ? w->property(kDockedAtProperty) : QVariant();
+    if (docked.isValid() && w->isVisible() && w->frameGeometry().topLeft() != docked.toPoint())
+      QTimer::singleShot(0, w, [w, at = docked.toPoint()] { w->move(at); });
   } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && w->windowHandle()) std::erase(placed_, QPointer<QWindow>(w->windowHandle()));

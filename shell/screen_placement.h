@@ -39,8 +39,25 @@ struct WindowFrame {
 // as small as it allows.
 QRect PlaceOnScreen(const WindowFrame& window, const QRect& screen, const QRect& toolbar);
 
+// Where a window that nothing may cover goes (a report, a form that says
+// so): its own place when it meets none of `covers` (the toolbar and the
+// dialogs docked to it, all above every window); otherwise the largest
+// place of its size, made smaller where it allows, that meets none of
+// them, nearest its own place; its own place when there is none.
+QRect PlaceClear(const WindowFrame& window, const QRect& screen, const std::vector<QRect>& covers);
+
+// A window with this property set to true is placed by PlaceClear: the
+// report viewer of the platform layer sets it (by name, as it cannot see
+// this layer).
+inline constexpr char kKeepClearProperty[] = "keepClearOfToolbar";
+// Where a dialog docked against the toolbar was put (screen pixels, frame
+// included): it is put there again once the window manager has framed it.
+inline constexpr char kDockedAtProperty[] = "dockedAt";
+
 // Watches the program's top-level windows as they appear; lives as long as
-// the toolbar it keeps clear of.
+// the toolbar it keeps clear of.  While the toolbar's lower panel is
+// unfolded, the dialogs docked under the toolbar move down out of its way,
+// and back up when it folds.
 class ScreenPlacement : public QObject {
  public:
   explicit ScreenPlacement(QWidget* toolbar);
@@ -55,8 +72,19 @@ class ScreenPlacement : public QObject {
  private:
   bool Handled(QWidget* window) const;
   QRect ToolbarFrame() const;
+  // The frames of the windows above every other: the toolbar and the
+  // topmost dialogs, but `except`.
+  std::vector<QRect> Covers(const QWidget* except) const;
+  void ToolbarResized(const QRect& before, const QRect& after);
 
   QPointer<QWidget> toolbar_;
+  QRect toolbarFrame_;
+  // Dialogs moved down out of the unfolded panel's way, and where to.
+  std::vector<std::pair<QPointer<QWidget>, QPoint>> movedDown_;
+  int movedBy_ = 0;
+  // The band of the screen's top edge the toolbar keeps while snapped to
+  // it (empty: none).
+  QRect reserved_;
   // Windows already checked since they were last shown.
   std::vector<QPointer<QWindow>> placed_;
 };

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace dravik::shell {
 namespace {
@@ -66,6 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// Windows nothing may cover (the report viewer, the settings): away from
+// the toolbar and a dialog docked under it at (40, 157) – (613, 496).
+struct ClearCase {
+  const char* name;
+  QRect frame;
+  std::vector<QRect> covers;
+  QRect expected;
+};
+
+const QRect kDocked(40, 157, 574, 340);
+
+class PlaceClearTest : public ::testing::TestWithParam<ClearCase> {};
+
+TEST_P(PlaceClearTest, MeetsNoCoverWhereThereIsRoom) {
+  const ClearCase& c = GetParam();
+  const WindowFrame w{c.frame, 22, QSize(400, 300)};
+  const QRect placed = PlaceClear(w, kScreen, c.covers);
+  EXPECT_EQ(placed, c.expected);
+  EXPECT_TRUE(kScreen.contains(placed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PlaceClearTest,
+    ::testing::Values(
+        ClearCase{"AClearPlaceStays", QRect(800, 200, 400, 300), {kToolbar, kDocked}, QRect(800, 200, 400, 300)},
+        // The viewer's old place, under the toolbar: beside the dialog, below
+        // the toolbar, made narrower.
+        ClearCase{"TheLargestRoomBesideTheDockedDialog", QRect(1, 0, 802, 622), {kToolbar, kDocked},
+                  QRect(614, 157, 666, 622)},
+        ClearCase{"ShorterBelowABandAcrossTheTop", QRect(0, 0, 800, 800), {QRect(0, 0, 1280, 60)},
+                  QRect(0, 60, 800, 740)},
+        ClearCase{"NoRoomLeavesItWhereItIs", QRect(100, 100, 500, 400), {QRect(0, 0, 1280, 800)},
+                  QRect(100, 100, 500, 400)}),
+    [](const ::testing::TestParamInfo<ClearCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace dravik::shell

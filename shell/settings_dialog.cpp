@@ -1,6 +1,8 @@
 #include "shell/settings_dialog.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 #include "shell/command_steps.h"
 #include "shell/maimod_files.h"
 #include "shell/settings.h"
+#include "shell/dock.h"
+#include "shell/screen_placement.h"
 #include "shell/widgets.h"
 
 namespace dravik::shell {
@@ -42,6 +46,16 @@ Seting::Seting(QWidget* parent) : QDialog(parent) {
   setObjectName("Seting");
   setWindowTitle("设置");
   Layout();
+  FixedDialogFrame(this);
+  // The design gives the dialog no place of its own: the middle of the
+  // screen, and nothing of it under the toolbar or a dialog docked to it.
+  setProperty(kKeepClearProperty, true);
+  adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r(QPoint(), frameSize());
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
   connect(command1_, &QPushButton::clicked, this, &Seting::Command1_Click);
   connect(command2_, &QPushButton::clicked, this, &Seting::Command2_Click);
   connect(command3_, &QPushButton::clicked, this, &Seting::Command3_Click);

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "shell/dock.h"
+
 namespace dravik::survey {
 
 namespace {
@@ -26,6 +28,7 @@ tool::tool(QWidget* parent) : QWidget(parent) {
     setWindowTitle("常用工具");
     setWindowFlag(Qt::Window);
     Layout();
+    shell::FixedDialogFrame(this);
     connect(command16_, &QPushButton::clicked, this, &tool::Command16_Click);
     connect(command6_, &QPushButton::clicked, this, &tool::Command6_Click);
     connect(command1_, &QPushButton::clicked, this, &tool::Command1_Click);

@@ -24,6 +24,7 @@ Iangle::Iangle(QWidget* parent) : QWidget(parent) {
     setWindowTitle("I角计算[I1-A-B-I2/A-I1-I2-B]");
     setWindowFlag(Qt::Window);
     Layout();
+    shell::FixedDialogFrame(this);
     for (int i = 0; i < 3; ++i)
         connect(command1_[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
     Form_Load();

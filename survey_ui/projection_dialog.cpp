@@ -72,6 +72,7 @@ HDcal::HDcal(QWidget* parent) : QWidget(parent), zoneChangeFolder_(platform::Pro
     setWindowTitle("投影计算");
     setWindowFlag(Qt::Window);
     Layout();
+    shell::FixedDialogFrame(this);
     for (int i = 0; i < 3; ++i)
         connect(option2_[i], &QRadioButton::clicked, this, [this, i] { Option2_Click(i); });
     connect(command1_, &QPushButton::clicked, this, &HDcal::Command1_Click);

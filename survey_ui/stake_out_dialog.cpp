@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "survey_ui/survey_ui_icons.h"
+#include "shell/dock.h"
 #include "shell/widgets.h"
 
 namespace dravik::survey {
@@ -29,6 +30,7 @@ zbfy::zbfy(QWidget* parent) : QWidget(parent) {
     setWindowTitle("放样数据计算");
     setWindowFlag(Qt::Window);
     Layout();
+    shell::FixedDialogFrame(this);
     connect(command13_, &QPushButton::clicked, this, &zbfy::Command13_Click);
     for (int i = 0; i < 3; ++i)
         connect(command22_[i], &QToolButton::clicked, this, [this, i] { Command22_Click(i); });

@@ -8,10 +8,12 @@
 //   window / window polygon: every outline point inside and no outline
 //     segment leaving the polygon (which matters for concave polygons);
 //   crossing / crossing polygon: an outline point inside, or an outline
-//     segment meeting the boundary;
+//     segment meeting the boundary; a text is drawn filled, so a crossing
+//     wholly inside its box takes it too (a pick in the middle of a text);
 //   fence: an outline segment meeting the fence line.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <unordered_set>
 
 #include "cad/geom/bulge.h"
@@ -251,12 +253,22 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Dra
   return pl.closed && meets(pts[n - 1], pts[0]);
 }
 
+// Texts are seen as the area of their box, not its edges.
+bool ShownFilled(const Entity& e) {
+  return e.type() == EntityType::Text || e.type() == EntityType::Attrib || e.dxfType() == "MTEXT";
+}
+
 bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
   if (probe.shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
     const auto& pl = static_cast<const LwPolyline&>(e);
     if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, probe, db);
   }
-  return ShapeHits(OutlineOf(e, db), probe);
+  const Outline outline = OutlineOf(e, db);
+  if (ShapeHits(outline, probe)) return true;
+  // A crossing that meets no edge of a text's box and holds none of its
+  // corners lies wholly inside it, or wholly outside.
+  return probe.shape == Shape::Crossing && ShownFilled(e) && !outline.empty() && outline[0].size() > 2 &&
+         !probe.line.empty() && InsidePolygon(probe.line[0], outline[0]);
 }
 
 // --- filters ---------------------------------------------------------------
@@ -367,6 +379,26 @@ std::vector<Point2> Rect(const host::Point3& a, const host::Point3& b) {
   double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
+
+// The filters of the on-screen selections waiting for the user, newest
+// last: a click at such a prompt takes, of what lies under the pick box,
+// the newest entity that passes the filter.
+std::mutex g_filtersMutex;
+std::vector<std::pair<const DocState*, const host::SelectionFilter*>> g_filters;
+
+struct FilterInForce {
+  FilterInForce(const DocState& doc, const host::SelectionFilter& filter) : entry(&doc, &filter) {
+    std::lock_guard lock(g_filtersMutex);
+    g_filters.push_back(entry);
+  }
+  ~FilterInForce() {
+    std::lock_guard lock(g_filtersMutex);
+    g_filters.erase(std::find(g_filters.rbegin(), g_filters.rend(), entry).base() - 1);
+  }
+  std::pair<const DocState*, const host::SelectionFilter*> entry;
+  FilterInForce(const FilterInForce&) = delete;
+  FilterInForce& operator=(const FilterInForce&) = delete;
+};
 
 class SelectionSetImpl : public host::SelectionSet {
  public:
@@ -527,7 +559,7 @@ void SelectionSetImpl::SelectAtPoint(const host::Point3& p, const host::Selectio
   data();
   CheckFilter(filter);
   std::vector<Entity*> found;
-  if (Entity* e = selection::AtPoint(*s, {p.x, p.y})) found.push_back(e);
+  if (Entity* e = selection::AtPoint(*s, {p.x, p.y}, filter)) found.push_back(e);
   take(*s, found, filter);
 }
 
@@ -538,7 +570,10 @@ void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
   data();
   CheckFilter(filter);
   auto session = s->session.lock();
-  Answer a = session->Input().Ask(PromptKind::Selection, "选择对象:");
+  const Answer a = [&] {
+    const FilterInForce during(*s, filter);
+    return session->Input().Ask(PromptKind::Selection, "选择对象:");
+  }();
   std::vector<Entity*> found;
   auto pickable = [&](std::vector<Entity*> v) {
     std::erase_if(v, [&](Entity* e) { return !UserPickable(*e, *s); });
@@ -558,7 +593,7 @@ void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
       break;
     case Answer::Kind::EntityAt:
     case Answer::Kind::Point:
-      if (Entity* e = selection::AtPoint(*s, {a.point.x, a.point.y})) found.push_back(e);
+      if (Entity* e = selection::AtPoint(*s, {a.point.x, a.point.y}, filter)) found.push_back(e);
       break;
     case Answer::Kind::Text: {
       const std::string word = upperAscii(a.text);
@@ -609,7 +644,14 @@ std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const 
   return out;
 }
 
-Entity* selection::AtPoint(const DocState& doc, Point2 p) {
+host::SelectionFilter selection::PromptFilter(const DocState& doc) {
+  std::lock_guard lock(g_filtersMutex);
+  for (auto it = g_filters.rbegin(); it != g_filters.rend(); ++it)
+    if (it->first == &doc) return *it->second;
+  return {};
+}
+
+Entity* selection::AtPoint(const DocState& doc, Point2 p, const host::SelectionFilter& filter) {
   // The pick box: three pixels of the current view about the point.
   auto session = doc.session.lock();
   const double pixels = session && session->screenSize.y > 0 ? session->screenSize.y : 900;
@@ -617,7 +659,9 @@ Entity* selection::AtPoint(const DocState& doc, Point2 p) {
   std::vector<Point2> box = {{p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half},
                              {p.x - half, p.y + half}};
   Entity* top = nullptr;
-  for (Entity* e : ByShape(doc, Shape::Crossing, box))
+  // Everything under the box is found, so that a filter chooses among a
+  // text and the line drawn through it.
+  for (Entity* e : ByShape(doc, Shape::Crossing, box, filter))
     if (UserPickable(*e, doc)) top = e;  // the newest of those under the box
   return top;
 }

@@ -22,9 +22,13 @@ enum class Shape {
 // `filter` (tested before the geometry, which costs far more).
 std::vector<Entity*> ByShape(const DocState& doc, Shape shape, const std::vector<Point2>& polygon,
                              const host::SelectionFilter& filter = {});
-// The topmost entity under a pick box of a few pixels about p (nullptr when
-// none); wipeouts only while their frames are shown.
-Entity* AtPoint(const DocState& doc, Point2 p);
+// The topmost entity under a pick box of a few pixels about p that passes
+// `filter` (nullptr when none); wipeouts only while their frames are shown.
+// A text is under the box wherever its box, as drawn, is.
+Entity* AtPoint(const DocState& doc, Point2 p, const host::SelectionFilter& filter = {});
+// The filter of the on-screen selection of `doc` waiting for the user
+// (empty when none waits or it has none): what a click at it may take.
+host::SelectionFilter PromptFilter(const DocState& doc);
 // Whether a pick may take the entity at all (live, model space, layer on
 // and thawed).
 bool Selectable(const Entity& e, const DocState& doc);

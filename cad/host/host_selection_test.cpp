@@ -187,6 +187,112 @@ TEST_F(SelectionTest, NamedSetsAreUniqueAndFailAsTheHostDoes) {
   EXPECT_EQ(sets.Count(), 1);
 }
 
+// Texts are picked anywhere in their box as it is drawn: each placement
+// gives a point well inside the box that only the placement puts there,
+// and a point beside the box.  The pick box is about 3.3 units wide at the
+// default view, the texts 50 high ("幸福村": 150 wide before the width
+// factor), placed about (1000, 1000), far from the L's lines.
+struct TextPlacement {
+  const char* name;
+  void (*place)(Text& t);
+  Point2 inside, outside;  // from (1000, 1000)
+};
+
+void Left(Text&) {}
+void Rotated(Text& t) { t.rotation = 90; }  // runs up, its top to the left
+void RightAligned(Text& t) {
+  t.halign = TextHAlign::Right;
+  t.alignPoint = t.insertion;
+}
+void Oblique(Text& t) { t.oblique = 30; }  // its top leans 28.9 to the right
+void Wide(Text& t) { t.widthFactor = 2; }
+void MiddleOfTheBox(Text& t) {
+  t.halign = TextHAlign::Middle;
+  t.alignPoint = t.insertion;
+}
+
+const TextPlacement kPlacements[] = {
+    {"Left", Left, {75, 25}, {75, 60}},
+    {"Rotated", Rotated, {-25, 75}, {25, 75}},
+    {"RightAligned", RightAligned, {-75, 25}, {75, 25}},
+    {"Oblique", Oblique, {170, 45}, {10, 45}},
+    {"WidthFactor", Wide, {225, 25}, {320, 25}},
+    {"MiddleAligned", MiddleOfTheBox, {0, 0}, {0, 40}},
+};
+
+class TextPickTest : public SelectionTest, public ::testing::WithParamInterface<TextPlacement> {
+ protected:
+  static constexpr Point2 kAt{1000, 1000};
+  std::string AddText() {
+    auto t = std::make_unique<Text>();
+    t->text = "幸福村";
+    t->height = 50;
+    t->insertion = {kAt.x, kAt.y, 0};
+    GetParam().place(*t);
+    return handleToHex(state->db().add(std::move(t)).handle);
+  }
+  static Point2 From(Point2 d) { return {kAt.x + d.x, kAt.y + d.y}; }
+  static host::Point3 P(Point2 p) { return {p.x, p.y, 0}; }
+  std::vector<std::string> Picked(Point2 at, const host::SelectionFilter& filter = {}) {
+    auto set = doc->SelectionSets().Add("pick");
+    set->SelectAtPoint(P(at), filter);
+    auto names = Names(set);
+    set->Delete();
+    return names;
+  }
+  std::vector<std::string> Framed(host::SelectMode mode, Point2 a, Point2 b) {
+    auto set = doc->SelectionSets().Add("frame");
+    set->Select(mode, P(a), P(b));
+    auto names = Names(set);
+    set->Delete();
+    return names;
+  }
+};
+
+TEST_P(TextPickTest, AnywhereInItsBoxAsDrawn) {
+  const std::string text = AddText();
+  const Point2 in = From(GetParam().inside), out = From(GetParam().outside);
+  EXPECT_EQ(Picked(in), std::vector<std::string>{text});
+  EXPECT_TRUE(Picked(out).empty());
+  // A crossing wholly inside the box takes the text; one beside it does not.
+  EXPECT_EQ(Framed(host::SelectMode::Crossing, {in.x - 1, in.y - 1}, {in.x + 1, in.y + 1}),
+            std::vector<std::string>{text});
+  EXPECT_TRUE(Framed(host::SelectMode::Crossing, {out.x - 1, out.y - 1}, {out.x + 1, out.y + 1}).empty());
+  // A window takes it whole only.
+  EXPECT_EQ(Framed(host::SelectMode::Window, From({-400, -400}), From({400, 400})), std::vector<std::string>{text});
+  EXPECT_TRUE(Framed(host::SelectMode::Window, From({-400, -400}), {in.x, in.y}).empty());
+}
+
+TEST_P(TextPickTest, AFilterChoosesBetweenATextAndTheLineThroughIt) {
+  const std::string text = AddText();
+  const Point2 in = From(GetParam().inside);
+  const std::string road = Line({in.x - 300, in.y}, {in.x + 300, in.y});  // newer: on top
+  EXPECT_EQ(Picked(in), std::vector<std::string>{road});
+  host::SelectionFilter texts{{0}, {std::string("TEXT")}};
+  EXPECT_EQ(Picked(in, texts), std::vector<std::string>{text});
+  host::SelectionFilter lines{{0}, {std::string("LINE")}};
+  EXPECT_EQ(Picked(in, lines), std::vector<std::string>{road});
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, TextPickTest, ::testing::ValuesIn(kPlacements),
+                         [](const ::testing::TestParamInfo<TextPlacement>& info) { return info.param.name; });
+
+// An on-screen selection with a filter hands its filter to the window for
+// the time it waits, so that a click takes what passes it.
+TEST_F(SelectionTest, TheFilterOfAWaitingSelectionIsKnownToTheWindow) {
+  EXPECT_TRUE(selection::PromptFilter(*state).empty());
+  host::SelectionFilter seen;
+  user.onLine = [&](const std::string& line) {
+    if (line.rfind("? ", 0) == 0) seen = selection::PromptFilter(*state);
+  };
+  user.Queue(Answer::EnterKey());
+  auto set = doc->SelectionSets().Add("t");
+  set->SelectOnScreen({{0}, {std::string("TEXT")}});
+  ASSERT_EQ(seen.codes, std::vector<std::int16_t>{0});
+  EXPECT_EQ(host::VarToString(seen.values[0]), "TEXT");
+  EXPECT_TRUE(selection::PromptFilter(*state).empty());
+}
+
 TEST(SelectionFilter, MatchesTypesLayersWildcardsCodesAndCase) {
   Drawing db;
   auto& text = db.add(std::make_unique<Text>());

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -25,6 +26,10 @@ namespace dravik::cad {
 namespace {
 
 constexpr int kPollMs = 200;
+// A timer's step (the check recorder's blink: look up, colour, update) makes
+// a few automation calls a poll; a command at work makes many.  A few are
+// drawn at once, many once they stop.
+constexpr std::uint64_t kFewCalls = 16;
 
 int StateOf(Qt::WindowStates s) {
   if (s & Qt::WindowMinimized) return 2;
@@ -196,8 +201,11 @@ void CadMainWindow::SyncFromSession() {
   if (!(now == seen_)) {
     seen_ = now;
     touchesDrawn_ = touches;
+    view_->CentreInFreePart();
     view_->Refresh();
-  } else if (!(touches == touchesDrawn_) && touches == touchesPolled_) {
+  } else if (!(touches == touchesDrawn_) &&
+             (touches == touchesPolled_ ||
+              (touches.doc == touchesPolled_.doc && touches.count - touchesPolled_.count <= kFewCalls))) {
     touchesDrawn_ = touches;
     view_->Refresh();
   }
@@ -239,6 +247,29 @@ void CadMainWindow::changeEvent(QEvent* event) {
 }
 
 bool CadMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Keys typed into the window go to the command line, whichever of its
+  // parts holds the focus (the view, the tabs, nothing after a dialog or a
+  // completion list closed), as in a CAD window; Alt and Ctrl keep the
+  // menus' and the window's shortcuts.
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* input = commandLine_->Input();
+    if (widget && widget->window() == this && widget != input && !qobject_cast<QMenuBar*>(widget) &&
+        !widget->inherits("QMenu")) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (!(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) &&
+          key->key() != Qt::Key_Alt && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        input->setFocus(Qt::OtherFocusReason);
+        QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(input, &copy);
+        return true;
+      }
+    }
+  } else if (event->type() == QEvent::WindowActivate && watched == this) {
+    // The window takes the keyboard back with its command line.
+    if (focusWidget() != commandLine_->Input()) commandLine_->Input()->setFocus(Qt::ActiveWindowFocusReason);
+  }
   // A click or key in another window of the program may have run a command:
   // once it is handled, the window catches up.
   if ((event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) && !refreshQueued_) {

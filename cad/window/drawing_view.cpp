@@ -1,8 +1,10 @@
 #include "cad/window/drawing_view.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -34,6 +36,12 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
 void DrawingView::SetDocument(DocStatePtr doc) {
   if (doc == doc_) return;
   doc_ = std::move(doc);
+  centreOffset_ = {};
+  commandView_ = false;
+  if (doc_) {
+    ownCenter_ = doc_->viewCenter;
+    ownHeight_ = doc_->viewHeight;
+  }
   pending_.clear();
   windowStart_.reset();
   snap_.reset();
@@ -72,7 +80,55 @@ ViewTransform DrawingView::Transform() const {
     t.center = doc_->viewCenter;
     t.height = doc_->viewHeight > 0 ? doc_->viewHeight : 1;
   }
+  t.offset = centreOffset_;
   return t;
+}
+
+namespace {
+
+// The largest part of `view` that none of `covers` meets, cutting one
+// cover after the other (the largest first) by the larger side left.
+QRect FreePart(QRect view, std::vector<QRect> covers) {
+  std::sort(covers.begin(), covers.end(), [](const QRect& a, const QRect& b) {
+    return static_cast<long long>(a.width()) * a.height() > static_cast<long long>(b.width()) * b.height();
+  });
+  for (const QRect& c : covers) {
+    if (!c.intersects(view)) continue;
+    const QRect sides[] = {QRect(view.left(), view.top(), view.width(), c.top() - view.top()),
+                           QRect(view.left(), c.bottom() + 1, view.width(), view.bottom() - c.bottom()),
+                           QRect(view.left(), view.top(), c.left() - view.left(), view.height()),
+                           QRect(c.right() + 1, view.top(), view.right() - c.right(), view.height())};
+    QRect best;
+    for (const QRect& r : sides)
+      if (r.isValid() && static_cast<long long>(r.width()) * r.height() >
+                             static_cast<long long>(best.width()) * best.height())
+        best = r;
+    if (best.isEmpty()) return view;  // wholly covered: the middle as it is
+    view = best;
+  }
+  return view;
+}
+
+}  // namespace
+
+void DrawingView::CentreInFreePart() {
+  if (!doc_ || doc_->closed) return;
+  const bool changed = !(doc_->viewCenter == ownCenter_) || doc_->viewHeight != ownHeight_;
+  if (!changed && !commandView_) return;
+  ownCenter_ = doc_->viewCenter;
+  ownHeight_ = doc_->viewHeight;
+  commandView_ = true;
+  std::vector<QRect> covers;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == window() || !w->isVisible() || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
+    const QRect f = w->frameGeometry();
+    covers.emplace_back(mapFromGlobal(f.topLeft()), f.size());
+  }
+  const QRect free = FreePart(rect(), covers);
+  const QPointF offset = QRectF(free).center() - QRectF(rect()).center();
+  if (offset == centreOffset_) return;
+  centreOffset_ = offset;
+  Refresh();
 }
 
 void DrawingView::SetTransform(const ViewTransform& t) {
@@ -81,6 +137,9 @@ void DrawingView::SetTransform(const ViewTransform& t) {
     return;
   doc_->viewCenter = t.center;
   doc_->viewHeight = t.height;
+  ownCenter_ = t.center;
+  ownHeight_ = t.height;
+  commandView_ = false;  // the user's view: its offset stays as it is
   UpdateSnap();
   update();
   emit viewChanged();
@@ -197,6 +256,9 @@ void DrawingView::resizeEvent(QResizeEvent* event) {
     if (auto session = doc_->session.lock()) session->screenSize = {double(width()), double(height())};
   dirty_ = true;
   QWidget::resizeEvent(event);
+  // A command's view (the window maximised as the command connected, then
+  // zoomed) keeps its centre in the free part as the view takes its size.
+  if (commandView_) CentreInFreePart();
 }
 
 void DrawingView::mousePressEvent(QMouseEvent* event) {

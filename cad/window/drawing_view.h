@@ -53,6 +53,11 @@ class DrawingView : public QWidget {
   void Refresh();
   // The transform the view paints with now.
   ViewTransform Transform() const;
+  // After the document's view was changed by a command (a zoom about a
+  // point, to a window): its centre shows in the middle of the part of the
+  // view that no window kept above the others (the toolbar, its docked
+  // dialogs) covers, until the user moves the view.
+  void CentreInFreePart();
   // What the view shows, painted into an image of its size (for tests and
   // the developer's screenshots).
   QImage Snapshot();
@@ -102,6 +107,13 @@ class DrawingView : public QWidget {
   QPointF pressAt_;
   std::optional<QPointF> cursor_;
   std::optional<SnapPoint> snap_;
+  // Where the view centre shows, from the middle of the view; the centre
+  // and height the view itself set last, and whether the document's view
+  // is the one a command set (the offset then follows the view's size).
+  QPointF centreOffset_;
+  Point2 ownCenter_{0, 0};
+  double ownHeight_ = 0;
+  bool commandView_ = false;
 };
 
 }  // namespace dravik::cad

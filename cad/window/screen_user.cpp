@@ -212,7 +212,10 @@ void ScreenUser::PointPicked(double x, double y) {
 void ScreenUser::EntityClicked(double x, double y, bool remove) {
   DocStatePtr doc = Doc();
   if (!doc) return;
-  Entity* e = selection::AtPoint(*doc, {x, y});
+  // At a selection prompt the filter of the selection chooses among what
+  // lies under the pick box.
+  const bool selecting = loop_ && kind_ == PromptKind::Selection;
+  Entity* e = selection::AtPoint(*doc, {x, y}, selecting ? selection::PromptFilter(*doc) : host::SelectionFilter{});
   if (loop_ && kind_ == PromptKind::Entity) {
     if (e) Answered(Answer::Pick(handleToHex(e->handle), {x, y, 0}));
     else Answered(Answer::PickAt({x, y, 0}));

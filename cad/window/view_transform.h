@@ -1,6 +1,8 @@
 // How the drawing view maps drawing units to pixels: the document's view
 // centre and height (VIEWCTR, VIEWSIZE) over a view of a given pixel size
-// (SCREENSIZE).  Drawing y runs up, screen y runs down.
+// (SCREENSIZE).  Drawing y runs up, screen y runs down.  The view centre
+// shows in the middle of the view, or `offset` pixels from it (the middle
+// of the part no window of the program covers).
 #pragma once
 
 #include <QPointF>
@@ -15,15 +17,19 @@ struct ViewTransform {
   Point2 center{0, 0};
   double height = 1000;  // drawing units shown from the top to the bottom edge
   QSize size{1600, 900};
+  QPointF offset{0, 0};
+
+  double MiddleX() const { return size.width() / 2.0 + offset.x(); }
+  double MiddleY() const { return size.height() / 2.0 + offset.y(); }
 
   double PixelsPerUnit() const { return size.height() > 0 && height > 0 ? size.height() / height : 1; }
   QPointF ToScreen(Point2 p) const {
     const double k = PixelsPerUnit();
-    return {size.width() / 2.0 + (p.x - center.x) * k, size.height() / 2.0 - (p.y - center.y) * k};
+    return {MiddleX() + (p.x - center.x) * k, MiddleY() - (p.y - center.y) * k};
   }
   Point2 ToWorld(QPointF s) const {
     const double k = PixelsPerUnit();
-    return {center.x + (s.x() - size.width() / 2.0) / k, center.y - (s.y() - size.height() / 2.0) / k};
+    return {center.x + (s.x() - MiddleX()) / k, center.y - (s.y() - MiddleY()) / k};
   }
   // The part of the drawing the view shows.
   Box VisibleBox() const {
@@ -33,7 +39,7 @@ struct ViewTransform {
   // Drawing XY to screen pixels as an affine map.
   QTransform WorldToScreen() const {
     const double k = PixelsPerUnit();
-    return QTransform(k, 0, 0, -k, size.width() / 2.0 - center.x * k, size.height() / 2.0 + center.y * k);
+    return QTransform(k, 0, 0, -k, MiddleX() - center.x * k, MiddleY() + center.y * k);
   }
   // Zooms by `factor` (> 1 closer) keeping the drawing point under the
   // screen point `anchor` where it is.

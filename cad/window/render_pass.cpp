@@ -1,0 +1,403 @@
+// The renderer's pass: what an entity looks like, strokes and dashes,
+// curves, lines and polylines, points.
+#include "cad/window/render_pass.h"
+
+#include <unordered_set>
+
+#include "cad/geom/bulge.h"
+#include "cad/geom/ocs.h"
+#include "cad/window/aci_palette.h"
+
+namespace dravik::cad::render {
+
+void Pass::Run() {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  const Box visible = view_.VisibleBox();
+  std::vector<Entity*> found = d_.query(visible);
+  if (opt_.drawOrder) {
+    // The caller's order, kept to the entities that meet the view.
+    std::unordered_set<const Entity*> meets(found.begin(), found.end());
+    found.clear();
+    for (Entity* e : *opt_.drawOrder)
+      if (meets.count(e)) found.push_back(e);
+  }
+  Ctx top;
+  top.toScreen = view_.WorldToScreen();
+  std::vector<const Entity*> withGrips;
+  for (Entity* e : found) {
+    if (e->erased() || e->paperSpace) continue;
+    Ctx ctx = top;
+    ctx.highlight = opt_.highlighted.count(e->handle) || opt_.gripped.count(e->handle);
+    ctx.gripped = opt_.gripped.count(e->handle) > 0;
+    Draw(*e, ctx);
+    if (ctx.gripped) withGrips.push_back(e);
+  }
+  for (const Entity* e : withGrips) DrawGrips(*e, top.toScreen);
+  p_.restore();
+}
+
+const Layer* Pass::EffectiveLayer(const Entity& e, const Ctx& ctx) const {
+  return d_.layers().find(ctx.inBlock && e.layer == Name("0") ? ctx.blockLayer : e.layer);
+}
+
+bool Pass::Shown(const Entity& e, const Ctx& ctx) const {
+  if (e.invisible) return false;
+  // A block reference on a layer that is off still shows what lies on
+  // other layers in its block (DrawBlockEntities hides its layer-0 part).
+  const bool reference = e.type() == EntityType::Insert;
+  if (ctx.inBlock && e.layer == Name("0")) {
+    if (ctx.blockLayerOff && !reference) return false;
+    const Layer* l = d_.layers().find(ctx.blockLayer);
+    return !l || !l->frozen();
+  }
+  const Layer* l = d_.layers().find(e.layer);
+  return !l || ((reference || !l->off) && !l->frozen());
+}
+
+QColor Pass::Foreground(QColor c) const {
+  // Colour 7 and true white or black follow the background.
+  if (c == QColor(255, 255, 255) || c == QColor(0, 0, 0)) return foreground_;
+  return c;
+}
+
+QColor Pass::ColorOf(const Entity& e, const Ctx& ctx) const {
+  if (e.color == kColorByBlock) return ctx.inBlock ? ctx.byBlockColor : foreground_;
+  if (e.color == kColorByLayer || e.color < 0) {
+    const Layer* l = EffectiveLayer(e, ctx);
+    if (!l) return foreground_;
+    if (l->trueColor >= 0) return TrueColor(l->trueColor);
+    return Foreground(AciColor(std::abs(l->color)));
+  }
+  if (e.trueColor >= 0) return TrueColor(e.trueColor);
+  return Foreground(AciColor(e.color));
+}
+
+Name Pass::LinetypeNameOf(const Entity& e, const Ctx& ctx) const {
+  if (e.linetype.sameNoCase("ByBlock")) return ctx.inBlock ? ctx.byBlockLinetype : Name("Continuous");
+  if (e.linetype.sameNoCase("ByLayer") || e.linetype.empty()) {
+    const Layer* l = EffectiveLayer(e, ctx);
+    return l ? l->linetype : Name("Continuous");
+  }
+  return e.linetype;
+}
+
+Look Pass::LookOf(const Entity& e, const Ctx& ctx, double pixelsPerUnit) const {
+  Look look;
+  look.color = ColorOf(e, ctx);
+  look.highlight = ctx.highlight;
+  const Linetype* lt = d_.linetypes().find(LinetypeNameOf(e, ctx));
+  if (!lt || lt->dashes.empty()) return look;
+  const double k = ltscale_ * (e.linetypeScale > 0 ? e.linetypeScale : 1) * pixelsPerUnit;
+  double total = 0;
+  for (double dash : lt->dashes) total += std::abs(dash) * k;
+  if (total < kFinestPatternPixels) return look;
+  for (double dash : lt->dashes) look.dashes.push_back(dash * k);
+  return look;
+}
+
+QPen Pass::PenOf(const Look& look) const {
+  QPen pen(look.color);
+  if (look.width > 1.5) {
+    pen.setWidthF(look.width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+  } else {
+    pen.setWidth(0);  // cosmetic: one pixel whatever the zoom
+  }
+  if (look.highlight) pen.setStyle(Qt::DashLine);
+  return pen;
+}
+
+void Pass::Dash(const std::vector<QPointF>& pts, const std::vector<double>& pattern, std::vector<QLineF>& lines,
+                 std::vector<QPointF>& dots) {
+  std::size_t idx = 0;
+  double remain = std::abs(pattern[0]);
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const QPointF a = pts[i], b = pts[i + 1];
+    const double len = Length(b - a);
+    if (len == 0) continue;
+    const QPointF dir = (b - a) / len;
+    double pos = 0;
+    int guard = 0;
+    while (pos < len && guard++ < 100000) {
+      const double el = pattern[idx];
+      if (el == 0) {
+        dots.push_back(a + dir * pos);
+        idx = (idx + 1) % pattern.size();
+        remain = std::abs(pattern[idx]);
+        continue;
+      }
+      const double step = std::min(remain, len - pos);
+      if (el > 0) lines.emplace_back(a + dir * pos, a + dir * (pos + step));
+      pos += step;
+      remain -= step;
+      if (remain <= 1e-9) {
+        idx = (idx + 1) % pattern.size();
+        remain = std::abs(pattern[idx]);
+      }
+    }
+  }
+}
+
+void Pass::Stroke(const std::vector<QPointF>& pts, const Look& look) {
+  if (pts.size() < 2) {
+    if (pts.size() == 1) Dot(pts[0], look.color);
+    return;
+  }
+  if (!Meets(pts)) return;
+  p_.setPen(PenOf(look));
+  p_.setBrush(Qt::NoBrush);
+  double pathLength = 0;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) pathLength += Length(pts[i + 1] - pts[i]);
+  double patternLength = 0;
+  for (double dash : look.dashes) patternLength += std::abs(dash);
+  if (look.dashes.empty() || look.highlight || pathLength / patternLength > 20000) {
+    p_.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+    return;
+  }
+  std::vector<QLineF> lines;
+  std::vector<QPointF> dots;
+  Dash(pts, look.dashes, lines, dots);
+  if (!lines.empty()) p_.drawLines(lines.data(), static_cast<int>(lines.size()));
+  for (const QPointF& d : dots) p_.drawPoint(d);
+}
+
+void Pass::Dot(QPointF at, QColor color) {
+  p_.setPen(QPen(color, 0));
+  p_.drawPoint(at);
+}
+
+bool Pass::Meets(const std::vector<QPointF>& pts) const {
+  double x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
+  for (const QPointF& q : pts) {
+    x0 = std::min(x0, q.x()), x1 = std::max(x1, q.x());
+    y0 = std::min(y0, q.y()), y1 = std::max(y1, q.y());
+  }
+  const double margin = 50;
+  return !(x1 < -margin || y1 < -margin || x0 > view_.size.width() + margin || y0 > view_.size.height() + margin);
+}
+
+void Pass::Fill(const QPainterPath& path, const Look& look, QColor color) {
+  p_.setPen(Qt::NoPen);
+  p_.setBrush(look.highlight ? QBrush(color, Qt::Dense4Pattern) : QBrush(color));
+  p_.drawPath(path);
+}
+
+std::vector<QPointF> Pass::BulgePath(const std::vector<Point2>& pts, const std::vector<double>& bulges, bool closed,
+                               double z, Point3 extrusion, const QTransform& t) const {
+  std::vector<QPointF> out;
+  if (pts.empty()) return out;
+  const double tol = kArcTolerancePixels / std::max(ScaleOf(t), 1e-300);
+  std::vector<Point2> flat{pts[0]};
+  const std::size_t n = pts.size(), segs = closed ? n : n - 1;
+  for (std::size_t i = 0; i < segs; ++i)
+    appendArcPoints(pts[i], pts[(i + 1) % n], i < bulges.size() ? bulges[i] : 0, tol, flat);
+  const bool flatPlane = IsZAxis(extrusion);
+  out.reserve(flat.size());
+  for (const Point2& q : flat)
+    out.push_back(flatPlane ? Map(t, q) : Map(t, ocsToWcs({q.x, q.y, z}, extrusion)));
+  return out;
+}
+
+std::vector<QPointF> Pass::ArcPath(Point3 c, double r, double a0, double sweep, Point3 extrusion,
+                             const QTransform& t) const {
+  const double rpx = r * ScaleOf(t);
+  int n = 12;
+  if (rpx > kArcTolerancePixels) {
+    const double step = 2 * std::acos(std::max(-1.0, 1 - kArcTolerancePixels / rpx));
+    n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / step)), 4, 2048);
+  }
+  std::vector<QPointF> out;
+  out.reserve(n + 1);
+  const bool flatPlane = IsZAxis(extrusion);
+  for (int i = 0; i <= n; ++i) {
+    const double a = a0 + sweep * i / n;
+    Point3 q{c.x + r * std::cos(a), c.y + r * std::sin(a), c.z};
+    out.push_back(flatPlane ? Map(t, q) : Map(t, ocsToWcs(q, extrusion)));
+  }
+  return out;
+}
+
+void Pass::Draw(const Entity& e, const Ctx& ctx) {
+  if (!Shown(e, ctx)) return;
+  const QTransform& t = ctx.toScreen;
+  const double ppu = ScaleOf(t);
+  switch (e.type()) {
+    case EntityType::Line: {
+      const auto& l = static_cast<const Line&>(e);
+      Stroke({Map(t, l.start), Map(t, l.end)}, LookOf(e, ctx, ppu));
+      break;
+    }
+    case EntityType::Circle: {
+      const auto& c = static_cast<const Circle&>(e);
+      Stroke(ArcPath(c.center, c.radius, 0, kTwoPi, c.extrusion, t), LookOf(e, ctx, ppu));
+      break;
+    }
+    case EntityType::Arc: {
+      const auto& a = static_cast<const Arc&>(e);
+      double sweep = std::fmod(a.endAngle - a.startAngle, 360.0);
+      if (sweep <= 0) sweep += 360;
+      Stroke(ArcPath(a.center, a.radius, degToRad(a.startAngle), degToRad(sweep), a.extrusion, t),
+             LookOf(e, ctx, ppu));
+      break;
+    }
+    case EntityType::LwPolyline: DrawLwPolyline(static_cast<const LwPolyline&>(e), ctx); break;
+    case EntityType::Polyline: DrawPolyline(static_cast<const Polyline&>(e), ctx); break;
+    case EntityType::Text: DrawText(static_cast<const Text&>(e), ctx); break;
+    case EntityType::Attrib: {
+      const auto& a = static_cast<const Attrib&>(e);
+      // Attribute definitions show in block references only when constant.
+      if (!(a.attFlags & 1) && (!a.isDefinition() || (a.attFlags & 2))) DrawText(a, ctx);
+      break;
+    }
+    case EntityType::Point: DrawPoint(static_cast<const PointEntity&>(e), ctx); break;
+    case EntityType::Insert: DrawInsert(static_cast<const Insert&>(e), ctx); break;
+    case EntityType::Solid: {
+      const auto& s = static_cast<const Solid&>(e);
+      std::vector<QPointF> pts;
+      for (int i : {0, 1, 3, 2}) pts.push_back(Map(t, ocsToWcs(s.corners[i], s.extrusion)));
+      DrawFilledOutline(pts, e, ctx);
+      break;
+    }
+    case EntityType::Hatch: DrawHatch(static_cast<const Hatch&>(e), ctx); break;
+    case EntityType::Image: DrawImage(static_cast<const Image&>(e), ctx); break;
+    case EntityType::Wipeout: {
+      const auto& w = static_cast<const Image&>(e);
+      QPainterPath path;
+      path.addPolygon(ScreenPolygon(w.boundary(), t));
+      path.closeSubpath();
+      p_.setPen(Qt::NoPen);
+      p_.setBrush(opt_.background);
+      p_.drawPath(path);
+      if (ctx.highlight || opt_.wipeoutFrames) {
+        const QPolygonF outline = path.toFillPolygon();
+        Stroke(std::vector<QPointF>(outline.begin(), outline.end()), LookOf(e, ctx, ppu));
+      }
+      break;
+    }
+    case EntityType::Region: {
+      const auto& r = static_cast<const Region&>(e);
+      Look look = LookOf(e, ctx, ppu);
+      auto ring = [&](const Ring& rr) {
+        std::vector<Point2> pts;
+        std::vector<double> b;
+        for (const BulgeVertex& v : rr) {
+          pts.push_back(v.p);
+          b.push_back(v.bulge);
+        }
+        Stroke(BulgePath(pts, b, true, r.elevation, {0, 0, 1}, t), look);
+      };
+      for (const RegionFace& f : r.faces) {
+        ring(f.outer);
+        for (const Ring& h : f.holes) ring(h);
+      }
+      break;
+    }
+    case EntityType::Other: DrawRaw(static_cast<const RawEntity&>(e), ctx); break;
+  }
+}
+
+void Pass::DrawLwPolyline(const LwPolyline& pl, const Ctx& ctx) {
+  const QTransform& t = ctx.toScreen;
+  const double ppu = ScaleOf(t);
+  Look look = LookOf(pl, ctx, ppu);
+  if (!pl.hasWidths()) {
+    look.width = pl.constantWidth * ppu;
+    Stroke(BulgePath(pl.points, pl.bulges, pl.closed, pl.elevation, pl.extrusion, t), look);
+    return;
+  }
+  // Segments of their own widths: each drawn with the mean of its two.
+  const std::size_t n = pl.size(), segs = pl.closed ? n : (n ? n - 1 : 0);
+  for (std::size_t i = 0; i < segs; ++i) {
+    Look seg = look;
+    seg.width = (pl.startWidth(i) + pl.endWidth(i)) / 2 * ppu;
+    Stroke(BulgePath({pl.points[i], pl.points[(i + 1) % n]}, {pl.bulge(i)}, false, pl.elevation, pl.extrusion, t),
+           seg);
+  }
+}
+
+void Pass::DrawPolyline(const Polyline& pl, const Ctx& ctx) {
+  const QTransform& t = ctx.toScreen;
+  const double ppu = ScaleOf(t);
+  Look look = LookOf(pl, ctx, ppu);
+  if (pl.flags & Polyline::kIsPolyface) {
+    std::vector<Point3> positions;
+    for (const PolyVertex& v : pl.vertices)
+      if (v.flags & 64) positions.push_back(v.location);
+    for (const PolyVertex& v : pl.vertices) {
+      if ((v.flags & 128) == 0 || (v.flags & 64)) continue;
+      std::vector<int> idx;
+      for (int k : v.faceIndex)
+        if (k != 0) idx.push_back(k);
+      for (std::size_t i = 0; i < idx.size(); ++i) {
+        if (idx[i] < 0) continue;  // an invisible edge
+        int a = std::abs(idx[i]) - 1, b = std::abs(idx[(i + 1) % idx.size()]) - 1;
+        if (a < static_cast<int>(positions.size()) && b < static_cast<int>(positions.size()))
+          Stroke({Map(t, positions[a]), Map(t, positions[b])}, look);
+      }
+    }
+    return;
+  }
+  if (pl.flags & Polyline::kIsMesh) {
+    const int m = pl.meshM, n = pl.meshN;
+    if (m <= 0 || n <= 0 || static_cast<int>(pl.vertices.size()) < m * n) return;
+    auto at = [&](int i, int j) { return Map(t, pl.vertices[i * n + j].location); };
+    for (int i = 0; i < m; ++i) {
+      std::vector<QPointF> row;
+      for (int j = 0; j < n; ++j) row.push_back(at(i, j));
+      Stroke(row, look);
+    }
+    for (int j = 0; j < n; ++j) {
+      std::vector<QPointF> col;
+      for (int i = 0; i < m; ++i) col.push_back(at(i, j));
+      Stroke(col, look);
+    }
+    return;
+  }
+  std::vector<Point2> pts;
+  std::vector<double> bulges;
+  std::vector<QPointF> pts3d;
+  for (const PolyVertex& v : pl.vertices) {
+    if (v.flags & 16) continue;  // spline frame control points are not drawn
+    pts.push_back(v.location.xy());
+    bulges.push_back(v.bulge);
+    pts3d.push_back(Map(t, v.location));
+  }
+  if (pl.is3d()) {
+    if (pl.closed() && !pts3d.empty()) pts3d.push_back(pts3d.front());
+    Stroke(pts3d, look);
+    return;
+  }
+  look.width = pl.defaultStartWidth * ppu;
+  Stroke(BulgePath(pts, bulges, pl.closed(), pl.elevation, pl.extrusion, t), look);
+}
+
+void Pass::DrawPoint(const PointEntity& pt, const Ctx& ctx) {
+  const QTransform& t = ctx.toScreen;
+  const QPointF c = Map(t, pt.location);
+  if (!Meets({c})) return;
+  const QColor color = ColorOf(pt, ctx);
+  const int shape = pdmode_ & 7;
+  double sizePx = pdsize_ > 0 ? pdsize_ * ScaleOf(t)
+                  : pdsize_ < 0 ? -pdsize_ / 100.0 * view_.size.height()
+                                : 0.05 * view_.size.height();
+  const double r = std::max(1.0, sizePx / 2);
+  QPen pen(color, 0);
+  if (ctx.highlight) pen.setStyle(Qt::DashLine);
+  p_.setPen(pen);
+  p_.setBrush(Qt::NoBrush);
+  switch (shape) {
+    case 0: p_.drawRect(QRectF(c.x() - 0.5, c.y() - 0.5, 1, 1)); break;
+    case 1: break;
+    case 2: p_.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+            p_.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r)); break;
+    case 3: p_.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+            p_.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r)); break;
+    default: p_.drawLine(c, QPointF(c.x(), c.y() - r)); break;
+  }
+  if (pdmode_ & 32) p_.drawEllipse(c, r, r);
+  if (pdmode_ & 64) p_.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+}
+
+}  // namespace dravik::cad::render
