@@ -304,6 +304,9 @@ private:
     void registerHandle(Entity& e);
     void unregisterHandle(const Entity& e);
     void indexAll();
+    /// Enters a model space entity's new box into the index (once built).
+    void reindex(Entity& e);
+    void unindex(const Entity& e);
 
     EntityList model_, paper_;
     std::vector<Entity*> erasedLog_;
@@ -322,7 +325,10 @@ private:
     std::vector<RawSection> rawSections_;
     HandleMap byHandle_;
     Handle seed_ = 1;
-    std::unique_ptr<SpatialIndex> index_;
+    struct DropIndex {
+        void operator()(SpatialIndex* index) const;
+    };
+    std::unique_ptr<SpatialIndex, DropIndex> index_;
     mutable bool indexReady_ = false;  // built on the first query after loading
     void ensureIndex() const;
     std::vector<std::pair<std::string, VarValue>> session_;
