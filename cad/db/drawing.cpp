@@ -96,7 +96,8 @@ Drawing::Drawing() : Drawing(Bare{}) {
     header_.set("$VIEWCTR", Point2{210, 148.5}, 10);
     header_.set("$VIEWSIZE", 297.0, 40);
     ensureDefaults();
-    assignMissingHandles();
+    LoadRepairs none;
+    assignMissingHandles(none);
 }
 
 Drawing::~Drawing() = default;
@@ -104,8 +105,7 @@ Drawing::~Drawing() = default;
 std::string Drawing::dxfVersion() const { return header_.getString("$ACADVER", "AC1024"); }
 
 Entity& Drawing::add(std::unique_ptr<Entity> e) {
-    if (e->handle == 0 || byHandle_.contains(e->handle)) e->handle = newHandle();
-    else reserveHandle(e->handle);
+    takeHandle(*e);
     assignSubHandles(*e);
     EntityList& list = e->paperSpace ? paper_ : model_;
     BlockDef* space = blocks_.find(e->paperSpace ? "*Paper_Space" : "*Model_Space");
@@ -221,7 +221,7 @@ BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {
 }
 
 Entity& Drawing::addToBlock(BlockDef& b, std::unique_ptr<Entity> e) {
-    if (e->handle == 0 || byHandle_.contains(e->handle)) e->handle = newHandle();
+    takeHandle(*e);
     assignSubHandles(*e);
     e->owner = b.recordHandle;
     Entity& ref = *e;

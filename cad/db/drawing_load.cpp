@@ -189,7 +189,7 @@ void Drawing::linkLayouts(Handle layoutDict, LoadRepairs* repairs) {
 LoadRepairs Drawing::finishLoading() {
     LoadRepairs repairs;
     ensureDefaults();
-    assignMissingHandles(&repairs);
+    assignMissingHandles(repairs);
     readSortTable();
     indexReady_ = false;
     return repairs;
