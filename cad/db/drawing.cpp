@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "cad/dxf/dxf_objects.h"
+#include "cad/db/objects.h"
 #include "cad/db/entities.h"
 
 namespace dravik::cad {

@@ -30,7 +30,21 @@
 
 namespace dravik::cad {
 
-class SpatialIndex;
+/// Model space's boxes, kept for spatial queries and the extents by the
+/// layer that measures entities (cad/geom/drawing_index.h): the database
+/// does not know an entity's extent, and tells the cache what changed.
+class SpatialCache {
+public:
+    virtual ~SpatialCache() = default;
+    /// A model space entity added, or its geometry changed.
+    virtual void changed(const Entity& e) = 0;
+    virtual void removed(const Entity& e) = 0;
+    /// Appends the entities whose box (or one of whose runs) meets `box`,
+    /// unordered, erased ones and repeats included.
+    virtual void query(const Box& box, std::vector<const Entity*>& out) = 0;
+    virtual bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) = 0;
+    virtual Box extents() = 0;
+};
 
 /// Entities of one space in creation order.  Erased entities are skipped by
 /// iteration and dropped from the indexed view lazily (first operator[]
@@ -192,6 +206,10 @@ public:
     bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const;
     /// Bounding box of all model space entities (empty box when none).
     Box extents() const;
+    /// Makes the spatial cache of a drawing; the geometry layer registers
+    /// it when the program starts.
+    using SpatialCacheMaker = std::unique_ptr<SpatialCache> (*)(const Drawing&);
+    static void setSpatialCacheMaker(SpatialCacheMaker make);
 
     // --- draw order of model space ------------------------------------------
     /// Model space entities back to front: creation order unless DRAWORDER
@@ -334,8 +352,8 @@ private:
     void assignSubHandles(Entity& e);
     void registerHandle(Entity& e);
     void unregisterHandle(const Entity& e);
-    void indexAll();
-    /// Enters a model space entity's new box into the index (once built).
+    /// Tells the spatial cache (once made) of a model space entity's new
+    /// box, or that it is gone.
     void reindex(Entity& e);
     void unindex(const Entity& e);
 
@@ -356,12 +374,8 @@ private:
     std::vector<RawSection> rawSections_;
     HandleMap byHandle_;
     Handle seed_ = 1;
-    struct DropIndex {
-        void operator()(SpatialIndex* index) const;
-    };
-    std::unique_ptr<SpatialIndex, DropIndex> index_;
-    mutable bool indexReady_ = false;  // built on the first query after loading
-    void ensureIndex() const;
+    mutable std::unique_ptr<SpatialCache> spatial_;  // made at the first query or extents
+    SpatialCache& spatial() const;
     std::vector<std::pair<std::string, VarValue>> session_;
     std::unordered_map<Handle, std::size_t> objectIndex_;  // handle -> position in objects_
     std::size_t objectIndexSize_ = 0;

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "cad/db/entities.h"
-#include "cad/dxf/dxf_objects.h"
+#include "cad/db/objects.h"
 
 namespace dravik::cad {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "cad/db/entities.h"
-#include "cad/dxf/dxf_objects.h"
+#include "cad/db/objects.h"
 
 namespace dravik::cad {
 
@@ -191,7 +191,7 @@ LoadRepairs Drawing::finishLoading() {
     ensureDefaults();
     assignMissingHandles(repairs);
     readSortTable();
-    indexReady_ = false;
+    spatial_.reset();
     return repairs;
 }
 

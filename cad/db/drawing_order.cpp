@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cad/db/entities.h"
-#include "cad/dxf/dxf_objects.h"
+#include "cad/db/objects.h"
 
 namespace dravik::cad {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cad/geom/bulge.h"
+#include "cad/geom/drawing_index.h"
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
 #include "cad/geom/geometry_internal.h"
@@ -396,5 +397,11 @@ Box boundingBox(const Entity& e, const Drawing* d) {
     BlockWalk walk;
     return entityBox(e, d, walk);
 }
+
+namespace {
+// Drawings answer spatial queries with boxes measured here.  Registered
+// from this file: every program that measures entities links it.
+[[maybe_unused]] const bool kIndexRegistered = (Drawing::setSpatialCacheMaker(&makeDrawingIndex), true);
+}  // namespace
 
 }  // namespace dravik::cad
