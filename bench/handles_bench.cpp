@@ -134,24 +134,26 @@ void BM_PlainHandlesOfCraftedSize(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainHandlesOfCraftedSize)->Unit(benchmark::kMillisecond);
 
+// The chain as a small writer makes it: an R12 file without handles, each
+// block inserting the next one step to the right, the last holding a line.
+std::string nestingChain(int depth) {
+    std::string t = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < depth; ++i) {
+        const std::string name = "N" + std::to_string(i);
+        t += "0\nBLOCK\n8\n0\n2\n" + name + "\n70\n0\n10\n0.0\n20\n0.0\n30\n0.0\n3\n" + name + "\n";
+        if (i + 1 < depth)
+            t += "0\nINSERT\n8\n0\n2\nN" + std::to_string(i + 1) + "\n10\n1.0\n20\n0.0\n30\n0.0\n";
+        else
+            t += "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n";
+        t += "0\nENDBLK\n8\n0\n";
+    }
+    t += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nN0\n10\n0.0\n20\n0.0\n30\n0.0\n";
+    return t + "0\nENDSEC\n0\nEOF\n";
+}
+
 void BM_NestingChain(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));
-    Drawing d;
-    for (int i = depth - 1; i >= 0; --i) {
-        BlockDef& b = d.addBlock("N" + std::to_string(i));
-        if (i == depth - 1) {
-            d.addToBlock(b, std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0}));
-            continue;
-        }
-        auto ins = std::make_unique<Insert>();
-        ins->blockName = "N" + std::to_string(i + 1);
-        ins->insertion = {1, 0, 0};
-        d.addToBlock(b, std::move(ins));
-    }
-    auto top = std::make_unique<Insert>();
-    top->blockName = "N0";
-    d.add(std::move(top));
-    const std::string path = files().write("chain" + std::to_string(depth) + ".dxf", writeDxfString(d));
+    const std::string path = files().write("chain" + std::to_string(depth) + ".dxf", nestingChain(depth));
     openEach(state, path);
     state.counters["depth"] = depth;
 }
