@@ -377,11 +377,11 @@ private:
     mutable std::unique_ptr<SpatialCache> spatial_;  // made at the first query or extents
     SpatialCache& spatial() const;
     std::vector<std::pair<std::string, VarValue>> session_;
-    std::unordered_map<Handle, std::size_t> objectIndex_;  // handle -> position in objects_
+    std::unordered_map<Handle, std::size_t, HandleHash> objectIndex_;  // handle -> position in objects_
     std::size_t objectIndexSize_ = 0;
     // Draw order: a rank per moved entity (front > 0, back < 0); others
     // keep creation order between them at rank 0.
-    std::unordered_map<Handle, long> drawRank_;
+    std::unordered_map<Handle, long, HandleHash> drawRank_;
     long frontRank_ = 0, backRank_ = 0;
     Handle sortTable_ = 0;
     void ensureSortTable();

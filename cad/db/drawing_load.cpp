@@ -107,7 +107,7 @@ std::string layoutName(const DxfObject& o) {
 // given the layout block it stands for; a layout block without its LAYOUT
 // gets one, never a second one beside a LAYOUT that only lost its link.
 void Drawing::linkLayouts(Handle layoutDict, LoadRepairs* repairs) {
-    std::unordered_map<Handle, BlockDef*> byRecord;
+    std::unordered_map<Handle, BlockDef*, HandleHash> byRecord;
     for (const auto& b : blocks_) byRecord[b->recordHandle] = b.get();
     std::unordered_map<const BlockDef*, Handle> shownBy;
     std::vector<std::size_t> orphans;  // positions in objects_

@@ -110,7 +110,7 @@ void Drawing::readSortTable() {
         if (n == "ACAD_SORTENTS" && object(h) && object(h)->type == "SORTENTSTABLE") table = object(h);
     if (!table) return;
     sortTable_ = table->handle;
-    std::unordered_map<Handle, Handle> sortOf;
+    std::unordered_map<Handle, Handle, HandleHash> sortOf;
     const RawTags& t = table->tags;
     for (std::size_t i = 0; i + 1 < t.size(); ++i)
         if (t[i].code == 331 && t[i + 1].code == 5) {
