@@ -99,4 +99,10 @@ private:
 
 std::unique_ptr<SpatialCache> makeDrawingIndex(const Drawing& d) { return std::make_unique<DrawingIndex>(d); }
 
+// Drawings answer spatial queries with boxes measured here, in every
+// program that links our CAD: the library's link options name this symbol
+// (cad/CMakeLists.txt), so the linker keeps this file even in a program
+// that calls nothing else of the geometry.
+extern "C" const bool dravik_drawing_index_registered = (Drawing::setSpatialCacheMaker(&makeDrawingIndex), true);
+
 }  // namespace dravik::cad

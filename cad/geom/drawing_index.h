@@ -11,7 +11,7 @@
 namespace dravik::cad {
 
 /// A drawing's spatial cache; registered as the drawings' maker when the
-/// program starts (extents.cpp).
+/// program starts.
 std::unique_ptr<SpatialCache> makeDrawingIndex(const Drawing& d);
 
 }  // namespace dravik::cad

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cad/geom/bulge.h"
-#include "cad/geom/drawing_index.h"
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
 #include "cad/geom/geometry_internal.h"
@@ -332,7 +331,7 @@ Box blockExtents(const BlockDef& b, const Drawing* d, BlockWalk& walk) {
         std::size_t next = 0;
         Box inner;
     };
-    std::vector<Frame> stack{{&b}};
+    std::vector<Frame> stack{Frame{&b, 0, {}}};
     walk.open.insert(&b);
     while (!stack.empty()) {
         Frame& f = stack.back();
@@ -351,7 +350,7 @@ Box blockExtents(const BlockDef& b, const Drawing* d, BlockWalk& walk) {
             const BlockDef* t = d->blocks().find(static_cast<const Insert&>(e).blockName);
             if (t && !walk.known.count(t) && !walk.open.count(t)) {
                 walk.open.insert(t);
-                stack.push_back({t});  // f is not used past this point
+                stack.push_back(Frame{t, 0, {}});  // f is not used past this point
                 continue;
             }
         }
@@ -397,11 +396,5 @@ Box boundingBox(const Entity& e, const Drawing* d) {
     BlockWalk walk;
     return entityBox(e, d, walk);
 }
-
-namespace {
-// Drawings answer spatial queries with boxes measured here.  Registered
-// from this file: every program that measures entities links it.
-[[maybe_unused]] const bool kIndexRegistered = (Drawing::setSpatialCacheMaker(&makeDrawingIndex), true);
-}  // namespace
 
 }  // namespace dravik::cad
