@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_map>
 #include <random>
+#include <set>
 
 #include "cad/db/drawing.h"
 #include "cad/dxf/dxf_io.h"
@@ -58,6 +59,50 @@ TEST(DrawingEntities, IndexingAfterErasesAgreesWithIterationAndTheEraseLog) {
     for (Entity* e : made) erased += e->erased() ? 1 : 0;
     EXPECT_EQ(d.erasedLog().size(), erased);
     for (Entity* e : d.erasedLog()) EXPECT_TRUE(e->erased());
+}
+
+// Handles given before an entity reaches the drawing (a copy from another
+// drawing, a record put into its table directly) end unique, owned as the
+// file names them, however the entity came in.
+TEST(DrawingHandles, HandlesBroughtInStayUniqueAndEveryRecordHasItsOwner) {
+    Drawing d;
+    BlockDef& block = d.addBlock("COPIED");
+    // a block entity copied with a handle the seed has not reached yet
+    auto copied = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 0, 0});
+    copied->handle = d.nextHandle() + 3;
+    const Handle kept = copied->handle;
+    Entity& inBlock = d.addToBlock(block, std::move(copied));
+    EXPECT_EQ(inBlock.handle, kept);
+    EXPECT_GT(d.nextHandle(), kept);
+    // one given the handle a model space entity holds
+    Entity& first = d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{0, 1, 0}));
+    Entity& twin = d.addToBlock(block, std::make_unique<Line>(Point3{0, 0, 0}, Point3{2, 0, 0}));
+    twin.handle = first.handle;
+    for (int i = 0; i < 8; ++i) d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{double(i), 1, 0}));
+    // a record put into its table without handle or owner
+    auto layer = std::make_unique<Layer>();
+    layer->name = Name("直接加入");
+    Layer& direct = d.layers().add(std::move(layer));
+    Layer& zero = *d.layers().find("0");
+    zero.owner = 0;
+
+    // the writer completes them before saving
+    const std::string text = writeDxfString(d);
+    std::set<Handle> seen;
+    for (const Entity& e : d.modelSpace()) EXPECT_TRUE(seen.insert(e.handle).second) << handleToHex(e.handle);
+    for (const auto& e : block.entities) {
+        EXPECT_TRUE(seen.insert(e->handle).second) << handleToHex(e->handle);
+        EXPECT_EQ(e->owner, block.recordHandle);
+    }
+    EXPECT_EQ(d.entityByHandle(first.handle), &first);
+    EXPECT_NE(direct.handle, 0u);
+    EXPECT_EQ(direct.owner, d.layers().handle);
+    EXPECT_EQ(zero.owner, d.layers().handle);
+
+    // and read back, nothing is renumbered
+    LoadReport report;
+    readDxfString(text, {}, &report);
+    for (const AuditIssue& i : report.fixed) EXPECT_NE(i.code, 105) << i.message;
 }
 
 TEST(DrawingEntities, CurrentPropertiesComeFromTheVariables) {

@@ -1,4 +1,4 @@
-#include "cad/dxf/dxf_objects.h"
+#include "cad/db/objects.h"
 
 namespace dravik::cad {
 
