@@ -28,6 +28,7 @@
 #include "cad/dxf/audit.h"
 #include "cad/db/drawing.h"
 #include "cad/dxf/dxf_entity_io.h"
+#include "cad/dxf/entity_bodies.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/dxf_objects.h"
 #include "cad/dxf/dxf_tags.h"
@@ -39,7 +40,6 @@ namespace dravik::cad {
 
 /// Name of the xdata application under which regions made by this
 /// database keep their outline (see dxf_writer.cpp).
-extern const char* const kRegionXDataApp;
 
 class DrawingLoader {
 public:
@@ -978,6 +978,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
     std::unique_ptr<Entity> e = createEntity(type);
     Entity& en = *e;
     const bool raw = en.type() == EntityType::Other;
+    EntityBodyLoader body(en);
     ctx_.subclass = {};
     bool common = true;  // inside the common (AcDbEntity) part
     bool ownerSeen = false;
@@ -992,7 +993,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
         if (code == 100) {
             ctx_.subclass = t.value;
             if (t.value != "AcDbEntity") common = false;
-            if (raw && !common) en.loadTag(t, ctx_);
+            if (raw && !common) body.take(t, ctx_, false);
             continue;
         }
         if (code == 102 && common && !t.value.empty() && t.value.front() == '{') {
@@ -1009,31 +1010,24 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
             continue;
         }
         if (common) {
-            switch (code) {
-                case 5: en.handle = ctx_.handle(t); continue;
-                case 330:
-                    if (!ownerSeen) { en.owner = ctx_.handle(t); ownerSeen = true; continue; }
-                    break;
-                case 8: en.layer = ctx_.name(t); continue;
-                case 6: en.linetype = ctx_.name(t); continue;
-                case 62: en.color = ctx_.color(t, 0, 257, 256, "随层"); continue;
-                case 420: en.trueColor = ctx_.integer(t); continue;
-                case 370: en.lineweight = static_cast<std::int16_t>(ctx_.integer(t)); continue;
-                case 48: en.linetypeScale = ctx_.real(t); continue;
-                case 60: en.invisible = ctx_.integer(t) != 0; continue;
-                case 67: en.paperSpace = ctx_.integer(t) != 0; continue;
-                default: break;
+            if (code == 5) {
+                en.handle = ctx_.handle(t);
+                continue;
             }
+            if (code == 330 && !ownerSeen) {
+                en.owner = ctx_.handle(t);
+                ownerSeen = true;
+                continue;
+            }
+            if (loadCommonTag(en, t, ctx_)) continue;
         }
         if (code == 39 && en.hasThickness()) {
             en.thickness = ctx_.real(t);
             continue;
         }
-        if (!raw && !ctx_.subclass.empty() && ctx_.subclass == "AcDbEntity" && common) {
-            // an unmodelled tag of the common part
-        } else if (en.loadTag(t, ctx_)) {
-            continue;
-        }
+        // in the common part: a tag of the type's own where a writer left
+        // out the type's marker
+        if (body.take(t, ctx_, !raw && common && ctx_.subclass == "AcDbEntity")) continue;
         std::string_view marker = ctx_.subclass;
         if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
             en.extras.push_back({100, std::string(marker)});
@@ -1043,37 +1037,9 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
         en.extras.push_back(ctx_.raw(t));
     }
     parseXData(c, i, en.xdata);
-    en.loadDone(ctx_);
-    if (en.type() == EntityType::Region) {
-        // our own outline record (regions made by this database)
-        if (const XData::Record* rec = en.xdata.find(kRegionXDataApp)) {
-            auto& rg = static_cast<Region&>(en);
-            std::vector<RegionFace> faces;
-            RegionFace* face = nullptr;
-            Ring* ring = nullptr;
-            for (const XItem& it : *rec) {
-                if (it.code == 1070) {
-                    int kind = clampToInt(it.number());
-                    if (kind == 0) {
-                        faces.emplace_back();
-                        face = &faces.back();
-                        ring = &face->outer;
-                    } else if (face) {
-                        face->holes.emplace_back();
-                        ring = &face->holes.back();
-                    }
-                } else if (it.code == 1010 && ring) {
-                    Point3 p = std::get<Point3>(it.value);
-                    ring->push_back({{p.x, p.y}, p.z});
-                } else if (it.code == 1040) {
-                    rg.elevation = it.number();
-                }
-            }
-            rg.faces = std::move(faces);
-            rg.geometryKnown = true;
-            en.xdata.remove(kRegionXDataApp);
-        }
-    }
+    body.done(ctx_);
+    // our own outline record (regions made by this database)
+    if (en.type() == EntityType::Region) takeRegionOutline(static_cast<Region&>(en));
     return e;
 }
 
