@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <unordered_map>
 #include <memory>
 #include <optional>
@@ -92,11 +93,19 @@ struct RawSection {
 
 /// A handle the file gave to two objects: the later one (in file order)
 /// gets a new handle, and what named it as its own goes along.
+/// A handle at the top of the range (above Drawing::kLastFileHandle) is
+/// renumbered the same way, in every holder.
 struct Renumbering {
     Handle from = 0, to = 0;
     int occurrence = 2;    // which holder of `from` in file order was moved
+    bool atTop = false;    // moved for lying at the top of the range (no holder kept it)
     std::string what;      // the object moved ("LINE", "图层“0”" ...)
     std::string holder;    // the object that kept the handle
+};
+
+/// Thrown when a new object would need a handle past FFFFFFFFFFFFFFFF.
+struct HandlesSpent : std::runtime_error {
+    HandlesSpent() : std::runtime_error("句柄已用尽，不能再添加对象") {}
 };
 
 /// What completing a loaded drawing repaired, for the load report.
@@ -154,9 +163,17 @@ public:
     /// The handle the next new entity gets (handles only grow).
     Handle nextHandle() const { return seed_; }
     Entity* entityByHandle(std::string_view hex) const { return entityByHandle(handleFromHex(hex)); }
-    /// A fresh handle ($HANDSEED moves on).
+    /// The last handle an object read from a file keeps.  Above it lie the
+    /// 2^32 handles kept for the objects made afterwards (FFFFFFFFFFFFFFFF,
+    /// the last of them, is never given): the seed never runs past the top
+    /// of the range to 0, and an object that held a handle above it is
+    /// renumbered when the file is read, and the repair reported.
+    static constexpr Handle kLastFileHandle = ~Handle{0} - (Handle{1} << 32);
+    /// A fresh handle ($HANDSEED moves on); throws HandlesSpent when the
+    /// range is spent.
     Handle newHandle();
     /// Marks a handle as used (reading a file); the seed stays above it.
+    /// A handle above kLastFileHandle leaves the seed where it is.
     void reserveHandle(Handle h);
 
     /// Extended data with APPID registration: sets `items` on `e` (see
@@ -293,17 +310,34 @@ private:
     struct Bare {};
     explicit Drawing(Bare);
     void ensureDefaults();
-    void assignMissingHandles(LoadRepairs* repairs = nullptr);
+    void assignMissingHandles(LoadRepairs& repairs);
+    // What holds a handle, for the claims of a load.
+    enum class Holder { Entity, Object, Other };
+    template <class Visit>
+    void visitHandles(Visit&& visit);
+    struct Moved {
+        Renumbering r;
+        Holder kind = Holder::Other, keeper = Holder::Other;
+        Entity* entity = nullptr;  // the entity moved, if it is one
+    };
     void claimHandles(LoadRepairs& repairs);
-    void carryReferences(const Renumbering& r, bool entity, bool object);
+    void carryReferences(const std::vector<Moved>& moved);
+    /// Keeps an entity's handle when it is free and within the range a
+    /// file may give, else gives it a new one.
+    void takeHandle(Entity& e);
     void linkLayouts(Handle layoutDict, LoadRepairs* repairs);
     /// Gives a handle to every object that has none (objects put into the
-    /// database without add()), without the full pass of loading.
+    /// database without add()) or shares one with another entity, and sets
+    /// the owner of every record and entity; the writer calls it before
+    /// each save, loading after its claims.
     void fillMissingHandles();
     void assignSubHandles(Entity& e);
     void registerHandle(Entity& e);
     void unregisterHandle(const Entity& e);
     void indexAll();
+    /// Enters a model space entity's new box into the index (once built).
+    void reindex(Entity& e);
+    void unindex(const Entity& e);
 
     EntityList model_, paper_;
     std::vector<Entity*> erasedLog_;
@@ -322,7 +356,10 @@ private:
     std::vector<RawSection> rawSections_;
     HandleMap byHandle_;
     Handle seed_ = 1;
-    std::unique_ptr<SpatialIndex> index_;
+    struct DropIndex {
+        void operator()(SpatialIndex* index) const;
+    };
+    std::unique_ptr<SpatialIndex, DropIndex> index_;
     mutable bool indexReady_ = false;  // built on the first query after loading
     void ensureIndex() const;
     std::vector<std::pair<std::string, VarValue>> session_;

@@ -1,6 +1,11 @@
 // Handle -> entity lookup of the drawing: an open-addressing hash table
 // (linear probing), one array and no allocation per entry, since a
 // drawing holds a hundred thousand entities and more.
+//
+// Handles come from the file, so a file could choose them to land in one
+// slot (or one bucket of a standard container) and make every lookup walk
+// them all.  Slots are therefore found by a hash keyed with a secret the
+// process draws when it starts: no file can know where its handles land.
 #pragma once
 
 #include <sys/mman.h>
@@ -16,10 +21,32 @@ namespace dravik::cad {
 
 class Entity;
 
+/// The process's secret for hashing handles (drawn once, at first use).
+std::uint64_t handleHashKey();
+
+/// A handle's hash keyed with the process's secret: a bijection of the
+/// 64-bit handles whose every bit depends on every bit of the handle and of
+/// the key.  Also the hasher of standard containers keyed by handles read
+/// from a file (`std::unordered_map<Handle, T, HandleHash>`).
+struct HandleHash {
+    std::uint64_t key = handleHashKey();
+    std::size_t operator()(Handle h) const noexcept {
+        std::uint64_t x = h ^ key;
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdull;
+        x ^= x >> 33;
+        x *= (key | 1);
+        x ^= x >> 29;
+        return static_cast<std::size_t>(x);
+    }
+};
+
+/// Handles 0 and FFFFFFFFFFFFFFFF are never kept: the drawing gives
+/// neither to an object (the last one marks an erased slot).
 class HandleMap {
 public:
     Entity* get(Handle h) const {
-        if (slots_.empty() || h == 0) return nullptr;
+        if (slots_.empty() || h == 0 || h == kTomb) return nullptr;
         for (std::size_t i = index(h);; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.key == h) return s.value;
@@ -28,7 +55,7 @@ public:
     }
     bool contains(Handle h) const { return get(h) != nullptr; }
     void set(Handle h, Entity* e) {
-        if (h == 0) return;
+        if (h == 0 || h == kTomb) return;
         if ((used_ + 1) * 4 > slots_.size() * 3) grow(slots_.empty() ? 64 : slots_.size() * 2);
         std::size_t tomb = SIZE_MAX;
         for (std::size_t i = index(h);; i = (i + 1) & mask_) {
@@ -47,7 +74,7 @@ public:
         }
     }
     void erase(Handle h) {
-        if (slots_.empty() || h == 0) return;
+        if (slots_.empty() || h == 0 || h == kTomb) return;
         for (std::size_t i = index(h);; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.key == h) {
@@ -126,7 +153,7 @@ private:
         std::size_t n_ = 0;
         bool mapped_ = false;
     };
-    std::size_t index(Handle h) const { return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> 17) & mask_; }
+    std::size_t index(Handle h) const { return hash_(h) & mask_; }
     void grow(std::size_t cap) {
         Slots old = std::exchange(slots_, Slots(cap));
         mask_ = cap - 1;
@@ -134,6 +161,7 @@ private:
         for (const Slot& s : old)
             if (s.key != 0 && s.key != kTomb) set(s.key, s.value);
     }
+    HandleHash hash_;
     Slots slots_;
     std::size_t mask_ = 0;
     std::size_t used_ = 0;  // slots not free (entries and tombstones)

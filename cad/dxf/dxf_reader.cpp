@@ -32,6 +32,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/dxf_objects.h"
 #include "cad/dxf/dxf_tags.h"
+#include "cad/dxf/handle_repair.h"
 #include "cad/db/entities.h"
 #include "cad/db/entity_factory.h"
 #include "cad/db/threads.h"
@@ -70,8 +71,6 @@ private:
     std::string_view peekType(long* line = nullptr);
 
     void loadSection(std::string_view name);
-    void reportRepairs(const LoadRepairs& repairs);
-    long handleLine(Handle h, int occurrence) const;
     static bool isSectionName(std::string_view name);
     void loadHeader();
     void loadClasses();
@@ -182,7 +181,7 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
     if (!sawEof) fault(3, "文件末尾缺少 EOF", r_.line());
     if (r_.skippedPairs() > 0)
         ctx_.issue(4, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
-    reportRepairs(d_->finishLoading());
+    reportRepairs(text_, d_->finishLoading(), ctx_);
     // references to what the file lacks are repaired as the CAD does when
     // it opens a drawing (missing layers created, unknown linetypes and
     // styles reset); the repairs are reported
@@ -206,43 +205,6 @@ bool DrawingLoader::isSectionName(std::string_view name) {
                                    "ACDSDATA"})
         if (name == known) return true;
     return false;
-}
-
-// The line of the n-th group 5 (or 105) tag naming a handle, counted over
-// the whole text; 0 when there are fewer.  Only a file that gave a handle
-// twice is looked through.
-long DrawingLoader::handleLine(Handle h, int occurrence) const {
-    long line = 0;
-    bool handleCode = false, afterSeedName = false;
-    std::size_t at = 0;
-    for (std::size_t k = 0; at < text_.size(); ++k) {
-        std::size_t nl = text_.find('\n', at);
-        if (nl == std::string_view::npos) nl = text_.size();
-        std::string_view v = text_.substr(at, nl - at);
-        while (!v.empty() && (v.back() == '\r' || v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-        ++line;
-        at = nl + 1;
-        if (k % 2 == 0) {
-            handleCode = (v == "5" || v == "105") && !afterSeedName;
-            afterSeedName = false;
-        } else {
-            afterSeedName = v == "$HANDSEED";
-            if (handleCode && handleFromHex(v) == h && --occurrence == 0) return line;
-        }
-    }
-    return 0;
-}
-
-void DrawingLoader::reportRepairs(const LoadRepairs& repairs) {
-    for (const Renumbering& r : repairs.renumbered) {
-        const long line = handleLine(r.from, r.occurrence);
-        ctx_.issue(105,
-                   (line > 0 ? DxfError::atLine(line) : std::string()) + r.what + " 的句柄 " + handleToHex(r.from) +
-                       " 已属于 " + r.holder + "，改为 " + handleToHex(r.to),
-                   true);
-    }
-    for (const std::string& l : repairs.layouts) ctx_.issue(106, l, true);
 }
 
 // --- HEADER ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/geom/bulge.h"
@@ -67,9 +68,11 @@ void extendBulgedPath(Box& box, const std::vector<Point2>& pts, const std::vecto
 // One computation of a box walks nested blocks once each: the extents of a
 // block, once known, serve every further reference to it, and a block that
 // references itself (directly or through others) contributes nothing.
+// Nested blocks are walked with a stack of their own, not by recursion: a
+// file may nest blocks many thousands deep.
 struct BlockWalk {
     std::unordered_map<const BlockDef*, Box> known;
-    std::vector<const BlockDef*> open;  // blocks being measured
+    std::unordered_set<const BlockDef*> open;  // blocks being measured
 };
 
 Box insertBox(const Insert& ins, const Drawing* d, BlockWalk& walk);
@@ -318,16 +321,43 @@ InsertMap insertMap(const Insert& ins, const BlockDef& b) {
 // that is part of a cycle of references, or has nothing to show).
 Box blockExtents(const BlockDef& b, const Drawing* d, BlockWalk& walk) {
     if (auto it = walk.known.find(&b); it != walk.known.end()) return it->second;
-    if (std::find(walk.open.begin(), walk.open.end(), &b) != walk.open.end()) return {};
-    walk.open.push_back(&b);
-    Box inner;
-    for (const auto& e : b.entities) {
-        if (e->type() == EntityType::Attrib) continue;  // ATTDEFs are not shown in references
-        inner.extend(entityBox(*e, d, walk));
+    if (walk.open.count(&b)) return {};
+    // A block's entities are measured in order; an insert of a block not
+    // yet measured first measures that block (its frame goes on the
+    // stack), after which the insert finds its extents known and measures
+    // without going deeper.
+    struct Frame {
+        const BlockDef* block;
+        std::size_t next = 0;
+        Box inner;
+    };
+    std::vector<Frame> stack{{&b}};
+    walk.open.insert(&b);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.block->entities.size()) {
+            walk.open.erase(f.block);
+            walk.known.emplace(f.block, f.inner);
+            stack.pop_back();
+            continue;
+        }
+        const Entity& e = *f.block->entities[f.next];
+        if (e.type() == EntityType::Attrib) {  // ATTDEFs are not shown in references
+            ++f.next;
+            continue;
+        }
+        if (e.type() == EntityType::Insert && d) {
+            const BlockDef* t = d->blocks().find(static_cast<const Insert&>(e).blockName);
+            if (t && !walk.known.count(t) && !walk.open.count(t)) {
+                walk.open.insert(t);
+                stack.push_back({t});  // f is not used past this point
+                continue;
+            }
+        }
+        f.inner.extend(entityBox(e, d, walk));
+        ++f.next;
     }
-    walk.open.pop_back();
-    walk.known.emplace(&b, inner);
-    return inner;
+    return walk.known[&b];
 }
 
 Box insertBox(const Insert& ins, const Drawing* d, BlockWalk& walk) {

@@ -1,0 +1,157 @@
+// Handles a file gives wrongly: one at the top of the range, the same
+// handle to many objects.  The drawing renumbers them, the report names the
+// line of each, and the file we save is read by ezdxf's strict reader with
+// nothing for its audit to fix, and by GDAL.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "cad/cad_testutil.h"
+#include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
+
+namespace dravik::cad {
+namespace {
+
+using testutil::oracle;
+
+// Makes the fixture with ezdxf, then gives handles as the broken writers
+// do; prints the line of every handle tag it changed ("<line> <handle>").
+constexpr const char* kFixture = R"PY(
+import sys, ezdxf
+kind, n, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+doc = ezdxf.new("R2010")
+msp = doc.modelspace()
+lines = [msp.add_line((i, 0), (i, 1)) for i in range(n)]
+msp.add_circle((0, 0), 1)
+doc.saveas(out)
+text = open(out, encoding="utf-8").read().split("\n")
+first = [l.dxf.handle for l in lines]
+changed = []
+for i in range(len(text) - 3):
+    if text[i].strip() == "0" and text[i + 1].strip() == "LINE" and text[i + 2].strip() == "5":
+        k = first.index(text[i + 3].strip())
+        if kind == "top" and k == 0:
+            text[i + 3] = "FFFFFFFFFFFFFFFF"
+            changed.append((i + 4, text[i + 3]))
+        elif kind == "repeat" and k >= 3:
+            text[i + 3] = first[k % 3]
+            changed.append((i + 4, text[i + 3]))
+    if kind == "top" and text[i].strip() == "$HANDSEED":
+        text[i + 2] = "FFFFFFFFFFFFFFFF"
+open(out, "w", encoding="utf-8").write("\n".join(text))
+for line, h in changed:
+    print(line, h)
+)PY";
+
+struct Changed {
+    long line;
+    std::string handle;
+};
+
+std::vector<Changed> makeFixture(const testsupport::TempDir& tmp, const std::string& kind, int lines,
+                                 const std::string& out) {
+    const std::string script = tmp.str() + "/fixture.py";
+    testsupport::WriteBytes(script, kFixture);
+    int rc = 0;
+    std::istringstream printed(testsupport::RunOracle(script, {kind, std::to_string(lines), out}, &rc, true));
+    EXPECT_EQ(rc, 0) << printed.str();
+    std::vector<Changed> changed;
+    Changed c;
+    while (printed >> c.line >> c.handle) changed.push_back(c);
+    return changed;
+}
+
+std::vector<AuditIssue> renumbered(const LoadReport& report) {
+    std::vector<AuditIssue> out;
+    for (const AuditIssue& i : report.fixed)
+        if (i.code == 105) out.push_back(i);
+    return out;
+}
+
+// Every handle in model space and the seed above them all, none twice.
+void expectUniqueHandles(const Drawing& d) {
+    std::set<Handle> seen;
+    for (const Entity& e : d.modelSpace()) {
+        EXPECT_NE(e.handle, 0u);
+        EXPECT_LT(e.handle, d.nextHandle());
+        EXPECT_TRUE(seen.insert(e.handle).second) << handleToHex(e.handle) << " twice";
+    }
+}
+
+// What ezdxf's strict reader, its audit and GDAL make of a file we saved.
+void expectSoundForOtherReaders(const std::string& path, int features) {
+    int rc = 0;
+    const std::string audit = oracle("audit " + path, &rc);
+    EXPECT_EQ(rc, 0) << audit;
+    EXPECT_EQ(audit.substr(0, audit.find('\n')), "errors 0 fixes 0") << audit;
+    const std::string check = oracle("check " + path, &rc);
+    EXPECT_EQ(rc, 0) << check;
+    EXPECT_EQ(check.find("refused"), std::string::npos) << check;
+    EXPECT_EQ(check.find("duplicate"), std::string::npos) << check;
+    EXPECT_EQ(check.find("dangling"), std::string::npos) << check;
+    EXPECT_NE(check.find("gdal features " + std::to_string(features) + "\n"), std::string::npos) << check;
+}
+
+TEST(HandleRepair, AHandleAtTheTopOfTheRangeIsRenumberedAndNewHandlesNeverWrap) {
+    const testsupport::TempDir tmp("dravik_handles_top");
+    const std::string in = tmp.str() + "/in.dxf", out = tmp.str() + "/out.dxf";
+    const std::vector<Changed> changed = makeFixture(tmp, "top", 5, in);
+    ASSERT_EQ(changed.size(), 1u);
+
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfFile(in, {}, &report);
+    const std::vector<AuditIssue> moved = renumbered(report);
+    ASSERT_EQ(moved.size(), 1u);
+    const Handle now = d->modelSpace()[0].handle;
+    EXPECT_EQ(moved[0].message, "第 " + std::to_string(changed[0].line) +
+                                    " 行: LINE 的句柄 FFFFFFFFFFFFFFFF 已到句柄范围的尽头，改为 " + handleToHex(now));
+    // the seed stays where the file's other handles put it, far below the top
+    EXPECT_LT(d->nextHandle(), Handle{1} << 32);
+
+    for (int i = 0; i < 5; ++i) d->add(std::make_unique<Line>(Point3{0, 10.0 + i, 0}, Point3{1, 10.0 + i, 0}));
+    expectUniqueHandles(*d);
+    writeDxfFile(*d, out);
+    expectSoundForOtherReaders(out, 11);
+
+    // read again, nothing is left to repair
+    LoadReport again;
+    readDxfFile(out, {}, &again);
+    EXPECT_TRUE(renumbered(again).empty());
+}
+
+TEST(HandleRepair, ANewEntityNeverKeepsAHandleAtTheTop) {
+    Drawing d;
+    auto line = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0});
+    line->handle = ~Handle{0};
+    Entity& added = d.add(std::move(line));
+    EXPECT_LE(added.handle, Drawing::kLastFileHandle);
+    EXPECT_EQ(d.nextHandle(), added.handle + 1);
+    EXPECT_EQ(d.entityByHandle(added.handle), &added);
+    EXPECT_EQ(d.entityByHandle(~Handle{0}), nullptr);
+}
+
+TEST(HandleRepair, RepeatedHandlesAreRenumberedEachWithItsLine) {
+    const testsupport::TempDir tmp("dravik_handles_repeated");
+    const std::string in = tmp.str() + "/in.dxf", out = tmp.str() + "/out.dxf";
+    const int lines = 600;
+    const std::vector<Changed> changed = makeFixture(tmp, "repeat", lines, in);
+    ASSERT_EQ(changed.size(), static_cast<std::size_t>(lines - 3));
+
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfFile(in, {}, &report);
+    const std::vector<AuditIssue> moved = renumbered(report);
+    ASSERT_EQ(moved.size(), changed.size());
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        const std::string head = "第 " + std::to_string(changed[i].line) + " 行: LINE 的句柄 " + changed[i].handle +
+                                 " 已属于 LINE，改为 " + handleToHex(d->modelSpace()[i + 3].handle);
+        EXPECT_EQ(moved[i].message, head) << i;
+    }
+    expectUniqueHandles(*d);
+    writeDxfFile(*d, out);
+    expectSoundForOtherReaders(out, lines + 1);
+}
+
+}  // namespace
+}  // namespace dravik::cad
