@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "cad/db/entity.h"
@@ -56,19 +55,18 @@ struct Table {
     /// "AcDbMInsertBlock" ...), and every name it may have in a file.
     std::string_view (*ownMarker)(const E&) = nullptr;
     std::vector<std::string_view> ownMarkers;
-    /// Group code -> attributes having it, in table order.
-    std::unordered_map<int, std::vector<std::uint16_t>> byCode;
+    /// Group code -> attributes having it, in table order (codes up to
+    /// 1071; extended data and beyond have none).
+    std::vector<std::vector<std::uint16_t>> byCode = std::vector<std::vector<std::uint16_t>>(kCodes);
+    static constexpr int kCodes = 1072;
 
     Table(std::vector<Attr<E>> a, std::string_view (*own)(const E&) = nullptr,
           std::vector<std::string_view> owns = {})
         : attrs(std::move(a)), ownMarker(own), ownMarkers(std::move(owns)) {
         for (std::size_t i = 0; i < attrs.size(); ++i) {
             const Attr<E>& at = attrs[i];
-            byCode[at.code].push_back(static_cast<std::uint16_t>(i));
-            if (at.point) {
-                byCode[at.code + 10].push_back(static_cast<std::uint16_t>(i));
-                byCode[at.code + 20].push_back(static_cast<std::uint16_t>(i));
-            }
+            for (int k = 0; k < (at.point ? 3 : 1); ++k)
+                byCode.at(static_cast<std::size_t>(at.code + 10 * k)).push_back(static_cast<std::uint16_t>(i));
         }
     }
 
@@ -94,10 +92,9 @@ struct Table {
     /// by the first attribute of its code that is not strict.  False when
     /// the type does not model the tag.
     bool load(E& e, const Tag& t, LoadContext& c) const {
-        auto it = byCode.find(t.code);
-        if (it == byCode.end()) return false;
+        if (t.code < 0 || t.code >= kCodes) return false;
         const Attr<E>* fallback = nullptr;
-        for (std::uint16_t i : it->second) {
+        for (std::uint16_t i : byCode[static_cast<std::size_t>(t.code)]) {
             const Attr<E>& a = attrs[i];
             if (belongs(a, c.subclass)) return take(a, e, t, c);
             if (!fallback && (!a.strict || c.subclass.empty()) &&
