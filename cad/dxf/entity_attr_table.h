@@ -154,13 +154,18 @@ struct Fields {
     template <auto M>
     using ValueOf = std::remove_cvref_t<decltype(std::declval<E&>().*M)>;
 
-    template <auto M>
-    static A real(std::string_view sub, int code, double dflt = 0, Emit emit = Emit::NotDefault) {
+    static A base(std::string_view sub, int code, Emit emit = Emit::Always, double dflt = 0) {
         A a;
         a.subclass = sub;
         a.code = code;
         a.emit = emit;
         a.dflt = dflt;
+        return a;
+    }
+
+    template <auto M>
+    static A real(std::string_view sub, int code, double dflt = 0, Emit emit = Emit::NotDefault) {
+        A a = base(sub, code, emit, dflt);
         a.load = [](E& e, const Tag& t, LoadContext& c) { e.*M = c.real(t); };
         a.save = [](const E& e, TagWriter& w, const A& at) { w.writeReal(at.code, e.*M); };
         a.isDefault = [](const E& e, const A& at) { return e.*M == at.dflt; };
@@ -169,11 +174,7 @@ struct Fields {
     /// An integer member (16 or 32 bits, or an enumeration of them).
     template <auto M>
     static A integer(std::string_view sub, int code, double dflt = 0, Emit emit = Emit::NotDefault) {
-        A a;
-        a.subclass = sub;
-        a.code = code;
-        a.emit = emit;
-        a.dflt = dflt;
+        A a = base(sub, code, emit, dflt);
         a.load = [](E& e, const Tag& t, LoadContext& c) { e.*M = static_cast<ValueOf<M>>(c.integer(t)); };
         a.save = [](const E& e, TagWriter& w, const A& at) { w.writeInt(at.code, static_cast<std::int64_t>(e.*M)); };
         a.isDefault = [](const E& e, const A& at) { return static_cast<double>(e.*M) == at.dflt; };
@@ -182,11 +183,7 @@ struct Fields {
     /// A yes/no member written as 0 or 1.
     template <auto M>
     static A flag(std::string_view sub, int code, bool dflt = false, Emit emit = Emit::NotDefault) {
-        A a;
-        a.subclass = sub;
-        a.code = code;
-        a.emit = emit;
-        a.dflt = dflt ? 1 : 0;
+        A a = base(sub, code, emit, dflt ? 1 : 0);
         a.load = [](E& e, const Tag& t, LoadContext& c) { e.*M = c.integer(t) != 0; };
         a.save = [](const E& e, TagWriter& w, const A& at) { w.writeInt(at.code, (e.*M) ? 1 : 0); };
         a.isDefault = [](const E& e, const A& at) { return ((e.*M) ? 1.0 : 0.0) == at.dflt; };
@@ -194,9 +191,7 @@ struct Fields {
     }
     template <auto M>
     static A point(std::string_view sub, int code) {
-        A a;
-        a.subclass = sub;
-        a.code = code;
+        A a = base(sub, code);
         a.point = true;
         a.load = [](E& e, const Tag& t, LoadContext& c) {
             Point3& p = e.*M;
@@ -217,9 +212,7 @@ struct Fields {
     /// A text (decoded from the file's code page).
     template <auto M>
     static A text(std::string_view sub, int code) {
-        A a;
-        a.subclass = sub;
-        a.code = code;
+        A a = base(sub, code);
         a.load = [](E& e, const Tag& t, LoadContext& c) { e.*M = c.text(t); };
         a.save = [](const E& e, TagWriter& w, const A& at) { w.writeString(at.code, e.*M); };
         return a;
@@ -233,9 +226,7 @@ struct Fields {
     }
     template <auto M>
     static A handle(std::string_view sub, int code) {
-        A a;
-        a.subclass = sub;
-        a.code = code;
+        A a = base(sub, code);
         a.load = [](E& e, const Tag& t, LoadContext& c) { e.*M = c.handle(t); };
         a.save = [](const E& e, TagWriter& w, const A& at) { w.writeHandle(at.code, e.*M); };
         return a;
@@ -243,9 +234,7 @@ struct Fields {
     /// A member with read and write of its own.
     static A custom(std::string_view sub, int code, void (*load)(E&, const Tag&, LoadContext&),
                     void (*save)(const E&, TagWriter&, const A&), bool point = false) {
-        A a;
-        a.subclass = sub;
-        a.code = code;
+        A a = base(sub, code);
         a.point = point;
         a.load = load;
         a.save = save;
