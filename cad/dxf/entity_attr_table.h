@@ -10,6 +10,7 @@
 // of an image) is one attribute with its own read and write functions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -108,24 +109,28 @@ struct Table {
     /// Writes the entity's own part: each run of one subclass after its
     /// marker, then the kept tags of that subclass.
     void save(const E& e, TagWriter& w, const RawTags& extras) const {
+        const std::string_view own = ownMarker ? ownMarker(e) : std::string_view();
         std::string_view current;
         bool open = false;
-        std::vector<std::string_view> flushed;
+        // the subclasses whose kept tags are written (a type has a few)
+        std::array<std::string_view, 8> flushed;
+        std::size_t nFlushed = 0;
         auto flush = [&](std::string_view sub) {
-            for (std::string_view f : flushed)
-                if (f == sub) return;
-            flushed.push_back(sub);
+            if (extras.empty()) return;
+            for (std::size_t i = 0; i < nFlushed; ++i)
+                if (flushed[i] == sub) return;
+            if (nFlushed < flushed.size()) flushed[nFlushed++] = sub;
             writeExtrasOf(w, extras, sub);
         };
         auto close = [&] {
             if (!open) return;
             flush(current);
-            if (isOwn(current))
+            if (current == own)
                 for (std::string_view m : ownMarkers) flush(m);
         };
         for (const Attr<E>& a : attrs) {
             if (a.readOnly) continue;
-            std::string_view sub = a.subclass.empty() ? ownMarker(e) : a.subclass;
+            std::string_view sub = a.subclass.empty() ? own : a.subclass;
             if (!open || sub != current || a.restart) {
                 close();
                 w.writeString(100, sub);
