@@ -40,6 +40,7 @@ struct Attr {
     bool loose = false;         // read under any marker of the type lacking its code
     bool readOnly = false;      // read here, written by another attribute's save
     bool restart = false;       // writes its marker again (a second run of one subclass)
+    bool opensRun = false;      // (set by the table) the first of a run: its marker is written
     double dflt = 0;            // the default of a number
     /// Reads one tag into the member; nullptr: the tag is taken and
     /// dropped (the writer derives it).
@@ -64,6 +65,12 @@ struct Table {
     Table(std::vector<Attr<E>> a, std::string_view (*own)(const E&) = nullptr,
           std::vector<std::string_view> owns = {})
         : attrs(std::move(a)), ownMarker(own), ownMarkers(std::move(owns)) {
+        const Attr<E>* previous = nullptr;
+        for (Attr<E>& at : attrs) {
+            if (at.readOnly) continue;
+            at.opensRun = !previous || at.restart || at.subclass != previous->subclass;
+            previous = &at;
+        }
         for (std::size_t i = 0; i < attrs.size(); ++i) {
             const Attr<E>& at = attrs[i];
             for (int k = 0; k < (at.point ? 3 : 1); ++k)
@@ -130,11 +137,10 @@ struct Table {
         };
         for (const Attr<E>& a : attrs) {
             if (a.readOnly) continue;
-            std::string_view sub = a.subclass.empty() ? own : a.subclass;
-            if (!open || sub != current || a.restart) {
+            if (a.opensRun) {
                 close();
-                w.writeString(100, sub);
-                current = sub;
+                current = a.subclass.empty() ? own : a.subclass;
+                w.writeString(100, current);
                 open = true;
             }
             if (a.minVersion && w.version < a.minVersion) continue;
