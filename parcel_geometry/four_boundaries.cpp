@@ -248,8 +248,10 @@ void AppendFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& p
       ParcelXData record = ParcelXData::Read(parcel);
       const auto old = record.Item(item);
       if (!old) continue;
-      const std::string now = AppendFenceEntry(*old, *owner);
-      if (now == *old) continue;
+      // a list brace (1002) holds no text of the item: the entry is its first
+      const bool brace = record.Arrays().types[static_cast<std::size_t>(item)] == 1002;
+      const std::string now = AppendFenceEntry(brace ? std::string() : *old, *owner);
+      if (!brace && now == *old) continue;
       record.Set(item, now);
       record.Write(parcel);
       parcel->Update();

@@ -197,6 +197,44 @@ TEST_F(FourBoundaryCommandTest, FenceVariantAppendsEntriesOnceWithItsOwnTies) {
   EXPECT_EQ(Item(parcel, 5), east);  // nothing appended twice
 }
 
+// Items that were list braces (1002 "{" and "}", as some records hold):
+// written over, each takes its partner with it, so no brace is left
+// without its pair and the entries hold no brace.
+TEST_F(FourBoundaryCommandTest, ItemsThatWereBracesLeaveNoBraceWithoutItsPair) {
+  auto braced = [&] {
+    host::XDataArrays r = parcel->GetXData("SOUTH");
+    r.types[5] = 1002, r.values[5] = std::string("{");
+    r.types[6] = 1002, r.values[6] = std::string("}");
+    r.types[7] = 1002, r.values[7] = std::string("{");
+    r.types[8] = 1002, r.values[8] = std::string("}");
+    parcel->SetXData(r);
+  };
+  auto balanced = [&](const char* run) {
+    int depth = 0;
+    const host::XDataArrays r = parcel->GetXData("SOUTH");
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      if (r.types[i] != 1002) continue;
+      depth += host::VarToString(r.values[i]) == "{" ? 1 : -1;
+      EXPECT_GE(depth, 0) << run;
+    }
+    EXPECT_EQ(depth, 0) << run;
+  };
+  NotchedParcel();
+  braced();
+  user.Queue(Answer::HandleSel({parcel->Handle()}));
+  FenceFourBoundaries();
+  balanced("fence");
+  EXPECT_EQ(Item(parcel, 5), "甲镇乙村东组；甲镇乙村东北组；甲镇乙村东南组；");
+  EXPECT_EQ(Item(parcel, 7), "甲镇丙村西组/甲镇乙村东组；丁镇戊村西南组；");
+
+  braced();
+  user.Queue(Answer::HandleSel({parcel->Handle()}));
+  FourBoundaries();
+  balanced("crossing");
+  EXPECT_EQ(Item(parcel, 5), "东组、东北组、东南组");
+  EXPECT_EQ(Item(parcel, 8), "北组");
+}
+
 TEST_F(FourBoundaryCommandTest, NeighboursTouchingOnlyTheEdgesOfARectangularParcel) {
   parcel = Parcel({0, 0, 10, 0, 10, 10, 0, 10}, "独有宗地", Items("某村"));
   Parcel({10, 0, 20, 0, 20, 10, 10, 10}, "独有宗地", Items("东邻"));     // the whole east side

@@ -113,7 +113,8 @@ class ParcelXData {
 
   // Puts a text into item n as a 1000 string.  False, and nothing changed,
   // when the record has no item n: records are never lengthened.  Item 0
-  // (the application name) is never written.
+  // (the application name) is never written.  An item that was a 1002
+  // brace takes its partner with it: the partner becomes an empty text.
   bool Set(int n, const std::string& value);
 
   // Writes the record back onto the entity, into the record it carries;

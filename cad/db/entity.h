@@ -6,6 +6,9 @@
 // that they survive a load and save and can still be selected by type and
 // layer and erased.
 //
+// Reading and writing them as DXF is the DXF layer's (cad/dxf/entity_tables.cpp):
+// one table per type there names each member's group code.
+//
 // Changing an entity's geometry or layer directly is allowed; whoever does
 // it must then call Drawing::touch(entity) so the spatial index follows.
 #pragma once
@@ -19,10 +22,6 @@
 #include "cad/db/xdata.h"
 
 namespace dravik::cad {
-
-class TagWriter;
-class LoadContext;
-struct Tag;
 
 enum class EntityType : std::uint8_t {
     Line,
@@ -92,26 +91,12 @@ public:
     /// are not saved.
     bool erased() const { return erased_; }
 
-    // --- DXF ---------------------------------------------------------------
-    /// Takes one tag of this entity's own part (after the common ones were
-    /// consumed).  Returns false when the tag is not modelled; the caller
-    /// then keeps it in `extras`.
-    virtual bool loadTag(const Tag& tag, LoadContext& ctx) = 0;
-    /// Called after the last tag was loaded (derives cached values).
-    virtual void loadDone(LoadContext& ctx) {}
-    /// Writes the entity's own subclasses (after the common part).
-    virtual void exportBody(TagWriter& w) const = 0;
-    /// Writes tags following the entity (VERTEX/SEQEND, ATTRIB/SEQEND).
-    virtual void exportFollowers(TagWriter& w) const {}
-
 protected:
     explicit Entity(EntityType t) : type_(t) {}
     Entity(const Entity&) = default;
     Entity& operator=(const Entity&) = default;
     /// Copies the common part for clone(): handle and owner cleared.
     void clearIdentity() { handle = 0; owner = 0; appData.clear(); }
-    /// Writes the extras kept under `subclass` (if any).
-    void exportExtras(TagWriter& w, std::string_view subclass) const;
 
 private:
     friend class Drawing;
@@ -134,9 +119,6 @@ public:
     std::string_view objectName() const override;
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override;
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
-    void exportFollowers(TagWriter& w) const override;
 
     /// The tags after the common part (subclass markers included).
     RawTags tags;

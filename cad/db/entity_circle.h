@@ -15,8 +15,6 @@ public:
     std::string_view objectName() const override { return "AcDbCircle"; }
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     Point3 center;              // 10 (OCS)
     double radius = 1;          // 40
@@ -33,8 +31,6 @@ public:
     std::string_view objectName() const override { return "AcDbArc"; }
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     Point3 center;              // 10 (OCS)
     double radius = 1;          // 40

@@ -63,9 +63,6 @@ public:
     std::string_view dxfType() const override { return "HATCH"; }
     std::string_view objectName() const override { return "AcDbHatch"; }
     std::unique_ptr<Entity> clone() const override;
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void loadDone(LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     std::string patternName = "SOLID";  // 2
     bool solidFill = true;          // 70
@@ -89,13 +86,6 @@ public:
     /// written back unchanged, and `paths` is empty.
     bool unparsed = false;
     RawTags rawBody;
-
-private:
-    struct PendingTag {
-        RawTag tag;
-        long line;
-    };
-    std::vector<PendingTag> pending_;  // the AcDbHatch tags while loading
 };
 
 }  // namespace dravik::cad

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "cad/dxf/dxf_entity_io.h"
-
 namespace dravik::cad {
 
 std::unique_ptr<Entity> Image::clone() const {
@@ -63,50 +61,6 @@ std::unique_ptr<Image> makeWipeout(const std::vector<Point2>& polygon, double z)
         w->clipVertices.push_back({(p.x - x0) / wdt - 0.5, 0.5 - (p.y - y0) / hgt});
     }
     return w;
-}
-
-bool Image::loadTag(const Tag& t, LoadContext& c) {
-    switch (t.code) {
-        case 90: classVersion = c.integer(t); return true;
-        case 13: size.x = c.real(t); return true;
-        case 23: size.y = c.real(t); return true;
-        case 33: return true;
-        case 340: imageDef = c.handle(t); return true;
-        case 70: displayFlags = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 280: clipping = c.integer(t) != 0; return true;
-        case 281: brightness = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 282: contrast = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 283: fade = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 360: imageDefReactor = c.handle(t); return true;
-        case 71: clipType = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 91: clipVertices.reserve(c.count(t, 10)); return true;  // a clip point takes "14\n0\n24\n0\n" at least
-        case 14: clipVertices.push_back({c.real(t), 0}); return true;
-        case 24: if (!clipVertices.empty()) clipVertices.back().y = c.real(t); return true;
-        case 290: clipInverted = c.integer(t) != 0; hasClipMode = true; return true;
-        default: return c.point(t, 10, insertion) || c.point(t, 11, uVector) || c.point(t, 12, vVector);
-    }
-}
-
-void Image::exportBody(TagWriter& w) const {
-    std::string_view sub = isWipeout() ? "AcDbWipeout" : "AcDbRasterImage";
-    w.writeString(100, sub);
-    w.writeInt(90, classVersion);
-    w.writePoint(10, insertion);
-    w.writePoint(11, uVector);
-    w.writePoint(12, vVector);
-    w.writePoint2(13, size);
-    w.writeHandle(340, imageDef);
-    w.writeInt(70, displayFlags);
-    w.writeInt(280, clipping ? 1 : 0);
-    w.writeInt(281, brightness);
-    w.writeInt(282, contrast);
-    w.writeInt(283, fade);
-    w.writeHandle(360, imageDefReactor);
-    w.writeInt(71, clipType);
-    w.writeInt(91, static_cast<std::int64_t>(clipVertices.size()));
-    for (const Point2& p : clipVertices) w.writePoint2(14, p);
-    if (hasClipMode && w.version >= 1024) w.writeInt(290, clipInverted ? 1 : 0);
-    exportExtras(w, sub);
 }
 
 }  // namespace dravik::cad

@@ -21,8 +21,6 @@ public:
     std::string_view dxfType() const override { return isWipeout() ? "WIPEOUT" : "IMAGE"; }
     std::string_view objectName() const override { return isWipeout() ? "AcDbWipeout" : "AcDbRasterImage"; }
     std::unique_ptr<Entity> clone() const override;
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     /// The four corners of the picture in WCS, counter-clockwise from
     /// the insertion point.

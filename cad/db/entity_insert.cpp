@@ -1,7 +1,5 @@
 #include "cad/db/entity_insert.h"
 
-#include "cad/dxf/dxf_entity_io.h"
-
 namespace dravik::cad {
 
 Insert::Insert(const Insert& o)
@@ -26,47 +24,6 @@ std::unique_ptr<Entity> Insert::clone() const {
         a->appData.clear();
     }
     return c;
-}
-
-bool Insert::loadTag(const Tag& t, LoadContext& c) {
-    switch (t.code) {
-        case 66: return true;  // attributes follow: they are read as they come
-        case 2: blockName = c.name(t); return true;
-        case 41: xScale = c.real(t); return true;
-        case 42: yScale = c.real(t); return true;
-        case 43: zScale = c.real(t); return true;
-        case 50: rotation = c.real(t); return true;
-        case 70: columnCount = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 71: rowCount = static_cast<std::int16_t>(c.integer(t)); return true;
-        case 44: columnSpacing = c.real(t); return true;
-        case 45: rowSpacing = c.real(t); return true;
-        default: return c.point(t, 10, insertion) || c.point(t, 210, extrusion);
-    }
-}
-
-void Insert::exportBody(TagWriter& w) const {
-    std::string_view sub = objectName();
-    w.writeString(100, sub);
-    if (!attribs.empty()) w.writeInt(66, 1);
-    w.writeString(2, blockName);
-    w.writePoint(10, insertion);
-    if (xScale != 1) w.writeReal(41, xScale);
-    if (yScale != 1) w.writeReal(42, yScale);
-    if (zScale != 1) w.writeReal(43, zScale);
-    if (rotation != 0) w.writeReal(50, rotation);
-    if (columnCount != 1) w.writeInt(70, columnCount);
-    if (rowCount != 1) w.writeInt(71, rowCount);
-    if (columnSpacing != 0) w.writeReal(44, columnSpacing);
-    if (rowSpacing != 0) w.writeReal(45, rowSpacing);
-    w.writeExtrusion(extrusion);
-    exportExtras(w, "AcDbBlockReference");
-    exportExtras(w, "AcDbMInsertBlock");
-}
-
-void Insert::exportFollowers(TagWriter& w) const {
-    if (attribs.empty()) return;
-    for (const auto& a : attribs) writeEntity(w, *a, handle);
-    writeSeqend(w, seqendHandle, handle, seqendLayer, seqendExtras);
 }
 
 }  // namespace dravik::cad

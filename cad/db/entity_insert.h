@@ -19,9 +19,6 @@ public:
     std::string_view dxfType() const override { return "INSERT"; }
     std::string_view objectName() const override;
     std::unique_ptr<Entity> clone() const override;
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
-    void exportFollowers(TagWriter& w) const override;
 
     Name blockName;              // 2
     Point3 insertion;            // 10 (OCS)

@@ -14,8 +14,6 @@ public:
     std::string_view objectName() const override { return "AcDbLine"; }
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     Point3 start;                 // 10
     Point3 end;                   // 11

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "cad/dxf/dxf_entity_io.h"
-
 namespace dravik::cad {
 
 std::unique_ptr<Entity> LwPolyline::clone() const {
@@ -83,82 +81,6 @@ void LwPolyline::reverse() {
     if (hb) bulges = std::move(b);
     if (hw) { startWidths = std::move(s); endWidths = std::move(e); }
     if (!vertexIds.empty()) std::reverse(vertexIds.begin(), vertexIds.end());
-}
-
-bool LwPolyline::loadTag(const Tag& t, LoadContext& c) {
-    switch (t.code) {
-        case 10: points.push_back({c.real(t), 0}); return true;
-        case 20: if (!points.empty()) points.back().y = c.real(t); return true;
-        case 42: {
-            double v = c.real(t);
-            if (!points.empty() && v != 0) {
-                if (bulges.size() < points.size()) bulges.resize(points.size(), 0.0);
-                bulges[points.size() - 1] = v;
-            }
-            return true;
-        }
-        case 40:
-        case 41: {
-            double v = c.real(t);
-            if (!points.empty() && v != 0) {
-                if (startWidths.size() < points.size()) {
-                    startWidths.resize(points.size(), 0.0);
-                    endWidths.resize(points.size(), 0.0);
-                }
-                (t.code == 40 ? startWidths : endWidths)[points.size() - 1] = v;
-            }
-            return true;
-        }
-        case 91: {
-            std::int32_t v = c.integer(t);
-            if (!points.empty() && v != 0) {
-                if (vertexIds.size() < points.size()) vertexIds.resize(points.size(), 0);
-                vertexIds[points.size() - 1] = v;
-            }
-            return true;
-        }
-        case 90: points.reserve(c.count(t, 10)); return true;  // a vertex takes "10\n0\n20\n0\n" at least
-        case 70: {
-            int f = c.integer(t);
-            closed = f & 1;
-            plinegen = f & 128;
-            return true;
-        }
-        case 43: constantWidth = c.real(t); return true;
-        case 38: elevation = c.real(t); return true;
-        default: return c.point(t, 210, extrusion);
-    }
-}
-
-void LwPolyline::loadDone(LoadContext&) {
-    std::size_t n = points.size();
-    if (!bulges.empty()) bulges.resize(n, 0.0);
-    if (!startWidths.empty()) { startWidths.resize(n, 0.0); endWidths.resize(n, 0.0); }
-    if (!vertexIds.empty()) vertexIds.resize(n, 0);
-}
-
-void LwPolyline::exportBody(TagWriter& w) const {
-    w.writeString(100, "AcDbPolyline");
-    w.writeInt(90, static_cast<std::int64_t>(points.size()));
-    w.writeInt(70, (closed ? 1 : 0) | (plinegen ? 128 : 0));
-    if (constantWidth != 0) w.writeReal(43, constantWidth);
-    if (elevation != 0) w.writeReal(38, elevation);
-    if (thickness != 0) w.writeReal(39, thickness);
-    bool widths = hasWidths();
-    bool ids = !vertexIds.empty() && w.version >= 1024;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        w.writeReal(10, points[i].x);
-        w.writeReal(20, points[i].y);
-        if (widths) {
-            w.writeReal(40, startWidth(i));
-            w.writeReal(41, endWidth(i));
-        }
-        double b = bulge(i);
-        if (b != 0) w.writeReal(42, b);
-        if (ids) w.writeInt(91, i < vertexIds.size() ? vertexIds[i] : 0);
-    }
-    w.writeExtrusion(extrusion);
-    exportExtras(w, "AcDbPolyline");
 }
 
 }  // namespace dravik::cad

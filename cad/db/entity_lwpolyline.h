@@ -20,9 +20,6 @@ public:
     std::string_view objectName() const override { return "AcDbPolyline"; }
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void loadDone(LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     std::size_t size() const { return points.size(); }
     double bulge(std::size_t i) const { return i < bulges.size() ? bulges[i] : 0.0; }

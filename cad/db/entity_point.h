@@ -14,8 +14,6 @@ public:
     std::string_view objectName() const override { return "AcDbPoint"; }
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     Point3 location;            // 10 (WCS)
     double xAxisAngle = 0;      // 50, degrees

@@ -37,9 +37,6 @@ public:
     std::string_view objectName() const override;
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return !is3d(); }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
-    void exportFollowers(TagWriter& w) const override;
 
     enum Flags : std::int16_t {
         kClosed = 1, kCurveFit = 2, kSplineFit = 4, kIs3d = 8, kIsMesh = 16,

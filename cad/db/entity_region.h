@@ -33,9 +33,6 @@ public:
     std::string_view dxfType() const override { return "REGION"; }
     std::string_view objectName() const override { return "AcDbRegion"; }
     std::unique_ptr<Entity> clone() const override;
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void loadDone(LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     std::vector<RegionFace> faces;  // in the plane z = elevation
     double elevation = 0;

@@ -15,8 +15,6 @@ public:
     std::string_view objectName() const override { return "AcDbSolid"; }
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     Point3 corners[4];          // 10..13 (OCS)
     Point3 extrusion{0, 0, 1};  // 210

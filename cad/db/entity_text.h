@@ -31,9 +31,6 @@ public:
     std::string_view objectName() const override { return "AcDbText"; }
     std::unique_ptr<Entity> clone() const override;
     bool hasThickness() const override { return true; }
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void loadDone(LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
 
     /// Automation Alignment number (see above) from halign/valign.
     int alignment() const;
@@ -58,8 +55,6 @@ public:
 
 protected:
     explicit Text(EntityType t) : Entity(t) {}
-    bool loadTextTag(const Tag& tag, LoadContext& ctx);
-    void exportText(TagWriter& w, bool withValign) const;
 };
 
 class Attrib final : public Text {
@@ -72,8 +67,6 @@ public:
         return definition_ ? "AcDbAttributeDefinition" : "AcDbAttribute";
     }
     std::unique_ptr<Entity> clone() const override;
-    bool loadTag(const Tag& tag, LoadContext& ctx) override;
-    void exportBody(TagWriter& w) const override;
     bool isDefinition() const { return definition_; }
 
     std::string tag;               // 2
@@ -84,7 +77,6 @@ public:
 
 private:
     bool definition_;
-    int subclass_ = 0;  // loading state: 0 entity, 1 AcDbText, 2 AcDbAttribute(Definition)
 };
 
 }  // namespace dravik::cad

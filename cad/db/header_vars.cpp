@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "cad/dxf/dxf_tags.h"
+#include "cad/db/raw_tags.h"
 
 namespace dravik::cad {
 

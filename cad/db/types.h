@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cad/db/raw_tags.h"
+
 namespace dravik::cad {
 
 struct Point2 {
@@ -126,14 +128,6 @@ inline const Name& standard() {
 }
 }  // namespace names
 
-/// One DXF tag kept verbatim (value text in UTF-8, numbers as written), used
-/// for everything the database keeps without modelling it.
-struct RawTag {
-    int code = 0;
-    std::string value;
-    friend bool operator==(const RawTag&, const RawTag&) = default;
-};
-using RawTags = std::vector<RawTag>;
 
 constexpr double kPi = 3.14159265358979323846;
 

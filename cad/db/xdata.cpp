@@ -122,7 +122,48 @@ std::vector<std::string> XData::repair() {
         });
     }
     std::erase_if(records_, [](const Record& r) { return r.empty() || r.front().code != 1001; });
+    for (Record& r : records_) {
+        if (bracesBalanced(r)) continue;
+        faults.push_back(bracesFault(r));
+        balanceBraces(r);
+    }
     return faults;
+}
+
+namespace {
+bool isBrace(const XItem& it, const char* brace) { return it.code == 1002 && it.text() == brace; }
+}  // namespace
+
+bool bracesBalanced(const XData::Record& record) {
+    int depth = 0;
+    for (const XItem& it : record) {
+        if (isBrace(it, "{")) ++depth;
+        else if (isBrace(it, "}") && --depth < 0) return false;
+    }
+    return depth == 0;
+}
+
+bool balanceBraces(XData::Record& record) {
+    int depth = 0;
+    bool changed = false;
+    std::erase_if(record, [&](const XItem& it) {
+        if (isBrace(it, "{")) ++depth;
+        else if (isBrace(it, "}")) {
+            if (depth == 0) return changed = true;
+            --depth;
+        }
+        return false;
+    });
+    for (; depth > 0; --depth) {
+        record.emplace_back(1002, "}");
+        changed = true;
+    }
+    return changed;
+}
+
+std::string bracesFault(const XData::Record& record) {
+    const std::string app = record.empty() ? std::string() : record.front().text();
+    return "“" + app + "”的列表括号 (1002 “{”“}”) 不成对";
 }
 
 std::vector<XItem> XData::all() const {

@@ -79,8 +79,10 @@ public:
     /// Appends one record as read from a file (no replacement).
     void appendRecord(Record r) { records_.push_back(std::move(r)); }
     void remove(std::string_view app);
-    /// Makes every item valid (makeValidXItem), dropping records without an
-    /// application name; returns what was wrong with each item changed.
+    /// Makes every item valid (makeValidXItem), pairs the braces of every
+    /// record (balanceBraces), dropping records without an application
+    /// name; returns what was wrong with each item changed and each record
+    /// whose braces did not pair (once per record).
     std::vector<std::string> repair();
     void clear() { records_.clear(); }
 
@@ -89,5 +91,14 @@ public:
 private:
     std::vector<Record> records_;
 };
+
+/// Whether the record's 1002 "{" and "}" pair up, each "}" closing a "{"
+/// before it: other readers refuse a record that does not.
+bool bracesBalanced(const XData::Record& record);
+/// Pairs them: a "}" that closes nothing is left out, a "{" still open at
+/// the end of the record is closed there.  False when nothing changed.
+bool balanceBraces(XData::Record& record);
+/// What the audit says of a record whose braces do not pair.
+std::string bracesFault(const XData::Record& record);
 
 }  // namespace dravik::cad

@@ -71,6 +71,8 @@ private:
         } else {
             for (const XItem& it : e.xdata.all())
                 if (std::string why = xItemFault(it); !why.empty()) fixed(204, e, "扩展数据" + why);
+            for (const XData::Record& rec : e.xdata.records())
+                if (!bracesBalanced(rec)) fixed(204, e, "扩展数据" + bracesFault(rec));
         }
         for (const XData::Record& rec : e.xdata.records()) {
             if (rec.empty() || knownApp(rec.front().text())) continue;

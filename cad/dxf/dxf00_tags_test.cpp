@@ -160,11 +160,11 @@ TEST(FormatReal, ShortestTextThatReadsBack) {
 TEST(TextTagWriter, WritesRightAlignedCodesAndEncodesOldReleases) {
     TextTagWriter w(1018, "ANSI_936");
     w.writeString(0, "TEXT");
-    w.writeReal(10, 1.5);
+    w.writeReal(40, 1.5);  // (a lone 10 would be half a point: see WrittenWhole)
     w.writeInt(1071, 7);
     w.writeString(1, "测");
     w.writeString(1, "two\nlines");
-    EXPECT_EQ(w.buffer(), "  0\nTEXT\n 10\n1.5\n1071\n7\n  1\n\xB2\xE2\n  1\ntwo lines\n");
+    EXPECT_EQ(w.buffer(), "  0\nTEXT\n 40\n1.5\n1071\n7\n  1\n\xB2\xE2\n  1\ntwo lines\n");
 }
 
 }  // namespace

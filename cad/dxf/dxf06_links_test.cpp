@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cad/cad_testutil.h"
 #include "cad/dxf/dxf_io.h"
@@ -21,8 +22,8 @@ namespace {
 
 using testutil::oracle;
 
-// The oracle's reading of a file: what ezdxf's strict reader and GDAL read,
-// then every handle held twice and every pointer naming nothing.
+// The oracle's reading of a file: what ezdxf's strict reader, its audit and
+// GDAL read, then every handle held twice and every pointer naming nothing.
 std::string check(const std::string& path) {
     int rc = 0;
     std::string said = oracle("check " + path, &rc);
@@ -31,7 +32,7 @@ std::string check(const std::string& path) {
 }
 
 void expectSound(const std::string& said, const std::string& what) {
-    for (const char* fault : {"ezdxf refused", "gdal refused", "duplicate", "dangling"})
+    for (const char* fault : {"ezdxf refused", "ezdxf audit fixed", "gdal refused", "duplicate", "dangling"})
         EXPECT_EQ(said.find(fault), std::string::npos) << what << ":\n" << said;
 }
 
@@ -242,9 +243,58 @@ TEST(ExtendedData, OnlyValidValuesAreStored) {
     EXPECT_EQ((*rec)[3], XItem(1000, "东侧"));
 }
 
+// Files of writers that leave out subclass markers, write extended data
+// with a brace that has no pair, or whose point lost a group code line:
+// saved, every reader opens them as they are.
+TEST(OtherWriters, FilesOtherReadersRefusedSaveIntoOnesTheyOpen) {
+    const testsupport::TempDir tmp("dravik_cad_other_readers");
+    struct Case {
+        const char* name;
+        const char* broken;   // a kind of the oracle's broken files; nullptr: `name` in the test data
+        const char* kept;     // in the oracle's reading of the saved file
+        const char* told;     // in the load report ("" for nothing)
+        std::vector<const char*> saved;  // in the saved text, in this order
+    } cases[] = {
+        {"r12_without_markers.dxf", nullptr, "ezdxf MTEXT:1 POLYLINE:1 TEXT:1", "",
+         {"  0\nDIMSTYLE\n105", "AcDbSymbolTableRecord", "AcDbDimStyleTableRecord", "  0\nMTEXT\n", "AcDbEntity",
+          "AcDbMText"}},
+        {"r12_one_polyline.dxf", nullptr, "ezdxf POLYLINE:1", "", {}},
+        {"no-marker", "no-marker", "ezdxf LINE:1 MTEXT:1", "", {"  0\nLINE\n", "AcDbLine\n 10\n0.0\n 20\n0.0", " 11\n10.0\n 21\n5.0"}},
+        {"lone-brace", "lone-brace", "ezdxf LINE:1", "括号", {"OPEN\n1002\n{\n1000\na\n1002\n}", "CLOSE\n1000\nb"}},
+        {"damaged-point", "damaged-point", "ezdxf LINE:1 MTEXT:1", "第", {}},
+    };
+    for (const Case& c : cases) {
+        std::string in = std::string(DRAVIK_TEST_DATA_DIR) + "/" + c.name;
+        if (c.broken) {
+            in = tmp.str() + "/" + c.name + ".dxf";
+            int rc = 0;
+            oracle(std::string("broken ") + c.broken + " " + in, &rc);
+            ASSERT_EQ(rc, 0) << c.name;
+        }
+        LoadReport report;
+        bool repaired = false;
+        std::unique_ptr<Drawing> d = recoverDxfFile(in, report, &repaired);
+        expectEachOnce(report, c.name);
+        const std::string told = recoveryMessage(c.name, report);
+        if (*c.told) EXPECT_TRUE(has(told, c.told)) << c.name << ":\n" << told;
+        const std::string out = tmp.str() + "/" + c.name + "-saved.dxf";
+        writeDxfFile(*d, out);
+        const std::string said = check(out);
+        expectSound(said, c.name);
+        EXPECT_TRUE(has(said, c.kept)) << c.name << ":\n" << said;
+        const std::string text = testsupport::ReadBytes(out);
+        std::size_t at = 0;
+        for (const char* part : c.saved) {
+            const std::size_t found = text.find(part, at);
+            EXPECT_NE(found, std::string::npos) << c.name << ": no " << part << " after offset " << at;
+            if (found != std::string::npos) at = found;
+        }
+    }
+}
+
 // Every DXF file the project holds (fuzz seeds, test data) opens and saves
-// into a file that the strict reader and GDAL open, each handle held once
-// and no pointer naming nothing.
+// into a file that the strict reader opens with nothing for its audit to
+// fix, and GDAL opens, each handle held once and no pointer naming nothing.
 TEST(ProjectFiles, EveryDxfFileSavesIntoASoundOne) {
     namespace fs = std::filesystem;
     const testsupport::TempDir tmp("dravik_cad_project_files");

@@ -1,5 +1,6 @@
 #include "cad/dxf/dxf_tags.h"
 
+#include <cerrno>
 #include <charconv>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,39 +15,6 @@
 
 namespace dravik::cad {
 
-CodeKind codeKind(int c) {
-    if (c < 0) return CodeKind::Int;
-    if (c <= 9) return CodeKind::String;
-    if (c < 60) return CodeKind::Real;
-    if (c < 100) return CodeKind::Int;
-    if (c == 100 || c == 101 || c == 102) return CodeKind::String;
-    if (c == 105) return CodeKind::Handle;
-    if (c >= 110 && c <= 149) return CodeKind::Real;
-    if (c >= 160 && c <= 179) return CodeKind::Int;
-    if (c >= 210 && c <= 239) return CodeKind::Real;
-    if (c >= 270 && c <= 289) return CodeKind::Int;
-    if (c >= 290 && c <= 299) return CodeKind::Bool;
-    if (c >= 300 && c <= 309) return CodeKind::String;
-    if (c >= 310 && c <= 319) return CodeKind::Binary;
-    if (c >= 320 && c <= 369) return CodeKind::Handle;
-    if (c >= 370 && c <= 389) return CodeKind::Int;
-    if (c >= 390 && c <= 399) return CodeKind::Handle;
-    if (c >= 400 && c <= 409) return CodeKind::Int;
-    if (c >= 410 && c <= 419) return CodeKind::String;
-    if (c >= 420 && c <= 429) return CodeKind::Int;
-    if (c >= 430 && c <= 439) return CodeKind::String;
-    if (c >= 440 && c <= 459) return CodeKind::Int;
-    if (c >= 460 && c <= 469) return CodeKind::Real;
-    if (c >= 470 && c <= 479) return CodeKind::String;
-    if (c >= 480 && c <= 481) return CodeKind::Handle;
-    if (c == 999) return CodeKind::String;
-    if (c == 1004) return CodeKind::Binary;
-    if (c == 1005) return CodeKind::Handle;
-    if (c >= 1000 && c <= 1009) return CodeKind::String;
-    if (c >= 1010 && c <= 1059) return CodeKind::Real;
-    if (c >= 1060 && c <= 1071) return CodeKind::Int;
-    return CodeKind::String;
-}
 
 int acVersionNumber(std::string_view v) {
     if (v.size() != 6 || (v[0] != 'A' && v[0] != 'a') || (v[1] != 'C' && v[1] != 'c')) return 0;
@@ -311,8 +279,11 @@ void TagWriter::writeRaw(const RawTag& t) { writeString(t.code, t.value); }
 void TagWriter::writeXData(const XData& x) {
     // Only values other readers accept reach the file: an item the audit
     // has not seen (set by the program itself) is stored in its valid form.
+    // Its braces pair: a "}" that closes nothing is left out, a "{" left
+    // open is closed at the end of the record.
     for (const XData::Record& rec : x.records()) {
         if (rec.empty() || !validXItem(rec.front())) continue;
+        int depth = 0;
         for (const XItem& given : rec) {
             XItem fixed;
             const XItem* it = &given;
@@ -320,6 +291,11 @@ void TagWriter::writeXData(const XData& x) {
                 fixed = given;
                 if (!makeValidXItem(fixed)) continue;
                 it = &fixed;
+            }
+            if (it->code == 1002) {
+                if (it->text() == "{") ++depth;
+                else if (depth == 0) continue;
+                else --depth;
             }
             switch (xdataKind(it->code)) {
                 case XKind::String: writeString(it->code, it->text()); break;
@@ -330,30 +306,10 @@ void TagWriter::writeXData(const XData& x) {
                 case XKind::Invalid: break;
             }
         }
+        for (; depth > 0; --depth) writeString(1002, "}");
     }
 }
 
-std::size_t formatReal(double v, char* out) {
-    if (!std::isfinite(v)) v = 0;
-    if (v == 0) v = 0;  // no "-0.0"
-    char buf[40];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::size_t n = static_cast<std::size_t>(r.ptr - buf);
-    char* e = static_cast<char*>(std::memchr(buf, 'e', n));
-    bool hasDot = std::memchr(buf, '.', n) != nullptr;
-    if (!e) {
-        std::memcpy(out, buf, n);
-        if (!hasDot) { out[n++] = '.'; out[n++] = '0'; }
-        return n;
-    }
-    std::size_t m = static_cast<std::size_t>(e - buf);
-    std::memcpy(out, buf, m);
-    std::size_t k = m;
-    if (!hasDot) { out[k++] = '.'; out[k++] = '0'; }
-    out[k++] = 'E';
-    std::memcpy(out + k, e + 1, n - m - 1);
-    return k + n - m - 1;
-}
 
 void MemoryTagWriter::writeReal(int code, double v) {
     char buf[40];
@@ -369,14 +325,46 @@ TextTagWriter::TextTagWriter(int acVersion, std::string_view codepage, std::FILE
 
 void TextTagWriter::flush() {
     if (!file_ || buf_.empty()) return;
-    if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
+    errno = 0;
+    if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+        if (!failed_) error_ = errno ? errno : EIO;
+        failed_ = true;
+    }
     buf_.clear();
 }
 
 TextTagWriter::~TextTagWriter() = default;
 
-void TextTagWriter::code(int c) {
+bool TextTagWriter::begin(int c) {
+    if (pointX_) {
+        const int x = pointX_;
+        pointX_ = 0;
+        if (c != x + 10) {
+            buf_.resize(pointAt_);
+            lastCode_ = -1;
+            droppedX_ = x;
+        }
+    }
+    if (droppedX_) {
+        const bool itsZ = c == droppedX_ + 20;
+        droppedX_ = 0;
+        if (itsZ) return false;
+    }
+    const bool y = c >= 20 && isPointCode(c - 10);
+    if (y && lastCode_ != c - 10) return false;
+    const bool z = c >= 30 && isPointCode(c - 20) && c != 38 && c != 39;  // 38, 39: elevation, thickness
+    if (z && lastCode_ != c - 10) return false;
     maybeFlush();
+    if (isPointCode(c)) {
+        pointX_ = c;
+        pointAt_ = buf_.size();
+    }
+    lastCode_ = c;
+    code(c);
+    return true;
+}
+
+void TextTagWriter::code(int c) {
     char b[16];
     if (c >= 0 && c < 10) {
         buf_.append("  ", 2);
@@ -393,7 +381,7 @@ void TextTagWriter::code(int c) {
 }
 
 void TextTagWriter::writeString(int c, std::string_view v) {
-    code(c);
+    if (!begin(c)) return;
     if (codec_ && c != 310 && c != 1004) {
         bool ascii = true;
         for (unsigned char ch : v)
@@ -414,7 +402,7 @@ void TextTagWriter::writeString(int c, std::string_view v) {
 }
 
 void TextTagWriter::writeReal(int c, double v) {
-    code(c);
+    if (!begin(c)) return;
     char b[40];
     std::size_t n = formatReal(v, b);
     buf_.append(b, n);
@@ -422,7 +410,7 @@ void TextTagWriter::writeReal(int c, double v) {
 }
 
 void TextTagWriter::writeInt(int c, std::int64_t v) {
-    code(c);
+    if (!begin(c)) return;
     char b[24];
     auto r = std::to_chars(b, b + sizeof b, v);
     buf_.append(b, r.ptr);
@@ -433,7 +421,7 @@ void TextTagWriter::writeRaw(const RawTag& t) {
     if (codeKind(t.code) == CodeKind::String) {
         writeString(t.code, t.value);
     } else {
-        code(t.code);
+        if (!begin(t.code)) return;
         buf_.append(t.value);
         buf_ += '\n';
     }

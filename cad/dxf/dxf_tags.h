@@ -33,14 +33,6 @@ struct Tag {
     long line = 0;  // line number of the group code
 };
 
-/// Kind of value a group code carries.
-enum class CodeKind : std::uint8_t { String, Real, Int, Handle, Binary, Bool };
-CodeKind codeKind(int code);
-inline bool isPointCode(int code) {
-    return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 1010 && code <= 1013) ||
-           code == 210;
-}
-
 /// Splits DXF text into tags.  Throws DxfStructureError on a group code
 /// line that is not a number (strict), or skips the pair (lenient, counted
 /// in skippedPairs()).
@@ -181,6 +173,8 @@ public:
     /// Writes what is buffered to the file.
     void flush();
     bool failed() const { return failed_; }
+    /// The error number of the first failed write (0 when none failed).
+    int error() const { return error_; }
     void writeString(int code, std::string_view v) override;
     void writeReal(int code, double v) override;
     void writeInt(int code, std::int64_t v) override;
@@ -188,6 +182,11 @@ public:
     std::string& buffer() { return buf_; }
 
 private:
+    /// Starts a tag; false when it is left out: a point is written whole
+    /// or not at all, so an X whose Y does not follow (a kept tag of a
+    /// mended file) is taken back with its Z, and a Y or Z without its X
+    /// is not written.
+    bool begin(int c);
     void code(int c);
     void maybeFlush() {
         if (file_ && buf_.size() >= (1u << 20)) flush();
@@ -196,6 +195,11 @@ private:
     std::unique_ptr<TextCodec> codec_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    int error_ = 0;
+    int pointX_ = 0;             // the X code of a point whose Y is due
+    std::size_t pointAt_ = 0;    // where that X starts in buf_
+    int lastCode_ = -1;          // the code of the last tag written
+    int droppedX_ = 0;           // the X code of a point taken back
 };
 
 /// Keeps the tags written (values as the text writer would format numbers).
@@ -207,9 +211,6 @@ public:
     RawTags tags;
 };
 
-/// Shortest text of a real that reads back to the same double, with a
-/// decimal point ("1.0", "0.25", "1.0E+20").
-std::size_t formatReal(double v, char* out);  // out: at least 32 chars
 /// The AC number of a version string ("AC1024" -> 1024); 0 if unknown.
 int acVersionNumber(std::string_view acadver);
 

@@ -22,72 +22,13 @@
 #include "platform/text_file.h"
 #include "cad/db/drawing.h"
 #include "cad/dxf/dxf_entity_io.h"
+#include "cad/dxf/entity_bodies.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/dxf_objects.h"
 #include "cad/dxf/dxf_tags.h"
 #include "cad/db/entities.h"
 
 namespace dravik::cad {
-
-extern const char* const kRegionXDataApp = "DRAVIK_REGION";
-
-// --- entity writing helpers ------------------------------------------------------
-
-Handle spareHandle(TagWriter& w) { return w.spareSeed ? w.spareSeed++ : 0; }
-
-void writeSeqend(TagWriter& w, Handle handle, Handle owner, const Name& layer, const RawTags& extras) {
-    w.writeString(0, "SEQEND");
-    w.writeHandle(5, handle ? handle : spareHandle(w));
-    w.writeHandle(330, owner);
-    w.writeString(100, "AcDbEntity");
-    w.writeString(8, layer);
-    w.writeRawTags(extras);
-}
-
-namespace {
-
-void writeRegionOutline(TagWriter& w, const Region& r) {
-    w.writeString(1001, kRegionXDataApp);
-    w.writeReal(1040, r.elevation);
-    for (const RegionFace& f : r.faces) {
-        w.writeInt(1070, 0);
-        for (const BulgeVertex& v : f.outer) w.writePoint(1010, Point3{v.p.x, v.p.y, v.bulge});
-        for (const Ring& h : f.holes) {
-            w.writeInt(1070, 1);
-            for (const BulgeVertex& v : h) w.writePoint(1010, Point3{v.p.x, v.p.y, v.bulge});
-        }
-    }
-}
-
-bool regionNeedsOutline(const Entity& e) {
-    if (e.type() != EntityType::Region) return false;
-    auto& r = static_cast<const Region&>(e);
-    return r.geometryKnown && !r.faces.empty() && (r.acis.empty() || r.facesChanged);
-}
-
-}  // namespace
-
-void writeEntity(TagWriter& w, const Entity& e, Handle owner) {
-    w.writeString(0, e.dxfType());
-    w.writeHandle(5, e.handle ? e.handle : spareHandle(w));
-    w.writeRawTags(e.appData);
-    w.writeHandle(330, owner);
-    w.writeString(100, "AcDbEntity");
-    if (e.paperSpace) w.writeInt(67, 1);
-    w.writeString(8, e.layer);
-    if (!e.linetype.sameNoCase("ByLayer")) w.writeString(6, e.linetype);
-    if (e.color != kColorByLayer) w.writeInt(62, e.color);
-    if (e.trueColor >= 0) w.writeInt(420, e.trueColor);
-    if (e.lineweight != kLineweightByLayer) w.writeInt(370, e.lineweight);
-    if (e.linetypeScale != 1) w.writeReal(48, e.linetypeScale);
-    if (e.invisible) w.writeInt(60, 1);
-    writeExtrasOf(w, e.extras, "AcDbEntity");
-    e.exportBody(w);
-    writeExtrasOf(w, e.extras, "");
-    w.writeXData(e.xdata);
-    if (regionNeedsOutline(e)) writeRegionOutline(w, static_cast<const Region&>(e));
-    e.exportFollowers(w);
-}
 
 // --- the drawing writer ----------------------------------------------------------------
 
@@ -316,14 +257,13 @@ void DrawingWriter::writeTables(TagWriter& w) {
     auto generic = [&](std::string_view type, const char* marker, bool dim, Handle owner) {
         return [&w, this, type, marker, dim, owner](const TableRecord& r) {
             writeRecordStart(w, type, r, owner, dim);
-            bool hasMarker = false;
+            // the markers of the release written, in their order, whatever
+            // the file had (R12 files have none; some writers leave one out)
+            w.writeString(100, "AcDbSymbolTableRecord");
+            w.writeString(100, marker);
             for (const RawTag& t : r.extras)
-                if (t.code == 100) hasMarker = true;
-            if (!hasMarker) {
-                w.writeString(100, "AcDbSymbolTableRecord");
-                w.writeString(100, marker);
-            }
-            w.writeRawTags(r.extras);
+                if (t.code != 100 || (!equalsNoCase(t.value, "AcDbSymbolTableRecord") && !equalsNoCase(t.value, marker)))
+                    w.writeRaw(t);
             w.writeXData(r.xdata);
         };
     };
@@ -736,17 +676,18 @@ void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions&
         fail(err, "无法写入 ");
     }
     bool ok = true;
+    int err = 0;  // the error number of the first failed write
     try {
         DrawingWriter writer(d, opt);
         TextTagWriter out(versionOf(d, opt), codepageOf(d), f);
         writer.write(out);
         ok = !out.failed();
+        err = out.error();
     } catch (...) {
         std::fclose(f);
         std::remove(tmp.c_str());
         throw;
     }
-    int err = 0;
     if (std::fflush(f) != 0 && ok) ok = false, err = errno;
     if (::fsync(::fileno(f)) != 0 && ok) ok = false, err = errno;
     if (std::fclose(f) != 0 && ok) ok = false, err = errno;

@@ -243,7 +243,13 @@ def make_broken(kind, out):
     table-head      the BLOCK_RECORD table without its head (handle, owner)
     shared-handle   a LINE carrying the handle of layer "0"
     section-line    ENTITIES without its "0 SECTION" line (an MTEXT in it)
-    tab             a TEXT and an MTEXT holding a Tab"""
+    tab             a TEXT and an MTEXT holding a Tab
+    no-marker       a LINE, an MTEXT and the DIMSTYLE records without their
+                    own subclass markers
+    lone-brace      extended data whose 1002 "{" has no "}" (and a "}"
+                    that closes nothing)
+    damaged-point   the group code line of the Y of an MTEXT's and a LINE's
+                    point damaged"""
     doc = ezdxf.new("R2000")
     msp = doc.modelspace()
     line = msp.add_line((0, 0), (10, 5), dxfattribs={"layer": "0"})
@@ -252,8 +258,13 @@ def make_broken(kind, out):
     if kind == "tab":
         msp.add_text("A\tB", dxfattribs={"height": 2.5, "insert": (1, 1)})
         msp.add_mtext("C\tD", dxfattribs={"char_height": 2.5, "insert": (1, 10)})
-    if kind == "section-line":
+    if kind in ("section-line", "no-marker", "damaged-point"):
         msp.add_mtext("MTEXT 保留", dxfattribs={"char_height": 2.5, "insert": (5, 5)})
+    if kind == "lone-brace":
+        doc.appids.new("OPEN")
+        doc.appids.new("CLOSE")
+        line.set_xdata("OPEN", [(1000, "a")])
+        line.set_xdata("CLOSE", [(1000, "b")])
     layer0 = doc.layers.get("0").dxf.handle
     stream = io.StringIO()
     doc.write(stream)
@@ -283,6 +294,16 @@ def make_broken(kind, out):
         if kind == "section-line" and c == "0" and v == "SECTION" and tags[i + 1] == ["2", "ENTITIES"]:
             i += 1
             continue
+        if kind == "no-marker" and c == "100" and v in ("AcDbLine", "AcDbMText", "AcDbDimStyleTableRecord"):
+            i += 1
+            continue
+        if kind == "lone-brace" and c == "1001":
+            out_tags.append([c, v])
+            out_tags.append(["1002", "{" if v == "OPEN" else "}"])
+            i += 1
+            continue
+        if kind == "damaged-point" and record in ("MTEXT", "LINE") and c == "20":
+            c = "2O"
         out_tags.append([c, v])
         i += 1
     with open(out, "w", encoding="utf-8", newline="") as f:
@@ -308,6 +329,12 @@ def check(path):
         active = doc.viewports.get("*Active")
         if active:
             print("ezdxf vport %s %s" % (pt(active[0].dxf.center, 2), g(active[0].dxf.height)))
+        # a file others open as it is: the audit has nothing to fix
+        auditor = doc.audit()
+        for fix in auditor.fixes:
+            print("ezdxf audit fixed: %s" % fix.message)
+        for error in auditor.errors:
+            print("ezdxf audit error: %s" % error.message)
     except Exception as err:  # the strict reader refused the file
         print("ezdxf refused: %s: %s" % (type(err).__name__, err))
     try:
