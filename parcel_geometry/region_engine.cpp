@@ -231,7 +231,11 @@ host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
 host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel) {
   if (!doc_ || !outer || !parcel) return nullptr;
   const double a = AreaOf(outer), b = AreaOf(parcel);
-  const host::Entities both = {outer, parcel};
+  // The parcel is named first, so the CAD keeps the result in it: the undo
+  // record of the command is then a copy of the small parcel, not of the
+  // outer line's region of many vertices, once per parcel clipped.  A
+  // failed overlay leaves both regions, which Survivors() refuses.
+  const host::Entities both = {parcel, outer};
   const auto handles = HandlesOf(both);
   shell::Send(doc_, "INTERSECT\r" + EntityRefList(both) + "\r");
   host::Entities alive = Survivors(both, handles);
