@@ -362,6 +362,32 @@ TEST_F(HostTest, RegionCommandsOnTheCommandLine) {
   EXPECT_TRUE(cut->Erased());
 }
 
+// UNION takes all its regions in one overlay: overlapping, apart and named
+// twice, the first keeps the union, the others go, and U brings every one
+// back as it was.
+TEST_F(HostTest, UnionOfManyRegionsIsOneStepThatUndoRestores) {
+  auto square = [&](double x, double y) {
+    auto pl = ms->AddLightWeightPolyline({x, y, x + 10, y, x + 10, y + 10, x, y + 10});
+    pl->SetClosed(true);
+    return ms->AddRegion({pl}).at(0);
+  };
+  auto a = square(0, 0), b = square(5, 5), c = square(10, 0), far = square(100, 100);
+  auto h = [](const host::EntityPtr& e) { return "(handent \"" + e->Handle() + "\")"; };
+  const std::vector<std::string> handles = {a->Handle(), b->Handle(), c->Handle(), far->Handle()};
+  doc->SendCommand("UNION\r" + h(a) + "\r" + h(b) + "\r" + h(c) + "\r" + h(b) + "\r" + h(far) + "\r\r");
+  ASSERT_FALSE(a->Erased());
+  // a, b and c: 300 less the overlaps of a with b (25) and b with c (25); far apart: 100 more
+  EXPECT_NEAR(a->Area(), 350, 1e-9);
+  for (const auto& gone : {b, c, far}) EXPECT_TRUE(gone->Erased());
+  doc->SendCommand("U\r");
+  // Undo puts back copies under the same handles.
+  for (const auto& handle : handles) {
+    auto now = doc->HandleToObject(handle);
+    ASSERT_TRUE(now) << handle;
+    EXPECT_NEAR(now->Area(), 100, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace dravik::cad
 
