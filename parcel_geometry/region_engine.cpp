@@ -129,7 +129,10 @@ void RegionEngine::Track(const host::EntityPtr& region) {
   if (!h.empty() && working_.insert(h).second) order_.push_back(h);
 }
 
-void RegionEngine::Untrack(const std::string& handle) { working_.erase(handle); }
+void RegionEngine::Untrack(const std::string& handle) {
+  working_.erase(handle);
+  areas_.erase(handle);
+}
 
 std::vector<std::string> RegionEngine::Working() const {
   // A region tracked again after it left (one a pass could not explode)
@@ -188,7 +191,23 @@ host::EntityPtr RegionEngine::CopyRegion(const host::EntityPtr& region) {
   auto copy = step.value([&] { return region->Copy(); });
   if (!copy || !*copy) return nullptr;
   Track(*copy);
+  // The copy has its source's geometry, so its area is the source's: an
+  // outer line of many vertices is measured once, not once per parcel.
+  const std::string copyHandle = HandleOf(*copy);
+  if (!copyHandle.empty()) areas_[copyHandle] = KnownArea(region);
   return *copy;
+}
+
+double RegionEngine::KnownArea(const host::EntityPtr& region) {
+  const std::string h = HandleOf(region);
+  if (auto it = areas_.find(h); !h.empty() && it != areas_.end()) return it->second;
+  const double a = AreaOf(region);
+  if (!h.empty() && std::isfinite(a)) areas_[h] = a;
+  return a;
+}
+
+void RegionEngine::Changed(const std::vector<std::string>& handles) {
+  for (const auto& h : handles) areas_.erase(h);
 }
 
 host::Entities RegionEngine::Survivors(const host::Entities& named, const std::vector<std::string>& handles) {
@@ -223,6 +242,7 @@ host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
   }
   const auto handles = HandlesOf(regions);
   shell::Send(doc_, "UNION\r" + EntityRefList(regions) + "\r");
+  Changed(handles);
   host::Entities alive = Survivors(regions, handles);
   return Sound(alive.size() == 1 ? alive.front() : nullptr, {largest - Slack(total), total + Slack(total)},
                "CAD未完成合并");
@@ -230,10 +250,15 @@ host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
 
 host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel) {
   if (!doc_ || !outer || !parcel) return nullptr;
-  const double a = AreaOf(outer), b = AreaOf(parcel);
-  const host::Entities both = {outer, parcel};
+  const double a = KnownArea(outer), b = AreaOf(parcel);
+  // The parcel is named first, so the CAD keeps the result in it: the undo
+  // record of the command is then a copy of the small parcel, not of the
+  // outer line's region of many vertices, once per parcel clipped.  A
+  // failed overlay leaves both regions, which Survivors() refuses.
+  const host::Entities both = {parcel, outer};
   const auto handles = HandlesOf(both);
   shell::Send(doc_, "INTERSECT\r" + EntityRefList(both) + "\r");
+  Changed(handles);
   host::Entities alive = Survivors(both, handles);
   return Sound(alive.size() == 1 ? alive.front() : nullptr, {0, std::min(a, b) + Slack(a + b)}, "CAD未完成求交");
 }
@@ -246,6 +271,8 @@ host::EntityPtr RegionEngine::Subtract(const host::EntityPtr& target, const host
   for (const auto& c : cutters) cut += AreaOf(c);
   const auto handles = HandlesOf(cutters);
   shell::Send(doc_, "subtract\r" + EntityRefList({target}) + "\r" + EntityRefList(cutters) + "\r");
+  Changed(handles);
+  Changed(HandlesOf({target}));
   host::Entities alive = Survivors(cutters, handles);
   const bool done = alive.empty() && !Erased(target);
   return Sound(done ? target : nullptr, {whole - cut - Slack(whole + cut), whole + Slack(whole + cut)},

@@ -26,6 +26,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -118,7 +119,7 @@ class RegionEngine {
   // caller to discard.
   //   "UNION\r" + refs(regions) + "\r"
   host::EntityPtr Union(const host::Entities& regions);
-  //   "INTERSECT\r" + refs(outer, parcel) + "\r"
+  //   "INTERSECT\r" + refs(parcel, outer) + "\r"
   host::EntityPtr Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel);
   //   "subtract\r" + refs(target) + "\r" + refs(cutters) + "\r"
   host::EntityPtr Subtract(const host::EntityPtr& target, const host::Entities& cutters);
@@ -170,6 +171,11 @@ class RegionEngine {
 
  private:
   host::EntityPtr Live(const std::string& handle) const;
+  // The area of a working region, remembered for the regions CopyRegion
+  // made and their sources until a boolean names them (Changed) or they
+  // leave the working set.
+  double KnownArea(const host::EntityPtr& region);
+  void Changed(const std::vector<std::string>& handles);
   void Track(const host::EntityPtr& region);
   void Untrack(const std::string& handle);
   // After a boolean string: the named regions still there (`handles`
@@ -191,6 +197,7 @@ class RegionEngine {
   // by the set when read.
   std::vector<std::string> order_;
   std::unordered_set<std::string> working_;
+  std::unordered_map<std::string, double> areas_;
   host::Entities made_;
   // Everything the last pass made, for UndoPass.
   host::Entities created_;

@@ -1,8 +1,11 @@
 #include "cad/command_line/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include "cad/command_line/lisp_vl.h"
@@ -179,14 +182,38 @@ std::optional<Reply> CommandContext::FromText(const std::string& raw, const Requ
   return std::nullopt;
 }
 
+namespace {
+
+// The hexadecimal handle of a form written exactly as (handent "2F"),
+// in any case; nullopt for every other form.
+std::optional<std::string_view> HandentOf(std::string_view form) {
+  constexpr std::string_view kOpen = "(handent \"", kClose = "\")";
+  if (form.size() <= kOpen.size() + kClose.size() || !form.ends_with(kClose)) return std::nullopt;
+  for (std::size_t i = 0; i < kOpen.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(form[i])) != kOpen[i]) return std::nullopt;
+  const std::string_view hex = form.substr(kOpen.size(), form.size() - kOpen.size() - kClose.size());
+  for (char c : hex)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  return hex;
+}
+
+}  // namespace
+
 std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Request& r,
                                               std::vector<Handle>* selection) {
   lisp::ValuePtr v;
-  try {
-    v = cl_.EvalLisp(doc_, form, this);
-  } catch (const lisp::LispError& e) {
-    Print(e.what());
-    return std::nullopt;
+  if (auto handle = HandentOf(form)) {
+    // What the evaluator would give, without reading and evaluating the
+    // form: programs name every entity of a long selection this way.
+    Entity* e = doc_->drawing ? db().entityByHandle(*handle) : nullptr;
+    v = e ? lisp::MakeEname(e->handle) : lisp::MakeNil();
+  } else {
+    try {
+      v = cl_.EvalLisp(doc_, form, this);
+    } catch (const lisp::LispError& e) {
+      Print(e.what());
+      return std::nullopt;
+    }
   }
   Reply out;
   if (v->IsNil()) {

@@ -147,13 +147,23 @@ std::vector<Entity*> RegionsOf(CommandContext& c, const std::vector<Handle>& sel
   return out;
 }
 
-// Combines `others` into `target` one by one; each one used is erased.
+// Combines `others` into `target`; each one used is erased.  A union
+// takes them all in one overlay (uniting a thousand parcels pair by pair
+// rebuilt and read back the growing region a thousand times); the others
+// one by one, in order.
 void Combine(CommandContext& c, Entity& target, const std::vector<Entity*>& others, int op) {
   c.Changing(target);
-  for (Entity* o : others) {
-    if (o == &target || o->erased()) continue;
-    hostgeom::RegionBoolean(static_cast<Region&>(target), *o, op);
-    c.Erase(*o);
+  std::vector<Entity*> used;
+  for (Entity* o : others)
+    if (o != &target && !o->erased() && std::find(used.begin(), used.end(), o) == used.end()) used.push_back(o);
+  if (op == 0) {
+    hostgeom::RegionUnion(target, {used.begin(), used.end()});
+    for (Entity* o : used) c.Erase(*o);
+  } else {
+    for (Entity* o : used) {
+      hostgeom::RegionBoolean(static_cast<Region&>(target), *o, op);
+      c.Erase(*o);
+    }
   }
   c.db().touch(target);
 }

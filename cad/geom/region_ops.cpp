@@ -60,6 +60,7 @@ constexpr double kMaxChordAngle = kTwoPi / 4096;
     X(GEOSGetNumInteriorRings_r) \
     X(GEOSIntersection_r) \
     X(GEOSMakeValid_r) \
+    X(GEOSUnaryUnion_r) \
     X(GEOSUnion_r) \
     X(GEOS_finish_r) \
     X(GEOS_init_r) \
@@ -435,6 +436,24 @@ void collectFaces(const Geos& g, const GEOSGeometry* geom, const ArcTable& table
     // lines and points (touching boundaries) have no area: dropped
 }
 
+// `a` becomes the overlay's result `out`.
+void takeResult(const Geos& g, Region& a, GeomPtr out, const ArcTable& table) {
+    std::vector<RegionFace> faces;
+    collectFaces(g, out.get(), table, faces);
+    a.faces = std::move(faces);
+    a.facesChanged = true;
+    // Without arcs, and with no lines or points beside the areas, the
+    // faces are the result's rings as GEOS gave them (oriented, the closing
+    // point dropped): the same geometry.
+    const int type = GEOSGeomTypeId_r(g.h(), out.get());
+    if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && keepable(a)) {
+        KeptOperand& kept = keptOperand();
+        kept.faces = a.faces;
+        kept.geom = std::move(out);
+        kept.valid = true;
+    }
+}
+
 // --- making regions from curves --------------------------------------------------------
 
 // An open piece of a boundary: vertices with the bulge of the segment that
@@ -656,20 +675,39 @@ bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
     }
     out.get_deleter().h = g.h();
     if (!out) return false;
-    std::vector<RegionFace> faces;
-    collectFaces(g, out.get(), table, faces);
-    a.faces = std::move(faces);
-    a.facesChanged = true;
-    // Without arcs, and with no lines or points beside the areas, the
-    // faces are the result's rings as GEOS gave them (oriented, the closing
-    // point dropped): the same geometry.
-    const int type = GEOSGeomTypeId_r(g.h(), out.get());
-    if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && keepable(a)) {
-        KeptOperand& kept = keptOperand();
-        kept.faces = a.faces;
-        kept.geom = std::move(out);
-        kept.valid = true;
+    takeResult(g, a, std::move(out), table);
+    return true;
+}
+
+bool regionUnion(Region& a, const std::vector<const Region*>& others) {
+    if (!a.geometryKnown) return false;
+    for (const Region* r : others)
+        if (!r->geometryKnown) return false;
+    const Geos& g = threadGeos();
+    if (!g.ok()) return false;
+    ArcTable table;
+    // All operands in one collection, united in one cascaded pass: the
+    // pairs nearest each other meet first, and the growing result is
+    // neither rebuilt nor read back once per operand.
+    std::vector<const Region*> operands = {&a};
+    operands.insert(operands.end(), others.begin(), others.end());
+    std::vector<GEOSGeometry*> parts;
+    for (const Region* r : operands) {
+        GeomPtr geom = regionToGeos(g, *r, &table);
+        if (!geom) {
+            for (GEOSGeometry* p : parts) GEOSGeom_destroy_r(g.h(), p);
+            return false;
+        }
+        parts.push_back(geom.release());
     }
+    // The collection owns the parts from here on.
+    GeomPtr all(GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                            static_cast<unsigned>(parts.size())),
+                GeomDeleter{g.h()});
+    if (!all) return false;
+    GeomPtr out(GEOSUnaryUnion_r(g.h(), all.get()), GeomDeleter{g.h()});
+    if (!out) return false;
+    takeResult(g, a, std::move(out), table);
     return true;
 }
 

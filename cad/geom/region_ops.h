@@ -43,6 +43,12 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves);
 /// cannot read); `a` is then unchanged.
 bool regionBoolean(Region& a, const Region& b, BooleanOp op);
 
+/// The CAD's UNION of several regions: changes `a` to the union of `a`
+/// and every one of `others` in one overlay (not changed; the caller
+/// erases them).  False when any region's geometry is unknown or GEOS
+/// fails; `a` is then unchanged.
+bool regionUnion(Region& a, const std::vector<const Region*>& others);
+
 /// Centroid of the region's area (exact for bulged rings).  For an empty
 /// region the origin.
 Point2 regionCentroid(const Region& r);

@@ -1,7 +1,9 @@
 // The automation layer over the drawing database, as commands see it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
@@ -360,6 +362,54 @@ TEST_F(HostTest, RegionCommandsOnTheCommandLine) {
   doc->SendCommand("subtract\r" + h(a) + "\r\r" + h(cut) + "\r\r");
   EXPECT_NEAR(a->Area(), 75, 1e-9);
   EXPECT_TRUE(cut->Erased());
+}
+
+// Entities named by (handent "..."), as programs name them, in any case
+// and with a handle of a live or an erased entity: the erased one selects
+// nothing and the selection goes on.
+TEST_F(HostTest, HandentNamesEntitiesInASelection) {
+  auto square = [&](double x) {
+    auto pl = ms->AddLightWeightPolyline({x, 0, x + 10, 0, x + 10, 10, x, 10});
+    pl->SetClosed(true);
+    return ms->AddRegion({pl}).at(0);
+  };
+  auto a = square(0), b = square(5), c = square(8), gone = square(50);
+  std::string lower = b->Handle();
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const std::string goneHandle = gone->Handle();
+  gone->Delete();
+  doc->SendCommand("UNION\r(HANDENT \"" + a->Handle() + "\")\r(handent  \"" + lower + "\")\r(handent \"" +
+                   goneHandle + "\")\r(handent \"" + c->Handle() + "\")\r\r");
+  // a, b (its form spaced, read by the evaluator) and c: from x = 0 to 18
+  EXPECT_NEAR(a->Area(), 180, 1e-9);
+  EXPECT_TRUE(b->Erased());
+  EXPECT_TRUE(c->Erased());
+}
+
+// UNION takes all its regions in one overlay: overlapping, apart and named
+// twice, the first keeps the union, the others go, and U brings every one
+// back as it was.
+TEST_F(HostTest, UnionOfManyRegionsIsOneStepThatUndoRestores) {
+  auto square = [&](double x, double y) {
+    auto pl = ms->AddLightWeightPolyline({x, y, x + 10, y, x + 10, y + 10, x, y + 10});
+    pl->SetClosed(true);
+    return ms->AddRegion({pl}).at(0);
+  };
+  auto a = square(0, 0), b = square(5, 5), c = square(10, 0), far = square(100, 100);
+  auto h = [](const host::EntityPtr& e) { return "(handent \"" + e->Handle() + "\")"; };
+  const std::vector<std::string> handles = {a->Handle(), b->Handle(), c->Handle(), far->Handle()};
+  doc->SendCommand("UNION\r" + h(a) + "\r" + h(b) + "\r" + h(c) + "\r" + h(b) + "\r" + h(far) + "\r\r");
+  ASSERT_FALSE(a->Erased());
+  // a, b and c: 300 less the overlaps of a with b (25) and b with c (25); far apart: 100 more
+  EXPECT_NEAR(a->Area(), 350, 1e-9);
+  for (const auto& gone : {b, c, far}) EXPECT_TRUE(gone->Erased());
+  doc->SendCommand("U\r");
+  // Undo puts back copies under the same handles.
+  for (const auto& handle : handles) {
+    auto now = doc->HandleToObject(handle);
+    ASSERT_TRUE(now) << handle;
+    EXPECT_NEAR(now->Area(), 100, 1e-9);
+  }
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ void RegionBoolean(Entity& region, const Entity& other, int op) {
     Raise(host::kInvalidInput, "布尔运算失败");
 }
 
+void RegionUnion(Entity& region, const std::vector<const Entity*>& others) {
+  std::vector<const Region*> regions;
+  for (const Entity* o : others) regions.push_back(static_cast<const Region*>(o));
+  if (!regionUnion(static_cast<Region&>(region), regions)) Raise(host::kInvalidInput, "布尔运算失败");
+}
+
 std::vector<std::unique_ptr<Entity>> RegionsFromCurves(const std::vector<const Entity*>& curves) {
   RegionResult made = makeRegions(curves);
   if (made.regions.empty()) Raise(host::kInvalidInput, made.error.empty() ? "没有封闭的边界" : made.error);

@@ -20,6 +20,8 @@ std::vector<std::unique_ptr<Entity>> Explode(const Entity& e, const Drawing& db)
 Point3 RegionCentroid(const Entity& region);
 // op: 0 union, 1 intersection, 2 subtraction.
 void RegionBoolean(Entity& region, const Entity& other, int op);
+// The union of `region` and all `others` at once.
+void RegionUnion(Entity& region, const std::vector<const Entity*>& others);
 std::vector<std::unique_ptr<Entity>> RegionsFromCurves(const std::vector<const Entity*>& curves);
 
 }  // namespace dravik::cad::hostgeom
