@@ -251,11 +251,10 @@ host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
 host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel) {
   if (!doc_ || !outer || !parcel) return nullptr;
   const double a = KnownArea(outer), b = AreaOf(parcel);
-  // The parcel is named first, so the CAD keeps the result in it: the undo
-  // record of the command is then a copy of the small parcel, not of the
-  // outer line's region of many vertices, once per parcel clipped.  A
-  // failed overlay leaves both regions, which Survivors() refuses.
-  const host::Entities both = {parcel, outer};
+  // The outer line's region is named first, as the clip has always sent
+  // it: the result keeps that region's properties.  A failed overlay
+  // leaves both regions, which Survivors() refuses.
+  const host::Entities both = {outer, parcel};
   const auto handles = HandlesOf(both);
   shell::Send(doc_, "INTERSECT\r" + EntityRefList(both) + "\r");
   Changed(handles);

@@ -119,7 +119,7 @@ class RegionEngine {
   // caller to discard.
   //   "UNION\r" + refs(regions) + "\r"
   host::EntityPtr Union(const host::Entities& regions);
-  //   "INTERSECT\r" + refs(parcel, outer) + "\r"
+  //   "INTERSECT\r" + refs(outer, parcel) + "\r"
   host::EntityPtr Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel);
   //   "subtract\r" + refs(target) + "\r" + refs(cutters) + "\r"
   host::EntityPtr Subtract(const host::EntityPtr& target, const host::Entities& cutters);
