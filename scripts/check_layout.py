@@ -33,29 +33,6 @@ KNOWN_EXCEPTIONS = [
     # The menu host's image-folder items: the menu host registers them, and
     # their handlers set its captions.
     ("shell/image_folder.cpp", "shell/menu_host.h"),
-    ("cad/db/drawing.cpp", "cad/dxf/dxf_objects.h"),
-    ("cad/db/drawing.cpp", "cad/geom/extents.h"),
-    ("cad/db/drawing.cpp", "cad/geom/spatial_index.h"),
-    ("cad/db/entity.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity.cpp", "cad/dxf/dxf_tags.h"),
-    ("cad/db/entity_circle.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_hatch.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_image.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_insert.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_line.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_lwpolyline.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_point.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_polyline.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_region.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_region.cpp", "cad/geom/region_sat.h"),
-    ("cad/db/entity_solid.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_text.cpp", "cad/dxf/dxf_entity_io.h"),
-    ("cad/db/entity_text.cpp", "cad/geom/text_extents.h"),
-    ("cad/db/header_vars.cpp", "cad/dxf/dxf_tags.h"),
-    ("cad/geom/extents.cpp", "cad/dxf/text_codec.h"),
-    ("cad/geom/region_sat.h", "cad/dxf/dxf_tags.h"),
-    ("cad/geom/text_extents.cpp", "cad/dxf/text_codec.h"),
-    ("cad/geom/transform.cpp", "cad/dxf/dxf_tags.h"),
 ]
 
 BASE = {"platform", "shell/host"}

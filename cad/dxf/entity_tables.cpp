@@ -6,7 +6,7 @@
 #include "cad/dxf/dxf_entity_io.h"
 #include "cad/dxf/entity_attr_table.h"
 #include "cad/dxf/entity_bodies.h"
-#include "cad/geom/region_sat.h"
+#include "cad/dxf/region_sat.h"
 #include "cad/geom/text_extents.h"
 
 namespace dravik::cad {

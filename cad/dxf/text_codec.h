@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "cad/db/utf8.h"
+
 namespace dravik::cad {
 
 class TextCodec {
@@ -41,7 +43,5 @@ bool isValidUtf8(std::string_view s);
 std::string resolveUnicodeEscapes(std::string_view s);
 /// Appends the UTF-8 form of a code point.
 void appendUtf8(std::string& out, char32_t cp);
-/// Decodes one UTF-8 character at s[i], advancing i; U+FFFD on error.
-char32_t nextUtf8(std::string_view s, std::size_t& i);
 
 }  // namespace dravik::cad

@@ -12,7 +12,7 @@
 #include "cad/db/entities.h"
 #include "cad/geom/geometry_internal.h"
 #include "cad/geom/ocs.h"
-#include "cad/dxf/text_codec.h"
+#include "cad/db/utf8.h"
 #include "cad/geom/text_extents.h"
 
 namespace dravik::cad {

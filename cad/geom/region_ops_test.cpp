@@ -11,7 +11,7 @@
 #include "cad/geom/explode.h"
 #include "cad/geom/measure.h"
 #include "cad/geom/region_ops.h"
-#include "cad/geom/region_sat.h"
+#include "cad/dxf/region_sat.h"
 
 namespace dravik::cad {
 namespace {

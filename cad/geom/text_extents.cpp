@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "cad/geom/ocs.h"
-#include "cad/dxf/text_codec.h"
+#include "cad/db/utf8.h"
 
 namespace dravik::cad {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "cad/dxf/dxf_tags.h"
+#include "cad/db/raw_tags.h"
 #include "cad/db/entities.h"
 #include "cad/geom/geometry_internal.h"
 #include "cad/geom/ocs.h"

@@ -15,7 +15,7 @@
 // A coedge runs along its edge when its sense is forward; the edge runs
 // along its curve when its sense is forward; an ellipse curve runs
 // counter-clockwise about its normal.
-#include "cad/geom/region_sat.h"
+#include "cad/dxf/region_sat.h"
 
 #include <cctype>
 #include <charconv>
