@@ -172,16 +172,17 @@ TEXT_COLOURS = {"幸福村": (255, 0, 0), "解放路": (0, 255, 0), "步行街":
 def pixels_box(picture, colour, area, tolerance=40):
     """The box (x0, y0, x1, y1) of the pixels near `colour` in `area`, or None."""
     x0, y0, w, h = area
-    found = None
-    for y in range(y0, y0 + h):
-        for x in range(x0, x0 + w):
-            p = picture.getpixel((x, y))
-            if all(abs(p[i] - colour[i]) <= tolerance for i in range(3)):
-                if found is None:
-                    found = [x, y, x, y]
-                else:
-                    found = [min(found[0], x), min(found[1], y), max(found[2], x), max(found[3], y)]
-    return found
+    # Within the picture only, so that nothing is read from outside it.
+    x0, y0 = max(x0, 0), max(y0, 0)
+    x1, y1 = min(area[0] + w, picture.width), min(area[1] + h, picture.height)
+    if x1 <= x0 or y1 <= y0:
+        return None
+    # Whole bands at once: a pixel at a time takes seconds on a busy machine,
+    # longer than a blink lasts.
+    near = [band.point(lambda v, c=c: 255 if abs(v - c) <= tolerance else 0)
+            for band, c in zip(picture.crop((x0, y0, x1, y1)).split(), colour)]
+    box = ImageChops.multiply(ImageChops.multiply(near[0], near[1]), near[2]).getbbox()
+    return None if box is None else [x0 + box[0], y0 + box[1], x0 + box[2] - 1, y0 + box[3] - 1]
 
 
 class DesktopTest(unittest.TestCase):
@@ -536,7 +537,15 @@ class DesktopTest(unittest.TestCase):
     def test_the_recorders_marker_blinks_where_it_is_seen(self):
         self.start_on(quiet_sheet)
         self.tools_menu(6)
-        recorder = wait_for(lambda: self.display.window("质量检查"), "the check recorder")
+        def docked():
+            # Framed by the window manager and right of the toolbar, its top
+            # beside the toolbar's: where its form docks it.
+            recorder, toolbar = self.display.window("质量检查"), self.display.window("Dravik [")
+            if not recorder or not toolbar or recorder[1] == recorder[2]:
+                return None
+            (fx, fy, _, _), (tx, ty, tw, _) = recorder[2], toolbar[2]
+            return abs(fx - (tx + tw)) <= 1 and abs(fy - ty) <= 1 and recorder
+        recorder = wait_for(docked, "the check recorder docked right of the toolbar")
         _, (rx, ry, _, _), _ = recorder
         menu = 22  # the recorder's menu bar
         # 点位, then a point in the drawing.
@@ -578,7 +587,10 @@ class DesktopTest(unittest.TestCase):
                     seen["white"] = True
                     self.pictures.append(("white", picture))
             return seen["red"] and seen["white"]
-        wait_for(blinked, "the marker red in one frame and white in another", 10)
+        wait_for(blinked, "the marker red in one frame and white in another")
+        # The user's move won over the dock: the recorder is still where it
+        # was put.
+        self.assertEqual(self.display.window("质量检查")[1][:2], (rx, ry), "the recorder went back to its dock")
 
     def test_the_toolbar_snapped_to_the_top_keeps_the_band_it_covers(self):
         self.start_on(quiet_sheet)

@@ -22,7 +22,8 @@ namespace dravik::shell {
 
 namespace {
 
-// How long after it shows a docked window's frame is still set right.
+// How long after it shows a docked window whose frame the window manager
+// never makes known (no frame at all) is still set right.
 constexpr int kSettleMs = 1500;
 
 // Onto the screen; where the window is larger than the screen its top left
@@ -217,11 +218,16 @@ void ScreenPlacement::Place(QWidget* w) {
   // manager gave it on the way.
   if (const QVariant docked = w->property(kDockedAtProperty); docked.isValid()) {
     // The frame the window manager draws may be known only a moment after
-    // the window shows (its title bar then moves the frame up): for that
-    // moment each move that leaves the frame elsewhere is set right.
+    // the window shows (its title bar then moves the frame up): until it is
+    // seen at the docked place, each move that comes with a new frame is
+    // set right (see Docking).  A window that never gets a frame is let go
+    // after a moment.
+    std::erase_if(docking_, [](const auto& d) { return d.first.isNull(); });
+    std::erase_if(docking_, [w](const auto& d) { return d.first == w; });
+    docking_.emplace_back(w, m);
     QPointer<QWidget> guard(w);
-    QTimer::singleShot(kSettleMs, w, [guard] {
-      if (guard) guard->setProperty(kDockedAtProperty, QVariant());
+    QTimer::singleShot(kSettleMs, this, [this, guard] {
+      if (guard && guard->windowHandle() && guard->windowHandle()->frameMargins().isNull()) Docked(guard);
     });
     if (window.frame.topLeft() != docked.toPoint()) {
       window.frame.moveTopLeft(docked.toPoint());
@@ -234,6 +240,35 @@ void ScreenPlacement::Place(QWidget* w) {
   if (placed == window.frame) return;
   if (placed.size() != window.frame.size()) w->resize(placed.size() - frameExtra);
   w->move(placed.topLeft());
+}
+
+void ScreenPlacement::Docking(QWidget* w) {
+  const QVariant docked = w->property(kDockedAtProperty);
+  auto it = std::find_if(docking_.begin(), docking_.end(), [w](const auto& d) { return d.first == w; });
+  if (!docked.isValid() || it == docking_.end() || !w->windowHandle()) return;
+  const QMargins frame = w->windowHandle()->frameMargins();
+  if (w->frameGeometry().topLeft() == docked.toPoint()) {
+    // Framed and where it was docked: from now on it goes where it is moved.
+    if (!frame.isNull()) Docked(w);
+    return;
+  }
+  if (frame != it->second) {
+    // The window manager's frame came (or changed) and moved the window:
+    // back to the docked place.
+    it->second = frame;
+    QTimer::singleShot(0, w, [w = QPointer<QWidget>(w), at = docked.toPoint()] {
+      if (w) w->move(at);
+    });
+  } else if (!frame.isNull()) {
+    // Moved with its frame as it was: the user's move (or a program's), which
+    // wins over the dock.
+    Docked(w);
+  }
+}
+
+void ScreenPlacement::Docked(QWidget* w) {
+  w->setProperty(kDockedAtProperty, QVariant());
+  std::erase_if(docking_, [w](const auto& d) { return d.first.isNull() || d.first == w; });
 }
 
 bool ScreenPlacement::eventFilter(QObject* watched, QEvent* event) {
@@ -270,9 +305,7 @@ bool ScreenPlacement::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (event->type() == QEvent::Move && watched->isWidgetType() && watched != toolbar_) {
     auto* w = static_cast<QWidget*>(watched);
-    const QVariant docked = w->isWindow() ? w->property(kDockedAtProperty) : QVariant();
-    if (docked.isValid() && w->isVisible() && w->frameGeometry().topLeft() != docked.toPoint())
-      QTimer::singleShot(0, w, [w, at = docked.toPoint()] { w->move(at); });
+    if (w->isWindow() && w->isVisible()) Docking(w);
   } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && w->windowHandle()) std::erase(placed_, QPointer<QWindow>(w->windowHandle()));

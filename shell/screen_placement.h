@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QObject>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <vector>
@@ -76,6 +77,12 @@ class ScreenPlacement : public QObject {
   // topmost dialogs, but `except`.
   std::vector<QRect> Covers(const QWidget* except) const;
   void ToolbarResized(const QRect& before, const QRect& after);
+  // A docked dialog moved before it settled where it was docked: set right
+  // when the move came with the window manager's frame, let go when it did
+  // not (a user's move wins).
+  void Docking(QWidget* window);
+  // The dialog settled: it is no longer held at its docked place.
+  void Docked(QWidget* window);
 
   QPointer<QWidget> toolbar_;
   QRect toolbarFrame_;
@@ -85,6 +92,8 @@ class ScreenPlacement : public QObject {
   // The band of the screen's top edge the toolbar keeps while snapped to
   // it (empty: none).
   QRect reserved_;
+  // Docked dialogs not yet settled, with the frame margins last seen.
+  std::vector<std::pair<QPointer<QWidget>, QMargins>> docking_;
   // Windows already checked since they were last shown.
   std::vector<QPointer<QWindow>> placed_;
 };

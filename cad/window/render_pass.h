@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,8 @@
 #include <vector>
 
 #include "cad/db/entities.h"
-#include "cad/window/drawing_renderer.h"
+#include "cad/window/render_options.h"
+#include "cad/window/view_transform.h"
 
 namespace dravik::cad::render {
 

@@ -7,6 +7,7 @@
 #include "cad/geom/bulge.h"
 #include "cad/geom/extents.h"
 #include "cad/geom/ocs.h"
+#include "cad/window/drawing_renderer.h"
 
 namespace dravik::cad::render {
 
