@@ -1,6 +1,5 @@
 #include "annotation/export_layering.h"
 
-
 #include "annotation/annotation_steps.h"
 #include "platform/basic_text.h"
 #include "platform/launcher.h"

@@ -17,9 +17,9 @@
 namespace dravik::annotation {
 
 struct FixedLabel {
-  const char* caption;   // the label's text; the text placed for rows 2 to 12
-  const char* asks;      // number prompt (after a line break), or nullptr
-  double heightFactor;   // times the scale factor k
+  const char* caption;  // the label's text; the text placed for rows 2 to 12
+  const char* asks;     // number prompt (after a line break), or nullptr
+  double heightFactor;  // times the scale factor k
   std::optional<int> color;
   const char* featureCode;  // feature-code record, or nullptr
   const char* message;      // written after placing, or nullptr

@@ -35,8 +35,7 @@ class FixedLabelTest : public AnnotationTest {
   void Click(int index) {
     try {
       PlaceFixedLabel(index);
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
   std::string ActiveStyle() const { return host::VarToString(doc->GetVariable("TEXTSTYLE")); }
 };
@@ -48,8 +47,8 @@ TEST_F(FixedLabelTest, HeightsFollowTheScale) {
     const char* typed;
     double height;
   };
-  for (const Case& c : {Case{0, 0, "5", 0.8}, Case{500, 1, "2", 1}, Case{500, 7, nullptr, 1.5},
-                        Case{1000, 0, "5", 1.6}, Case{1000, 1, "2", 2}, Case{1000, 12, nullptr, 3}}) {
+  for (const Case& c : {Case{0, 0, "5", 0.8}, Case{500, 1, "2", 1}, Case{500, 7, nullptr, 1.5}, Case{1000, 0, "5", 1.6},
+                        Case{1000, 1, "2", 2}, Case{1000, 12, nullptr, 3}}) {
     doc->SetVariable("USERR1", c.userr1);
     if (c.typed) user.Queue(cad::Answer::Typed(c.typed));
     user.Queue(cad::Answer::AtPoint(At(10, 10)));

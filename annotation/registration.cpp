@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <string>
 
+#include "annotation/annotation_dialog.h"
 #include "annotation/class_assignment.h"
 #include "annotation/export_layering.h"
 #include "annotation/fixed_labels.h"
-#include "annotation/annotation_dialog.h"
 #include "annotation/merge.h"
 #include "annotation/restyle.h"
 #include "annotation/rule_classification.h"

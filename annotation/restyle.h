@@ -18,14 +18,14 @@ namespace dravik::annotation {
 
 // One class of the dialog's frame "注记修改", indexed by its option button.
 struct AnnotationClassStyle {
-  const char* caption;       // with ASCII apostrophes between alternatives
-  int row;                   // 1 to 5 inside the frame
-  int left, width;           // twips
-  double height;             // drawing units
+  const char* caption;  // with ASCII apostrophes between alternatives
+  int row;              // 1 to 5 inside the frame
+  int left, width;      // twips
+  double height;        // drawing units
   double widthFactor;
   const char* style;
-  double slantDegrees;       // negative leans left
-  std::optional<int> color;  // none: the text keeps its colour
+  double slantDegrees;                      // negative leans left
+  std::optional<int> color;                 // none: the text keeps its colour
   std::optional<double> gradeSymbolHeight;  // road-number classes only
 };
 inline constexpr int kStyleClassCount = 17;

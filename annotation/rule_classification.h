@@ -19,8 +19,7 @@ namespace dravik::annotation {
 // every text the lines above it missed.  An empty line, a line of blanks
 // alone and a line without a numeric class code are no rules: they are
 // skipped and reported.
-inline constexpr const char* kClassRuleFile =
-    "C:\\Documents and Settings\\Administrator\\桌面\\自动处理文字.txt";
+inline constexpr const char* kClassRuleFile = "C:\\Documents and Settings\\Administrator\\桌面\\自动处理文字.txt";
 
 // One line of the rule file as its comma-separated fields, blanks around
 // each removed.  An empty line has no field at all; a line of blanks has

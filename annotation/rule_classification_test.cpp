@@ -39,10 +39,10 @@ TEST(FindClassRule, WholeStringBeforeEndingFirstLineWins) {
     std::optional<std::size_t> line;
     RuleMatch match;
   };
-  for (const Case& c : {Case{"东江", 0, RuleMatch::WholeString}, Case{"人民路", 2, RuleMatch::WholeString},
-                        Case{"中山路", 1, RuleMatch::Ending}, Case{"路", 1, RuleMatch::WholeString},
-                        Case{"东江桥", std::nullopt, {}}, Case{"road", std::nullopt, {}},
-                        Case{"江", std::nullopt, {}}}) {
+  for (const Case& c :
+       {Case{"东江", 0, RuleMatch::WholeString}, Case{"人民路", 2, RuleMatch::WholeString},
+        Case{"中山路", 1, RuleMatch::Ending}, Case{"路", 1, RuleMatch::WholeString}, Case{"东江桥", std::nullopt, {}},
+        Case{"road", std::nullopt, {}}, Case{"江", std::nullopt, {}}}) {
     const auto found = FindClassRule(rules, c.s);
     ASSERT_EQ(found.has_value(), c.line.has_value()) << c.s;
     if (!found) continue;

@@ -100,8 +100,7 @@ std::vector<std::string> CutCaptions(QWidget* window) {
       option.initFrom(frame);
       option.text = frame->title();
       option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-      const QRect title =
-          frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+      const QRect title = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
       if (title.intersects(w->geometry()))
         cut.push_back(w->objectName().toStdString() + " 在 " + frame->objectName().toStdString() + " 的标题下");
     }

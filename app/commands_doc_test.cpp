@@ -8,9 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -154,8 +154,9 @@ class CommandCatalogue : public RunnerTest {
       if (line.rfind("== ", 0) == 0) inStep = true;
       if (line.rfind("(没有回答而取消的询问", 0) == 0) break;
       if (!inStep) continue;
-      static const char* const kQuestions[] = {"? ",          "[MsgBox] ",     "[InputBox] ", "[OpenDialog] ",
-                                               "[SaveDialog] ", "[FolderBrowser] ", "[Dialog] ",  "[Menu] "};
+      static const char* const kQuestions[] = {
+          "? ",        "[MsgBox] ", "[InputBox] ", "[OpenDialog] ", "[SaveDialog] ", "[FolderBrowser] ",
+          "[Dialog] ", "[Menu] "};
       bool question = false;
       for (const char* q : kQuestions) question = question || line.rfind(q, 0) == 0;
       if (!question || line.ends_with("-> closed")) continue;
@@ -176,8 +177,8 @@ TEST_F(CommandCatalogue, DocsListEveryCommandAsTheProgramHasIt) {
   auto& dialogs = shell::DialogRegistry::Instance();
   const std::vector<std::string> lines = testing::RegisteredCommandLines();
 
-  std::map<std::string, Place> places;  // by command name (without index)
-  std::vector<std::string> order;       // groups in the order they are listed
+  std::map<std::string, Place> places;                      // by command name (without index)
+  std::vector<std::string> order;                           // groups in the order they are listed
   std::map<std::string, std::vector<std::string>> grouped;  // group -> command lines
   auto place = [&](const std::string& line, Place p) {
     if (std::find(order.begin(), order.end(), p.group) == order.end()) order.push_back(p.group);
@@ -217,7 +218,8 @@ TEST_F(CommandCatalogue, DocsListEveryCommandAsTheProgramHasIt) {
         }
         const std::string name = S(a->objectName());
         const QVariant index = a->property("index");
-        const std::string line = name + (index.isValid() && index.toInt() >= 0 ? " " + std::to_string(index.toInt()) : "");
+        const std::string line =
+            name + (index.isValid() && index.toInt() >= 0 ? " " + std::to_string(index.toInt()) : "");
         if (!commands.Has(name) || placed.count(line)) continue;
         placed.insert(line);
         // The recent-folder items are captioned by the folders a person chose.
@@ -357,7 +359,8 @@ TEST_F(CommandCatalogue, DocsListEveryCommandAsTheProgramHasIt) {
       if (!p.caption.empty()) doc << " " << p.caption;
       doc << "\n\n" << p.where << ".\n";
       const auto asks = Asks(line);
-      if (asks.empty()) doc << "Asks nothing.\n";
+      if (asks.empty())
+        doc << "Asks nothing.\n";
       else {
         doc << "Asks:\n\n";
         for (const auto& a : asks) doc << "    " << a << "\n";
@@ -367,7 +370,8 @@ TEST_F(CommandCatalogue, DocsListEveryCommandAsTheProgramHasIt) {
 
   const fs::path file = fs::path(DRAVIK_SOURCE_DIR) / "docs" / "commands.md";
   const std::string made = doc.str();
-  if (const char* update = std::getenv("DRAVIK_UPDATE_DOCS"); update && *update == '1') testsupport::WriteBytes(file, made);
+  if (const char* update = std::getenv("DRAVIK_UPDATE_DOCS"); update && *update == '1')
+    testsupport::WriteBytes(file, made);
   const std::string kept = fs::exists(file) ? testsupport::ReadBytes(file) : "";
   if (kept != made) {
     const fs::path fresh = fs::current_path() / "commands.md";

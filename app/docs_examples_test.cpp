@@ -71,9 +71,11 @@ Example RunExamples(const std::string& doc, const fs::path& folder) {
       written.insert(head.substr(2));
       continue;
     }
-    if (head.size() > 1 && head.back() == ':' && head.find('/') != std::string::npos && head.find(' ') == std::string::npos) {
+    if (head.size() > 1 && head.back() == ':' && head.find('/') != std::string::npos &&
+        head.find(' ') == std::string::npos) {
       std::string body;
-      for (std::size_t i = 1; i < block.size(); ++i) body += (block[i].rfind("    ", 0) == 0 ? block[i].substr(4) : block[i]) + "\n";
+      for (std::size_t i = 1; i < block.size(); ++i)
+        body += (block[i].rfind("    ", 0) == 0 ? block[i].substr(4) : block[i]) + "\n";
       testsupport::WriteBytes(folder / fs::u8path(head.substr(0, head.size() - 1)), body);
       continue;
     }
@@ -85,7 +87,8 @@ Example RunExamples(const std::string& doc, const fs::path& folder) {
       const bool run = program == "dravik" && option == "--run" && written.count(file);
       const bool python = program == "/usr/bin/python3" && written.count(option);
       if (!sample && !run && !python) continue;
-      const std::string command = python ? line : std::string(DRAVIK_PROGRAM) + line.substr(std::string("dravik").size());
+      const std::string command =
+          python ? line : std::string(DRAVIK_PROGRAM) + line.substr(std::string("dravik").size());
       int status = -1;
       const std::string out = testsupport::RunShell("cd '" + folder.string() + "' && " + command + " 2>&1", &status);
       EXPECT_EQ(status, 0) << doc << ": " << line << "\n" << out;
@@ -162,7 +165,8 @@ TEST_F(DocsExamplesTest, TheParcelAttributesExampleWritesItemsBoundariesAndAreas
       << ex.outputs.at("parcels.txt");
   const std::string book = testsupport::ReadWorkbook(dir / "areas.xlsx");
   EXPECT_NE(book.find("[面积统计 "), std::string::npos) << book;
-  EXPECT_NE(book.find("A1 str 甲村\nB1 float 1.0\nA2 str 乙村\nB2 float 1.0\nA3 str 丙村\nB3 float 1.0\n"), std::string::npos)
+  EXPECT_NE(book.find("A1 str 甲村\nB1 float 1.0\nA2 str 乙村\nB2 float 1.0\nA3 str 丙村\nB3 float 1.0\n"),
+            std::string::npos)
       << book;
 }
 

@@ -1,10 +1,10 @@
 // The dravik program: the toolbar beside our CAD's drawing window for a
 // person, or the headless runner for tests and reviewers.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <iostream>
@@ -48,8 +48,8 @@ void QuietWindowSystem(QtMsgType type, const QMessageLogContext&, const QString&
 int RunHeadless(int argc, char** argv) {
   dravik::app::RunOptions options;
   const std::pair<const char*, std::string*> takesValue[] = {
-      {"--run", &options.session},          {"--drawing", &options.drawing}, {"--save", &options.save},
-      {"--save-all", &options.saveAll},     {"--drives", &options.drives},   {"--settings", &options.settings},
+      {"--run", &options.session},       {"--drawing", &options.drawing}, {"--save", &options.save},
+      {"--save-all", &options.saveAll},  {"--drives", &options.drives},   {"--settings", &options.settings},
       {"--workbook", &options.workbook},
   };
   for (int i = 1; i < argc; ++i) {
@@ -66,8 +66,8 @@ int RunHeadless(int argc, char** argv) {
   // Read through a pipe, the transcript arrives line by line as the run
   // goes on, not all at its end.
   struct stat st {};
-  options.flushLines = fstat(STDOUT_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
-                                                          S_ISCHR(st.st_mode));
+  options.flushLines =
+      fstat(STDOUT_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
   return dravik::app::RunSession(options, std::cout, std::cerr);
 }
 

@@ -109,15 +109,21 @@ std::string PointText(const host::Point3& p) {
 std::string AnswerText(const cad::Answer& a) {
   using K = cad::Answer::Kind;
   switch (a.kind) {
-    case K::Point: return "point " + PointText(a.point);
+    case K::Point:
+      return "point " + PointText(a.point);
     case K::Entity:
       return "pick " + Shown(a.text) +
              (a.point.x != 0 || a.point.y != 0 || a.point.z != 0 ? " " + PointText(a.point) : "");
-    case K::EntityAt: return "pick-at " + PointText(a.point);
-    case K::Text: return "text " + AsWritten(a.text);
-    case K::Enter: return "enter";
-    case K::Esc: return "esc";
-    case K::Window: return "window " + PointText({a.point.x, a.point.y, 0}) + " " + PointText({a.point2.x, a.point2.y, 0});
+    case K::EntityAt:
+      return "pick-at " + PointText(a.point);
+    case K::Text:
+      return "text " + AsWritten(a.text);
+    case K::Enter:
+      return "enter";
+    case K::Esc:
+      return "esc";
+    case K::Window:
+      return "window " + PointText({a.point.x, a.point.y, 0}) + " " + PointText({a.point2.x, a.point2.y, 0});
     case K::Crossing:
       return "crossing " + PointText({a.point.x, a.point.y, 0}) + " " + PointText({a.point2.x, a.point2.y, 0});
     case K::Handles: {
@@ -168,7 +174,8 @@ QObject* ControlOf(QWidget* form, const SessionStep& s) {
   if (QAction* a = form->findChild<QAction*>(name)) return a;
   if (form->objectName().compare(name, Qt::CaseInsensitive) == 0) return form;
   for (QObject* o : form->findChildren<QObject*>())
-    if ((qobject_cast<QWidget*>(o) || qobject_cast<QAction*>(o)) && o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+    if ((qobject_cast<QWidget*>(o) || qobject_cast<QAction*>(o)) &&
+        o->objectName().compare(name, Qt::CaseInsensitive) == 0)
       return o;
   return nullptr;
 }
@@ -203,7 +210,8 @@ class WindowCloser : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::Show) return false;
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
-      transcript_.Add("[Menu] " + S(menu->objectName()) + " -> (closed: no item chosen; run an item with a command line)");
+      transcript_.Add("[Menu] " + S(menu->objectName()) +
+                      " -> (closed: no item chosen; run an item with a command line)");
       QTimer::singleShot(0, menu, [m = QPointer<QMenu>(menu)] {
         if (m) m->close();
       });
@@ -279,10 +287,18 @@ class Runner {
         case Kind::Command:
           if (!shell::CommandRegistry::Instance().Run(s.name, s.index)) ClickButton(s);
           break;
-        case Kind::Drop: shell::CommandRegistry::Instance().RunFiles(kDropHandler, s.files); break;
-        case Kind::Set: SetControl(s); break;
-        case Kind::Show: ShowControl(s); break;
-        case Kind::Setting: ui_.settings.Write(s.name, s.value); break;
+        case Kind::Drop:
+          shell::CommandRegistry::Instance().RunFiles(kDropHandler, s.files);
+          break;
+        case Kind::Set:
+          SetControl(s);
+          break;
+        case Kind::Show:
+          ShowControl(s);
+          break;
+        case Kind::Setting:
+          ui_.settings.Write(s.name, s.value);
+          break;
       }
     } catch (const std::exception& e) {
       Fail(s, what + " 异常结束: " + e.what());
@@ -300,11 +316,16 @@ class Runner {
 
   static std::string Describe(const SessionStep& s) {
     switch (s.kind) {
-      case Kind::Command: return "命令 " + Shown(s.name) + (s.index >= 0 ? " " + std::to_string(s.index) : "");
-      case Kind::Drop: return "拖放";
-      case Kind::Set: return "set " + Shown(s.Target());
-      case Kind::Show: return "show " + Shown(s.Target());
-      case Kind::Setting: return "setting " + Shown(s.name);
+      case Kind::Command:
+        return "命令 " + Shown(s.name) + (s.index >= 0 ? " " + std::to_string(s.index) : "");
+      case Kind::Drop:
+        return "拖放";
+      case Kind::Set:
+        return "set " + Shown(s.Target());
+      case Kind::Show:
+        return "show " + Shown(s.Target());
+      case Kind::Setting:
+        return "setting " + Shown(s.name);
     }
     return {};
   }
@@ -320,9 +341,15 @@ class Runner {
         out_.Line(line);
         break;
       }
-      case Kind::Set: out_.Line("== set " + Shown(s.Target()) + " " + AsWritten(s.value)); break;
-      case Kind::Show: out_.Line("== show " + Shown(s.Target())); break;
-      case Kind::Setting: out_.Line("== setting " + Shown(s.name) + " " + AsWritten(s.value)); break;
+      case Kind::Set:
+        out_.Line("== set " + Shown(s.Target()) + " " + AsWritten(s.value));
+        break;
+      case Kind::Show:
+        out_.Line("== show " + Shown(s.Target()));
+        break;
+      case Kind::Setting:
+        out_.Line("== setting " + Shown(s.name) + " " + AsWritten(s.value));
+        break;
     }
   }
 
@@ -330,20 +357,28 @@ class Runner {
     for (const auto& a : s.cadAnswers) user_.Queue(a);
     for (const auto& a : s.boxAnswers) ui_.boxes.Queue(BoxAnswer(a));
     for (const auto& a : s.inputAnswers) {
-      if (a) ui_.inputs.Type(*a);
-      else ui_.inputs.Cancel();
+      if (a)
+        ui_.inputs.Type(*a);
+      else
+        ui_.inputs.Cancel();
     }
     for (const auto& a : s.openAnswers) {
-      if (a.empty()) ui_.files.QueueOpenCancel();
-      else ui_.files.QueueOpen(a);
+      if (a.empty())
+        ui_.files.QueueOpenCancel();
+      else
+        ui_.files.QueueOpen(a);
     }
     for (const auto& a : s.saveAnswers) {
-      if (a) ui_.files.QueueSave(*a);
-      else ui_.files.QueueSaveCancel();
+      if (a)
+        ui_.files.QueueSave(*a);
+      else
+        ui_.files.QueueSaveCancel();
     }
     for (const auto& a : s.folderAnswers) {
-      if (a) ui_.files.QueueFolder(*a);
-      else ui_.files.QueueFolderCancel();
+      if (a)
+        ui_.files.QueueFolder(*a);
+      else
+        ui_.files.QueueFolderCancel();
     }
     // Polls count from the start of this step.
     for (int n : s.escAtPolls) ui_.keys.PressEscAtPoll(ui_.keys.polls() + n);
@@ -352,7 +387,8 @@ class Runner {
 
   // Answers a step did not take belong to it alone, not to the next one.
   void Settle() {
-    const std::size_t left = user_.Pending() + ui_.Pending() + static_cast<std::size_t>(ui_.spreadsheet.noProgramRequests);
+    const std::size_t left =
+        user_.Pending() + ui_.Pending() + static_cast<std::size_t>(ui_.spreadsheet.noProgramRequests);
     if (left > 0) out_.Line("(剩余 " + std::to_string(left) + " 个未用的回答)");
     user_.DropPending();
     ui_.DropPending();
@@ -413,10 +449,14 @@ class Runner {
   static bool ActsOn(const SessionStep& s, const std::string& form) {
     switch (s.kind) {
       case Kind::Set:
-      case Kind::Show: return s.name == form;
-      case Kind::Command: return s.name.rfind(form + "_", 0) == 0;
-      case Kind::Setting: return true;
-      case Kind::Drop: return false;
+      case Kind::Show:
+        return s.name == form;
+      case Kind::Command:
+        return s.name.rfind(form + "_", 0) == 0;
+      case Kind::Setting:
+        return true;
+      case Kind::Drop:
+        return false;
     }
     return false;
   }
@@ -681,7 +721,8 @@ std::string ResolveNames(std::vector<SessionStep>& steps) {
         s.control = *control;
         break;
       }
-      case Kind::Setting: break;
+      case Kind::Setting:
+        break;
     }
   }
   return {};
@@ -857,7 +898,8 @@ int RunSession(const RunOptions& options, std::ostream& outStream, std::ostream&
   } restore;
 
   try {
-    if (options.drawing.empty()) session->NewDrawing();
+    if (options.drawing.empty())
+      session->NewDrawing();
     else {
       // a damaged drawing opens as Documents.Open opens it, the repairs told
       cad::LoadReport report;

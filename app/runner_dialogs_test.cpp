@@ -37,13 +37,14 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 TEST_F(RunnerDialogsTest, ZoneChangeOfTheCurrentDrawingFromSetLines) {
   int status = 0;
   const std::string original = (dir / "zone114.dxf").string();
-  RunPython("import sys, ezdxf\n"
-            "d = ezdxf.new()\n"
-            "m = d.modelspace()\n"
-            "m.add_line((500100, 3000100), (500200, 3000200))\n"
-            "m.add_text('A', dxfattribs={'insert': (500150, 3000150), 'height': 2})\n"
-            "d.saveas(sys.argv[1])\n",
-            {original}, &status);
+  RunPython(
+      "import sys, ezdxf\n"
+      "d = ezdxf.new()\n"
+      "m = d.modelspace()\n"
+      "m.add_line((500100, 3000100), (500200, 3000200))\n"
+      "m.add_text('A', dxfattribs={'insert': (500150, 3000150), 'height': 2})\n"
+      "d.saveas(sys.argv[1])\n",
+      {original}, &status);
   ASSERT_EQ(status, 0);
   const std::string session =
       "show HDcal.Text8\n"
@@ -86,7 +87,9 @@ TEST_F(RunnerDialogsTest, ZoneChangeOfChosenFilesMatchesTheOracle) {
   int status = 0;
   const std::string oracle = std::string(DRAVIK_SOURCE_DIR) + "/survey_ui/testdata/zone_oracle.py";
   auto runOracle = [&](const std::vector<std::string>& args) {
-    std::string script = "import runpy, sys\nsys.argv = [sys.argv[1]] + sys.argv[2:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n";
+    std::string script =
+        "import runpy, sys\nsys.argv = [sys.argv[1]] + sys.argv[2:]\nrunpy.run_path(sys.argv[0], "
+        "run_name='__main__')\n";
     std::vector<std::string> all{oracle};
     all.insert(all.end(), args.begin(), args.end());
     return RunPython(script, all, &status);
@@ -108,9 +111,9 @@ TEST_F(RunnerDialogsTest, ZoneChangeOfChosenFilesMatchesTheOracle) {
       "save D:\\c 114.dxf\n";
   ASSERT_EQ(Run(session, {.drives = drives.string()}), 0) << Err() << Out();
   EXPECT_TRUE(Said("[MsgBox] 完成 | Exclamation OK | DXF文件已完成换带。 -> OK")) << Out();
-  const std::string verdict = runOracle({"check", (drives / "D" / "a 114.dxf").string(),
-                                         (drives / "D" / "b 117.dxf").string(),
-                                         (drives / "D" / "c 114.dxf").string(), "114", "117"});
+  const std::string verdict =
+      runOracle({"check", (drives / "D" / "a 114.dxf").string(), (drives / "D" / "b 117.dxf").string(),
+                 (drives / "D" / "c 114.dxf").string(), "114", "117"});
   EXPECT_EQ(status, 0) << verdict;
   EXPECT_EQ(verdict.rfind("OK ", 0), 0u) << verdict;
 }
@@ -165,21 +168,22 @@ TEST_F(RunnerDialogsTest, ModalDialogsAreDrivenByTheSessionAndClosed) {
 TEST_F(RunnerDialogsTest, TheBoundaryPointDialogIsDrivenWhileModal) {
   const std::string drawing = (dir / "parcel.dxf").string();
   std::string error;
-  const std::string handle = testing::WritePolylineDrawing(
-      drawing, "[(500000, 2500000), (500030, 2500000), (500030, 2500040)]", true, &error);
+  const std::string handle =
+      testing::WritePolylineDrawing(drawing, "[(500000, 2500000), (500030, 2500000), (500030, 2500040)]", true, &error);
   ASSERT_FALSE(handle.empty()) << error;
   const fs::path drives = dir / "drives";
   const std::string session =
       "command FCK_STSZ_chulixianzhubiao\n"
       "set frmzb.Text1(1) J\n"
       "command frmzb_Command1\n"
-      "handles " + handle + "\n";
+      "handles " +
+      handle + "\n";
   ASSERT_EQ(Run(session, {.drawing = drawing, .drives = drives.string()}), 0) << Err() << Out();
   EXPECT_TRUE(Said("[Dialog] frmzb (modal)")) << Out();
   EXPECT_TRUE(Said("[Dialog] frmzb -> closed")) << Out();
   EXPECT_EQ(testsupport::ReadBytes(drives / "D" / "watch.txt"),
-            testsupport::GbkLines({"J0001,2500000.000,500000.000", "J0002,2500000.000,500030.000",
-                                   "J0003,2500040.000,500030.000"}));
+            testsupport::GbkLines(
+                {"J0001,2500000.000,500000.000", "J0002,2500000.000,500030.000", "J0003,2500040.000,500030.000"}));
 }
 
 // A registered dialog that makes itself modal is driven like the others;
@@ -246,7 +250,8 @@ TEST_F(RunnerDialogsTest, TheCheckRecorderIsDrivenByItsKeyAndMouseEvents) {
       "command ZLJC_List1_MouseDown 1\n"
       "show ZLJC.Text3\n";
   ASSERT_EQ(Run(session, {.drawing = sample, .drives = drives.string()}), 0) << Err() << Out();
-  EXPECT_TRUE(Has(Out(), "[Show] ZLJC.List1 | 当前行 -1 | 可用 | 1 行\n  0: 房屋缺注记/500050.00/2500050.00/")) << Out();
+  EXPECT_TRUE(Has(Out(), "[Show] ZLJC.List1 | 当前行 -1 | 可用 | 1 行\n  0: 房屋缺注记/500050.00/2500050.00/"))
+      << Out();
   EXPECT_TRUE(Said("[Show] ZLJC.Text3 | 文字 \"房屋缺注记\" | 可写 | 可用")) << Out();
   EXPECT_TRUE(fs::exists(drives / "D" / "检查 记录.txt"));
 }

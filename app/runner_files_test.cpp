@@ -90,8 +90,10 @@ TEST_F(RunnerFilesTest, AWorkbookThatCannotBeWrittenFailsTheStepAndIsLeftAlone) 
     EXPECT_TRUE(Said("[Spreadsheet] nothing written: " + why)) << Out();
     EXPECT_EQ(Out().find("cells written"), std::string::npos) << Out();
     EXPECT_NE(Err().find("第 1 行: 命令 FCK_STSZ_tongjipinmian 表格未写入: " + why), std::string::npos) << Err();
-    if (before.empty()) EXPECT_TRUE(fs::is_empty(c.workbook));
-    else EXPECT_EQ(testsupport::ReadBytes(c.workbook), before);
+    if (before.empty())
+      EXPECT_TRUE(fs::is_empty(c.workbook));
+    else
+      EXPECT_EQ(testsupport::ReadBytes(c.workbook), before);
   }
 }
 
@@ -167,9 +169,9 @@ TEST_F(RunnerFilesTest, DamagedDrawingsOpenRecoveredAndSayWhatWasRepaired) {
   EXPECT_NE(Out().find("已按修复方式打开"), std::string::npos) << Out();
   EXPECT_NE(Out().find("256QSW"), std::string::npos) << Out();
   int status = 0;
-  const std::string colour = RunPython(
-      "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\nprint([e.dxf.color for e in d.modelspace()])\n",
-      {saved.string()}, &status);
+  const std::string colour =
+      RunPython("import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\nprint([e.dxf.color for e in d.modelspace()])\n",
+                {saved.string()}, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(colour, "[256]\n");
   EXPECT_NE(Run("", {.drawing = Write("text.dxf", "not a drawing\n")}), 0);
@@ -182,12 +184,14 @@ TEST_F(RunnerFilesTest, DriveFoldersAreMadeAndKeptAndFilesDroppedReachTheHandler
   // A 2 x 2 picture in a folder whose name has a blank.
   const fs::path picture = drives / "D" / "图 像" / "a.png";
   fs::create_directories(picture.parent_path());
-  RunPython("import sys, zlib, struct\n"
-            "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
-            "raw = b''.join(b'\\x00' + b'\\xff\\x00\\x00' * 2 for _ in range(2))\n"
-            "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 2, 0, 0, 0))"
-            " + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))\n",
-            {picture.string()}, &status);
+  RunPython(
+      "import sys, zlib, struct\n"
+      "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+      "raw = b''.join(b'\\x00' + b'\\xff\\x00\\x00' * 2 for _ in range(2))\n"
+      "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 2, 2, 8, 2, 0, "
+      "0, 0))"
+      " + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))\n",
+      {picture.string()}, &status);
   ASSERT_EQ(status, 0);
   const fs::path result = dir / "dropped.dxf";
   ASSERT_EQ(Run("drop \"D:\\图 像\\a.png\"\n", {.save = result.string(), .drives = drives.string()}), 0)

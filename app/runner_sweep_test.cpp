@@ -3,8 +3,8 @@
 // sheet: none may abort, hang or let an exception out.  Each runs in a
 // child process with a time limit, so that a hang fails this test instead
 // of blocking it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,10 +25,10 @@
 #include <set>
 
 #include "app/registration.h"
-#include "platform/scripted.h"
 #include "app/runner_testutil.h"
-#include "testsupport/files.h"
+#include "platform/scripted.h"
 #include "shell/commands.h"
+#include "testsupport/files.h"
 
 extern char** environ;
 
@@ -105,7 +105,8 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
       nearest = std::min(nearest, c.started + kLimit);
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - std::chrono::steady_clock::now());
-    if (::poll(ended.data(), ended.size(), static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) < 0 &&
+    if (::poll(ended.data(), ended.size(),
+               static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0))) < 0 &&
         errno != EINTR)
       throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
     std::vector<Child> still;
@@ -123,9 +124,11 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
       } else {
         waitpid(c.pid, &status, 0);
         if (WIFSIGNALED(status))
-          failures.push_back(c.what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" + testsupport::ReadBytes(c.output));
+          failures.push_back(c.what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" +
+                             testsupport::ReadBytes(c.output));
         else if (WEXITSTATUS(status) != kRunDone && WEXITSTATUS(status) != kRunUnanswered)  // an empty session
-          failures.push_back(c.what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + testsupport::ReadBytes(c.output));
+          failures.push_back(c.what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" +
+                             testsupport::ReadBytes(c.output));
       }
       close(c.pidfd);
     }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <ext/stdio_filebuf.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,15 +14,15 @@
 
 #include "app/runner.h"
 #include "app/runner_testutil.h"
-#include "testsupport/files.h"
-#include "testsupport/reproducible_date.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
 #include "platform/services.h"
 #include "platform/text_encoding.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
+#include "testsupport/files.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::app {
 namespace {
@@ -53,9 +53,8 @@ class RunnerCommandsTest : public RunnerTest {
       platform::InputBox("请输入比例尺:", "比例尺", "500");
     });
     // Reads a setting into a box; polls Esc and says at which poll it came.
-    registry.Register("test_setting", [](int) {
-      platform::MsgBox("[" + platform::Current().settings->Read("casspath=") + "]");
-    });
+    registry.Register("test_setting",
+                      [](int) { platform::MsgBox("[" + platform::Current().settings->Read("casspath=") + "]"); });
     registry.Register("test_poll_esc", [](int) {
       for (int poll = 1; poll <= 10; ++poll)
         if (platform::Current().keys->IsDown(platform::kVkEscape)) {
@@ -174,22 +173,21 @@ TEST_F(RunnerCommandsTest, ABoxAnswerTheBoxDoesNotOfferFailsTheStepOnly) {
 
 TEST_F(RunnerCommandsTest, SpreadsheetNoneReachesOnlyTheNextRequest) {
   const fs::path drives = dir / "drives";
-  ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n", {.drives = drives.string()}), 0)
-      << Err();
+  ASSERT_EQ(Run("command test_sheet\nspreadsheet none\ncommand test_sheet\n", {.drives = drives.string()}), 0) << Err();
   EXPECT_TRUE(Said("[Spreadsheet] not running")) << Out();
   // Without --workbook the workbook lands where the program with a window
   // puts it, and the transcript names it as it stands on this machine.
   EXPECT_TRUE(fs::exists(drives / "D" / "Dravik表格.xlsx"));
-  EXPECT_TRUE(Said("[Spreadsheet] 1 cells written: D:\\Dravik表格.xlsx: " + (drives / "D" / "Dravik表格.xlsx").string()))
+  EXPECT_TRUE(
+      Said("[Spreadsheet] 1 cells written: D:\\Dravik表格.xlsx: " + (drives / "D" / "Dravik表格.xlsx").string()))
       << Out();
 }
 
 TEST_F(RunnerCommandsTest, SettingsStartFromTheFileAndAreNeverWrittenBack) {
   const std::string text = "[参数设定]\ncasspath%3D=D:\\CASS70\n";
   const std::string file = Write("Ruzedore.ini", text);
-  ASSERT_EQ(Run("command test_setting\nsetting casspath= \" E:\\CASS 2008\"\ncommand test_setting\n",
-                {.settings = file}),
-            0)
+  ASSERT_EQ(
+      Run("command test_setting\nsetting casspath= \" E:\\CASS 2008\"\ncommand test_setting\n", {.settings = file}), 0)
       << Err();
   EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [D:\\CASS70] -> OK")) << Out();
   EXPECT_TRUE(Said("[MsgBox] Dravik | NoIcon OK | [ E:\\CASS 2008] -> OK")) << Out();
@@ -210,8 +208,10 @@ TEST_F(RunnerCommandsTest, SettingsStartFromTheConfigFolderWithoutAFileOfTheirOw
   const std::string plainOut = Out();
   const int named = Run("command test_setting\n", {.settings = other});
   const std::string namedOut = Out();
-  if (before) ::setenv("DRAVIK_CONFIG_DIR", saved.c_str(), 1);
-  else ::unsetenv("DRAVIK_CONFIG_DIR");
+  if (before)
+    ::setenv("DRAVIK_CONFIG_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("DRAVIK_CONFIG_DIR");
   ASSERT_EQ(plain, 0) << Err();
   ASSERT_EQ(named, 0) << Err();
   EXPECT_NE(plainOut.find("[MsgBox] Dravik | NoIcon OK | [D:\\CASS2008] -> OK"), std::string::npos) << plainOut;
@@ -239,10 +239,12 @@ TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
       {dir.string(), "", "", "这是一个文件夹"},
       // A NUL inside a name is shown, not printed as nothing.
       {Write("n.txt", std::string("command MAPcheck\0_Command3\n", 27)), "", "", "未知命令 MAPcheck\\x00_Command3"},
-      {Write("u.txt", std::string("\xFF\xFE" "c\0o\0m\0m\0a\0n\0d\0\n\0", 18)), "", "", "UTF-16"},
+      {Write("u.txt", std::string("\xFF\xFE"
+                                  "c\0o\0m\0m\0a\0n\0d\0\n\0",
+                                  18)),
+       "", "", "UTF-16"},
       {Write("r.txt", "command test_put_text\rpoint 1 2\rtext x\r"), "", "", "第 1 行: 行尾只有回车符 (CR)"},
-      {Write("e.txt", "command test_put_text\n"), Write("bad.dxf", "0\nLINE\n10\nx\n"), "",
-       "无法打开图形"},
+      {Write("e.txt", "command test_put_text\n"), Write("bad.dxf", "0\nLINE\n10\nx\n"), "", "无法打开图形"},
       {Write("f.txt", "command test_put_text\n"), "", (dir / "missing.ini").string(), "无法读取设置文件"},
   };
   for (const auto& c : cases) {
@@ -277,13 +279,17 @@ TEST_F(RunnerCommandsTest, EachCaseEndsWithItsStatusAndSaysWhy) {
       {"explicit esc", "command test_put_text\nesc\n", kRunDone, "? 指定点: -> esc"},
       {"explicit cancel", "command test_ask\nbox no\nbox cancel\ninput-cancel\n", kRunDone,
        "[MsgBox] 提问 | Question YesNoCancel | 保存吗？ -> Cancel"},
-      {"every answer echoed", "command test_put_text\npoint 1.5 -2 3\ntext \"\"\n", kRunDone, "? 注记内容: -> text \"\""},
+      {"every answer echoed", "command test_put_text\npoint 1.5 -2 3\ntext \"\"\n", kRunDone,
+       "? 注记内容: -> text \"\""},
       {"GBK session", platform::EncodeGbk("command test_put_text\npoint 1 2\ntext 人民路\n"), kRunFailed,
        "第 3 行: 不是 UTF-8 文字 (可能是 GBK 编码)，请把会话文件存为 UTF-8"},
-      {"UTF-16 session", std::string("\xFF\xFE" "c\0o\0m\0m\0a\0n\0d\0\n\0", 18), kRunFailed,
-       "第 1 行: 会话文件是 UTF-16 编码，请存为 UTF-8"},
-      {"GBK settings file", "command test_setting\n", kRunDone, "[MsgBox] Dravik | NoIcon OK | [D:\\测绘\\CASS70] -> OK",
-       gbkSettings},
+      {"UTF-16 session",
+       std::string("\xFF\xFE"
+                   "c\0o\0m\0m\0a\0n\0d\0\n\0",
+                   18),
+       kRunFailed, "第 1 行: 会话文件是 UTF-16 编码，请存为 UTF-8"},
+      {"GBK settings file", "command test_setting\n", kRunDone,
+       "[MsgBox] Dravik | NoIcon OK | [D:\\测绘\\CASS70] -> OK", gbkSettings},
       {"command in another case", "command TEST_Put_Text\npoint 1 2\ntext 甲\n", kRunDone, "== test_put_text"},
       {"form and control in another case", "show mapcheck.COMMAND3\n", kRunDone, "== show MAPcheck.Command3"},
       {"button in another case, checked before anything runs", "command test_put_text\ncommand mapcheck_commandX\n",
@@ -328,7 +334,8 @@ TEST_F(RunnerCommandsTest, APipeGetsEachLineAsTheRunGoesOn) {
     std::string arrived;
     shell::CommandRegistry::Instance().Register("test_read_pipe", [&](int) {
       char buffer[4096];
-      for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) arrived.append(buffer, static_cast<std::size_t>(n));
+      for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        arrived.append(buffer, static_cast<std::size_t>(n));
     });
     {
       __gnu_cxx::stdio_filebuf<char> buffer(fds[1], std::ios::out, 1 << 16);
@@ -376,10 +383,10 @@ TEST(RunnerProgram, APipeGetsTheFirstLinesBeforeTheLastStepEnds) {
   ASSERT_GE(writer, 0);
   ::close(writer);
   char buffer[4096];
-  while (::read(ready.fd, buffer, sizeof buffer) > 0) {
-  }
+  while (::read(ready.fd, buffer, sizeof buffer) > 0) {}
   const int status = ::pclose(out);
-  EXPECT_EQ(arrived, "== FCK_STSZ_tucheng\n? 选择图层: -> esc\nnil\n命令: REDRAW\n[]选择指定图层中的实体已完成！0个\n" + last);
+  EXPECT_EQ(arrived,
+            "== FCK_STSZ_tucheng\n? 选择图层: -> esc\nnil\n命令: REDRAW\n[]选择指定图层中的实体已完成！0个\n" + last);
   EXPECT_TRUE(WIFEXITED(status)) << status;
 }
 

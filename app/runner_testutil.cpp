@@ -60,7 +60,8 @@ std::vector<std::string> RegisteredCommandLines() {
   for (const auto& name : shell::CommandRegistry::Instance().Names()) {
     if (name.rfind("test_", 0) == 0) continue;
     const bool mouseDown = name.size() > 10 && name.compare(name.size() - 10, 10, "_MouseDown") == 0;
-    if (!mouseDown) lines.push_back(name);
+    if (!mouseDown)
+      lines.push_back(name);
     else
       for (int button : {1, 2, 4}) lines.push_back(name + " " + std::to_string(button));
   }
@@ -84,9 +85,11 @@ std::string WritePolylineDrawing(const std::string& file, const std::string& poi
   const std::string out = RunPython(
       "import sys, ezdxf\n"
       "d = ezdxf.new()\n"
-      "p = d.modelspace().add_lwpolyline(" + points + ", close=" + (closed ? "True" : "False") + ")\n"
-      "d.saveas(sys.argv[1])\n"
-      "print(p.dxf.handle, end='')\n",
+      "p = d.modelspace().add_lwpolyline(" +
+          points + ", close=" + (closed ? "True" : "False") +
+          ")\n"
+          "d.saveas(sys.argv[1])\n"
+          "print(p.dxf.handle, end='')\n",
       {file}, &status);
   if (status == 0) return out;
   if (error) *error = out;

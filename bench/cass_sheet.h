@@ -12,7 +12,7 @@
 namespace dravik::bench {
 
 constexpr double kSheetX0 = 38400000, kSheetY0 = 2540000;  // Gauss-Krüger coordinates of the sheet
-constexpr double kSheetSize = 4000;                          // 4 km square at scale 1
+constexpr double kSheetSize = 4000;                        // 4 km square at scale 1
 
 /// The sheet at `scale` (1: about 120,000 entities); other scales keep the
 /// density (the side grows with the square root of the count).  The same

@@ -9,11 +9,11 @@
 namespace dravik::bench {
 
 struct ProcessRun {
-    double ms = 0;        // wall time from start to exit
-    double cpuMs = 0;     // processor time, user and system, of all its threads
-    long peakKb = 0;      // peak resident memory (the kernel's account of the child)
-    std::string out;      // standard output (standard error is discarded)
-    bool ok = false;      // ran and exited with status 0
+  double ms = 0;     // wall time from start to exit
+  double cpuMs = 0;  // processor time, user and system, of all its threads
+  long peakKb = 0;   // peak resident memory (the kernel's account of the child)
+  std::string out;   // standard output (standard error is discarded)
+  bool ok = false;   // ran and exited with status 0
 };
 
 /// Runs argv[0] (a path) with the arguments that follow.  The peak is that

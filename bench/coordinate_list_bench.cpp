@@ -31,8 +31,8 @@ namespace {
 
 // The list, written once and removed when the benchmark ends.
 struct ListOnDisk {
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("dravik-coordinate-list-bench-" + std::to_string(::getpid()) + ".txt");
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("dravik-coordinate-list-bench-" + std::to_string(::getpid()) + ".txt");
   ListOnDisk() {
     std::string text;
     char line[96];

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "cad/db/drawing.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
 #include "cad/host/host_session.h"
 #include "mapcheck/poly_closure.h"
 #include "mapcheck/poly_duplicates.h"
@@ -80,8 +80,10 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
       p->points.push_back({x + lx * c - ly * s, y + lx * s + ly * c});
       if (i % 50 == 0 && k == 1) p->points.push_back(p->points.back());
     }
-    if (i % 20 == 0) p->points.push_back(p->points.front());
-    else p->closed = true;
+    if (i % 20 == 0)
+      p->points.push_back(p->points.front());
+    else
+      p->closed = true;
     if (i % 24 == 0) {
       auto sym = std::make_unique<Insert>();
       sym->blockName = Name("gc013a");
@@ -246,8 +248,13 @@ void RunCheck(benchmark::State& state, const std::function<void(ScriptedUser&)>&
 void SelectAll(ScriptedUser& user) { user.Queue(Answer::Typed("ALL")); }
 
 void BM_ClosureCheck(benchmark::State& state) {
-  RunCheck(state, [](ScriptedUser& u) { SelectAll(u); u.Queue(Answer::Typed("0.5")); },
-           [] { mapcheck::PolylineClosureCheck(mapcheck::MarkWidth::Ask); });
+  RunCheck(
+      state,
+      [](ScriptedUser& u) {
+        SelectAll(u);
+        u.Queue(Answer::Typed("0.5"));
+      },
+      [] { mapcheck::PolylineClosureCheck(mapcheck::MarkWidth::Ask); });
 }
 void BM_DuplicatePointSearch(benchmark::State& state) {
   RunCheck(state, SelectAll, [] { mapcheck::DuplicatePointSearch(); });
@@ -259,7 +266,8 @@ void BM_EndToEndRepair(benchmark::State& state) {
 // the cost should grow about linearly (goals: under 1 s on the full sheet,
 // under 3 s on the triple one).
 void BM_WallConnectionCheck(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, {.scale = static_cast<double>(state.range(0)) / 10});
+  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); },
+           {.scale = static_cast<double>(state.range(0)) / 10});
 }
 // The two slowest checks at 120,000 entities after edits (goal: under
 // 0.3 s each); the house-corner check on the sheet with 20,000 extra
@@ -272,8 +280,9 @@ void BM_HouseCornerCheckWithPipelinesAfterEdits(benchmark::State& state) {
 }
 // The wall check as it is meant to be used: the user selects the walls.
 void BM_WallConnectionCheckWallsOnly(benchmark::State& state) {
-  RunCheck(state, [](ScriptedUser& u) { u.Queue(Answer::HandleSel(sheet().walls)); },
-           [] { mapcheck::WallConnectionCheck(); });
+  RunCheck(
+      state, [](ScriptedUser& u) { u.Queue(Answer::HandleSel(sheet().walls)); },
+      [] { mapcheck::WallConnectionCheck(); });
 }
 void BM_RedundantPointDeletion(benchmark::State& state) {
   RunCheck(state, SelectAll, [] { mapcheck::RedundantPointDeletion(); });
@@ -285,7 +294,13 @@ void BM_HouseCornerCheck(benchmark::State& state) {
 BENCHMARK(BM_ClosureCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DuplicatePointSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EndToEndRepair)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WallConnectionCheck)->Arg(1)->Arg(10)->Arg(30)->ArgName("tenths_of_sheet")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WallConnectionCheck)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->ArgName("tenths_of_sheet")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_WallConnectionCheckWallsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RedundantPointDeletion)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HouseCornerCheck)->Unit(benchmark::kMillisecond)->Iterations(3);

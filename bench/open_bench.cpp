@@ -39,69 +39,70 @@ using dravik::bench::runProcess;
 namespace fs = std::filesystem;
 
 struct Sheet {
-    fs::path dir, dxf, session;
-    double fileMB = 0;
-    bool ok = false;
-    Sheet() {
-        dir = fs::temp_directory_path() / ("dravik_open_bench_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        dxf = dir / "cass.dxf";
-        session = dir / "empty.session";
-        std::ofstream(session) << "# opens the drawing and ends\n";
-        ok = runProcess({DRAVIK_WRITE_SHEET, dxf.string()}).ok;
-        if (ok) fileMB = static_cast<double>(fs::file_size(dxf)) / 1048576.0;
-    }
-    ~Sheet() {
-        if (!std::getenv("DRAVIK_BENCH_KEEP")) fs::remove_all(dir);
-    }
+  fs::path dir, dxf, session;
+  double fileMB = 0;
+  bool ok = false;
+  Sheet() {
+    dir = fs::temp_directory_path() / ("dravik_open_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    dxf = dir / "cass.dxf";
+    session = dir / "empty.session";
+    std::ofstream(session) << "# opens the drawing and ends\n";
+    ok = runProcess({DRAVIK_WRITE_SHEET, dxf.string()}).ok;
+    if (ok) fileMB = static_cast<double>(fs::file_size(dxf)) / 1048576.0;
+  }
+  ~Sheet() {
+    if (!std::getenv("DRAVIK_BENCH_KEEP")) fs::remove_all(dir);
+  }
 };
 
 double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void BM_OpenVersusOgrinfo(benchmark::State& state) {
-    static Sheet sheet;
-    if (!sheet.ok) {
-        state.SkipWithError("the sheet could not be written");
-        return;
+  static Sheet sheet;
+  if (!sheet.ok) {
+    state.SkipWithError("the sheet could not be written");
+    return;
+  }
+  const int runs = std::max(1, std::atoi(std::getenv("DRAVIK_OPEN_RUNS") ? std::getenv("DRAVIK_OPEN_RUNS") : "9"));
+  const char* program = std::getenv("DRAVIK_OPEN_PROGRAM");
+  const std::vector<std::string> ours{program && *program ? program : DRAVIK_PROGRAM, "--run", sheet.session.string(),
+                                      "--drawing", sheet.dxf.string()};
+  const std::vector<std::string> ogrinfo{DRAVIK_OGRINFO, "-ro", "-al", "-so", sheet.dxf.string()};
+  const std::vector<std::string> library{DRAVIK_LOAD_ONCE, sheet.dxf.string()};
+  ProcessRun bestOurs, bestOgr, bestLib;
+  long ourPeakKb = 0;  // the highest of all our runs
+  std::vector<double> ratios;
+  auto keepBest = [](ProcessRun& best, const ProcessRun& r) {
+    if (r.ok && (!best.ok || r.ms < best.ms)) best = r;
+    return r.ok;
+  };
+  for (auto _ : state) {
+    for (int i = 0; i < runs; ++i) {
+      const ProcessRun a = runProcess(ours), b = runProcess(ogrinfo);
+      if (keepBest(bestOurs, a) & keepBest(bestOgr, b)) ratios.push_back(a.ms / b.ms);
+      ourPeakKb = std::max(ourPeakKb, a.peakKb);
+      keepBest(bestLib, runProcess(library));
     }
-    const int runs = std::max(1, std::atoi(std::getenv("DRAVIK_OPEN_RUNS") ? std::getenv("DRAVIK_OPEN_RUNS") : "9"));
-    const char* program = std::getenv("DRAVIK_OPEN_PROGRAM");
-    const std::vector<std::string> ours{program && *program ? program : DRAVIK_PROGRAM, "--run", sheet.session.string(), "--drawing", sheet.dxf.string()};
-    const std::vector<std::string> ogrinfo{DRAVIK_OGRINFO, "-ro", "-al", "-so", sheet.dxf.string()};
-    const std::vector<std::string> library{DRAVIK_LOAD_ONCE, sheet.dxf.string()};
-    ProcessRun bestOurs, bestOgr, bestLib;
-    long ourPeakKb = 0;  // the highest of all our runs
-    std::vector<double> ratios;
-    auto keepBest = [](ProcessRun& best, const ProcessRun& r) {
-        if (r.ok && (!best.ok || r.ms < best.ms)) best = r;
-        return r.ok;
-    };
-    for (auto _ : state) {
-        for (int i = 0; i < runs; ++i) {
-            const ProcessRun a = runProcess(ours), b = runProcess(ogrinfo);
-            if (keepBest(bestOurs, a) & keepBest(bestOgr, b)) ratios.push_back(a.ms / b.ms);
-            ourPeakKb = std::max(ourPeakKb, a.peakKb);
-            keepBest(bestLib, runProcess(library));
-        }
-    }
-    if (!bestOurs.ok || !bestOgr.ok) {
-        state.SkipWithError(!bestOurs.ok ? "dravik could not open the sheet" : "ogrinfo is not available");
-        return;
-    }
-    state.counters["ours_ms"] = bestOurs.ms;
-    state.counters["ogrinfo_ms"] = bestOgr.ms;
-    state.counters["library_ms"] = bestLib.ms;
-    state.counters["ours_cpu_ms"] = bestOurs.cpuMs;
-    state.counters["ogrinfo_cpu_ms"] = bestOgr.cpuMs;
-    state.counters["ours_per_ogrinfo"] = bestOurs.ms / bestOgr.ms;
-    state.counters["median_pair_ratio"] = median(ratios);
-    state.counters["file_MB"] = sheet.fileMB;
-    state.counters["peak_rss_MB"] = ourPeakKb / 1024.0;
-    state.counters["peak_per_file"] = ourPeakKb / 1024.0 / sheet.fileMB;
-    state.counters["library_peak_MB"] = bestLib.peakKb / 1024.0;
+  }
+  if (!bestOurs.ok || !bestOgr.ok) {
+    state.SkipWithError(!bestOurs.ok ? "dravik could not open the sheet" : "ogrinfo is not available");
+    return;
+  }
+  state.counters["ours_ms"] = bestOurs.ms;
+  state.counters["ogrinfo_ms"] = bestOgr.ms;
+  state.counters["library_ms"] = bestLib.ms;
+  state.counters["ours_cpu_ms"] = bestOurs.cpuMs;
+  state.counters["ogrinfo_cpu_ms"] = bestOgr.cpuMs;
+  state.counters["ours_per_ogrinfo"] = bestOurs.ms / bestOgr.ms;
+  state.counters["median_pair_ratio"] = median(ratios);
+  state.counters["file_MB"] = sheet.fileMB;
+  state.counters["peak_rss_MB"] = ourPeakKb / 1024.0;
+  state.counters["peak_per_file"] = ourPeakKb / 1024.0 / sheet.fileMB;
+  state.counters["library_peak_MB"] = bestLib.peakKb / 1024.0;
 }
 BENCHMARK(BM_OpenVersusOgrinfo)->Unit(benchmark::kMillisecond)->Iterations(1);
 

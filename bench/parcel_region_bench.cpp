@@ -125,7 +125,8 @@ BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine)->Unit(benchmark::kMillisecond)
 GEOSGeometry* GeosPolygon(GEOSContextHandle_t h, const std::vector<double>& xy) {
   std::vector<double> closed = xy;
   closed.insert(closed.end(), {xy[0], xy[1]});
-  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h, closed.data(), static_cast<unsigned>(closed.size() / 2), 0, 0);
+  GEOSCoordSequence* seq =
+      GEOSCoordSeq_copyFromBuffer_r(h, closed.data(), static_cast<unsigned>(closed.size() / 2), 0, 0);
   return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
 }
 
@@ -140,7 +141,8 @@ void BM_MergeThousandAdjacentParcels_GeosDirect(benchmark::State& state) {
     std::vector<GEOSGeometry*> squares;
     for (int i = 0; i < kMergeColumns; ++i)
       for (int j = 0; j < kMergeRows; ++j) squares.push_back(GeosPolygon(h, SquareXY(i * kCell, j * kCell)));
-    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, squares.data(), static_cast<unsigned>(squares.size()));
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, squares.data(), static_cast<unsigned>(squares.size()));
     GEOSGeometry* merged = GEOSUnaryUnion_r(h, all);
     parts = GEOSGetNumGeometries_r(h, merged);
     benchmark::DoNotOptimize(GEOSGetNumCoordinates_r(h, merged));

@@ -10,16 +10,16 @@
 #include "cad/dxf/dxf_io.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: write_cass_sheet FILE.dxf [SCALE]\n");
-        return 2;
-    }
-    try {
-        const double scale = argc == 3 ? std::atof(argv[2]) : 1.0;
-        dravik::cad::writeDxfFile(*dravik::bench::makeCassDrawing(scale), argv[1]);
-        std::_Exit(0);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: write_cass_sheet FILE.dxf [SCALE]\n");
+    return 2;
+  }
+  try {
+    const double scale = argc == 3 ? std::atof(argv[2]) : 1.0;
+    dravik::cad::writeDxfFile(*dravik::bench::makeCassDrawing(scale), argv[1]);
+    std::_Exit(0);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
 }

@@ -208,8 +208,8 @@ TEST_F(AreaCommandTest, ArcSegmentsBeyondTheToleranceAreMarked) {
   ASSERT_GT(difference, 10);
   user.Queue({cad::Answer::Typed("0.01"), All()});
   Run("FCK_CASS编图_面积核对");
-  EXPECT_THAT(Boxes(), ElementsAre("|差别:" + platform::basic::CStr(difference) + "平方米",
-                                   "|共发现:1个。红色线为面积不相符!"));
+  EXPECT_THAT(Boxes(),
+              ElementsAre("|差别:" + platform::basic::CStr(difference) + "平方米", "|共发现:1个。红色线为面积不相符!"));
   EXPECT_EQ(Fresh(arced)->Color(), 1);
   EXPECT_EQ(Fresh(arced)->ConstantWidth(), 2);
   EXPECT_NE(Fresh(straight)->Color(), 1);

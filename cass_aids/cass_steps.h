@@ -11,8 +11,8 @@ namespace dravik::cass_aids {
 
 using shell::ActiveDocument;
 using shell::ConnectedDocument;
-using shell::kReportFile;
 using shell::Items;
+using shell::kReportFile;
 using shell::Prompt;
 using shell::RecreateSelectionSet;
 using shell::SelectOnScreen;

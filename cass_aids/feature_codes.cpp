@@ -46,8 +46,7 @@ bool WriteFeatureTable(std::string* error) {
 std::vector<std::string> ReadFeatureTable() {
   try {
     if (auto lines = platform::ReadTextLines(platform::NativePath(kFeatureTableFile))) return *lines;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return BuiltInRows();
 }
 

@@ -83,8 +83,8 @@ TEST_F(CassdmTest, DoubleClickDrawsTheRowsFeature) {
   ASSERT_EQ(w.Combo1()->count(), 1);
   w.Combo1()->setCurrentRow(0);
   user.Queue(cad::Answer::AtPoint(testsupport::At(5, 5)));  // dd's point
-  user.Queue(cad::Answer::Typed("12.5"));               // height
-  user.Queue(cad::Answer::Typed("G01"));                // name
+  user.Queue(cad::Answer::Typed("12.5"));                   // height
+  user.Queue(cad::Answer::Typed("G01"));                    // name
   emit w.Combo1()->itemDoubleClicked(w.Combo1()->item(0));
   EXPECT_THAT(Sent(), ElementsAre("dd 133000\r"));
 }

@@ -53,9 +53,7 @@ FrameGrid PrintFrameGrid(const host::Point3& p1, const host::Point3& p2, double 
   return {count(p2.x - p1.x, w), count(p2.y - p1.y, h)};
 }
 
-std::string SheetLabel(double xmin, double ymin) {
-  return shell::MapSheetName(ymin, xmin);
-}
+std::string SheetLabel(double xmin, double ymin) { return shell::MapSheetName(ymin, xmin); }
 
 std::string SerialText(double v) { return basic::Trim(basic::Str(v)); }
 

@@ -148,7 +148,9 @@ TEST_F(FrameCommandTest, PrintFramesThatCannotBeDrawn) {
     std::vector<std::string> prompts;
   };
   const Case cases[] = {
-      {"an unknown paper: no size", {A::Typed("4"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))}, {paper, lower, upper}},
+      {"an unknown paper: no size",
+       {A::Typed("4"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))},
+       {paper, lower, upper}},
       {"a denominator of 0",
        {A::Typed("1"), A::Typed("N"), A::Typed("0"), A::AtPoint(At(0, 0)), A::AtPoint(At(800, 800))},
        {paper, reverse, scale, lower, upper}},

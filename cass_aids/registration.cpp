@@ -1,8 +1,8 @@
 #include "cass_aids/registration.h"
 
 #include "cass_aids/area_commands.h"
-#include "cass_aids/feature_search_dialog.h"
 #include "cass_aids/coordinate_notes.h"
+#include "cass_aids/feature_search_dialog.h"
 #include "cass_aids/frame_commands.h"
 #include "cass_aids/symbol_commands.h"
 #include "shell/commands.h"

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-
 #include "cass_aids/cass_aids_testutil.h"
 #include "cass_aids/symbol_commands.h"
 #include "platform/basic_text.h"

@@ -38,9 +38,12 @@ void TurnOffPickedLayers(const host::DocumentPtr& doc) {
 void LayerDisplayMouseDown(int button) {
   auto doc = ConnectedDocument(kConnectNotVisible);
   if (!doc) return;
-  if (button == 1) ShowOnlyPickedLayer(doc);
-  else if (button == 2) TurnOffPickedLayers(doc);
-  else if (button == 4) Send(doc, "-layer\ron\r*\r\r");
+  if (button == 1)
+    ShowOnlyPickedLayer(doc);
+  else if (button == 2)
+    TurnOffPickedLayers(doc);
+  else if (button == 4)
+    Send(doc, "-layer\ron\r*\r\r");
 }
 
 void SelectSameCode() {
@@ -115,8 +118,10 @@ std::optional<host::Point3> ReferencePoint(const host::EntityPtr& entity) {
     return host::Point3{(*coords)[0], (*coords)[1], 0};
   }
   std::optional<host::Point3> p;
-  if (*kind == "AcDbLine") p = step.value([&] { return entity->StartPoint(); });
-  else if (*kind == "AcDbCircle") p = step.value([&] { return entity->Center(); });
+  if (*kind == "AcDbLine")
+    p = step.value([&] { return entity->StartPoint(); });
+  else if (*kind == "AcDbCircle")
+    p = step.value([&] { return entity->Center(); });
   else if (*kind == "AcDbBlockReference" || *kind == "AcDbText")
     p = step.value([&] { return entity->InsertionPoint(); });
   else {

@@ -17,9 +17,9 @@ using ::testing::IsEmpty;
 TEST(MergeScriptLines, FiveLinesPerFile) {
   EXPECT_THAT(MergeScriptLines({"D:\\图\\a.dwg"}), ElementsAre("-insert", "*D:/图/a.dwg", "0,0,0", "", ""));
   // A blank would end the file name's answer: the whole answer is quoted.
-  EXPECT_THAT(MergeScriptLines({"D:\\my maps\\b.dwg", "D:\\c.dwg"}),
-              ElementsAre("-insert", "\"*D:/my maps/b.dwg\"", "0,0,0", "", "", "-insert", "*D:/c.dwg", "0,0,0", "",
-                          ""));
+  EXPECT_THAT(
+      MergeScriptLines({"D:\\my maps\\b.dwg", "D:\\c.dwg"}),
+      ElementsAre("-insert", "\"*D:/my maps/b.dwg\"", "0,0,0", "", "", "-insert", "*D:/c.dwg", "0,0,0", "", ""));
 }
 
 class MergeTest : public DrawingToolsTest {
@@ -58,7 +58,9 @@ TEST_F(MergeTest, CancelledChoice) {
   MergeChosenDwgFiles();
   ui.files.QueueOpenCancel();
   MergeChosenDwgFilesQuietly();
-  EXPECT_THAT(Boxes(), ElementsAre("提示|文件处理失败！\r\n如果选择文件太多，可能无法处理。\r\n可使用选择目录的方式进行文件合并"));
+  EXPECT_THAT(
+      Boxes(),
+      ElementsAre("提示|文件处理失败！\r\n如果选择文件太多，可能无法处理。\r\n可使用选择目录的方式进行文件合并"));
   EXPECT_THAT(Sent(), IsEmpty());
   EXPECT_FALSE(Exists(kMergeScript));
 }

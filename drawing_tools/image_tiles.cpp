@@ -132,8 +132,8 @@ void AddTilesFromListFile() {
     if (basic::Trim(line).empty()) continue;
     const auto tile = ReadListLine(line);
     if (!tile) {
-      platform::MsgBox("第" + std::to_string(i + 1) + "行不是“北,东”两个公里数：" + line,
-                       platform::Icon::Critical, platform::Buttons::Ok, "提示");
+      platform::MsgBox("第" + std::to_string(i + 1) + "行不是“北,东”两个公里数：" + line, platform::Icon::Critical,
+                       platform::Buttons::Ok, "提示");
       return;
     }
     const std::string file = TileFileName(folder, tile->north, tile->east, Setting("BmpFormat"));

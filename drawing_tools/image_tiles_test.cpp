@@ -98,7 +98,8 @@ TEST_F(TilesTest, FolderEndingInABackslashStillFindsTheTile) {
 
 TEST_F(TilesTest, RangeAttachesEveryCellRowByRow) {
   for (int n : {2354, 2355})
-    for (int e : {543, 544, 545}) WriteImage("D:\\tiles\\" + std::to_string(n) + ".00-" + std::to_string(e) + ".00.JPG");
+    for (int e : {543, 544, 545})
+      WriteImage("D:\\tiles\\" + std::to_string(n) + ".00-" + std::to_string(e) + ".00.JPG");
   user.Queue({cad::Answer::AtPoint({543900, 2354100, 0}), cad::Answer::AtPoint({545100, 2355900, 0})});
   AddTilesOverRange();
   std::vector<host::Point3> at;
@@ -128,8 +129,8 @@ TEST_F(TilesTest, RangeCases) {
     user.Queue({cad::Answer::AtPoint(c.lower), cad::Answer::AtPoint(c.upper)});
     AddTilesOverRange();
     EXPECT_EQ(CountOf("AcDbRasterImage"), c.images) << c.upper.x;
-    EXPECT_EQ(Boxes(), c.errorBox ? std::vector<std::string>{"错误|左下角和右上角选择错误。"}
-                                  : std::vector<std::string>{})
+    EXPECT_EQ(Boxes(),
+              c.errorBox ? std::vector<std::string>{"错误|左下角和右上角选择错误。"} : std::vector<std::string>{})
         << c.upper.x;
   }
 }

@@ -69,8 +69,10 @@ void InsertDistrictDrawing() {
 void BoundaryPointDrawingMouseDown(int button) {
   auto doc = ConnectedDocument(kConnectNotVisible);
   if (!doc) return;
-  if (button == 1) InsertOverlay(doc, kBoundaryPointDwg, false);
-  else if (button == 2) WriteLayerToBoundaryPointDrawing(doc);
+  if (button == 1)
+    InsertOverlay(doc, kBoundaryPointDwg, false);
+  else if (button == 2)
+    WriteLayerToBoundaryPointDrawing(doc);
 }
 
 }  // namespace dravik::drawing_tools

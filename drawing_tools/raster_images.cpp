@@ -58,8 +58,10 @@ void EraseLayersOfPicks(const host::DocumentPtr& doc) {
 void ImagesMouseDown(int button) {
   auto doc = ConnectedDocument(kConnectNotVisible);
   if (!doc) return;
-  if (button == 1) DetachAllImages(doc);
-  else if (button == 2) EraseLayersOfPicks(doc);
+  if (button == 1)
+    DetachAllImages(doc);
+  else if (button == 2)
+    EraseLayersOfPicks(doc);
 }
 
 void ImageFrameSetting() {
@@ -70,8 +72,10 @@ void ImageFrameSetting() {
 
 std::optional<std::string> ClipOutline(const std::string& objectName, const std::vector<double>& coords) {
   std::size_t stride = 0;
-  if (objectName == "AcDbPolyline") stride = 2;
-  else if (objectName == "AcDb2dPolyline") stride = 3;
+  if (objectName == "AcDbPolyline")
+    stride = 2;
+  else if (objectName == "AcDb2dPolyline")
+    stride = 3;
   if (stride == 0 || coords.size() < stride) return std::nullopt;
   auto pair = [](double x, double y) { return basic::CStr(x) + "," + basic::CStr(y) + "\r"; };
   std::string text;

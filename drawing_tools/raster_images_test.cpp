@@ -100,7 +100,8 @@ TEST(ClipOutline, VerticesThenTheFirstAgainAndAnEmptyAnswer) {
 TEST_F(RasterTest, ClipSendsTheImageAndTheOutline) {
   auto image = Image("D:\\img\\a.png", 0, 0);
   const auto a = At(10, 5), b = At(60, 5), c = At(60, 30);
-  auto outline = OnLayer(ms->AddLightWeightPolyline({a.x, a.y, b.x, b.y, c.x, c.y}), "0");  // open: the first vertex closes it
+  auto outline =
+      OnLayer(ms->AddLightWeightPolyline({a.x, a.y, b.x, b.y, c.x, c.y}), "0");  // open: the first vertex closes it
   user.Queue({cad::Answer::Pick(image->Handle()), cad::Answer::Pick(outline->Handle())});
   ClipImageToPolyline();
   EXPECT_THAT(Sent(), ElementsAre("_imageclip\r(handent \"" + image->Handle() + "\")\rNEW\rP\r" +

@@ -1,8 +1,8 @@
 #include "drawing_tools/registration.h"
 
+#include "drawing_tools/drawing_inspection.h"
 #include "drawing_tools/dwg_merge.h"
 #include "drawing_tools/image_tiles.h"
-#include "drawing_tools/drawing_inspection.h"
 #include "drawing_tools/overlay_drawings.h"
 #include "drawing_tools/raster_images.h"
 #include "drawing_tools/reserve_row.h"

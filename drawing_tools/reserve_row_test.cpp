@@ -119,12 +119,9 @@ TEST_F(ReserveRowTest, ATypedOrPickedTextIsFoundLiterally) {
     std::vector<cad::Answer> answers;
     int flagged;
   } cases[] = {
-      {{cad::Answer::Typed("1#楼")}, 1},
-      {{cad::Answer::EnterKey(), cad::Answer::Pick(hash->Handle())}, 1},
-      {{cad::Answer::Typed(" A,1 ")}, 1},
-      {{cad::Answer::EnterKey(), cad::Answer::Pick(comma->Handle())}, 1},
-      {{cad::Answer::Typed("*楼")}, 0},
-      {{cad::Answer::Typed("[AB]")}, 1},
+      {{cad::Answer::Typed("1#楼")}, 1},  {{cad::Answer::EnterKey(), cad::Answer::Pick(hash->Handle())}, 1},
+      {{cad::Answer::Typed(" A,1 ")}, 1}, {{cad::Answer::EnterKey(), cad::Answer::Pick(comma->Handle())}, 1},
+      {{cad::Answer::Typed("*楼")}, 0},   {{cad::Answer::Typed("[AB]")}, 1},
       {{cad::Answer::Typed("~A")}, 0},
   };
   int before = CountOf("AcDb2dPolyline");

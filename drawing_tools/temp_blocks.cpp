@@ -4,9 +4,9 @@
 #include "platform/basic_text.h"
 #include "shell/command_text.h"
 #include "shell/host/error.h"
-#include "shell/toolbar_shared.h"
 #include "shell/maimod_host.h"
 #include "shell/maimod_text.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::drawing_tools {
 
@@ -51,9 +51,7 @@ std::optional<ViewWindow> ReadSavedViewWindow(std::string_view text) {
 
 namespace {
 
-std::string WblockHead(bool fileExists) {
-  return std::string("-wblock ") + kTempDwg + (fileExists ? "\rY\r" : "\r");
-}
+std::string WblockHead(bool fileExists) { return std::string("-wblock ") + kTempDwg + (fileExists ? "\rY\r" : "\r"); }
 
 // Zoom goes to the application of the drawing active at that moment.
 void ZoomActive(const ViewWindow& w) {

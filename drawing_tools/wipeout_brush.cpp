@@ -4,8 +4,8 @@
 
 #include "drawing_tools/tool_steps.h"
 #include "platform/basic_text.h"
-#include "shell/menu_host.h"
 #include "shell/host/error.h"
+#include "shell/menu_host.h"
 
 namespace dravik::drawing_tools {
 
@@ -54,8 +54,10 @@ void WipeoutBehindSelection(const host::DocumentPtr& doc) {
 void CombinedWipeoutMouseDown(int button) {
   auto doc = ConnectedDocument(kConnect);
   if (!doc) return;
-  if (button == 2) shell::MenuHostPopup("FCK_消隐");
-  else if (button == 1) WipeoutBehindSelection(doc);
+  if (button == 2)
+    shell::MenuHostPopup("FCK_消隐");
+  else if (button == 1)
+    WipeoutBehindSelection(doc);
 }
 
 void PropertyBrush() {

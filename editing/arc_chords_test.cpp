@@ -32,10 +32,10 @@ TEST(ChordSteps, WorkedFigures) {
     double radius, total, length;
     std::optional<int> steps;
   };
-  for (const Case& c : {Case{10, 1, 0.5, 19}, Case{20, kPi / 2, 0.5, 62},
-                        Case{10, 0.06, 0.5, 1},             // TA between t and 2t: one segment
-                        Case{10, 0.04, 0.5, std::nullopt},  // shorter than one step
-                        Case{10, 1, 0, std::nullopt}, Case{10, 1, -1, std::nullopt}})
+  for (const Case& c :
+       {Case{10, 1, 0.5, 19}, Case{20, kPi / 2, 0.5, 62}, Case{10, 0.06, 0.5, 1},  // TA between t and 2t: one segment
+        Case{10, 0.04, 0.5, std::nullopt},                                         // shorter than one step
+        Case{10, 1, 0, std::nullopt}, Case{10, 1, -1, std::nullopt}})
     EXPECT_EQ(ChordSteps(Arc(c.radius, 0.3, c.total), c.length), c.steps) << c.radius << " " << c.total;
 }
 

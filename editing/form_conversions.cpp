@@ -2,8 +2,8 @@
 
 #include "editing/editing_steps.h"
 #include "platform/basic_text.h"
-#include "shell/host/error.h"
 #include "platform/services.h"
+#include "shell/host/error.h"
 #include "shell/maimod_host.h"
 
 namespace dravik::editing {
@@ -163,9 +163,8 @@ void PointsAndBlocks() {
     }
     if (!scale || *scale == 0) return;
     w->Select(0, "point");
-    ReplaceEach(Items(w->set), [&](const host::EntityPtr& p) {
-      w->ms->InsertBlock(PointOnGround(p), name, *scale, *scale, 1, 0);
-    });
+    ReplaceEach(Items(w->set),
+                [&](const host::EntityPtr& p) { w->ms->InsertBlock(PointOnGround(p), name, *scale, *scale, 1, 0); });
   } else if (w->answer == "2") {
     const std::string name = AskTrimmed(w->doc, "块名:");
     w->Select(2, name);
@@ -224,8 +223,7 @@ void SetPolylineWidth() {
     return;
   }
   host::ResumeNext step;
-  const double userr1 =
-      step.value([&] { return host::VarToDouble(doc->GetVariable("userr1")); }).value_or(0.0);
+  const double userr1 = step.value([&] { return host::VarToDouble(doc->GetVariable("userr1")); }).value_or(0.0);
   // Held as text, as the message shows it; Enter or Esc gives the default.
   const auto typed = step.value([&] { return doc->Utility().GetReal("输入要修改的线宽值<默认根据比例尺自动修改>:"); });
   const std::string width = basic::CStr(typed ? *typed : DefaultWidth(userr1));

@@ -60,7 +60,8 @@ TEST_F(ConversionTest, ReversedPolylinesDrawTheSameAndTwiceGivesThemBack) {
   EXPECT_NEAR(hi1.x, hi0.x, 1e-9);
   EXPECT_NEAR(hi1.y, hi0.y, 1e-9);
   EXPECT_EQ(Bulges(closed), (std::vector<double>{0, -0.3, 0, 0.25}));
-  EXPECT_EQ(Fresh(heavy)->Coordinates(), (std::vector<double>{c.x, c.y + 100, 3, b.x, b.y + 100, 2, a.x, a.y + 100, 1}));
+  EXPECT_EQ(Fresh(heavy)->Coordinates(),
+            (std::vector<double>{c.x, c.y + 100, 3, b.x, b.y + 100, 2, a.x, a.y + 100, 1}));
   EXPECT_EQ(Bulges(heavy), (std::vector<double>{0, -0.4, 0}));
   EXPECT_EQ(Fresh(three)->Coordinates(), (std::vector<double>{a.x, a.y + 150, 0, b.x, b.y + 150, 5}));
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
@@ -114,8 +115,8 @@ TEST_F(ConversionTest, PointsStayWithoutTheBlockOrAScale) {
   BlockGc();
   auto p = Point("kzd");
   user.Queue({cad::Answer::Typed("1"), cad::Answer::Typed("nosuch"), cad::Answer::Typed("1"),  // no such block
-              cad::Answer::Typed("1"), cad::Answer::Typed("gc200"), cad::Answer::EscKey(),   // scale cancelled
-              cad::Answer::Typed("1"), cad::Answer::Typed("gc200"), cad::Answer::Typed("0"),  // scale 0
+              cad::Answer::Typed("1"), cad::Answer::Typed("gc200"), cad::Answer::EscKey(),     // scale cancelled
+              cad::Answer::Typed("1"), cad::Answer::Typed("gc200"), cad::Answer::Typed("0"),   // scale 0
               cad::Answer::Typed("3"), cad::Answer::EscKey()});
   for (int i = 0; i < 5; ++i) PointsAndBlocks();
   EXPECT_FALSE(Gone(p));
@@ -199,7 +200,5 @@ TEST_F(ConversionTest, WidthWithNothingSelectedAsksNothing) {
 }  // namespace dravik::editing
 
 namespace dravik::editing {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 }  // namespace dravik::editing

@@ -123,9 +123,9 @@ void SelectParcelsByString() {
   const std::string s = step.value([&] { return doc->Utility().GetString(true, "包含字符串:"); }).value_or("");
   if (basic::Trim(s).empty()) return;
   // The typed text keeps its wildcard meaning: "*" in it matches anything.
-  const host::SelectionFilter filter = shell::MaiMod::BuildFilter(
-      {std::int32_t{0}, std::string("LWPOLYLINE"), std::int32_t{8}, std::string("独有宗地*,共有宗地*"),
-       std::int32_t{1000}, "*" + s + "*"});
+  const host::SelectionFilter filter =
+      shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("LWPOLYLINE"), std::int32_t{8},
+                                  std::string("独有宗地*,共有宗地*"), std::int32_t{1000}, "*" + s + "*"});
   auto set = SelectOnScreenSet("SS1", filter);
   for (const auto& e : Items(set)) step([&] { e->SetColor(1); });
 }

@@ -105,22 +105,21 @@ TEST_P(TypeSelectionTest, SelectsItsKindOnlyThenEndsAsItsMemberDoes) {
   EXPECT_EQ(!Printed().empty() && Printed().back() == "已完成选择!", GetParam().prompts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Members, TypeSelectionTest,
-                         ::testing::Values(TypeCase{"多段线", SelectPolylines, false, true},
-                                           TypeCase{"直  线", SelectLines, false, true},
-                                           TypeCase{"文  字", SelectTexts, true, true},
-                                           TypeCase{"图  块", SelectBlocks, false, true},
-                                           TypeCase{"单  点", SelectPoints, false, true}),
-                         [](const ::testing::TestParamInfo<TypeCase>& info) {
-                           // The member's caption is no test name: the kind it selects is.
-                           for (const auto& [caption, kind] : {std::pair<std::string, std::string>{"多段线", "Polylines"},
-                                                               {"直  线", "Lines"},
-                                                               {"文  字", "Texts"},
-                                                               {"图  块", "Blocks"},
-                                                               {"单  点", "Points"}})
-                             if (info.param.name == caption) return kind;
-                           return "Member" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Members, TypeSelectionTest,
+    ::testing::Values(TypeCase{"多段线", SelectPolylines, false, true}, TypeCase{"直  线", SelectLines, false, true},
+                      TypeCase{"文  字", SelectTexts, true, true}, TypeCase{"图  块", SelectBlocks, false, true},
+                      TypeCase{"单  点", SelectPoints, false, true}),
+    [](const ::testing::TestParamInfo<TypeCase>& info) {
+      // The member's caption is no test name: the kind it selects is.
+      for (const auto& [caption, kind] : {std::pair<std::string, std::string>{"多段线", "Polylines"},
+                                          {"直  线", "Lines"},
+                                          {"文  字", "Texts"},
+                                          {"图  块", "Blocks"},
+                                          {"单  点", "Points"}})
+        if (info.param.name == caption) return kind;
+      return "Member" + std::to_string(info.index);
+    });
 
 TEST_F(SelectionTest, HatchesAreGrippedWithoutAClosingPrompt) {
   user.Queue(Everything());

@@ -44,8 +44,7 @@ void RemoveScratch(const std::string& windowsPath) {
   std::error_code ec;
   try {
     fs::remove(platform::NativePath(windowsPath), ec);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void CannotRead(const std::string& path) {
@@ -87,9 +86,8 @@ std::vector<std::string> DuplicateReport(const std::vector<std::string>& records
 void FindDuplicateLines() {
   const std::string file = shell::MaiMod::ShowSaveTxtDialog();
   if (basic::Trim(file).empty()) return;
-  const platform::Answer mode =
-      platform::MsgBox("按整行比较请选择'是'\r\n按第一列比较请选择'否'！", platform::Icon::Exclamation,
-                       platform::Buttons::YesNoCancel, "选项");
+  const platform::Answer mode = platform::MsgBox("按整行比较请选择'是'\r\n按第一列比较请选择'否'！",
+                                                 platform::Icon::Exclamation, platform::Buttons::YesNoCancel, "选项");
   if (mode == platform::Answer::Cancel) return;
   const auto lines = ReadLines(file);
   if (!lines) {

@@ -29,8 +29,8 @@ TEST(DuplicateKeys, WholeLineAndFirstColumnKeys) {
   const std::string long29 = "12345678901234567890123456789";
   for (const Case& c : {Case{"abc", "abc   ", M::WholeLine, true}, Case{long29 + "x", long29 + "y", M::WholeLine, true},
                         Case{"abc", " abc", M::WholeLine, false}, Case{"ABC", "abc", M::WholeLine, false},
-                        Case{"A01 10.0 20.0", "A01 30.0 40.0", M::FirstColumn, true}, Case{"", "  ", M::FirstColumn, true},
-                        Case{"A01\t1", "A01 1", M::FirstColumn, false}})
+                        Case{"A01 10.0 20.0", "A01 30.0 40.0", M::FirstColumn, true},
+                        Case{"", "  ", M::FirstColumn, true}, Case{"A01\t1", "A01 1", M::FirstColumn, false}})
     EXPECT_EQ(KeyRecord(LineKey(c.a, c.mode)) == KeyRecord(LineKey(c.b, c.mode)), c.equal) << c.a << "|" << c.b;
   EXPECT_EQ(KeyRecord("A01"), "A01" + std::string(27, ' '));
   EXPECT_EQ(KeyRecord("界址点"), "界址点" + std::string(27, ' '));  // characters, not bytes
@@ -62,10 +62,10 @@ TEST(FileEndings, LastCharactersWithoutCase) {
     const char* ending;
     bool listed;
   };
-  for (const Case& c : {Case{"D:\\m\\a.DWG", "dwg", true}, Case{"D:\\m\\a.DWG", "DWG", true},
-                        Case{"D:\\m\\a.DWG", ".dwg", true}, Case{"D:\\m\\xdwg", "dwg", true},
-                        Case{"D:\\m\\a.DWG", "*.dwg", false}, Case{"D:\\m\\a.txt", "*.*", true},
-                        Case{"D:\\m\\a.txt", "", true}, Case{"D:\\m\\a.txt", " txt ", true}})
+  for (const Case& c :
+       {Case{"D:\\m\\a.DWG", "dwg", true}, Case{"D:\\m\\a.DWG", "DWG", true}, Case{"D:\\m\\a.DWG", ".dwg", true},
+        Case{"D:\\m\\xdwg", "dwg", true}, Case{"D:\\m\\a.DWG", "*.dwg", false}, Case{"D:\\m\\a.txt", "*.*", true},
+        Case{"D:\\m\\a.txt", "", true}, Case{"D:\\m\\a.txt", " txt ", true}})
     EXPECT_EQ(EndingMatches(c.path, c.ending), c.listed) << c.path << " " << c.ending;
 }
 

@@ -116,10 +116,9 @@ void MoveCrowdedNotes() {
   const std::string layer = basic::Trim(PickedLayer(doc, "请选择注记所在图层:").value_or(""));
   // The layer name matches only itself in the filter.
   auto texts = SelectOnScreenSet("text", shell::MaiMod::BuildFilter({std::int32_t{0}, std::string("TEXT"),
-                                                                  std::int32_t{8}, shell::FilterLiteral(layer)}));
+                                                                     std::int32_t{8}, shell::FilterLiteral(layer)}));
   auto around = shell::MaiMod::NewSelectionSet("text1");
-  const double k =
-      NoteScale(step.value([&] { return host::VarToDouble(doc->GetVariable("userr1")); }).value_or(0.0));
+  const double k = NoteScale(step.value([&] { return host::VarToDouble(doc->GetVariable("userr1")); }).value_or(0.0));
   for (const auto& text : Items(texts)) {
     if (shell::MaiMod::EscAbort()) return;  // moves already made stay
     if (around) step([&] { around->Clear(); });

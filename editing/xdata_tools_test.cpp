@@ -17,7 +17,8 @@ class XDataTest : public EditingTest {
   std::vector<std::string> Values(const host::EntityPtr& e) const {
     std::vector<std::string> out;
     const auto x = Fresh(e)->GetXData("");
-    for (std::size_t i = 0; i < x.size(); ++i) out.push_back(std::to_string(x.types[i]) + ":" + host::VarToString(x.values[i]));
+    for (std::size_t i = 0; i < x.size(); ++i)
+      out.push_back(std::to_string(x.types[i]) + ":" + host::VarToString(x.values[i]));
     return out;
   }
 };
@@ -64,7 +65,8 @@ TEST_F(XDataTest, ExportWritesOneLinePerEntityWithDataInSetOrder) {
   Code(c, "SOUTH", "164300");
   user.Queue({cad::Answer::HandleSel({c->Handle(), b->Handle(), a->Handle()}), cad::Answer::EscKey()});
   ExportExtendedData();
-  EXPECT_EQ(Bytes("d:\\watch.txt"), GbkLines({c->Handle() + ",0|,SOUTH,1|,164300,", a->Handle() + ",0|,SOUTH,1|,141101,"}));
+  EXPECT_EQ(Bytes("d:\\watch.txt"),
+            GbkLines({c->Handle() + ",0|,SOUTH,1|,164300,", a->Handle() + ",0|,SOUTH,1|,141101,"}));
   ASSERT_EQ(NotepadShown(), 1);
   ExportExtendedData();  // nothing selected: an empty report, still shown
   EXPECT_EQ(Bytes("d:\\watch.txt"), "");
@@ -131,7 +133,8 @@ TEST_F(XDataTest, BrushAddsSourceDataAndColour) {
   Code(target, "GISID", "40900201");
   user.Queue({cad::Answer::Pick(source->Handle()), cad::Answer::Pick(target->Handle())});
   BrushAttributes();
-  EXPECT_THAT(Values(target), ::testing::UnorderedElementsAre("1001:GISID", "1000:40900201", "1001:SOUTH", "1000:141101"));
+  EXPECT_THAT(Values(target),
+              ::testing::UnorderedElementsAre("1001:GISID", "1000:40900201", "1001:SOUTH", "1000:141101"));
   EXPECT_EQ(Fresh(target)->Color(), 3);
   EXPECT_EQ(Fresh(target)->Layer(), "b");
 }
@@ -153,7 +156,8 @@ TEST_F(XDataTest, CodesLandInTheFeatureRecordTheEntityCarries) {
   Code(target, "SOUTH", "141101");
   user.Queue({cad::Answer::Pick(source->Handle()), cad::Answer::Pick(target->Handle())});
   BrushAttributes();
-  EXPECT_THAT(Values(target), ::testing::UnorderedElementsAre("1001:GISID", "1000:40900201", "1001:SOUTH", "1000:141200"));
+  EXPECT_THAT(Values(target),
+              ::testing::UnorderedElementsAre("1001:GISID", "1000:40900201", "1001:SOUTH", "1000:141200"));
 }
 
 TEST_F(XDataTest, BrushWithAMissedPickChangesNothing) {

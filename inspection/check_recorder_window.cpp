@@ -44,10 +44,14 @@ constexpr int kBlinkColour2 = 7;
 
 const std::vector<StockRemarkMenu>& StockRemarkMenus() {
   static const std::vector<StockRemarkMenu> menus = {
-      {"高程", "ZLJC_menu", "ZLJC_menu_gcd",
+      {"高程",
+       "ZLJC_menu",
+       "ZLJC_menu_gcd",
        {"高程点密度不够。", "缺路中高程。", "高程注记压盖未整饰。", "高程分布不均匀。"}},
       {"植被", "ZLJC_zbtz", "ZLJC_zbtz_err", {"植被符号配置不统一或不准确。", "漏地类界"}},
-      {"道路", "zljc_dlss", "zljc_dlss_err",
+      {"道路",
+       "zljc_dlss",
+       "zljc_dlss_err",
        {"路边线表示错误。", "漏道路铺面材料。", "道路虚实线表示方向反了。", "漏道路名称。", "水泥路面使用实线表示"}},
       {"居民地", "zljc_jmd", "zljc_jmd_err", {"棚房要区分有墙或无墙[无墙边为虚线]。"}},
   };
@@ -166,9 +170,7 @@ void ZLJC::Layout() {
   menuBar_->setGeometry(0, 0, width(), menuHeight);
 }
 
-void ZLJC::Form_Load() {
-  shell::DockRightOfToolbar(this);
-}
+void ZLJC::Form_Load() { shell::DockRightOfToolbar(this); }
 
 void ZLJC::Form_Resize() {
   const int menuHeight = menuBar_->height();
@@ -179,7 +181,8 @@ void ZLJC::Form_Resize() {
   client_->resize(width(), height() - menuHeight);
   list1_->resize(shell::TwipsToPixels(w - kListLeft - 200), shell::TwipsToPixels(h - kListTop - 1500));
   text3_->setGeometry(text3_->x(), shell::TwipsToPixels(h - 1600), shell::TwipsToPixels(w - 310), text3_->height());
-  for (QPushButton* b : {command2_, command3_, command4_, command5_, command6_}) b->move(b->x(), shell::TwipsToPixels(h - 1100));
+  for (QPushButton* b : {command2_, command3_, command4_, command5_, command6_})
+    b->move(b->x(), shell::TwipsToPixels(h - 1100));
   text1_->resize(shell::TwipsToPixels(w - 1040), text1_->height());
 }
 
@@ -214,9 +217,7 @@ bool ZLJC::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-QPushButton* ZLJC::Button(const std::string& control) const {
-  return findChild<QPushButton*>(Q(control));
-}
+QPushButton* ZLJC::Button(const std::string& control) const { return findChild<QPushButton*>(Q(control)); }
 
 std::vector<std::string> ZLJC::Records() const {
   std::vector<std::string> out;
@@ -241,7 +242,8 @@ void ZLJC::SetRecords(const RemarkFile& file) {
 
 std::vector<std::string> ZLJC::RecordBytes() const {
   std::vector<std::string> out;
-  for (int i = 0; i < list1_->count(); ++i) out.push_back(list1_->item(i)->data(Qt::UserRole).toByteArray().toStdString());
+  for (int i = 0; i < list1_->count(); ++i)
+    out.push_back(list1_->item(i)->data(Qt::UserRole).toByteArray().toStdString());
   return out;
 }
 

@@ -31,9 +31,9 @@ inline constexpr const char* kZljcForm = "ZLJC";
 
 // The stock remarks of the window's four menus, in menu order.
 struct StockRemarkMenu {
-  const char* caption;   // "高程"
-  const char* control;   // the menu's control name, "ZLJC_menu"
-  const char* items;     // the item array's control name, "ZLJC_menu_gcd"
+  const char* caption;  // "高程"
+  const char* control;  // the menu's control name, "ZLJC_menu"
+  const char* items;    // the item array's control name, "ZLJC_menu_gcd"
   std::vector<const char*> remarks;
 };
 const std::vector<StockRemarkMenu>& StockRemarkMenus();
@@ -50,12 +50,12 @@ class ZLJC : public QWidget {
   // The layout rule, for the window's outer size in twips.
   void Form_Resize();
 
-  void Command1_Click();   // 点位
-  void Command2_Click();   // 增加
-  void Command3_Click();   // 保存
-  void Command4_Click();   // 打开
-  void Command5_Click();   // 清空
-  void Command6_Click();   // 展绘
+  void Command1_Click();  // 点位
+  void Command2_Click();  // 增加
+  void Command3_Click();  // 保存
+  void Command4_Click();  // 打开
+  void Command5_Click();  // 清空
+  void Command6_Click();  // 展绘
   void Text1_KeyPress(int keyAscii);
   // Mouse button pressed on the list: 1 left, 2 right.
   void List1_MouseDown(int button);

@@ -33,7 +33,8 @@ using ::testing::ElementsAre;
 TEST(RemarkRecordTest, FieldsAndRefusals) {
   EXPECT_EQ(PointLabel({12.3456, 6.7, 0}), "12.35/6.70");
   platform::ScriptedPlatform ui;
-  EXPECT_EQ(MakeRecord("1.00/2.00", "  漏道路名称。", "张三", "2026/12/12"), "  漏道路名称。/1.00/2.00/2026/12/12/张三");
+  EXPECT_EQ(MakeRecord("1.00/2.00", "  漏道路名称。", "张三", "2026/12/12"),
+            "  漏道路名称。/1.00/2.00/2026/12/12/张三");
   struct Case {
     const char *label, *remark, *checker, *message;
   } refused[] = {{"", "x", "y", "请选择点位"},
@@ -176,8 +177,7 @@ TEST_F(RecorderTest, BytesOfLinesLeftAloneAreSavedAsTheyWere) {
   Select(1);
   w->List1_MouseDown(2);
   w->Command3_Click();
-  EXPECT_EQ(Bytes("D:\\检查\\旧.txt"),
-            "a\x80\xff/1/2/d/c\r\n\n末\xfe/5/6/d/c\r\n" + GbkLines({w->Records().back()}));
+  EXPECT_EQ(Bytes("D:\\检查\\旧.txt"), "a\x80\xff/1/2/d/c\r\n\n末\xfe/5/6/d/c\r\n" + GbkLines({w->Records().back()}));
 }
 
 TEST(RemarkFileTest, Utf8FilesStayUtf8) {

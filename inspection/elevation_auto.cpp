@@ -68,8 +68,7 @@ std::vector<MapElevation> MapTextsAround(const host::SelectionSetPtr& fw, double
   host::ResumeNext step;
   step([&] { fw->Clear(); });
   const std::vector<double> square = {x - r, y - r, 0, x + r, y - r, 0, x + r, y + r, 0, x - r, y + r, 0};
-  if (!step([&] { fw->SelectByPolygon(host::SelectMode::CrossingPolygon, square, TextsOnLayer("gcd")); }))
-    return found;
+  if (!step([&] { fw->SelectByPolygon(host::SelectMode::CrossingPolygon, square, TextsOnLayer("gcd")); })) return found;
   for (const auto& e : Items(fw)) {
     auto text = step.value([&] { return e->TextString(); });
     auto at = step.value([&] { return e->InsertionPoint(); });

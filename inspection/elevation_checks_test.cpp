@@ -1,11 +1,10 @@
 #include <gmock/gmock.h>
 
-
 #include "inspection/elevation_auto.h"
 #include "inspection/elevation_manual.h"
-#include "inspection/plane_check.h"
 #include "inspection/inspection_steps.h"
 #include "inspection/inspection_testutil.h"
+#include "inspection/plane_check.h"
 #include "platform/basic_text.h"
 #include "testsupport/reproducible_date.h"
 
@@ -80,8 +79,9 @@ TEST_F(ElevationTest, AutomaticMatchesNearestValuesAndNumbersComparedTextsOnly) 
   AutomaticElevationStatistics();
 
   EXPECT_EQ(ui.boxes.shown.at(0).text, "注意：\r1.检测的高程点图层应为Gcd1\r2.检测、原测高程点必须打散且不编组。");
-  EXPECT_EQ(Bytes(kReportFile), GbkLines({"1 原测,12.35,检测,12.3,差,5", "2*原测,15.62,检测,15.2,差,42,位置,500102.0,2500001.0",
-                                          "3 原测,20.1,检测,20,差,10", "4*原测,0.5,检测,0,差,50,位置,500301.0,2500000.0"}));
+  EXPECT_EQ(Bytes(kReportFile),
+            GbkLines({"1 原测,12.35,检测,12.3,差,5", "2*原测,15.62,检测,15.2,差,42,位置,500102.0,2500001.0",
+                      "3 原测,20.1,检测,20,差,10", "4*原测,0.5,检测,0,差,50,位置,500301.0,2500000.0"}));
   const auto flags = All("AcDb2dPolyline");
   ASSERT_EQ(flags.size(), 2u);
   EXPECT_THAT(flags[0]->Coordinates(), ElementsAre(At(102, 0).x, 0, 0, At(102, 0).x, At(0, 1).y, 0));
@@ -183,8 +183,8 @@ TEST_F(ElevationTest, ManualFlatGroundReusesThePreviousNoteOnAMissedPick) {
   ManualElevationStatistics();
 
   EXPECT_EQ(ui.boxes.shown.at(0).text, "检测的高程点图层应为Gcd1，是否确定？");
-  EXPECT_EQ(Bytes(kReportFile), GbkLines({" 平地高程->原图 12.5 实测 12.3 差值:20.0",
-                                          " 平地高程->原图 12.5 实测 12.6 差值:10.0"}));
+  EXPECT_EQ(Bytes(kReportFile),
+            GbkLines({" 平地高程->原图 12.5 实测 12.3 差值:20.0", " 平地高程->原图 12.5 实测 12.6 差值:10.0"}));
   EXPECT_THAT(Printed(), ::testing::Contains(" 平地高程->原图 12.5 实测 12.3 差值:20.0"));
   EXPECT_EQ(Fresh(c1)->Color(), 5);  // colours given back
   EXPECT_EQ(Fresh(c3)->Color(), 256);
@@ -205,7 +205,9 @@ TEST_F(ElevationTest, ManualHillyGroundInterpolatesBetweenContours) {
               Answer::AtPoint(At(0, 3.16)), Answer::EnterKey()});
   ManualElevationStatistics();
 
-  EXPECT_THAT(Prompts(), ElementsAre("选择对象:", "高程注记:", "选择等高线:", "选择相邻等高线:", "在线段间点一下:", "  暂停！右键继续"));
+  EXPECT_THAT(
+      Prompts(),
+      ElementsAre("选择对象:", "高程注记:", "选择等高线:", "选择相邻等高线:", "在线段间点一下:", "  暂停！右键继续"));
   EXPECT_EQ(Bytes(kReportFile), GbkLines({"山地->检测高程：45.2 图面高程：45.32 差值：12.0"}));
   EXPECT_THAT(Printed(), ::testing::Contains("\r\n山地->检测高程：45.2 图面高程：45.32 差值：12.0"));
   EXPECT_TRUE(All("AcDbLine").empty());  // the temporary line is gone
@@ -220,7 +222,9 @@ TEST_F(ElevationTest, ManualMissedContourPointWritesNoLine) {
   // A miss on the very first text leads to the contour prompts.
   user.Queue({Answer::EnterKey(), Answer::EnterKey(), Answer::EnterKey(), Answer::EnterKey(), Answer::EnterKey()});
   ManualElevationStatistics();
-  EXPECT_THAT(Prompts(), ElementsAre("选择对象:", "高程注记:", "选择等高线:", "选择相邻等高线:", "在线段间点一下:", "  暂停！右键继续"));
+  EXPECT_THAT(
+      Prompts(),
+      ElementsAre("选择对象:", "高程注记:", "选择等高线:", "选择相邻等高线:", "在线段间点一下:", "  暂停！右键继续"));
   EXPECT_EQ(Bytes(kReportFile), "");
   EXPECT_EQ(ui.launcher.texts.size(), 1u);
 }

@@ -3,9 +3,9 @@
 #include "platform/basic_text.h"
 #include "platform/services.h"
 #include "shell/host/error.h"
-#include "shell/map_sheet_name.h"
 #include "shell/maimod_host.h"
 #include "shell/maimod_text.h"
+#include "shell/map_sheet_name.h"
 #include "survey/map_sheet.h"
 
 namespace dravik::inspection {

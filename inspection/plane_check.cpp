@@ -11,9 +11,9 @@
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/toolbar_shared.h"
 #include "shell/maimod_keys.h"
 #include "shell/maimod_text.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::inspection {
 
@@ -334,8 +334,8 @@ void SheetDataStatistics() {
   std::string error;
   const auto lines = platform::ReadTextLines(platform::NativePath(chosen.front()), &error);
   if (!lines) {
-    platform::MsgBox("无法读取文件:" + chosen.front() + "\r\n" + error, platform::Icon::Critical,
-                     platform::Buttons::Ok, "提示");
+    platform::MsgBox("无法读取文件:" + chosen.front() + "\r\n" + error, platform::Icon::Critical, platform::Buttons::Ok,
+                     "提示");
     return;
   }
 

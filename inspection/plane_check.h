@@ -81,8 +81,8 @@ std::vector<std::string> ScratchLines(const std::vector<double>& xy);
 std::optional<std::vector<double>> ReadScratchLines(const std::vector<std::string>& lines);
 
 // The three commands.
-void ProcessPlaneData();       // "1处理平面数据"
-void PlaneStatistics();        // "2统计平面数据"
-void SheetDataStatistics();    // "3数据统计【分幅4乘5】"
+void ProcessPlaneData();     // "1处理平面数据"
+void PlaneStatistics();      // "2统计平面数据"
+void SheetDataStatistics();  // "3数据统计【分幅4乘5】"
 
 }  // namespace dravik::inspection

@@ -16,9 +16,9 @@ using ::testing::ElementsAre;
 TEST(PlaneReportTest, NumbersOnlyPairsThatDifferAndMarksAtTheTolerance) {
   // check (x, y), map (x, y): drawing coordinates exactly representable.
   const std::vector<PlanePair> pairs = {
-      {{10, 20, 0}, {10, 20, 0}},        // Enter in step 1: no line, no number
-      {{10, 20, 0}, {10.5, 20, 0}},      // 50 cm: exactly the tolerance
-      {{100, 200, 0}, {100, 200.25, 0}}, // 25 cm
+      {{10, 20, 0}, {10, 20, 0}},         // Enter in step 1: no line, no number
+      {{10, 20, 0}, {10.5, 20, 0}},       // 50 cm: exactly the tolerance
+      {{100, 200, 0}, {100, 200.25, 0}},  // 25 cm
   };
   const PlaneReport r = MakePlaneReport(pairs, 50);
   EXPECT_THAT(r.lines, ElementsAre("1,20.000,10.500,20.000,10.000,50.0*", "2,200.250,100.000,200.000,100.000,25.0"));
@@ -38,12 +38,10 @@ TEST(PlaneReportTest, MarksGoByTheDifferenceAsShown) {
     const char* shown;
     bool marked;
   } cases[] = {
-      {0.10, 0, 10, "10.0*", true},   // east-west, exactly at the tolerance
-      {0, 0.10, 10, "10.0*", true},   // north-south, exactly at the tolerance
-      {0.0996, 0, 10, "10.0*", true}, // shown as 10.0
-      {0.0994, 0, 10, "9.9", false},
-      {0.06, 0.08, 10, "10.0*", true},
-      {0.03, 0.04, 5, "5.0*", true},
+      {0.10, 0, 10, "10.0*", true},    // east-west, exactly at the tolerance
+      {0, 0.10, 10, "10.0*", true},    // north-south, exactly at the tolerance
+      {0.0996, 0, 10, "10.0*", true},  // shown as 10.0
+      {0.0994, 0, 10, "9.9", false},  {0.06, 0.08, 10, "10.0*", true}, {0.03, 0.04, 5, "5.0*", true},
   };
   for (const Case& c : cases) {
     const host::Point3 check = testsupport::At(0, 0);
@@ -74,7 +72,7 @@ TEST(SheetNumberTest, TheFramesSheetsOf200NorthBy250East) {
       {123.456, 345.678, "0.00-0.25"},
       {2500210.08, 500260.06, "2500.20-500.25"},
       {2500123.4, 500399.9, "2500.00-500.25"},
-      {2500200, 500250, "2500.20-500.25"},    // on a frame's corner: the sheet above and right
+      {2500200, 500250, "2500.20-500.25"},  // on a frame's corner: the sheet above and right
       {2500199.999, 500249.999, "2500.00-500.00"},
       {-10, -10, "-0.20--0.25"},  // rounded down, towards minus infinity
   };
@@ -101,8 +99,8 @@ TEST(SheetNumberTest, DataLineAndSpreadsheetRowAgree) {
 TEST(SheetNumberTest, DataFileLinesBlankSkippedBadNamed) {
   const SheetData data = SheetDataLines({"1,2500000,500000,a,b,c", "", "   ", "2,25000x0,500000,a,b,c",
                                          "3,2500000,500000,short", "4,2500210.08,500260.06,a,b,c", ""});
-  EXPECT_THAT(data.lines, ElementsAre("2500.00-500.00,1,2500000,500000,a,b,c",
-                                      "2500.20-500.25,4,2500210.08,500260.06,a,b,c"));
+  EXPECT_THAT(data.lines,
+              ElementsAre("2500.00-500.00,1,2500000,500000,a,b,c", "2500.20-500.25,4,2500210.08,500260.06,a,b,c"));
   EXPECT_THAT(data.bad, ElementsAre("第4行：2,25000x0,500000,a,b,c", "第5行：3,2500000,500000,short"));
 }
 
@@ -119,9 +117,7 @@ class PlaneCheckTest : public InspectionTest {
   const testsupport::ReproducibleDate date_;  // the sheets are named by the time
 };
 
-std::string Typed(const host::Point3& p) {
-  return std::to_string(p.x) + "," + std::to_string(p.y);
-}
+std::string Typed(const host::Point3& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
 TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
   auto line = Lw({{0, 0}, {50, 30}});
@@ -143,7 +139,7 @@ TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
   EXPECT_EQ(coords[6], coords[4]);
   EXPECT_EQ(coords[7], coords[5]);
   EXPECT_EQ(host::VarToDouble(doc->GetVariable("osmode")), 37);  // the user's snaps come back
-  EXPECT_TRUE(All("AcDbCircle").empty());  // markers removed
+  EXPECT_TRUE(All("AcDbCircle").empty());                        // markers removed
 
   // Step 2: one line, the check line green, no mark under the tolerance.
   EXPECT_EQ(Bytes(kReportFile), GbkLines({"1,2500000.040,500000.030,2500000.000,500000.000,5.0"}));
@@ -157,8 +153,12 @@ TEST_F(PlaneCheckTest, StepOnePairsThePointsAndHandsTheLineToStepTwo) {
   ASSERT_EQ(ui.launcher.texts.size(), 1u);
   EXPECT_EQ(ui.launcher.texts[0].file, ui.Native(kReportFile));
   // A sheet of its own, from A1: the sheet number, then numbers.
-  const platform::Cells expected = {{{1, 1}, std::string("2500.00-500.00")}, {{1, 2}, 2500000.04},
-                                    {{1, 3}, 500000.03}, {{1, 4}, 2500000.0}, {{1, 5}, 500000.0}, {{1, 6}, 5.0}};
+  const platform::Cells expected = {{{1, 1}, std::string("2500.00-500.00")},
+                                    {{1, 2}, 2500000.04},
+                                    {{1, 3}, 500000.03},
+                                    {{1, 4}, 2500000.0},
+                                    {{1, 5}, 500000.0},
+                                    {{1, 6}, 5.0}};
   EXPECT_EQ(ui.spreadsheet.cells, expected);
   EXPECT_THAT(ui.spreadsheet.sheetTitles, ElementsAre("平面统计 12-12 15.53.20"));
   EXPECT_THAT(Printed(), ::testing::Contains("输出格式：\r\n序号，原测x，原测y，检测x，检测y，差值\r\n"));
@@ -260,23 +260,23 @@ TEST_F(PlaneCheckTest, StepThreeWritesSheetNumbers) {
   ui.files.QueueOpen({"D:\\data\\平面.txt"});
   SheetDataStatistics();
   EXPECT_EQ(ui.files.openRequests.at(0).title, "选择文件");
-  EXPECT_EQ(Bytes(kReportFile),
-            GbkLines({"2500.00-500.00,1,2500000.040,500000.030,2500000.000,500000.000,5.0",
-                      "2500.20-500.25,2,2500210.000,500260.000,2500210.1,500260.0,10.0*"}));
+  EXPECT_EQ(Bytes(kReportFile), GbkLines({"2500.00-500.00,1,2500000.040,500000.030,2500000.000,500000.000,5.0",
+                                          "2500.20-500.25,2,2500210.000,500260.000,2500210.1,500260.0,10.0*"}));
   EXPECT_EQ(ui.launcher.texts.size(), 1u);
   EXPECT_EQ(ui.boxes.shown.back().text, "请在Word中进行排序，以便区分图幅。");
 }
 
 TEST_F(PlaneCheckTest, StepThreeNamesBadLinesAndReportsTheRest) {
   WriteFile("D:\\data\\bad.txt", {"1,2500000,500000,a,b,c", "2,2500000,500000,short", "3,2500210.08,5OO260,a,b,c",
-                                   "4,2500210.08,500260.06,a,b,c", ""});
+                                  "4,2500210.08,500260.06,a,b,c", ""});
   ui.files.QueueOpen({"D:\\data\\bad.txt"});
   SheetDataStatistics();
-  EXPECT_EQ(Bytes(kReportFile), GbkLines({"2500.00-500.00,1,2500000,500000,a,b,c",
-                                          "2500.20-500.25,4,2500210.08,500260.06,a,b,c"}));
+  EXPECT_EQ(Bytes(kReportFile),
+            GbkLines({"2500.00-500.00,1,2500000,500000,a,b,c", "2500.20-500.25,4,2500210.08,500260.06,a,b,c"}));
   ASSERT_EQ(ui.boxes.shown.size(), 2u);
-  EXPECT_EQ(ui.boxes.shown[0].text,
-            "以下数据行不足6项或坐标不是数字，未统计：\r\n第2行：2,2500000,500000,short\r\n第3行：3,2500210.08,5OO260,a,b,c");
+  EXPECT_EQ(
+      ui.boxes.shown[0].text,
+      "以下数据行不足6项或坐标不是数字，未统计：\r\n第2行：2,2500000,500000,short\r\n第3行：3,2500210.08,5OO260,a,b,c");
   EXPECT_EQ(ui.launcher.texts.size(), 1u);
   EXPECT_EQ(ui.boxes.shown[1].text, "请在Word中进行排序，以便区分图幅。");
 

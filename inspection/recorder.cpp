@@ -64,7 +64,8 @@ std::optional<double> RecordY(const std::string& record) { return NumberField(re
 
 std::string TodayShort() {
   const std::tm now = platform::LocalNow();
-  return QLocale::system().toString(QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday), QLocale::ShortFormat)
+  return QLocale::system()
+      .toString(QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday), QLocale::ShortFormat)
       .toStdString();
 }
 
@@ -84,9 +85,7 @@ namespace {
 
 constexpr const char* kFailed = "未知原因导致操作失败!";
 
-std::vector<platform::FileFilter> TextFileTypes() {
-  return {{"文本文件 (*.TXT)", "*.TXT"}, {"所有文件 (*.*)", "*.*"}};
-}
+std::vector<platform::FileFilter> TextFileTypes() { return {{"文本文件 (*.TXT)", "*.TXT"}, {"所有文件 (*.*)", "*.*"}}; }
 
 bool CaptionNamesFile(const std::string& caption) {
   if (caption.empty() || caption == kRecorderCaption) return false;
@@ -127,8 +126,7 @@ namespace {
 
 // The file's bytes: the lines as they were read, the others encoded.  A
 // line that ended the file without a line end gets one when more follow.
-std::string RemarkFileBytes(const std::vector<std::string>& records, const std::vector<std::string>& bytes,
-                            bool utf8) {
+std::string RemarkFileBytes(const std::vector<std::string>& records, const std::vector<std::string>& bytes, bool utf8) {
   std::string out;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const bool last = i + 1 == records.size();

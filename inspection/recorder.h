@@ -45,8 +45,8 @@ std::string TodayShort();
 
 // "点位": the point picked at "\r\n图幅内点:".
 struct PointPick {
-  bool connected = false;              // false: no CAD, the action ends
-  std::optional<std::string> label;    // "x/y", nothing when cancelled
+  bool connected = false;            // false: no CAD, the action ends
+  std::optional<std::string> label;  // "x/y", nothing when cancelled
 };
 PointPick PickRecordPoint();
 

@@ -1,9 +1,9 @@
 #include "inspection/registration.h"
 
+#include "inspection/check_recorder_window.h"
 #include "inspection/elevation_auto.h"
 #include "inspection/elevation_manual.h"
 #include "inspection/plane_check.h"
-#include "inspection/check_recorder_window.h"
 #include "shell/commands.h"
 
 namespace dravik::inspection {
@@ -27,9 +27,10 @@ void RegisterInspectionCommands() {
     const char* control;
     Handler handler;
   };
-  for (const Button& b : {Button{"ZLJC_Command1", &ZLJC::Command1_Click}, Button{"ZLJC_Command2", &ZLJC::Command2_Click},
-                          Button{"ZLJC_Command3", &ZLJC::Command3_Click}, Button{"ZLJC_Command4", &ZLJC::Command4_Click},
-                          Button{"ZLJC_Command5", &ZLJC::Command5_Click}, Button{"ZLJC_Command6", &ZLJC::Command6_Click}})
+  for (const Button& b :
+       {Button{"ZLJC_Command1", &ZLJC::Command1_Click}, Button{"ZLJC_Command2", &ZLJC::Command2_Click},
+        Button{"ZLJC_Command3", &ZLJC::Command3_Click}, Button{"ZLJC_Command4", &ZLJC::Command4_Click},
+        Button{"ZLJC_Command5", &ZLJC::Command5_Click}, Button{"ZLJC_Command6", &ZLJC::Command6_Click}})
     commands.Register(b.control, [handler = b.handler](int) {
       if (auto* w = qobject_cast<ZLJC*>(shell::DialogRegistry::Instance().Form(kZljcForm))) (w->*handler)();
     });

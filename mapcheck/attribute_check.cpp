@@ -18,9 +18,7 @@ namespace {
 constexpr const char* kStandardLayers = "DLDW,DLSS,DMTZ,GXYZ,JMD,KZD,SXSS,ZBTZ";
 constexpr const char* kAssistLayer = "ASSIST";
 
-void PathBox(const char* text) {
-  platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "设定路径");
-}
+void PathBox(const char* text) { platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "设定路径"); }
 
 // A CASS file that is not there: the box, then where it was looked for, so
 // the user can see which folder the setting "casspath=" names.
@@ -71,7 +69,9 @@ void AttributeDataCheck() {
   auto set = shell::MaiMod::NewSelectionSet("text");
   if (!set) return;
   host::ResumeNext step;
-  if (!step([&] { set->Select(host::SelectMode::All, std::nullopt, std::nullopt, Filter(8, std::string(kStandardLayers))); }))
+  if (!step([&] {
+        set->Select(host::SelectMode::All, std::nullopt, std::nullopt, Filter(8, std::string(kStandardLayers)));
+      }))
     return;
   const host::Entities found = Items(set);
   BringWindowToFront();

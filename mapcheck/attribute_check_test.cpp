@@ -10,7 +10,6 @@
 namespace dravik::mapcheck {
 namespace {
 
-
 // The dialog as the commands see it.
 struct FakeWindow : MapcheckWindow {
   void ShowProgress(int done, int total) override { shown.emplace_back(done, total); }
@@ -83,7 +82,11 @@ TEST_F(AttributeCheckTest, MissingCodeTableEndsWithTheSettingBox) {
   auto e = Coded("DLSS", "141101");
   AttributeDataCheck();
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(LastBox().text.rfind("无法找到:Work.def文件，请检查文件是否设定CASS安装目录！\r\n查找的文件：D:\\CASS70\\system\\work.def\r\n", 0), 0u) << LastBox().text;
+  EXPECT_EQ(
+      LastBox().text.rfind(
+          "无法找到:Work.def文件，请检查文件是否设定CASS安装目录！\r\n查找的文件：D:\\CASS70\\system\\work.def\r\n", 0),
+      0u)
+      << LastBox().text;
   EXPECT_NE(LastBox().text.find(ui.Native("D:\\CASS70\\system\\work.def").string()), std::string::npos);
   EXPECT_EQ(LastBox().title, "设定路径");
   EXPECT_EQ(LastBox().icon, platform::Icon::Critical);
@@ -152,11 +155,11 @@ TEST_F(SkeletonCheckTest, ReportAndLayers) {
   EXPECT_EQ(LayerOf(bare), "0");
   EXPECT_EQ(LayerOf(elsewhere), "JMD");  // not taken: not on the assist layer
   const std::string report = Bytes(kReportFile);
-  EXPECT_EQ(report, GbkLines({"1.文档的Assist图层中存在如下属性的地物（如下出现异常代码，请检查图形）：", "----房屋141101",
-                              "2.文档中存在如下不符合CASS属性要求的地物：", "----999999",
-                              "3.*********图形中存在无属性地物个数：1",
-                              "*********图形属性与图层不匹配(实际情况可不处理)：", "141101  一般房屋",
-                              "141101-1  房屋附属", "*********异常地物存放入0图层中。"}));
+  EXPECT_EQ(report,
+            GbkLines({"1.文档的Assist图层中存在如下属性的地物（如下出现异常代码，请检查图形）：", "----房屋141101",
+                      "2.文档中存在如下不符合CASS属性要求的地物：", "----999999",
+                      "3.*********图形中存在无属性地物个数：1", "*********图形属性与图层不匹配(实际情况可不处理)：",
+                      "141101  一般房屋", "141101-1  房屋附属", "*********异常地物存放入0图层中。"}));
   EXPECT_EQ(report.substr(0, 4), "1.\xCE\xC4");  // GBK, not UTF-8
   ASSERT_EQ(ui.launcher.texts.size(), 1u);
   EXPECT_EQ(ui.launcher.texts[0].file, ui.Native(kReportFile));
@@ -165,16 +168,17 @@ TEST_F(SkeletonCheckTest, ReportAndLayers) {
 TEST_F(SkeletonCheckTest, NothingPicked) {
   user.Queue(cad::Answer::EnterKey());
   SkeletonLayerCheck();
-  EXPECT_EQ(Bytes(kReportFile), GbkLines({"1.文档的Assist图层中存在如下属性的地物（如下出现异常代码，请检查图形）：",
-                                          "*********图形属性与图层不匹配(实际情况可不处理)：",
-                                          "*********异常地物存放入0图层中。"}));
+  EXPECT_EQ(Bytes(kReportFile),
+            GbkLines({"1.文档的Assist图层中存在如下属性的地物（如下出现异常代码，请检查图形）：",
+                      "*********图形属性与图层不匹配(实际情况可不处理)：", "*********异常地物存放入0图层中。"}));
 }
 
 TEST_F(SkeletonCheckTest, MissingIndexFileWritesNoReport) {
   std::filesystem::remove(ui.Native("D:\\CASS70\\system\\index.ini"));
   SkeletonLayerCheck();
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(LastBox().text.rfind("无法找到:Index.ini，请检查文件是否设定CASS安装目录！\r\n查找的文件：", 0), 0u) << LastBox().text;
+  EXPECT_EQ(LastBox().text.rfind("无法找到:Index.ini，请检查文件是否设定CASS安装目录！\r\n查找的文件：", 0), 0u)
+      << LastBox().text;
   EXPECT_EQ(LastBox().title, "设定路径");
   EXPECT_TRUE(Bytes(kReportFile).empty());
   EXPECT_TRUE(ui.launcher.texts.empty());

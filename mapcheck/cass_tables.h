@@ -60,8 +60,8 @@ std::string MarkerLayer(std::string_view layer);
 class IndexTable {
  public:
   struct Entry {
-    std::string code;    // field 1
-    std::string klass;   // field 4 ("" when the line has fewer fields)
+    std::string code;   // field 1
+    std::string klass;  // field 4 ("" when the line has fewer fields)
   };
   static IndexTable FromLines(const std::vector<std::string>& lines);
   // The first line whose field 1 equals the code, both trimmed.

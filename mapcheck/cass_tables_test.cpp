@@ -67,9 +67,9 @@ TEST(SkeletonTally, ClassesUnlistedAndUncoded) {
   const IndexTable index = IndexTable::FromLines(kIndex);
   SkeletonTally tally(index);
   EXPECT_TRUE(tally.Note("141101"));
-  EXPECT_TRUE(tally.Note("141102"));   // same class: no second entry
+  EXPECT_TRUE(tally.Note("141102"));    // same class: no second entry
   EXPECT_TRUE(tally.Note(" 211300 "));  // compared trimmed; the first line decides
-  EXPECT_TRUE(tally.Note("213201"));   // class " 植被 " is 植被
+  EXPECT_TRUE(tally.Note("213201"));    // class " 植被 " is 植被
   EXPECT_FALSE(tally.Note("999999"));
   EXPECT_FALSE(tally.Note("999999 "));
   EXPECT_FALSE(tally.Note("141101-1"));

@@ -186,7 +186,8 @@ void ReplaceBlock() {
   // Only what has a replacement goes.
   for (const auto& old : replaced) step([&] { old->Delete(); });
   if (notReplaced > 0)
-    Prompt(doc, std::string("无法插入块") + kReplacementBlock + "，" + std::to_string(notReplaced) + "个块未替换。\r\n");
+    Prompt(doc,
+           std::string("无法插入块") + kReplacementBlock + "，" + std::to_string(notReplaced) + "个块未替换。\r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -196,16 +197,15 @@ void ReplaceBlock() {
 std::optional<std::string> LayerNameAnswer(std::string_view name) {
   if (name.empty() || basic::Len(name) > 255) return std::nullopt;
   for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7f || std::string_view("<>/\\\":;?*|=,`").find(static_cast<char>(c)) != std::string_view::npos)
+    if (c < 0x20 || c == 0x7f ||
+        std::string_view("<>/\\\":;?*|=,`").find(static_cast<char>(c)) != std::string_view::npos)
       return std::nullopt;
   return shell::CommandPath(name);
 }
 
 std::string MakeLayerCommand(const std::string& nameAnswer) { return "-layer\rm\r" + nameAnswer + "\r\n"; }
 
-std::string ChangeLayerCommand(const std::string& nameAnswer) {
-  return "change\rp\r\np\rla\r" + nameAnswer + "\r\r";
-}
+std::string ChangeLayerCommand(const std::string& nameAnswer) { return "change\rp\r\np\rla\r" + nameAnswer + "\r\r"; }
 
 namespace {
 

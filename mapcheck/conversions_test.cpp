@@ -23,7 +23,7 @@ std::string SouthCode(const host::EntityPtr& e) {
 // ---- 厚度取2位 -------------------------------------------------------------------------
 
 TEST(TwoDecimals, FormatsThroughTwoDecimals) {
-  const std::pair<double, double> cases[] = {{1.234, 1.23}, {1.236, 1.24}, {2, 2},       {2.719, 2.72},
+  const std::pair<double, double> cases[] = {{1.234, 1.23}, {1.236, 1.24},   {2, 2}, {2.719, 2.72},
                                              {1.005, 1.01}, {-1.235, -1.24}, {0, 0}, {1234.5678, 1234.57}};
   for (auto [in, out] : cases) EXPECT_DOUBLE_EQ(TwoDecimals(in), out) << in;
 }
@@ -135,8 +135,8 @@ TEST_F(ConversionTest, PickedBlockNameIsEchoed) {
 // leaves "T-1" (and the others a pattern would take) alone.
 TEST_F(ConversionTest, BlockNamesWithWildcardCharactersMatchOnlyThemselves) {
   doc->Blocks().Add({0, 0, 0}, kReplacementBlock)->AddCircle({0, 0, 0}, 1);
-  for (const auto& [name, other] : std::vector<std::pair<std::string, std::string>>{
-           {"T.1", "T-1"}, {"A#1", "A11"}, {"B*", "B2"}, {"C~", "D"}}) {
+  for (const auto& [name, other] :
+       std::vector<std::pair<std::string, std::string>>{{"T.1", "T-1"}, {"A#1", "A11"}, {"B*", "B2"}, {"C~", "D"}}) {
     auto mine = BlockRef(name, 0, 0);
     auto theirs = BlockRef(other, 10, 0);
     user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(mine->Handle()), cad::Answer::Typed("141101")});
@@ -162,7 +162,8 @@ TEST_F(ConversionTest, ReplaceBlockWithAPickOfALine) {
 TEST_F(ConversionTest, ReplaceBlockLeavesReplacementsAtTheInsertionPoints) {
   doc->Blocks().Add({0, 0, 0}, kReplacementBlock)->AddCircle({0, 0, 0}, 1);
   doc->Layers().Add("GXYZ");
-  const std::vector<host::EntityPtr> old = {BlockRef("gc200", 0, 0), BlockRef("gc200", 10, 0), BlockRef("gc200", 20, 5)};
+  const std::vector<host::EntityPtr> old = {BlockRef("gc200", 0, 0), BlockRef("gc200", 10, 0),
+                                            BlockRef("gc200", 20, 5)};
   auto other = BlockRef("gc201", 30, 0);
   user.Queue(cad::Answer::Typed("gc200"));
   ReplaceBlock();
@@ -264,7 +265,8 @@ TEST_F(CodeFileTest, NamesAreSentSafely) {
   auto c = Coded("141103", 40);
   CodeFileToLayers();
   // The blank stays inside the one answer; the other two lines send nothing.
-  EXPECT_THAT(Sent(), ElementsAre("-layer\rm\r\"一般 房屋_141101\"\r\n", "change\rp\r\np\rla\r\"一般 房屋_141101\"\r\r"));
+  EXPECT_THAT(Sent(),
+              ElementsAre("-layer\rm\r\"一般 房屋_141101\"\r\n", "change\rp\r\np\rla\r\"一般 房屋_141101\"\r\r"));
   EXPECT_EQ(Fresh(a)->Layer(), "一般 房屋_141101");
   EXPECT_EQ(Fresh(b)->Layer(), "jmd");
   EXPECT_EQ(Fresh(c)->Layer(), "jmd");

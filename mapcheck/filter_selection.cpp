@@ -19,8 +19,8 @@ void SelectByFeatureCode() {
   if (!doc) return;
   host::ResumeNext step;
   // The code as typed, spaces kept; Enter alone picks an entity instead.
-  std::string code = step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); })
-                         .value_or("");
+  std::string code =
+      step.value([&] { return doc->Utility().GetString(true, "输入属性编码(回车选择实体):"); }).value_or("");
   if (basic::Trim(code).empty()) {
     host::Point3 at;
     auto picked = step.value([&] { return doc->Utility().GetEntity(at, "选择实体"); });

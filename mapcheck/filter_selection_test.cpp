@@ -72,9 +72,9 @@ TEST_F(MarkingTest, AnchorsByKind) {
   user.Queue(cad::Answer::HandleSel({pl->Handle(), line->Handle(), circle->Handle(), below->Handle()}));
   MarkEntities();
   const auto p = At(0, 0);
-  EXPECT_THAT(Flags(), ElementsAre(std::vector<double>{p.x, 0, 0, p.x, p.y, 0}, std::vector<double>{10, 0, 0, 10, 20, 0},
-                                   std::vector<double>{95, 0, 0, 95, 95, 0},
-                                   std::vector<double>{500, 0, 0, 500, -2000, 0}));
+  EXPECT_THAT(Flags(),
+              ElementsAre(std::vector<double>{p.x, 0, 0, p.x, p.y, 0}, std::vector<double>{10, 0, 0, 10, 20, 0},
+                          std::vector<double>{95, 0, 0, 95, 95, 0}, std::vector<double>{500, 0, 0, 500, -2000, 0}));
   EXPECT_EQ(doc->SelectionSets().Item("text")->Count(), 4);
 }
 
@@ -146,7 +146,8 @@ TEST_F(TextSelectionTest, PickedTextGivesTheValueAndYMarks) {
   user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(toilets->Handle()), All(), cad::Answer::Typed("y"),
               cad::Answer::HandleSel({toilets->Handle()})});
   SelectBySpecifiedText();
-  EXPECT_THAT(Prompts(), ElementsAre("输入文字值(回车选择文字):", "提示", "选择对象:", "是否需要标识[Y/N]", "选择对象:"));
+  EXPECT_THAT(Prompts(),
+              ElementsAre("输入文字值(回车选择文字):", "提示", "选择对象:", "是否需要标识[Y/N]", "选择对象:"));
   EXPECT_EQ(CountOf("AcDb2dPolyline"), 1);
   EXPECT_THAT(Sent(), ElementsAre("p\r\n"));
 }
@@ -165,8 +166,8 @@ TEST_F(TextSelectionTest, APickedTextIsMatchedLiterallyATypedOneAsAPattern) {
     const char* picked;
     const char* other;  // would match if the picked text were read as a pattern
   };
-  for (const Case c : {Case{"1#楼", "11楼"}, Case{"A,B", "A"}, Case{"T.1", "T-1"}, Case{"*", "厕所"},
-                       Case{"~x", "y"}, Case{"[ab]", "a"}, Case{"a?c", "abc"}, Case{"@号", "5号"}}) {
+  for (const Case c : {Case{"1#楼", "11楼"}, Case{"A,B", "A"}, Case{"T.1", "T-1"}, Case{"*", "厕所"}, Case{"~x", "y"},
+                       Case{"[ab]", "a"}, Case{"a?c", "abc"}, Case{"@号", "5号"}}) {
     auto picked = Text("jmd", c.picked, 80, 0);
     auto other = Text("jmd", c.other, 100, 0);
     user.Queue({cad::Answer::EnterKey(), cad::Answer::Pick(picked->Handle()), All(), cad::Answer::EnterKey()});

@@ -112,8 +112,8 @@ void MAPcheck::BuildMenus() {
     switch (m.kind) {
       case MenuControl::Kind::Menu:
       case MenuControl::Kind::Sub: {
-        QMenu* menu = m.kind == MenuControl::Kind::Menu ? menuBar_->addMenu(Q(m.caption))
-                                                        : stack.back()->addMenu(Q(m.caption));
+        QMenu* menu =
+            m.kind == MenuControl::Kind::Menu ? menuBar_->addMenu(Q(m.caption)) : stack.back()->addMenu(Q(m.caption));
         menu->setObjectName(m.control);
         menu->menuAction()->setObjectName(m.control);
         connect(menu, &QMenu::aboutToShow, this, &MAPcheck::RefreshEnabled);

@@ -26,8 +26,8 @@
 namespace dravik::mapcheck {
 namespace {
 
-using ::testing::ElementsAre;
 using shell::TwipsToPixels;
+using ::testing::ElementsAre;
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -1,9 +1,9 @@
 #include "mapcheck/poly_closure.h"
 
 #include "mapcheck/poly_common.h"
-#include "shell/command_steps.h"
 #include "platform/basic_text.h"
 #include "platform/services.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 

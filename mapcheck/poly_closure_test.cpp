@@ -58,7 +58,10 @@ TEST_F(ClosureCheckTest, NothingOpenGivesTheExclamationBox) {
     const char* what;
     std::function<void()> select;
   } cases[] = {
-      {"closed only", [&] { WillSelect({Lw("0", {0, 0, 1, 0, 1, 1}, true)}); }},
+      {"closed only",
+       [&] {
+         WillSelect({Lw("0", {0, 0, 1, 0, 1, 1}, true)});
+       }},
       {"Esc at the selection", [&] { user.Queue(cad::Answer::EscKey()); }},
       {"nothing picked", [&] { user.Queue(cad::Answer::EnterKey()); }},
   };

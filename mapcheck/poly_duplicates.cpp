@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "mapcheck/poly_common.h"
-#include "shell/command_steps.h"
 #include "platform/basic_text.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 
@@ -66,8 +66,8 @@ std::vector<host::Point3> FindReversals(const std::vector<Part>& parts) {
   for (std::size_t j = 0; j < parts.size(); ++j) {
     if (!parts[j].straight) continue;
     const Part& p = parts[j];
-    compared[j] = Compared{ComparedValue(p.start.x), ComparedValue(p.start.y), ComparedValue(p.end.x),
-                           ComparedValue(p.end.y)};
+    compared[j] =
+        Compared{ComparedValue(p.start.x), ComparedValue(p.start.y), ComparedValue(p.end.x), ComparedValue(p.end.y)};
     const Compared& c = *compared[j];
     byEndThenStart[{c.ex, c.ey, c.sx, c.sy}].push_back(j);  // j ascending
   }
@@ -98,7 +98,8 @@ void DuplicatePointSearch() {
   host::ResumeNext step;
   step([&] { doc->SelectionSets().Item("text")->Delete(); });
   step([&] { doc->SendCommand(std::string("bmtobm ") + "3 " + "140001 " + "lay "); });
-  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("POLYLINE,lwPOLYLINE,BYBLOCK")));
+  host::SelectionSetPtr set =
+      shell::SelectOnScreenSet("text", shell::Filter(0, std::string("POLYLINE,lwPOLYLINE,BYBLOCK")));
   step([&] { doc->Utility().Prompt("程序处理可能需要较长时间,请稍候..."); });
 
   // Each polyline taken apart into its parts; every find flagged.

@@ -43,13 +43,13 @@ TEST_F(DuplicatePointTest, FindsAsTheWrittenPairwiseComparison) {
     std::vector<std::vector<double>> flags;
   } cases[] = {
       {"no repetition", {0, 0, 10, 0, 10, 10, 0, 10}, false, {}},
-      {"same direction twice is not found", {0, 0, 10, 0, 0, 0, 10, 0}, false,
+      {"same direction twice is not found",
+       {0, 0, 10, 0, 0, 0, 10, 0},
+       false,
        {Flag(0, 0), Flag(10, 0)}},  // only the reversals 0-1 and 1-2
       {"segment of no length", {0, 0, 5, 5, 5, 5, 9, 9}, false, {Flag(5, 5)}},
-      {"two segments of no length at one point", {5, 5, 5, 5, 5, 5}, false,
-       {Flag(5, 5), Flag(5, 5), Flag(5, 5)}},
-      {"closed, last segment back over the first", {0, 0, 10, 0, 20, 5, 10, 0}, true,
-       {Flag(0, 0), Flag(10, 0)}},
+      {"two segments of no length at one point", {5, 5, 5, 5, 5, 5}, false, {Flag(5, 5), Flag(5, 5), Flag(5, 5)}},
+      {"closed, last segment back over the first", {0, 0, 10, 0, 20, 5, 10, 0}, true, {Flag(0, 0), Flag(10, 0)}},
   };
   for (const auto& c : cases) EXPECT_EQ(Search({Lw("0", c.xy, c.closed)}), c.flags) << c.what;
 }
@@ -86,8 +86,20 @@ TEST(ComparedValue, RoundsToTheMillimetreInDoublePrecision) {
 // computes it must agree with that text everywhere, halves included.
 TEST(ComparedValue, AgreesWithTheTextRoundTrip) {
   auto text = [](double v) { return platform::basic::Val(platform::basic::Format(v, "0.000")); };
-  std::vector<double> values = {0, -0.0, 0.0005, -0.0005, 0.0015, 2.675, 1.0005, 2500000.0105, 2500000.0115,
-                                500000.1235, -500000.1235, 38500000.0005, 123.4565, 0.12349999999999999,
+  std::vector<double> values = {0,
+                                -0.0,
+                                0.0005,
+                                -0.0005,
+                                0.0015,
+                                2.675,
+                                1.0005,
+                                2500000.0105,
+                                2500000.0115,
+                                500000.1235,
+                                -500000.1235,
+                                38500000.0005,
+                                123.4565,
+                                0.12349999999999999,
                                 1e15 + 0.5};
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> survey(-4e7, 4e7), small(-1000, 1000);

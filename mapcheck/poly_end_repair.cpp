@@ -1,8 +1,8 @@
 #include "mapcheck/poly_end_repair.h"
 
 #include "mapcheck/poly_common.h"
-#include "shell/command_steps.h"
 #include "platform/basic_text.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 

@@ -41,8 +41,7 @@ void HouseCornerCheck() {
     if (!at) return;
     shell::ZoomAbout(*at, 1);
     const int lines = house_corner::LinesThroughCorner(*at);
-    for (int k = 0; k < lines; ++k)
-      shell::AddFlagLine(*doc, at->x, at->y);
+    for (int k = 0; k < lines; ++k) shell::AddFlagLine(*doc, at->x, at->y);
   });
   // No count or message; the view stays on the last symbol.
 }

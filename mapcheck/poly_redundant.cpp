@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "mapcheck/poly_common.h"
-#include "shell/command_steps.h"
 #include "platform/basic_text.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 

@@ -7,14 +7,13 @@
 namespace dravik::mapcheck {
 namespace {
 
-
 class RedundantPointTest : public PolyCheckTest {};
 
 TEST_F(RedundantPointTest, OnlyTwoVertexStubsUnderThreeMillimetresGo) {
   auto stub = Lw("0", {100, 100, 100.002, 100.001});
-  auto wide = Lw("0", {0, 0, 0.003, 0});      // not less than 0.003 in x
-  auto three = Lw("0", {5, 5, 5, 5, 5, 5});   // three vertices are never examined
-  auto old = Old2d("0", {7, 7, 7, 7});        // old-style: never examined
+  auto wide = Lw("0", {0, 0, 0.003, 0});     // not less than 0.003 in x
+  auto three = Lw("0", {5, 5, 5, 5, 5, 5});  // three vertices are never examined
+  auto old = Old2d("0", {7, 7, 7, 7});       // old-style: never examined
   auto line = Lw("0", {9, 9, 19, 9});
   WillSelect({stub, wide, three, old, line});
 

@@ -29,7 +29,9 @@ TEST_F(PolyRegistrationTest, ChecksRunByTheirControlNames) {
 // The dialog as the checks see it: what its progress bar was told.
 class RecordingWindow : public MapcheckWindow {
  public:
-  void ShowProgress(int done, int total) override { shown.push_back(std::to_string(done) + "/" + std::to_string(total)); }
+  void ShowProgress(int done, int total) override {
+    shown.push_back(std::to_string(done) + "/" + std::to_string(total));
+  }
   void ClearProgress() override { shown.push_back("clear"); }
   void BringToFront() override {}
   std::vector<std::string> shown;

@@ -105,13 +105,15 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
     }
     // Vertices in the plane of the line's own coordinates (a mirrored one)
     // are not where its box says: the line counts as its box.
-    const double slack = 1e-6 * std::max({1.0, std::fabs(lower.x), std::fabs(lower.y), std::fabs(upper.x), std::fabs(upper.y)});
+    const double slack =
+        1e-6 * std::max({1.0, std::fabs(lower.x), std::fabs(lower.y), std::fabs(upper.x), std::fabs(upper.y)});
     for (std::size_t k = first; k < segments_.size(); ++k) {
       const Segment& s = segments_[k];
       if (std::min(s.x0, s.x1) < lower.x - slack || std::max(s.x0, s.x1) > upper.x + slack ||
           std::min(s.y0, s.y1) < lower.y - slack || std::max(s.y0, s.y1) > upper.y + slack) {
         segments_.resize(first);
-        segments_.push_back({lower.x, lower.y, upper.x, upper.y, std::hypot(upper.x - lower.x, upper.y - lower.y), index});
+        segments_.push_back(
+            {lower.x, lower.y, upper.x, upper.y, std::hypot(upper.x - lower.x, upper.y - lower.y), index});
         break;
       }
     }
@@ -127,8 +129,8 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
   if (segments_.empty()) return;
   // Cells about as long as a segment, at most 2048 a side.
   constexpr int kMaxSide = 2048;
-  cell_ = std::max({lengths / static_cast<double>(segments_.size()), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide,
-                    1e-6});
+  cell_ = std::max(
+      {lengths / static_cast<double>(segments_.size()), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide, 1e-6});
   x0_ = minX, y0_ = minY;
   nx_ = std::min(kMaxSide, static_cast<int>((maxX - minX) / cell_) + 1);
   ny_ = std::min(kMaxSide, static_cast<int>((maxY - minY) / cell_) + 1);
@@ -165,8 +167,10 @@ bool LinesNearEnds::MayMeet(const std::string& handle, double x, double y, doubl
   const double reach = r * (1 + 1e-9) + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
   const double bx0 = x - reach, by0 = y - reach, bx1 = x + reach, by1 = y + reach;
   if (bx1 < x0_ || by1 < y0_) return false;
-  const int i0 = std::max(0, static_cast<int>((bx0 - x0_) / cell_)), i1 = std::min(nx_ - 1, static_cast<int>((bx1 - x0_) / cell_));
-  const int j0 = std::max(0, static_cast<int>((by0 - y0_) / cell_)), j1 = std::min(ny_ - 1, static_cast<int>((by1 - y0_) / cell_));
+  const int i0 = std::max(0, static_cast<int>((bx0 - x0_) / cell_)),
+            i1 = std::min(nx_ - 1, static_cast<int>((bx1 - x0_) / cell_));
+  const int j0 = std::max(0, static_cast<int>((by0 - y0_) / cell_)),
+            j1 = std::min(ny_ - 1, static_cast<int>((by1 - y0_) / cell_));
   for (int j = j0; j <= j1; ++j)
     for (int i = i0; i <= i1; ++i) {
       const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
@@ -175,9 +179,9 @@ bool LinesNearEnds::MayMeet(const std::string& handle, double x, double y, doubl
         if (s.line == self) continue;
         // The probe is a polygon on the circle of radius r: a straight
         // segment that meets it comes within r of the centre.
-        if (s.reach == 0 ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
-                         : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach,
-                                           by1 + s.reach))
+        if (s.reach == 0
+                ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
+                : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach, by1 + s.reach))
           return true;
       }
     }
@@ -191,7 +195,8 @@ void WallConnectionCheck() {
   if (!host::ConnectPreamble()) return;
   host::DocumentPtr doc = shell::ActiveDocumentOrNotice();
   if (!doc) return;
-  host::SelectionSetPtr set = shell::SelectOnScreenSet("text", shell::Filter(0, std::string("lwPOLYLINE,LWPOLYLINE,polyline")));
+  host::SelectionSetPtr set =
+      shell::SelectOnScreenSet("text", shell::Filter(0, std::string("lwPOLYLINE,LWPOLYLINE,polyline")));
   const host::Entities selected = shell::Items(set);
   // The lines a probe can find do not change while the check runs: its
   // flags are old-style polylines, and colours move nothing.  Reading them

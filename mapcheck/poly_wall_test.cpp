@@ -36,13 +36,37 @@ TEST_F(WallCheckTest, WhatCountsAsAnotherLineAtAnEnd) {
     std::function<void()> draw;  // something near the wall from (0, 0) to (50, 0)
     std::size_t flags;
   } cases[] = {
-      {"lightweight polyline 0.1 from both ends", [&] { Lw("0", {-0.1, -5, -0.1, 5, 50.1, 5, 50.1, -5}); }, 2},
-      {"lightweight polyline 0.5 from an end", [&] { Lw("0", {-0.5, -5, -0.5, 5}); }, 0},
+      {"lightweight polyline 0.1 from both ends",
+       [&] {
+         Lw("0", {-0.1, -5, -0.1, 5, 50.1, 5, 50.1, -5});
+       },
+       2},
+      {"lightweight polyline 0.5 from an end",
+       [&] {
+         Lw("0", {-0.5, -5, -0.5, 5});
+       },
+       0},
       // A half circle right of (-5, 0) whose chord lies 5 from the wall.
-      {"arc of a lightweight polyline through an end", [&] { Lw("0", {-5, 5, -5, -5})->SetBulge(0, -1); }, 1},
-      {"arc of a lightweight polyline bulging away", [&] { Lw("0", {-5, 5, -5, -5})->SetBulge(0, 1); }, 0},
-      {"old-style polyline through an end", [&] { Old2d("0", {0, -5, 0, 5}); }, 0},
-      {"line through an end", [&] { ms->AddLine({kX, kY - 5, 0}, {kX, kY + 5, 0}); }, 0},
+      {"arc of a lightweight polyline through an end",
+       [&] {
+         Lw("0", {-5, 5, -5, -5})->SetBulge(0, -1);
+       },
+       1},
+      {"arc of a lightweight polyline bulging away",
+       [&] {
+         Lw("0", {-5, 5, -5, -5})->SetBulge(0, 1);
+       },
+       0},
+      {"old-style polyline through an end",
+       [&] {
+         Old2d("0", {0, -5, 0, 5});
+       },
+       0},
+      {"line through an end",
+       [&] {
+         ms->AddLine({kX, kY - 5, 0}, {kX, kY + 5, 0});
+       },
+       0},
       {"nothing", [] {}, 0},
   };
   for (const auto& c : cases) {

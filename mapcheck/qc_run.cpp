@@ -100,7 +100,8 @@ bool assistfz() {
   LoopProgress progress(static_cast<int>(lines.size()));
   for (const auto& line : lines) {
     const auto code = FeatureCode(line);
-    if (code && IsVegetationBoundaryCode(*code)) step([&] {
+    if (code && IsVegetationBoundaryCode(*code))
+      step([&] {
         line->SetLayer(direction.target);
         line->Update();
       });
@@ -227,13 +228,14 @@ void SizeNameTexts(const host::DocumentPtr& doc) {
         case NameTextRule::Ask: {
           // A cancelled question is no "Y": the text stays as it is.
           const std::string answer =
-              step.value([&] {
-                    return doc->Utility().GetString(false, "是否将[" + *s + "]更改为高1.75、宽1.0Y/N/<N>");
-                  }).value_or("");
+              step.value(
+                      [&] { return doc->Utility().GetString(false, "是否将[" + *s + "]更改为高1.75、宽1.0Y/N/<N>"); })
+                  .value_or("");
           if (basic::UCase(answer) == "Y") SetNameTextSize(text);
           break;
         }
-        case NameTextRule::Leave: break;
+        case NameTextRule::Leave:
+          break;
       }
     }
     progress.Step();

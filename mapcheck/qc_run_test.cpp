@@ -23,25 +23,19 @@ struct RuleCase {
 
 TEST(NameTextRules, AAndB) {
   const RuleCase cases[] = {
-      {"张村", NameTextRule::Leave},          // two characters: too short for A
-      {"新张村", NameTextRule::SetSize},      // three characters ending in 村
-      {"  新张村 ", NameTextRule::SetSize},   // counted without its blanks
-      {"红星机械厂", NameTextRule::SetSize},
-      {"某某公司", NameTextRule::SetSize},
-      {"居民委员会", NameTextRule::SetSize},
-      {"养殖场", NameTextRule::SetSize},
-      {"农场", NameTextRule::Leave},          // two characters: neither A nor B
-      {"人民路", NameTextRule::Leave},        // three characters: too short for B
-      {"人民路口", NameTextRule::Ask},        // four, ending in a Chinese character
-      {"土地已平整", NameTextRule::Leave},    // never asked about
-      {"土地已平整地", NameTextRule::Ask},
-      {"ABCD", NameTextRule::Leave},          // letters never qualify
-      {"1234", NameTextRule::Leave},          // nor digits
-      {"ABC/", NameTextRule::Leave},          // nor the slash (47)
-      {"ABC.", NameTextRule::Ask},            // a full stop (46) does
-      {"ABC)", NameTextRule::Ask},
-      {"abc-", NameTextRule::Ask},
-      {"", NameTextRule::Leave},
+      {"张村", NameTextRule::Leave},         // two characters: too short for A
+      {"新张村", NameTextRule::SetSize},     // three characters ending in 村
+      {"  新张村 ", NameTextRule::SetSize},  // counted without its blanks
+      {"红星机械厂", NameTextRule::SetSize}, {"某某公司", NameTextRule::SetSize}, {"居民委员会", NameTextRule::SetSize},
+      {"养殖场", NameTextRule::SetSize},     {"农场", NameTextRule::Leave},  // two characters: neither A nor B
+      {"人民路", NameTextRule::Leave},                                       // three characters: too short for B
+      {"人民路口", NameTextRule::Ask},                                       // four, ending in a Chinese character
+      {"土地已平整", NameTextRule::Leave},                                   // never asked about
+      {"土地已平整地", NameTextRule::Ask},   {"ABCD", NameTextRule::Leave},  // letters never qualify
+      {"1234", NameTextRule::Leave},                                         // nor digits
+      {"ABC/", NameTextRule::Leave},                                         // nor the slash (47)
+      {"ABC.", NameTextRule::Ask},                                           // a full stop (46) does
+      {"ABC)", NameTextRule::Ask},           {"abc-", NameTextRule::Ask},         {"", NameTextRule::Leave},
       {"    ", NameTextRule::Leave},
   };
   for (const auto& c : cases) EXPECT_EQ(ClassifyNameText(c.text), c.rule) << c.text;
@@ -51,7 +45,8 @@ TEST(VegetationBoundaryCodes, WholeNumbersOnly) {
   for (const char* code : {"211300", "211100", "211200", "211400", "212100", "212500", "213100", "213201", "213500",
                            "214100", "213901", "172001", " 211300 ", "211300.0"})
     EXPECT_TRUE(IsVegetationBoundaryCode(code)) << code;
-  for (const char* code : {"141101", "211300-1", "", "abc", "2113"}) EXPECT_FALSE(IsVegetationBoundaryCode(code)) << code;
+  for (const char* code : {"141101", "211300-1", "", "abc", "2113"})
+    EXPECT_FALSE(IsVegetationBoundaryCode(code)) << code;
 }
 
 TEST(AssistDirection, OnlyExactAnswers) {
@@ -138,8 +133,7 @@ class CompletionTest : public MapcheckTest {
   host::EntityPtr Drawn(const std::string& linetype, const std::string& layer = "0") {
     try {
       doc->Linetypes().Load(linetype, "acad.lin");
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
     auto e = Line(layer);
     e->SetLinetype(linetype);
     return e;
@@ -176,7 +170,7 @@ TEST_F(CompletionTest, LinetypesThenContoursByColour) {
   EXPECT_EQ(RadozCode(Fresh(railing)), "201101");
   EXPECT_EQ(RadozCode(Fresh(ditch)), "183501");
   EXPECT_EQ(host::VarToString(Fresh(cass)->GetXData("SOUTH").values.at(1)), "183501");
-  EXPECT_TRUE(Fresh(cass)->GetXData("Radoz").empty());  // recoded in place, no second record
+  EXPECT_TRUE(Fresh(cass)->GetXData("Radoz").empty());    // recoded in place, no second record
   EXPECT_EQ(Fresh(scarp)->GetXData("Radoz").size(), 2u);  // an old record keeps its name
   EXPECT_EQ(RadozCode(Fresh(green)), "201102");
   EXPECT_EQ(RadozCode(Fresh(white)), "201101");
@@ -186,10 +180,11 @@ TEST_F(CompletionTest, LinetypesThenContoursByColour) {
 
 TEST_F(CompletionTest, EmptyDrawingShowsOnlyThePrompts) {
   EXPECT_TRUE(mapsxws());
-  EXPECT_THAT(Printed(), ElementsAre("[地形图属性完善]\r\n", "处理陡坎线无属性状态...\r\n", "处理加固坎无属性状态...\r\n",
-                                     "处理栏杆无属性状态...\r\n", "处理篱笆无属性状态...\r\n",
-                                     "处理铁丝网无属性状态...\r\n", "处理干沟无属性状态...\r\n",
-                                     "处理等高线无属性状态...\r\n", "OK！已恢复以上地物所丢失的属性。"));
+  EXPECT_THAT(
+      Printed(),
+      ElementsAre("[地形图属性完善]\r\n", "处理陡坎线无属性状态...\r\n", "处理加固坎无属性状态...\r\n",
+                  "处理栏杆无属性状态...\r\n", "处理篱笆无属性状态...\r\n", "处理铁丝网无属性状态...\r\n",
+                  "处理干沟无属性状态...\r\n", "处理等高线无属性状态...\r\n", "OK！已恢复以上地物所丢失的属性。"));
 }
 
 // ---- the whole run --------------------------------------------------------------
@@ -210,10 +205,12 @@ TEST_F(QualityControlTest, LayersNamesTextsAndPointsOfADrawing) {
 
   QualityControlRun();
 
-  EXPECT_THAT(Prompts(), ElementsAre("<1>.将植被边界线放入Assist图层<2>.还原:", "是否将[长江大桥]更改为高1.75、宽1.0Y/N/<N>"));
+  EXPECT_THAT(Prompts(),
+              ElementsAre("<1>.将植被边界线放入Assist图层<2>.还原:", "是否将[长江大桥]更改为高1.75、宽1.0Y/N/<N>"));
   const auto printed = Printed();
-  for (const char* line : {"正在处理图层......\r\n", "处理DLSS层\r\n", "处理JZD层\r\n", "删除单点......\r\n",
-                           "正在处理图形垃圾(空图层、块)\r\n", "[处理村名、厂名注记大小]\r\n", "处理[厂名/村名]:新张村\r\n"})
+  for (const char* line :
+       {"正在处理图层......\r\n", "处理DLSS层\r\n", "处理JZD层\r\n", "删除单点......\r\n",
+        "正在处理图形垃圾(空图层、块)\r\n", "[处理村名、厂名注记大小]\r\n", "处理[厂名/村名]:新张村\r\n"})
     EXPECT_THAT(printed, Contains(line));
   EXPECT_EQ(printed.back(), "\r操作结束。");
 
@@ -234,8 +231,10 @@ TEST_F(QualityControlTest, LayersNamesTextsAndPointsOfADrawing) {
             "TEXT zj 长江大桥 1.75 1\n");
   // Emptied and unused layers and blocks are purged.
   const std::string layers = dump.substr(dump.find("LAYERS"));
-  for (const char* gone : {" EMPTY1", " LAB", " lar", " las", "UNUSED"}) EXPECT_EQ(layers.find(gone), std::string::npos) << gone;
-  for (const char* kept : {" jmd", " dlss", " sxss", " zj", " laj", " lad"}) EXPECT_NE(layers.find(kept), std::string::npos) << kept;
+  for (const char* gone : {" EMPTY1", " LAB", " lar", " las", "UNUSED"})
+    EXPECT_EQ(layers.find(gone), std::string::npos) << gone;
+  for (const char* kept : {" jmd", " dlss", " sxss", " zj", " laj", " lad"})
+    EXPECT_NE(layers.find(kept), std::string::npos) << kept;
 }
 
 TEST_F(QualityControlTest, RuleATextIsNotAskedAboutAndEnterLeavesRuleB) {
@@ -245,8 +244,9 @@ TEST_F(QualityControlTest, RuleATextIsNotAskedAboutAndEnterLeavesRuleB) {
   auto fourLetters = Text("zj", "ABC.", 0, 20);
   user.Queue({cad::Answer::Typed("3"), cad::Answer::EnterKey(), cad::Answer::Typed("N")});
   QualityControlRun();
-  EXPECT_THAT(Prompts(), ElementsAre("<1>.将植被边界线放入Assist图层<2>.还原:", "是否将[长江大桥]更改为高1.75、宽1.0Y/N/<N>",
-                                     "是否将[ABC.]更改为高1.75、宽1.0Y/N/<N>"));
+  EXPECT_THAT(Prompts(),
+              ElementsAre("<1>.将植被边界线放入Assist图层<2>.还原:", "是否将[长江大桥]更改为高1.75、宽1.0Y/N/<N>",
+                          "是否将[ABC.]更改为高1.75、宽1.0Y/N/<N>"));
   EXPECT_DOUBLE_EQ(Fresh(village)->Height(), 1.75);
   EXPECT_DOUBLE_EQ(Fresh(bridge)->Height(), 3.0);
   EXPECT_DOUBLE_EQ(Fresh(fourLetters)->Height(), 3.0);

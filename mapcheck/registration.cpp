@@ -2,10 +2,10 @@
 
 #include "mapcheck/attribute_check.h"
 #include "mapcheck/conversions.h"
+#include "mapcheck/filter_selection.h"
 #include "mapcheck/mapcheck_controls.h"
 #include "mapcheck/mapcheck_dialog.h"
 #include "mapcheck/qc_run.h"
-#include "mapcheck/filter_selection.h"
 #include "shell/commands.h"
 
 namespace dravik::mapcheck {

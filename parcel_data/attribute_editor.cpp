@@ -44,9 +44,8 @@ void DisableBox(AttributeForm& form, int box) {
 // number a record can be written with.
 std::optional<int> ShownRecordSize(const AttributeForm& form) {
   const std::string text = platform::basic::Trim(form.label2[2]);
-  if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isdigit(c);
-      }))
+  if (text.empty() || text.size() > 4 ||
+      !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
     return std::nullopt;
   const int size = std::stoi(text);
   if (size < kMinRecordSize) return std::nullopt;
@@ -71,7 +70,8 @@ host::EntityPtr CurrentParcel(const AttributeForm& form, const host::DocumentPtr
                           return doc->Name() == p.drawingName && doc->FullName() == p.drawingPath &&
                                  !p.entity->Erased() && p.entity->Handle() == p.handle &&
                                  doc->HandleToObject(p.handle)->Handle() == p.handle && IsPolyline(p.entity);
-                        }).value_or(false);
+                        })
+                        .value_or(false);
   return same ? p.entity : nullptr;
 }
 
@@ -80,10 +80,12 @@ host::EntityPtr CurrentParcel(const AttributeForm& form, const host::DocumentPtr
 bool IsLoaded(const AttributeForm& form, const host::DocumentPtr& doc, const host::EntityPtr& entity) {
   if (!form.loaded || !doc || !entity) return false;
   host::ResumeNext step;
-  return step.value([&] {
-               return doc->Name() == form.loaded->drawingName && doc->FullName() == form.loaded->drawingPath &&
-                      entity->Handle() == form.loaded->handle;
-             }).value_or(false);
+  return step
+      .value([&] {
+        return doc->Name() == form.loaded->drawingName && doc->FullName() == form.loaded->drawingPath &&
+               entity->Handle() == form.loaded->handle;
+      })
+      .value_or(false);
 }
 
 void PutWidthBack(const LoadedParcel& parcel) {

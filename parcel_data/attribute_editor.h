@@ -59,10 +59,10 @@ struct LoadedParcel {
 
 // Everything the editor shows, control by control.
 struct AttributeForm {
-  std::optional<ParcelLayerGroup> group;        // Option1(k) selected; nullopt: none (Option2)
-  std::array<std::string, 3> label2;            // layer, handle, record size
-  std::array<std::string, kMaxRows + 1> label1; // row captions; label 51 captions the notes
-  RecordBoxes boxes;                            // Text1(2) to Text1(53)
+  std::optional<ParcelLayerGroup> group;         // Option1(k) selected; nullopt: none (Option2)
+  std::array<std::string, 3> label2;             // layer, handle, record size
+  std::array<std::string, kMaxRows + 1> label1;  // row captions; label 51 captions the notes
+  RecordBoxes boxes;                             // Text1(2) to Text1(53)
   std::array<bool, kNotesBox + 1> enabled{};
   std::array<BoxShade, kNotesBox + 1> shade{};
   std::optional<LoadedParcel> loaded;

@@ -70,9 +70,7 @@ void Run(const char* control, int index = -1) {
 // cadastre codes the editor opens with and every group's row captions.
 int WidestCaption(const QFontMetrics& metrics, int firstRow, int lastRow) {
   int widest = 0;
-  auto measure = [&](const std::string& caption) {
-    widest = std::max(widest, metrics.horizontalAdvance(Q(caption)));
-  };
+  auto measure = [&](const std::string& caption) { widest = std::max(widest, metrics.horizontalAdvance(Q(caption))); };
   const AttributeForm opening = AttributeForm::Opening();
   for (int r = firstRow; r <= lastRow; ++r) measure(opening.label1[r]);
   for (int k = 0; k < kGroupCount; ++k) {
@@ -326,14 +324,21 @@ void HYDJ::Label1_Click(int index) {
 void HYDJ::Text1_KeyPress(int index, int keyAscii) {
   if (keyAscii != kEnterKey) return;
   switch (index) {
-    case 13: Box(14)->setFocus(); break;
-    case 14: Box(16)->setFocus(); break;
+    case 13:
+      Box(14)->setFocus();
+      break;
+    case 14:
+      Box(16)->setFocus();
+      break;
     case 16:
       Box(17)->setFocus();
       shell::MenuHostPopup(kPrefixMenu);
       break;
-    case 17: Box(kNotesBox)->setFocus(); break;
-    default: break;
+    case 17:
+      Box(kNotesBox)->setFocus();
+      break;
+    default:
+      break;
   }
 }
 

@@ -27,7 +27,6 @@
 namespace dravik::parcel_data {
 namespace {
 
-
 const QColor kLavender(192, 192, 255);
 const QColor kPink(255, 192, 192);
 

@@ -116,8 +116,7 @@ void CoordinateListParser::ReserveFor(std::uintmax_t bytes) {
   constexpr std::uintmax_t kShortestPointLine = 5;
   try {
     list_.points.reserve(static_cast<std::size_t>(std::min(bytes, kMaxCoordinateListBytes) / kShortestPointLine));
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
 }
 
 void CoordinateListParser::Line(std::string_view line) {
@@ -148,8 +147,7 @@ std::string BadLinesMessage(const ParsedList& list) {
     if (i) numbers += "、";
     numbers += std::to_string(list.badLines[i]);
   }
-  if (list.badCount > static_cast<long>(list.badLines.size()))
-    numbers += "行等共" + std::to_string(list.badCount);
+  if (list.badCount > static_cast<long>(list.badLines.size())) numbers += "行等共" + std::to_string(list.badCount);
   return "第" + numbers + "行不是“点名,北坐标,东坐标”格式，未绘图。";
 }
 

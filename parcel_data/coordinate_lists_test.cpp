@@ -74,7 +74,8 @@ TEST(ParseCoordinateList, ManyBadLinesAreCountedNotAllNamed) {
   EXPECT_EQ(list.points.size(), 1u);
   EXPECT_EQ(list.badLines, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(list.badCount, 200000);
-  EXPECT_EQ(BadLinesMessage(list), "第2、3、4、5、6、7、8、9、10、11行等共200000行不是“点名,北坐标,东坐标”格式，未绘图。");
+  EXPECT_EQ(BadLinesMessage(list),
+            "第2、3、4、5、6、7、8、9、10、11行等共200000行不是“点名,北坐标,东坐标”格式，未绘图。");
 }
 
 TEST(AnnotationReport, NameEastNorthAndTheSearchSquare) {

@@ -76,8 +76,8 @@ TEST_F(FieldLabelsTest, AnOutsideCentroidAsksForThePointAndPutsWidthAndColourBac
   EXPECT_EQ(u->Color(), 3);
   EXPECT_DOUBLE_EQ(skipped->ConstantWidth(), 0.2);
   EXPECT_EQ(skipped->Color(), 256);
-  EXPECT_EQ(user.Prompts(), (std::vector<std::string>{user.Prompts()[0], kFieldNumberPrompt, kLabelPointPrompt,
-                                                      kLabelPointPrompt}));
+  EXPECT_EQ(user.Prompts(),
+            (std::vector<std::string>{user.Prompts()[0], kFieldNumberPrompt, kLabelPointPrompt, kLabelPointPrompt}));
 }
 
 TEST_F(FieldLabelsTest, EscOrEnterAtTheItemNumberEndsTheCommand) {

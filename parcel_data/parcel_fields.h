@@ -27,13 +27,13 @@ namespace dravik::parcel_data {
 
 // The groups in the order of the editor's options Option1(0) to Option1(6).
 enum class ParcelLayerGroup : int {
-  Cadastre = 0,          // 地籍
-  UnifiedAcquisition,    // 统征
-  Batch,                 // 批次
-  LandSupply,            // 供地
-  Acquisition,           // 征地
-  Reserved,              // 留用地
-  Edge,                  // 五边地
+  Cadastre = 0,        // 地籍
+  UnifiedAcquisition,  // 统征
+  Batch,               // 批次
+  LandSupply,          // 供地
+  Acquisition,         // 征地
+  Reserved,            // 留用地
+  Edge,                // 五边地
 };
 inline constexpr int kGroupCount = 7;
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "parcel_data/boundary_point_dialog.h"
-#include "parcel_data/sheet_drawing_commands.h"
 #include "parcel_data/land_approval_dialog.h"
+#include "parcel_data/sheet_drawing_commands.h"
 #include "shell/commands.h"
 
 namespace dravik::parcel_data {

@@ -9,9 +9,9 @@
 #include <QPushButton>
 
 #include "parcel_data/boundary_point_dialog.h"
+#include "parcel_data/land_approval_dialog.h"
 #include "parcel_data/parcel_points_testutil.h"
 #include "parcel_data/registration.h"
-#include "parcel_data/land_approval_dialog.h"
 #include "shell/commands.h"
 #include "shell/menu_host.h"
 #include "shell/toolbar_shared.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "parcel_data/attribute_editor.h"
-#include "parcel_data/field_labels.h"
 #include "parcel_data/attribute_editor_window.h"
+#include "parcel_data/field_labels.h"
 #include "parcel_data/parcel_points_registration.h"
 #include "shell/commands.h"
 

@@ -12,8 +12,8 @@
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "parcel_geometry/registration.h"
 #include "shell/commands.h"
-#include "shell/menu_host.h"
 #include "shell/host/connect.h"
+#include "shell/menu_host.h"
 #include "testsupport/qt_app.h"
 
 namespace dravik::parcel_geometry {
@@ -69,8 +69,8 @@ TEST_F(AreaCheckTest, ListingSortsTheSelectedPolylinesAndPairsSimilarAreas) {
   auto text = ms->AddText("x", {0, 0, 0}, 2);
   List({small, large, near, twin, text});
   const std::string r100 = "100     , 0, 0, 10, 10";
-  EXPECT_EQ(Lines(w->List1()),
-            (std::vector<std::string>{"300     , 100, 0, 130, 10", r100 + " ,*,*,*", r100 + ",*", "99      , 200, 0, 210, 10"}));
+  EXPECT_EQ(Lines(w->List1()), (std::vector<std::string>{"300     , 100, 0, 130, 10", r100 + " ,*,*,*", r100 + ",*",
+                                                         "99      , 200, 0, 210, 10"}));
   EXPECT_EQ(Lines(w->List2()), (std::vector<std::string>{r100 + " ,*,*,*", r100, kPairSeparator, r100 + ",*",
                                                          "99      , 200, 0, 210, 10", kPairSeparator}));
 }
@@ -121,8 +121,7 @@ TEST_F(AreaCheckTest, LeaderLinesRunUnderEachPickedTextUntilAnotherKindIsPicked)
   const auto leaders = All("AcDb2dPolyline");
   ASSERT_EQ(leaders.size(), 2u);
   const double d = 0.2 * (hi.y - lo.y);
-  EXPECT_EQ(leaders[0]->Coordinates(),
-            (std::vector<double>{50, 50, 0, lo.x - d, lo.y - d, 0, hi.x + d, lo.y - d, 0}));
+  EXPECT_EQ(leaders[0]->Coordinates(), (std::vector<double>{50, 50, 0, lo.x - d, lo.y - d, 0, hi.x + d, lo.y - d, 0}));
   EXPECT_EQ(user.Pending(), 1u) << "the pick of a line ends the command before its point";
 }
 
@@ -130,15 +129,15 @@ TEST_F(AreaCheckTest, TheRunnerReachesTheDialogsControlsByName) {
   auto& commands = shell::CommandRegistry::Instance();
   const auto before = commands.Names();
   RegisterParcelGeometryCommands();
-  for (const char* name : {"FCK_STSZ_hebingzhongdi", "FCK_STSZ_qiumianxiangjiao", "FCK_STSZ_chaiqiezhongdi",
-                           "FCK_DianBaimianxianjiao", "AreaCheck_Command1", "AreaCheck_Command3",
-                           "AreaCheck_List1_DblClick", "AreaCheck_List2_DblClick"})
+  for (const char* name :
+       {"FCK_STSZ_hebingzhongdi", "FCK_STSZ_qiumianxiangjiao", "FCK_STSZ_chaiqiezhongdi", "FCK_DianBaimianxianjiao",
+        "AreaCheck_Command1", "AreaCheck_Command3", "AreaCheck_List1_DblClick", "AreaCheck_List2_DblClick"})
     EXPECT_TRUE(commands.Has(name)) << name;
   EXPECT_TRUE(shell::DialogRegistry::Instance().Has(kAreaCheckForm));
   // The menu host's items that reach them are enabled.
   shell::RegisterShellCommands();
-  for (const char* item : {"FCK_STSZ_hebingzhongdi", "FCK_STSZ_qiumianxiangjiao", "FCK_STSZ_chaiqiezhongdi",
-                           "FCK_STSZ_mianjifenxi"})
+  for (const char* item :
+       {"FCK_STSZ_hebingzhongdi", "FCK_STSZ_qiumianxiangjiao", "FCK_STSZ_chaiqiezhongdi", "FCK_STSZ_mianjifenxi"})
     EXPECT_TRUE(commands.Enabled(item)) << item;
   auto a = Rect(0, 0, 10, 10);
   user.Queue(Answer::HandleSel({a->Handle()}));

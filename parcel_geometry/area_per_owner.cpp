@@ -15,9 +15,7 @@ namespace basic = platform::basic;
 
 namespace {
 
-void Notice(const std::string& text) {
-  platform::Current().boxes->Show({text, "提示", platform::Icon::Exclamation});
-}
+void Notice(const std::string& text) { platform::Current().boxes->Show({text, "提示", platform::Icon::Exclamation}); }
 
 }  // namespace
 
@@ -51,16 +49,14 @@ void AreaPerOwner() {
     if (auto set = shell::RecreateSelectionSet("text")) {
       try {
         set->Select(host::SelectMode::Previous, std::nullopt, std::nullopt, ParcelFilter(kAreaPerOrganisationLayers));
-      } catch (const host::HostError&) {
-      }
+      } catch (const host::HostError&) {}
       for (const auto& parcel : shell::Items(set)) {
         ParcelArea p;
         try {
           parcel->SetColor(1);
           p.owner = ParcelXData::Read(parcel).Item(kItemOwnerNames);
           p.squareMetres = parcel->Area();
-        } catch (const host::HostError&) {
-        }
+        } catch (const host::HostError&) {}
         parcels.push_back(std::move(p));
       }
     }

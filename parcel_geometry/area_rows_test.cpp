@@ -14,17 +14,17 @@ struct AreaTextCase {
 
 TEST(AreaRows, AreaTextsAreSinglePrecisionSevenDigitsPaddedToEight) {
   const AreaTextCase cases[] = {
-      {123.456, "123.46  "},       {12.5, "12.5    "},          {12345678.9, "1.234568E+07"},
-      {100.10, "100.1   "},        {200, "200     "},          {123456.78, "123456.8"},
-      {2.675, "2.68    "},         {0.004, "0       "},         {0.005, "0.01    "},
-      {9999999.994, "1E+07   "},   {99999999.5, "1E+08   "},       {1234567.891, "1234568 "},
+      {123.456, "123.46  "}, {12.5, "12.5    "},        {12345678.9, "1.234568E+07"}, {100.10, "100.1   "},
+      {200, "200     "},     {123456.78, "123456.8"},   {2.675, "2.68    "},          {0.004, "0       "},
+      {0.005, "0.01    "},   {9999999.994, "1E+07   "}, {99999999.5, "1E+08   "},     {1234567.891, "1234568 "},
   };
   for (const auto& c : cases) EXPECT_EQ(shell::MaiMod::PadRight(AreaText(c.area), 8), c.text) << c.area;
 }
 
 TEST(AreaRows, ARowJoinsTheAreaAndTheBoxRoundedHalvesAwayFromZero) {
   EXPECT_EQ(AreaRow(123.456, 10.5, -0.5, 20.4, 30.5), "123.46  , 11, -1, 20, 31");
-  EXPECT_EQ(AreaRow(12345678.9, 500000.2, 2500000.7, 503000, 2504000), "1.234568E+07, 500000, 2500001, 503000, 2504000");
+  EXPECT_EQ(AreaRow(12345678.9, 500000.2, 2500000.7, 503000, 2504000),
+            "1.234568E+07, 500000, 2500001, 503000, 2504000");
   EXPECT_DOUBLE_EQ(RowArea("1.234568E+07, 1, 2, 3, 4"), 12345680);
   EXPECT_DOUBLE_EQ(RowArea("12.5    , 1, 2, 3, 4 ,*,*"), 12.5);
 }
@@ -77,7 +77,10 @@ TEST(AreaRows, SimilarPairsAreNeighboursCloserThanTheLimitWithTheirMarks) {
       {"difference equal to the limit", {r100, r98}, "2", {r100, r98}, {}},
       {"difference below the limit", {r100, r98}, "2.5", {r100 + ",*", r98}, {r100 + ",*", r98, sep}},
       {"drawn on top of each other", {twin, twin}, "2", {twin + " ,*,*,*", twin}, {twin + " ,*,*,*", twin, sep}},
-      {"a chain of three", {r50, r495, r49}, "1", {r50 + ",*", r495 + ",*", r49},
+      {"a chain of three",
+       {r50, r495, r49},
+       "1",
+       {r50 + ",*", r495 + ",*", r49},
        {r50 + ",*", r495, sep, r495 + ",*", r49, sep}},
       {"one row", {r100}, "2", {r100}, {}},
       {"no number in the box", {r100, r98}, "abc", {r100, r98}, {}},

@@ -47,8 +47,7 @@ class Scratch {
     if (!e_) return;
     try {
       if (!e_->Erased()) e_->Delete();
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
     e_.reset();
   }
 
@@ -141,24 +140,22 @@ host::Entities Neighbours(const host::EntityPtr& parcel, const std::vector<doubl
   auto set = shell::RecreateSelectionSet("SS2");
   if (!set) return {};
   std::vector<double> triples;
-  for (std::size_t i = 0; i + 1 < xyPairs.size(); i += 2) triples.insert(triples.end(), {xyPairs[i], xyPairs[i + 1], 0.0});
+  for (std::size_t i = 0; i + 1 < xyPairs.size(); i += 2)
+    triples.insert(triples.end(), {xyPairs[i], xyPairs[i + 1], 0.0});
   if (closeRing && triples.size() >= 3) triples.insert(triples.end(), {triples[0], triples[1], 0.0});
   try {
     set->SelectByPolygon(mode, triples, ParcelFilter(kFourBoundaryLayers));
     set->RemoveItems({parcel});
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   host::Entities out;
   std::string own;
   try {
     own = parcel->Handle();
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   for (auto& e : shell::Items(set)) {
     try {
       if (e->Handle() != own) out.push_back(e);
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
   return out;
 }
@@ -194,8 +191,7 @@ void RewriteFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& 
     try {
       parcel->SetColor(7);
       parcel->SetConstantWidth(0.5);
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
     // A cancelled pick keeps the centroid: never a point of another parcel.
     if (const auto p = shell::PickPoint(doc, "请位置：")) centre = {p->x, p->y, 0};
   }
@@ -222,8 +218,7 @@ void RewriteFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& 
   parcel->Update();
   try {
     doc->Regen(host::RegenType::ActiveViewport);
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
 }
 
 // One parcel of FenceFourBoundaries.
@@ -255,8 +250,7 @@ void AppendFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& p
       record.Set(item, now);
       record.Write(parcel);
       parcel->Update();
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
 }
 

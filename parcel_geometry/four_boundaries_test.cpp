@@ -19,14 +19,20 @@ TEST(FourBoundaryDirections, TiesAtTheDiagonalsFollowEachCommandsOwnTable) {
     Direction crossing, fence;
   };
   const Case cases[] = {
-      {0, Direction::East, Direction::East},       {45, Direction::East, Direction::East},
-      {90, Direction::North, Direction::North},    {135, Direction::West, Direction::North},
-      {180, Direction::West, Direction::West},     {225, Direction::South, Direction::West},
-      {270, Direction::South, Direction::South},   {315, Direction::East, Direction::East},
+      {0, Direction::East, Direction::East},
+      {45, Direction::East, Direction::East},
+      {90, Direction::North, Direction::North},
+      {135, Direction::West, Direction::North},
+      {180, Direction::West, Direction::West},
+      {225, Direction::South, Direction::West},
+      {270, Direction::South, Direction::South},
+      {315, Direction::East, Direction::East},
       {359.9999999, Direction::East, Direction::East},
       {360, Direction::East, Direction::East},  // an angle rounded up to a full turn is still east
-      {134.999, Direction::North, Direction::North}, {135.001, Direction::West, Direction::West},
-      {224.999, Direction::West, Direction::West},   {225.001, Direction::South, Direction::South},
+      {134.999, Direction::North, Direction::North},
+      {135.001, Direction::West, Direction::West},
+      {224.999, Direction::West, Direction::West},
+      {225.001, Direction::South, Direction::South},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DirectionOfAngle(c.degrees, TieTable::Crossing), c.crossing) << c.degrees;
@@ -133,22 +139,22 @@ class FourBoundaryCommandTest : public testing::ParcelDrawingTest {
   // sits in each notch, reaching out of the bounding box.  Their parts in
   // the box lie at 0, 45, 90, ... 315 degrees from the centroid.
   host::EntityPtr NotchedParcel() {
-    parcel = Parcel({4, 0, 8, 0, 8, 4, 12, 4, 12, 0, 16, 0, 16, 4, 20, 4, 20, 8, 16, 8, 16, 12, 20, 12,
-                     20, 16, 16, 16, 16, 20, 12, 20, 12, 16, 8, 16, 8, 20, 4, 20, 4, 16, 0, 16,
-                     0, 12, 4, 12, 4, 8, 0, 8, 0, 4, 4, 4},
-                    "独有宗地", Items("甲镇乙村一组", {{5, "旧东；"}, {8, "旧北；"}}));
+    parcel = Parcel(
+        {4,  0,  8,  0,  8,  4,  12, 4,  12, 0,  16, 0,  16, 4,  20, 4,  20, 8,  16, 8,  16, 12, 20, 12, 20, 16, 16, 16,
+         16, 20, 12, 20, 12, 16, 8,  16, 8,  20, 4,  20, 4,  16, 0,  16, 0,  12, 4,  12, 4,  8,  0,  8,  0,  4,  4,  4},
+        "独有宗地", Items("甲镇乙村一组", {{5, "旧东；"}, {8, "旧北；"}}));
     auto square = [&](double x0, double y0, double x1, double y1, const std::string& owner, const char* layer) {
       return Parcel({x0, y0, x1, y0, x1, y1, x0, y1}, layer, Items(owner));
     };
-    square(16, 8, 24, 12, "甲镇乙村东组", "共有宗地");          // 0
-    square(16, 16, 24, 24, "甲镇乙村东北组", "争议宗地");       // 45
-    square(8, 16, 12, 24, "甲镇乙村北组", "独有宗地");          // 90
-    square(-4, 16, 4, 24, "甲镇丙村西北组", "独有宗地");        // 135
+    square(16, 8, 24, 12, "甲镇乙村东组", "共有宗地");              // 0
+    square(16, 16, 24, 24, "甲镇乙村东北组", "争议宗地");           // 45
+    square(8, 16, 12, 24, "甲镇乙村北组", "独有宗地");              // 90
+    square(-4, 16, 4, 24, "甲镇丙村西北组", "独有宗地");            // 135
     square(-4, 8, 4, 12, "甲镇丙村西组/甲镇乙村东组", "独有宗地");  // 180
-    square(-4, -4, 4, 4, "丁镇戊村西南组", "独有宗地");         // 225
-    square(8, -4, 12, 4, "甲镇乙村南组", "独有宗地");           // 270
-    square(16, -4, 24, 4, "甲镇乙村东南组", "独有宗地");        // 315
-    square(16, 8, 24, 12, "国有", "国有宗地");                  // not a parcel layer of the command
+    square(-4, -4, 4, 4, "丁镇戊村西南组", "独有宗地");             // 225
+    square(8, -4, 12, 4, "甲镇乙村南组", "独有宗地");               // 270
+    square(16, -4, 24, 4, "甲镇乙村东南组", "独有宗地");            // 315
+    square(16, 8, 24, 12, "国有", "国有宗地");                      // not a parcel layer of the command
     return parcel;
   }
 
@@ -185,7 +191,7 @@ TEST_F(FourBoundaryCommandTest, FenceVariantAppendsEntriesOnceWithItsOwnTies) {
   user.Queue(Answer::HandleSel({parcel->Handle()}));
   FenceFourBoundaries();
   EXPECT_EQ(Item(parcel, 5), "旧东；甲镇乙村东组；甲镇乙村东北组；甲镇乙村东南组；");
-  EXPECT_EQ(Item(parcel, 8), "旧北；甲镇乙村北组；甲镇丙村西北组；");  // 135 degrees is north here
+  EXPECT_EQ(Item(parcel, 8), "旧北；甲镇乙村北组；甲镇丙村西北组；");         // 135 degrees is north here
   EXPECT_EQ(Item(parcel, 7), "甲镇丙村西组/甲镇乙村东组；丁镇戊村西南组；");  // 225 is west
   EXPECT_EQ(Item(parcel, 6), "甲镇乙村南组；");
   EXPECT_EQ(parcel->Color(), host::kColorByLayer);
@@ -237,12 +243,12 @@ TEST_F(FourBoundaryCommandTest, ItemsThatWereBracesLeaveNoBraceWithoutItsPair) {
 
 TEST_F(FourBoundaryCommandTest, NeighboursTouchingOnlyTheEdgesOfARectangularParcel) {
   parcel = Parcel({0, 0, 10, 0, 10, 10, 0, 10}, "独有宗地", Items("某村"));
-  Parcel({10, 0, 20, 0, 20, 10, 10, 10}, "独有宗地", Items("东邻"));     // the whole east side
-  Parcel({2, 10, 6, 10, 6, 20, 2, 20}, "独有宗地", Items("北邻"));       // part of the north side
-  Parcel({-10, 2, 0, 2, 0, 8, -10, 8}, "独有宗地", Items("西邻"));       // the closing edge only
+  Parcel({10, 0, 20, 0, 20, 10, 10, 10}, "独有宗地", Items("东邻"));  // the whole east side
+  Parcel({2, 10, 6, 10, 6, 20, 2, 20}, "独有宗地", Items("北邻"));    // part of the north side
+  Parcel({-10, 2, 0, 2, 0, 8, -10, 8}, "独有宗地", Items("西邻"));    // the closing edge only
   Parcel({3, -10, 9, -10, 9, 0, 3, 0}, "独有宗地", Items("南邻"));
-  Parcel({10, 10, 20, 10, 20, 20, 10, 20}, "独有宗地", Items("角邻"));   // a corner only
-  Parcel({4, 4, 6, 4, 6, 6}, "独有宗地", Items(""));                     // inside, without an owner
+  Parcel({10, 10, 20, 10, 20, 20, 10, 20}, "独有宗地", Items("角邻"));  // a corner only
+  Parcel({4, 4, 6, 4, 6, 6}, "独有宗地", Items(""));                    // inside, without an owner
 
   user.Queue(Answer::HandleSel({parcel->Handle()}));
   FourBoundaries();

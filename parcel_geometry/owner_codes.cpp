@@ -85,8 +85,7 @@ void NamesToCodes(const char* layers, bool secondVersion) {
       std::string owner;
       try {
         owner = ParcelXData::Read(parcel).TrimmedItem(kItemOwnerNames).value_or("");
-      } catch (const host::HostError&) {
-      }
+      } catch (const host::HostError&) {}
       report.push_back("宗地 " + Handle(parcel) + "  权利人：" + owner);
     }
     shell::NotepadReport(report);

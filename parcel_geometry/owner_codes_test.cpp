@@ -31,13 +31,13 @@ TEST(CodeTableLookup, BothVersionsFindTheirCodes) {
   };
   const Case cases[] = {
       {" 甲村经济合作社 ", true, "441302001001", {}},
-      {"丙", true, "11111", {}},                       // the last matching line counts
-      {"甲/乙", true, "999", {}},                      // the whole text is one name
+      {"丙", true, "11111", {}},   // the last matching line counts
+      {"甲/乙", true, "999", {}},  // the whole text is one name
       {"甲村经济合作社 / 乙村", false, "441302001001/44130200201", {}},
-      {"丙/丁", false, "12345/11111/67890", {}},       // both lines of a name, in line order
-      {"丙/某", false, std::nullopt, {"某"}},          // one name without a code: no codes
+      {"丙/丁", false, "12345/11111/67890", {}},  // both lines of a name, in line order
+      {"丙/某", false, std::nullopt, {"某"}},     // one name without a code: no codes
       {"某", true, std::nullopt, {"某"}},
-      {"无代码", true, std::nullopt, {"无代码"}},        // a line without a second field
+      {"无代码", true, std::nullopt, {"无代码"}},  // a line without a second field
       {"", false, std::nullopt, {}},
   };
   for (const Case& c : cases) {

@@ -24,8 +24,8 @@ class ParcelDrawingTest : public testsupport::SessionTestWith<{.recordConnectBox
   host::EntityPtr Parcel(const std::vector<double>& xy, const std::string& layer,
                          const std::vector<std::string>& items = {});
   // The same record filled to item 21: item 3 the owner, the rest given.
-  static std::vector<std::string> Items(const std::string& owner, const std::vector<std::pair<int, std::string>>& set = {},
-                                        int last = 21);
+  static std::vector<std::string> Items(const std::string& owner,
+                                        const std::vector<std::pair<int, std::string>>& set = {}, int last = 21);
   std::string Item(const host::EntityPtr& e, int n);
   int RegionCount();
   std::vector<std::string> ReportLines();

@@ -27,22 +27,18 @@ class DrawingStateGuard {
   explicit DrawingStateGuard(host::DocumentPtr doc) : doc_(std::move(doc)) {
     try {
       layer_ = doc_->ActiveLayer();
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
     try {
       style_ = doc_->GetVariable("TEXTSTYLE");
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
   ~DrawingStateGuard() {
     try {
       if (layer_) doc_->SetActiveLayer(layer_);
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
     try {
       if (!host::IsEmpty(style_)) doc_->SetVariable("TEXTSTYLE", style_);
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
   DrawingStateGuard(const DrawingStateGuard&) = delete;
   DrawingStateGuard& operator=(const DrawingStateGuard&) = delete;
@@ -69,25 +65,25 @@ host::EntityPtr AddLabelText(host::Block& space, const std::string& text, const 
     t->SetTextAlignmentPoint(at);
     t->SetLayer(kNumberLabelLayer);
     t->SetColor(color);
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   return t;
 }
 
 // Erases the work points on "今后界址点" when the user agrees; they may hold
 // the surveyor and boundary-pointer records.
 void OfferToErasePoints() {
-  auto set = shell::SelectAllSet("ss1", shell::Filter(0, std::string("point"), 8, std::string(kFutureBoundaryPointLayer)));
+  auto set =
+      shell::SelectAllSet("ss1", shell::Filter(0, std::string("point"), 8, std::string(kFutureBoundaryPointLayer)));
   const int n = shell::CountOf(set);
   if (n == 0) return;
-  platform::MessageBox box{"图层“今后界址点”上有" + std::to_string(n) + "个点，其中可能存有调查人、指界人记录。\r\n是否全部删除？",
-                           "提示", platform::Icon::Question, platform::Buttons::YesNo};
+  platform::MessageBox box{
+      "图层“今后界址点”上有" + std::to_string(n) + "个点，其中可能存有调查人、指界人记录。\r\n是否全部删除？", "提示",
+      platform::Icon::Question, platform::Buttons::YesNo};
   box.defaultSecond = true;
   if (platform::Current().boxes->Show(box) != platform::Answer::Yes) return;
   try {
     set->Erase();
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
 }
 
 }  // namespace
@@ -103,8 +99,7 @@ double MapScale(const host::Variant& userr1) {
   double s = 0;
   try {
     s = host::VarToDouble(userr1);
-  } catch (...) {
-  }
+  } catch (...) {}
   return s > 0 || s < 0 ? s : 500.0;
 }
 
@@ -128,13 +123,11 @@ void ParcelLabels() {
   DrawingStateGuard keep(doc);
   try {
     doc->SetActiveLayer(doc->Layers().Add(kListLayer));
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   double s = 500;
   try {
     s = MapScale(doc->GetVariable("USERR1"));
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   try {
     doc->TextStyles().Item(kLabelStyle);
     doc->SetVariable("TEXTSTYLE", std::string(kLabelStyle));
@@ -147,8 +140,7 @@ void ParcelLabels() {
   for (const char* layer : {kCentroidLabelLayer, kNumberLabelLayer}) {
     try {
       doc->Layers().Add(layer);
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
 
   const std::string prefix = shell::ReadSetting("QiTa5");
@@ -176,7 +168,8 @@ void ParcelLabels() {
       const auto number = record.Item(kItemParcelNumber);
       double w = 0;
       if (number) {
-        if (auto t = AddLabelText(*space, basic::Right(*number, 7), {p.x, p.y - e, 0}, h, host::Alignment::TopCenter, 1)) {
+        if (auto t =
+                AddLabelText(*space, basic::Right(*number, 7), {p.x, p.y - e, 0}, h, host::Alignment::TopCenter, 1)) {
           if (const auto tb = shell::BoundingBox(t)) w = tb->max.x - tb->min.x;
         }
       }
@@ -192,8 +185,7 @@ void ParcelLabels() {
           } catch (const host::HostError&) {
             bar->SetWidth(0, 0.07 * h, 0.07 * h);  // the bar's one segment: the same width
           }
-        } catch (const host::HostError&) {
-        }
+        } catch (const host::HostError&) {}
         numbers.push_back(*number);
       }
     } catch (const host::HostError&) {
@@ -208,16 +200,14 @@ void ParcelLabels() {
       auto ent = space->Item(i);
       if (ParcelXData::Read(ent).TrimmedItem(kItemOrganisationCode) == kNumberListAnchorCode)
         if (const auto b = shell::BoundingBox(ent)) anchor = b;
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
   if (!anchor || numbers.empty()) return;
   const auto positions = NumberListPositions(anchor->max, s, numbers.size());
   for (std::size_t j = 0; j < numbers.size(); ++j) {
     try {
       space->AddText(numbers[j], positions[j], h)->Update();
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
 }
 

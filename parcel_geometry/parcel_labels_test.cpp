@@ -59,8 +59,8 @@ TEST_F(ParcelLabelsTest, LabelsTheParcelAndListsEvenASingleNumber) {
   doc->SetActiveLayer(doc->Layers().Item("mine"));
   doc->TextStyles().Add("宋体");
   doc->SetVariable("TEXTSTYLE", std::string("Standard"));
-  auto parcel = Parcel({0, 0, 40, 0, 40, 20, 0, 20}, "独有宗地",
-                       Items("甲经济合作社/乙经济合作社", {{2, "441302001JC00123"}}));
+  auto parcel =
+      Parcel({0, 0, 40, 0, 40, 20, 0, 20}, "独有宗地", Items("甲经济合作社/乙经济合作社", {{2, "441302001JC00123"}}));
   auto anchor = doc->ModelSpace()->AddLine({90, 40, 0}, {100, 50, 0});
   host::XDataArrays x;
   x.push(1001, std::string("SOUTH"));

@@ -33,13 +33,17 @@ std::size_t PartnerBrace(const host::XDataArrays& r, std::size_t at) {
   int depth = 0;
   if (opens) {
     for (std::size_t i = at; i < r.size(); ++i) {
-      if (IsBrace(r, i, "{")) ++depth;
-      else if (IsBrace(r, i, "}") && --depth == 0) return i;
+      if (IsBrace(r, i, "{"))
+        ++depth;
+      else if (IsBrace(r, i, "}") && --depth == 0)
+        return i;
     }
   } else {
     for (std::size_t i = at + 1; i-- > 0;) {
-      if (IsBrace(r, i, "}")) ++depth;
-      else if (IsBrace(r, i, "{") && --depth == 0) return i;
+      if (IsBrace(r, i, "}"))
+        ++depth;
+      else if (IsBrace(r, i, "{") && --depth == 0)
+        return i;
     }
   }
   return std::string::npos;

@@ -34,11 +34,11 @@
 namespace dravik::parcel_geometry {
 
 // ---- parcel layers ----------------------------------------------------------
-inline constexpr const char* kSoleParcelLayer = "独有宗地";       // a single owner
-inline constexpr const char* kJointParcelLayer = "共有宗地";      // several owners jointly
+inline constexpr const char* kSoleParcelLayer = "独有宗地";   // a single owner
+inline constexpr const char* kJointParcelLayer = "共有宗地";  // several owners jointly
 inline constexpr const char* kDisputedParcelLayer = "争议宗地";
 inline constexpr const char* kStateParcelLayer = "国有宗地";
-inline constexpr const char* kForestParcelLayer = "林权宗地";     // forest rights
+inline constexpr const char* kForestParcelLayer = "林权宗地";  // forest rights
 inline constexpr const char* kNeighbourParcelLayer = "相邻宗地";
 
 // ---- layer filter values (group code 8; "," separates names, "*" is a wildcard)
@@ -58,19 +58,19 @@ inline constexpr const char* kAreaPerOrganisationLayers = "独有宗地,共有�
 host::SelectionFilter ParcelFilter(const char* layers);
 
 // ---- other layers of the parcel commands -----------------------------------
-inline constexpr const char* kCentroidLabelLayer = "小组名称";    // labels at a parcel's centroid
-inline constexpr const char* kPickedLabelLayer = "名称注记";      // labels at a picked point
-inline constexpr const char* kNumberLabelLayer = "注记类";        // parcel-number and owner labels
-inline constexpr const char* kWorkRecordLayer = "工作记录";       // boundary work points
+inline constexpr const char* kCentroidLabelLayer = "小组名称";  // labels at a parcel's centroid
+inline constexpr const char* kPickedLabelLayer = "名称注记";    // labels at a picked point
+inline constexpr const char* kNumberLabelLayer = "注记类";      // parcel-number and owner labels
+inline constexpr const char* kWorkRecordLayer = "工作记录";     // boundary work points
 inline constexpr const char* kFutureBoundaryPointLayer = "今后界址点";
 
 // ---- item numbers -----------------------------------------------------------
 enum ParcelItem : int {
-  kItemApplication = 0,        // the application name; never compared
-  kItemOrganisationCode = 1,   // owner's organisation code; several joined by "/"
+  kItemApplication = 0,       // the application name; never compared
+  kItemOrganisationCode = 1,  // owner's organisation code; several joined by "/"
   kItemParcelNumber = 2,
-  kItemOwnerNames = 3,         // owner name; several joined by "/"
-  kItemEastNeighbours = 5,     // wording of the neighbours in each direction
+  kItemOwnerNames = 3,      // owner name; several joined by "/"
+  kItemEastNeighbours = 5,  // wording of the neighbours in each direction
   kItemSouthNeighbours = 6,
   kItemWestNeighbours = 7,
   kItemNorthNeighbours = 8,

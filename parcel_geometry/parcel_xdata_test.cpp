@@ -63,11 +63,9 @@ TEST_F(ParcelXDataTest, TheFeatureCodeApplicationIsReadUnderEachOfItsNames) {
     std::string expectedItem1;
   };
   const Case cases[] = {
-      {{{"SOUTH", "a"}}, "a"},
-      {{{"south", "b"}}, "b"},
-      {{{"Radoz", "c"}}, "c"},
-      {{{"Radoz", "old"}, {"SOUTH", "new"}}, "new"},  // both names: the SOUTH record
-      {{{"GISID", "40900201"}}, ""},                  // another application only
+      {{{"SOUTH", "a"}}, "a"},       {{{"south", "b"}}, "b"},
+      {{{"Radoz", "c"}}, "c"},       {{{"Radoz", "old"}, {"SOUTH", "new"}}, "new"},  // both names: the SOUTH record
+      {{{"GISID", "40900201"}}, ""},                                                 // another application only
   };
   for (const Case& c : cases) {
     auto e = doc->ModelSpace()->AddLightWeightPolyline({0, 0, 1, 1});

@@ -7,8 +7,8 @@
 #include "parcel_geometry/parcel_xdata.h"
 #include "parcel_geometry/region_engine.h"
 #include "shell/command_steps.h"
-#include "shell/menu_host.h"
 #include "shell/host/error.h"
+#include "shell/menu_host.h"
 
 namespace dravik::parcel_geometry {
 
@@ -56,9 +56,12 @@ host::Entities ParcelsOf(const host::DocumentPtr& doc, const host::Entities& pic
   host::Entities parcels;
   int notClosed = 0, locked = 0;
   for (const auto& e : picked) {
-    if (!IsParcelCurve(e)) ++notClosed;
-    else if (OnLockedLayer(doc, e)) ++locked;
-    else parcels.push_back(e);
+    if (!IsParcelCurve(e))
+      ++notClosed;
+    else if (OnLockedLayer(doc, e))
+      ++locked;
+    else
+      parcels.push_back(e);
   }
   if (notClosed) Say(doc, std::to_string(notClosed) + " 个对象不是闭合的多段线，未" + what + "。");
   if (locked) Say(doc, std::to_string(locked) + " 个对象在锁定的图层上，未" + what + "。");
@@ -72,8 +75,10 @@ std::vector<double> OutlineXY(const host::EntityPtr& outer) {
   const std::string name = step.value([&] { return outer->ObjectName(); }).value_or("");
   const auto coords = step.value([&] { return outer->Coordinates(); }).value_or(std::vector<double>{});
   std::size_t stride = 0;
-  if (name == "AcDbPolyline") stride = 2;
-  else if (name == "AcDb2dPolyline") stride = 3;
+  if (name == "AcDbPolyline")
+    stride = 2;
+  else if (name == "AcDb2dPolyline")
+    stride = 3;
   std::vector<double> xy;
   if (!stride) return xy;
   for (std::size_t i = 0; i + 1 < coords.size(); i += stride) xy.insert(xy.end(), {coords[i], coords[i + 1]});
@@ -84,8 +89,8 @@ std::vector<double> OutlineXY(const host::EntityPtr& outer) {
 
 std::string ClippedParcelLayers() {
   std::string layers;
-  for (const char* l : {kSoleParcelLayer, kJointParcelLayer, kDisputedParcelLayer, kStateParcelLayer, kForestParcelLayer,
-                        kNeighbourParcelLayer})
+  for (const char* l : {kSoleParcelLayer, kJointParcelLayer, kDisputedParcelLayer, kStateParcelLayer,
+                        kForestParcelLayer, kNeighbourParcelLayer})
     layers += (layers.empty() ? "" : ",") + std::string(l);
   return layers;
 }
@@ -261,8 +266,10 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
   int locked = 0;
   for (const auto& e : crossed) {
     if (!IsParcelCurve(e)) continue;
-    if (OnLockedLayer(doc, e)) ++locked;
-    else parcels.push_back(e);
+    if (OnLockedLayer(doc, e))
+      ++locked;
+    else
+      parcels.push_back(e);
   }
   if (locked) Say(doc, std::to_string(locked) + " 个宗地在锁定的图层上，未裁剪。");
 

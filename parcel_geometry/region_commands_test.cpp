@@ -124,16 +124,15 @@ std::vector<std::vector<V>> RingOfEight() {
 
 INSTANTIATE_TEST_SUITE_P(
     Parcels, MergeTest,
-    ::testing::Values(
-        MergeCase{"SharedEdge", {Square(10, 0, 20, 10), Square(0, 0, 10, 10)}, 1, 1},
-        MergeCase{"Overlap", {Square(0, 0, 10, 10), Square(5, 5, 15, 15), Square(12, -3, 20, 8)}, 1, 1},
-        MergeCase{"AroundAHole", RingOfEight(), 2, 1},
-        MergeCase{"ApartStayApart", {Square(0, 0, 10, 10), Square(20, 0, 30, 10)}, 2, 2},
-        MergeCase{"ArcSide", {{{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}}, Square(10, 0, 20, 10)}, 1, 1},
-        // A disc: every piece of its boundary is an arc, the first one too.
-        MergeCase{"AllArcs", {{{0, 0, 1}, {10, 0, 1}}}, 1, 1},
-        MergeCase{"DiscOverASquare", {{{0, 0, 1}, {10, 0, 1}}, Square(5, -2, 15, 2)}, 1, 1},
-        MergeCase{"OnePolyline", {Square(0, 0, 10, 10)}, 1, 1}),
+    ::testing::Values(MergeCase{"SharedEdge", {Square(10, 0, 20, 10), Square(0, 0, 10, 10)}, 1, 1},
+                      MergeCase{"Overlap", {Square(0, 0, 10, 10), Square(5, 5, 15, 15), Square(12, -3, 20, 8)}, 1, 1},
+                      MergeCase{"AroundAHole", RingOfEight(), 2, 1},
+                      MergeCase{"ApartStayApart", {Square(0, 0, 10, 10), Square(20, 0, 30, 10)}, 2, 2},
+                      MergeCase{"ArcSide", {{{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}}, Square(10, 0, 20, 10)}, 1, 1},
+                      // A disc: every piece of its boundary is an arc, the first one too.
+                      MergeCase{"AllArcs", {{{0, 0, 1}, {10, 0, 1}}}, 1, 1},
+                      MergeCase{"DiscOverASquare", {{{0, 0, 1}, {10, 0, 1}}, Square(5, -2, 15, 2)}, 1, 1},
+                      MergeCase{"OnePolyline", {Square(0, 0, 10, 10)}, 1, 1}),
     [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RegionCommandsTest, MergingKeepsArcsAsArcs) {
@@ -375,8 +374,8 @@ TEST_F(BystandersTest, TheSavedDrawingReadsBackWithTheResultsAndTheRestAsItWas) 
   const testsupport::TempDir dir("dravik-regions");
   SaveDxf(dir / "regions.dxf");
   int status = -1;
-  const std::string out = testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/region_oracle.py",
-                                                 {(dir / "regions.dxf").string()}, &status, true);
+  const std::string out =
+      testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/region_oracle.py", {(dir / "regions.dxf").string()}, &status, true);
   ASSERT_EQ(status, 0) << out;
   std::map<std::string, std::string> byHandle;
   std::vector<std::string> made;
@@ -384,8 +383,10 @@ TEST_F(BystandersTest, TheSavedDrawingReadsBackWithTheResultsAndTheRestAsItWas) 
   for (std::string line; std::getline(lines, line);) {
     const std::string handle = line.substr(0, line.find(' '));
     const std::string rest = line.substr(handle.size() + 1);
-    if (std::find(before.begin(), before.end(), handle) == before.end()) made.push_back(rest);
-    else byHandle[handle] = rest;
+    if (std::find(before.begin(), before.end(), handle) == before.end())
+      made.push_back(rest);
+    else
+      byHandle[handle] = rest;
   }
   std::sort(made.begin(), made.end());
   EXPECT_EQ(made, (std::vector<std::string>{"LWPOLYLINE 共有宗地 3 closed 0 200.000 141101/B",
@@ -443,8 +444,10 @@ INSTANTIATE_TEST_SUITE_P(
         // parcel, which the intersection's area check must allow.
         ClipCase{"InsideTouching", Square(0, 0, 100, 100), Square(0, 10, 20, 30), 1},
         // The outer line cuts the parcel into two separate pieces.
-        ClipCase{"TwoPieces", {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 30}, {40, 30}, {40, 100}, {0, 100}},
-                 Square(20, 50, 70, 60), 2},
+        ClipCase{"TwoPieces",
+                 {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 30}, {40, 30}, {40, 100}, {0, 100}},
+                 Square(20, 50, 70, 60),
+                 2},
         ClipCase{"ArcOuterLine", {{0, 0}, {100, 0}, {100, 100, 1}, {0, 100}}, Square(30, 90, 60, 160), 1},
         // A parcel whose arc side lies across the outer line.
         ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
@@ -687,9 +690,8 @@ TEST_F(RegionCommandsTest, PickingAReferenceOrAnOpenLineAsksAgain) {
   auto open = ms->AddLightWeightPolyline({0, 50, 10, 50});
   auto text = ms->AddText("x", {0, 60, 0}, 2);
   auto parcel = Rect(0, 0, 10, 10);
-  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(reference->Handle()),
-              Answer::Pick(open->Handle()), Answer::Pick(text->Handle()), Answer::Pick(parcel->Handle()),
-              Answer::EnterKey()});
+  user.Queue({Answer::HandleSel({reference->Handle()}), Answer::Pick(reference->Handle()), Answer::Pick(open->Handle()),
+              Answer::Pick(text->Handle()), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
   CutParcels();
   EXPECT_FALSE(Gone(reference));
   EXPECT_FALSE(Gone(open));

@@ -21,8 +21,7 @@ class RegionEngineTest : public ParcelTest {
 TEST_F(RegionEngineTest, EntityRefListNamesEachEntityByHandleInOrder) {
   auto a = Rect(0, 0, 1, 1);
   auto b = Rect(2, 0, 3, 1);
-  EXPECT_EQ(EntityRefList({b, a}),
-            "(handent \"" + b->Handle() + "\")\r(handent \"" + a->Handle() + "\")\r");
+  EXPECT_EQ(EntityRefList({b, a}), "(handent \"" + b->Handle() + "\")\r(handent \"" + a->Handle() + "\")\r");
   EXPECT_EQ(EntityRefList({}), "");
   a->Delete();
   EXPECT_EQ(EntityRefList({a, b}), "(handent \"" + b->Handle() + "\")\r");
@@ -84,7 +83,8 @@ TEST_F(RegionEngineTest, ARegionThatCannotBeExplodedIsReportedOnceAndThePassEnds
   EXPECT_FALSE(region->Erased());
   EXPECT_EQ(engine.Working(), (std::vector<std::string>{region->Handle()}));
   int reports = 0;
-  for (const auto& line : Printed()) reports += line.find("面域 " + region->Handle() + " 不能分解") != std::string::npos;
+  for (const auto& line : Printed())
+    reports += line.find("面域 " + region->Handle() + " 不能分解") != std::string::npos;
   EXPECT_EQ(reports, 1);
 }
 

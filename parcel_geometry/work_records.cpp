@@ -33,8 +33,7 @@ void RecordPerson(const char* question, int item) {
       if (!record.Set(item, name)) continue;  // a record too short keeps what it holds
       record.Write(point);
       point->Update();
-    } catch (const host::HostError&) {
-    }
+    } catch (const host::HostError&) {}
   }
 }
 
@@ -49,8 +48,7 @@ void WorkRecordPoints() {
   if (!doc) return;
   try {
     doc->Layers().Add(kWorkRecordLayer)->SetLayerOn(false);
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   while (const auto e = shell::PickEntity(doc, "选择点位")) {
     try {
       e->SetLayer(kWorkRecordLayer);

@@ -22,7 +22,8 @@ class WorkRecordsTest : public testing::ParcelDrawingTest {
     if (items > 0) {
       host::XDataArrays xd;
       xd.push(1001, std::string("SOUTH"));
-      for (int i = 1; i <= items; ++i) xd.push(i == 3 ? 1040 : 1000, i == 3 ? host::Variant{3.0} : host::Variant{"v" + std::to_string(i)});
+      for (int i = 1; i <= items; ++i)
+        xd.push(i == 3 ? 1040 : 1000, i == 3 ? host::Variant{3.0} : host::Variant{"v" + std::to_string(i)});
       p->SetXData(xd);
     }
     return p;
@@ -73,9 +74,9 @@ TEST_F(WorkRecordsTest, PickedEntitiesGoToTheSwitchedOffLayer) {
 
 TEST(ParcelGeometryRegistration, EveryCommandRunsByItsName) {
   auto& commands = shell::CommandRegistry::Instance();
-  const char* names[] = {"MaiFrm_Command29", "MaiFrm_Command27", "MaiFrm_Command23",
-                         "MaiFrm_Command28", "FCK_JingJiSheMianJiTongJi", "FCK_DianBaiZhuJiZDH",
-                         "MaiFrm_ZhiJieRenJiLu", "MaiFrm_DiaoChaRenJiLu", "MaiFrm_GongZuoJiLuDian"};
+  const char* names[] = {"MaiFrm_Command29",     "MaiFrm_Command27",          "MaiFrm_Command23",
+                         "MaiFrm_Command28",     "FCK_JingJiSheMianJiTongJi", "FCK_DianBaiZhuJiZDH",
+                         "MaiFrm_ZhiJieRenJiLu", "MaiFrm_DiaoChaRenJiLu",     "MaiFrm_GongZuoJiLuDian"};
   for (const char* n : names) ASSERT_FALSE(commands.Has(n)) << n;
   const auto before = commands.Names();
   RegisterParcelGeometryCommands();

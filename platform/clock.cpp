@@ -17,8 +17,9 @@ std::optional<std::time_t> SourceDateEpoch(std::string* error) {
   // a file of the commands could carry.
   constexpr long long kLast = 253402300799;  // 9999-12-31 23:59:59 UTC
   if (ec != std::errc() || p != end || seconds < 0 || seconds > kLast) {
-    if (error) *error = std::string("环境变量 ") + kSourceDateEpoch + " 须是 1970 年以来的秒数 (0 到 " +
-                        std::to_string(kLast) + " 的整数), 现为 \"" + value + "\"";
+    if (error)
+      *error = std::string("环境变量 ") + kSourceDateEpoch + " 须是 1970 年以来的秒数 (0 到 " + std::to_string(kLast) +
+               " 的整数), 现为 \"" + value + "\"";
     return std::nullopt;
   }
   return static_cast<std::time_t>(seconds);

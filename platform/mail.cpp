@@ -69,7 +69,12 @@ std::string EncodeHeader(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t n = 1;
     const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0xF0) n = 4; else if (b >= 0xE0) n = 3; else if (b >= 0xC0) n = 2;
+    if (b >= 0xF0)
+      n = 4;
+    else if (b >= 0xE0)
+      n = 3;
+    else if (b >= 0xC0)
+      n = 2;
     if (chunk.size() + n > 45) flush();
     chunk += text.substr(i, n);
     i += n;

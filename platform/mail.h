@@ -33,7 +33,7 @@ struct MailConfig {
   std::string sender;
   std::string password;
   std::string recipient;
-  std::string caFile;  // extra certificate authority for STARTTLS ("" for the system's)
+  std::string caFile;       // extra certificate authority for STARTTLS ("" for the system's)
   bool allowPlain = false;  // the password may go over a connection without STARTTLS
 
   // From the store, with the environment filling empty keys; the password
@@ -56,7 +56,7 @@ struct MailMessage {
 
 struct SendResult {
   bool sent = false;
-  std::string error;  // why not, for the curious; the commands show nothing
+  std::string error;         // why not, for the curious; the commands show nothing
   bool unencrypted = false;  // refused: the server offers no encryption for the password
 };
 

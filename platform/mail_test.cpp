@@ -2,10 +2,10 @@
 // aiosmtpd), which records the envelope, the login and the decoded message.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
-#include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
 #include <chrono>
@@ -140,10 +140,10 @@ TEST(CurlMail, SendsWithAuthenticationAndTheChineseTextArrivesWhole) {
 TEST(CurlMail, UsesStartTlsWhenTheServerOffersIt) {
   TempDir dir;
   const auto cert = dir / "cert.pem", key = dir / "key.pem";
-  ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key.string(), "-out",
-                        cert.string(), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                        "subjectAltName=IP:127.0.0.1"}),
-            0);
+  ASSERT_EQ(
+      RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key.string(), "-out",
+                  cert.string(), "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}),
+      0);
   MailServer server(dir, {"--tls", cert.string(), key.string()});
   MailConfig config = LoopbackConfig(server.port());
   config.caFile = cert.string();

@@ -7,19 +7,19 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTranslator>
+#include <QTreeView>
 #include <QUrl>
 #include <cstdio>
 #include <cstring>
@@ -45,11 +45,16 @@ bool HaveApplication(const char* what) {
 
 QMessageBox::Icon QtIcon(Icon icon) {
   switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+    case Icon::Information:
+      return QMessageBox::Information;
+    case Icon::Exclamation:
+      return QMessageBox::Warning;
+    case Icon::Critical:
+      return QMessageBox::Critical;
+    case Icon::Question:
+      return QMessageBox::Question;
+    case Icon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -57,7 +62,9 @@ QMessageBox::Icon QtIcon(Icon icon) {
 }  // namespace
 
 Answer QtMessageBoxes::Show(const MessageBox& box) {
-  const Answer closed = box.buttons == Buttons::Ok ? Answer::Ok : box.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+  const Answer closed = box.buttons == Buttons::Ok      ? Answer::Ok
+                        : box.buttons == Buttons::YesNo ? Answer::No
+                                                        : Answer::Cancel;
   if (!HaveApplication("a message box")) return closed;
   QMessageBox mb(QtIcon(box.icon), TitleOf(box.title), Q(box.text));
   mb.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -68,11 +75,19 @@ Answer QtMessageBoxes::Show(const MessageBox& box) {
   };
   std::vector<B> buttons;
   switch (box.buttons) {
-    case Buttons::Ok: buttons = {{QMessageBox::Ok, "确定", Answer::Ok}}; break;
-    case Buttons::OkCancel: buttons = {{QMessageBox::Ok, "确定", Answer::Ok}, {QMessageBox::Cancel, "取消", Answer::Cancel}}; break;
-    case Buttons::YesNo: buttons = {{QMessageBox::Yes, "是(&Y)", Answer::Yes}, {QMessageBox::No, "否(&N)", Answer::No}}; break;
+    case Buttons::Ok:
+      buttons = {{QMessageBox::Ok, "确定", Answer::Ok}};
+      break;
+    case Buttons::OkCancel:
+      buttons = {{QMessageBox::Ok, "确定", Answer::Ok}, {QMessageBox::Cancel, "取消", Answer::Cancel}};
+      break;
+    case Buttons::YesNo:
+      buttons = {{QMessageBox::Yes, "是(&Y)", Answer::Yes}, {QMessageBox::No, "否(&N)", Answer::No}};
+      break;
     case Buttons::YesNoCancel:
-      buttons = {{QMessageBox::Yes, "是(&Y)", Answer::Yes}, {QMessageBox::No, "否(&N)", Answer::No}, {QMessageBox::Cancel, "取消", Answer::Cancel}};
+      buttons = {{QMessageBox::Yes, "是(&Y)", Answer::Yes},
+                 {QMessageBox::No, "否(&N)", Answer::No},
+                 {QMessageBox::Cancel, "取消", Answer::Cancel}};
       break;
   }
   QMessageBox::StandardButtons set;
@@ -324,9 +339,9 @@ class FileTypeTexts : public QTranslator {
   bool isEmpty() const override { return false; }
   QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override {
     if (!context || !source || std::strcmp(context, "QAbstractFileIconProvider") != 0) return {};
-    static const std::pair<const char*, const char*> kTexts[] = {
-        {"Folder", "文件夹"}, {"File Folder", "文件夹"}, {"Drive", "驱动器"},
-        {"Shortcut", "快捷方式"}, {"Alias", "替身"}, {"Unknown", "未知"}};
+    static const std::pair<const char*, const char*> kTexts[] = {{"Folder", "文件夹"}, {"File Folder", "文件夹"},
+                                                                 {"Drive", "驱动器"},  {"Shortcut", "快捷方式"},
+                                                                 {"Alias", "替身"},    {"Unknown", "未知"}};
     for (const auto& [english, chinese] : kTexts)
       if (std::strcmp(source, english) == 0) return QString::fromUtf8(chinese);
     return {};

@@ -5,30 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-#include <QWidget>
-#include <functional>
 
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
@@ -82,7 +82,8 @@ TEST(QtMessageBoxes, TitleTextIconButtonsAndTheAnswer) {
     ButtonWithText(mb, QStringLiteral("否(&N)"))->click();
   });
   QtMessageBoxes boxes;
-  const Answer a = boxes.Show({"你将要通过作者邮箱向作者留言。\r\n是否确定？", "提示", Icon::Exclamation, Buttons::YesNo});
+  const Answer a =
+      boxes.Show({"你将要通过作者邮箱向作者留言。\r\n是否确定？", "提示", Icon::Exclamation, Buttons::YesNo});
   EXPECT_EQ(a, Answer::No);
   EXPECT_EQ(title, QStringLiteral("提示"));
   EXPECT_TRUE(text.contains(QStringLiteral("是否确定？")));
@@ -162,8 +163,11 @@ TEST(QtTranslations, QtsOwnTextsAreChinese) {
   App();
   ASSERT_TRUE(InstallChineseTranslations());
   for (const auto& [context, english] : std::vector<std::pair<const char*, const char*>>{
-           {"QFileDialog", "Look in:"}, {"QFileDialog", "File &name:"}, {"QLineEdit", "&Undo"},
-           {"QLineEdit", "&Paste"}, {"QPlatformTheme", "Cancel"},
+           {"QFileDialog", "Look in:"},
+           {"QFileDialog", "File &name:"},
+           {"QLineEdit", "&Undo"},
+           {"QLineEdit", "&Paste"},
+           {"QPlatformTheme", "Cancel"},
            // the type column of the file dialogs, which Debian's file lacks
            {"QAbstractFileIconProvider", "Folder"}}) {
     const QString text = QCoreApplication::translate(context, english);
@@ -271,7 +275,8 @@ TEST(DesktopLauncher, TheBuiltInViewerShowsAGbkReport) {
   ASSERT_TRUE(launcher.OpenTextFile(file));
   QPlainTextEdit* view = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && v->windowTitle() == QStringLiteral("watch.txt - 记事本")) view = v;
+    if (auto* v = qobject_cast<QPlainTextEdit*>(w); v && v->windowTitle() == QStringLiteral("watch.txt - 记事本"))
+      view = v;
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->toPlainText(), QStringLiteral("西南：   X：2530.457\n"));
   view->close();

@@ -37,31 +37,44 @@ std::string TranscriptText(std::string_view text) {
 
 const char* IconName(Icon icon) {
   switch (icon) {
-    case Icon::None: return "NoIcon";
-    case Icon::Information: return "Information";
-    case Icon::Exclamation: return "Exclamation";
-    case Icon::Critical: return "Critical";
-    case Icon::Question: return "Question";
+    case Icon::None:
+      return "NoIcon";
+    case Icon::Information:
+      return "Information";
+    case Icon::Exclamation:
+      return "Exclamation";
+    case Icon::Critical:
+      return "Critical";
+    case Icon::Question:
+      return "Question";
   }
   return "?";
 }
 
 const char* ButtonsName(Buttons buttons) {
   switch (buttons) {
-    case Buttons::Ok: return "OK";
-    case Buttons::OkCancel: return "OKCancel";
-    case Buttons::YesNo: return "YesNo";
-    case Buttons::YesNoCancel: return "YesNoCancel";
+    case Buttons::Ok:
+      return "OK";
+    case Buttons::OkCancel:
+      return "OKCancel";
+    case Buttons::YesNo:
+      return "YesNo";
+    case Buttons::YesNoCancel:
+      return "YesNoCancel";
   }
   return "?";
 }
 
 const char* AnswerName(Answer answer) {
   switch (answer) {
-    case Answer::Ok: return "OK";
-    case Answer::Cancel: return "Cancel";
-    case Answer::Yes: return "Yes";
-    case Answer::No: return "No";
+    case Answer::Ok:
+      return "OK";
+    case Answer::Cancel:
+      return "Cancel";
+    case Answer::Yes:
+      return "Yes";
+    case Answer::No:
+      return "No";
   }
   return "?";
 }
@@ -70,10 +83,14 @@ namespace {
 
 bool Offers(Buttons buttons, Answer a) {
   switch (buttons) {
-    case Buttons::Ok: return a == Answer::Ok;
-    case Buttons::OkCancel: return a == Answer::Ok || a == Answer::Cancel;
-    case Buttons::YesNo: return a == Answer::Yes || a == Answer::No;
-    case Buttons::YesNoCancel: return a != Answer::Ok;
+    case Buttons::Ok:
+      return a == Answer::Ok;
+    case Buttons::OkCancel:
+      return a == Answer::Ok || a == Answer::Cancel;
+    case Buttons::YesNo:
+      return a == Answer::Yes || a == Answer::No;
+    case Buttons::YesNoCancel:
+      return a != Answer::Ok;
   }
   return false;
 }
@@ -124,8 +141,8 @@ Answer ScriptedBoxes::Show(const MessageBox& box) {
 std::optional<std::string> ScriptedInputs::Ask(const InputRequest& request) {
   asked.push_back(request);
   const std::string title = request.title.empty() ? kProgramTitle : request.title;
-  const std::string what = "[InputBox] " + title + " | " + TranscriptText(request.prompt) + " | " +
-                           TranscriptText(request.defaultText);
+  const std::string what =
+      "[InputBox] " + title + " | " + TranscriptText(request.prompt) + " | " + TranscriptText(request.defaultText);
   if (answers_.empty() && cancelUnanswered) {
     transcript_.Add(what + " -> (cancel) (no answer scripted)");
     transcript_.Unanswered(what);
@@ -158,8 +175,8 @@ bool ScriptedFiles::Exists(const std::string& path) const {
 
 std::vector<std::string> ScriptedFiles::OpenFiles(const OpenRequest& request) {
   openRequests.push_back(request);
-  const std::string what = "[OpenDialog] " + request.title + " | " + FiltersText(request.filters) +
-                           (request.multiple ? " | multiple" : "");
+  const std::string what =
+      "[OpenDialog] " + request.title + " | " + FiltersText(request.filters) + (request.multiple ? " | multiple" : "");
   for (;;) {
     if (opens_.empty()) {
       Unanswered(what);
@@ -276,8 +293,8 @@ class ScriptedSheet : public Worksheet {
     ++owner_.finished;
     std::string why;
     const bool written = owner_.workbookFile.empty() ? true
-                         : title_.empty()             ? WriteXlsx(owner_.workbookFile, owner_.cells, &why)
-                                                      : AddXlsxSheet(owner_.workbookFile, title_, owner_.cells, &why);
+                         : title_.empty()            ? WriteXlsx(owner_.workbookFile, owner_.cells, &why)
+                                                     : AddXlsxSheet(owner_.workbookFile, title_, owner_.cells, &why);
     if (!written) {
       owner_.failures.push_back(why);
       transcript_.Add("[Spreadsheet] nothing written: " + why);
@@ -365,7 +382,8 @@ fs::path MakeTempRoot() {
 
 ScriptedPlatform::ScriptedPlatform() : ScriptedPlatform(MakeTempRoot(), true) {}
 
-ScriptedPlatform::ScriptedPlatform(fs::path drivesRoot, bool ownsRoot) : paths(std::move(drivesRoot)), ownsRoot_(ownsRoot) {
+ScriptedPlatform::ScriptedPlatform(fs::path drivesRoot, bool ownsRoot)
+    : paths(std::move(drivesRoot)), ownsRoot_(ownsRoot) {
   previous_ = Install(services());
   std::error_code ec;
   fs::create_directories(paths.root() / "program", ec);
@@ -401,7 +419,9 @@ void ScriptedPlatform::DropPending() {
 
 Services ScriptedPlatform::services() {
   // Non-owning pointers: the scripted services live as long as this object.
-  auto view = [](auto& member) { return std::shared_ptr<std::remove_reference_t<decltype(member)>>(std::shared_ptr<void>(), &member); };
+  auto view = [](auto& member) {
+    return std::shared_ptr<std::remove_reference_t<decltype(member)>>(std::shared_ptr<void>(), &member);
+  };
   Services s;
   s.settings = view(settings);
   s.boxes = view(boxes);

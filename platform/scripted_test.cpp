@@ -34,10 +34,9 @@ TEST(ScriptedBoxes, AnswersFromTheQueueAndRecordsEveryBox) {
   EXPECT_EQ(MsgBox("没有留言信息！", Icon::Critical, Buttons::Ok, "提示"), Answer::Ok);
   EXPECT_EQ(MsgBox("是否确定？", Icon::Exclamation, Buttons::YesNo, "提示"), Answer::No);
   EXPECT_EQ(MsgBox("结果:1\r\n2"), Answer::Ok);
-  EXPECT_THAT(ui.transcript.Lines(),
-              ElementsAre("[MsgBox] 提示 | Critical OK | 没有留言信息！ -> OK",
-                          "[MsgBox] 提示 | Exclamation YesNo | 是否确定？ -> No",
-                          "[MsgBox] Dravik | NoIcon OK | 结果:1\\r\\n2 -> OK"));
+  EXPECT_THAT(ui.transcript.Lines(), ElementsAre("[MsgBox] 提示 | Critical OK | 没有留言信息！ -> OK",
+                                                 "[MsgBox] 提示 | Exclamation YesNo | 是否确定？ -> No",
+                                                 "[MsgBox] Dravik | NoIcon OK | 结果:1\\r\\n2 -> OK"));
   ASSERT_EQ(ui.boxes.shown.size(), 3u);
   EXPECT_EQ(ui.boxes.shown[1].buttons, Buttons::YesNo);
 }
@@ -96,9 +95,11 @@ TEST(ScriptedFiles, ASaveDialogForExistingFilesRefusesAMissingName) {
   ui.files.QueueSave("D:\\LIST.TXT");
   const auto chosen = ui.files.SaveFile({"保存", {{"文本文件", "*.TXT"}}, "", true});
   EXPECT_EQ(chosen, "D:\\LIST.TXT");
-  EXPECT_THAT(ui.transcript.Lines(),
-              ElementsAre("[SaveDialog] 保存 | 文本文件 (*.TXT) | existing files only -> refused (file not found): d:\\missing.txt",
-                          "[SaveDialog] 保存 | 文本文件 (*.TXT) | existing files only -> D:\\LIST.TXT"));
+  EXPECT_THAT(
+      ui.transcript.Lines(),
+      ElementsAre(
+          "[SaveDialog] 保存 | 文本文件 (*.TXT) | existing files only -> refused (file not found): d:\\missing.txt",
+          "[SaveDialog] 保存 | 文本文件 (*.TXT) | existing files only -> D:\\LIST.TXT"));
 }
 
 TEST(ScriptedKeys, EscIsSeenOnceAtTheScriptedPoll) {

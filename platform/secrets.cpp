@@ -1,9 +1,9 @@
 #include "platform/secrets.h"
 
+#include <qt6keychain/keychain.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
 
 namespace dravik::platform {
 

@@ -25,8 +25,8 @@ using testsupport::TempDir;
 // so the bus must not end before the program does.  The keyring ends when
 // the program's end closes the pipe to it.
 std::string PrivateKeyringSession() {
-  static Child* session = new Child(
-      {"dbus-run-session", "--", "bash", std::string(DRAVIK_TEST_DATA_DIR) + "/keyring_session.sh"});
+  static Child* session =
+      new Child({"dbus-run-session", "--", "bash", std::string(DRAVIK_TEST_DATA_DIR) + "/keyring_session.sh"});
   static const std::string address = session->ReadLine();
   return address;
 }
@@ -67,7 +67,8 @@ TEST(KeychainSecretStore, ThePasswordMovesFromTheSettingsFileIntoTheDesktopsKeyr
   EXPECT_EQ(keyring.Read(kMailPasswordKey), "pw-密码-12345678");
   // Another client of the keyring finds it under the service "Dravik".
   std::string found;
-  EXPECT_EQ(testsupport::RunProgram({"secret-tool", "lookup", "server", "Dravik", "user", kMailPasswordKey}, &found), 0);
+  EXPECT_EQ(testsupport::RunProgram({"secret-tool", "lookup", "server", "Dravik", "user", kMailPasswordKey}, &found),
+            0);
   EXPECT_EQ(found, "pw-密码-12345678");
   // The mail takes it from there.
   EXPECT_EQ(MailConfig::Load(settings, &keyring).password, "pw-密码-12345678");

@@ -69,8 +69,9 @@ bool HasCurrent() { return Slot().boxes != nullptr; }
 
 Services& Current() {
   if (!HasCurrent())
-    throw std::logic_error("no platform services installed: call platform::Install(Services::Real()) "
-                           "in the program, or use a ScriptedPlatform in tests");
+    throw std::logic_error(
+        "no platform services installed: call platform::Install(Services::Real()) "
+        "in the program, or use a ScriptedPlatform in tests");
   return Slot();
 }
 
@@ -119,7 +120,8 @@ bool Shell(std::string_view commandLine) {
     argument = end == std::string::npos ? std::string() : line.substr(end);
   }
   argument = basic::Trim(argument);
-  if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') argument = argument.substr(1, argument.size() - 2);
+  if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
+    argument = argument.substr(1, argument.size() - 2);
   const std::size_t slash = program.find_last_of("\\/");
   const std::string name = basic::UCase(slash == std::string::npos ? program : program.substr(slash + 1));
 

@@ -25,8 +25,8 @@
 #include "platform/key_state.h"
 #include "platform/launcher.h"
 #include "platform/mail.h"
-#include "platform/secrets.h"
 #include "platform/paths.h"
+#include "platform/secrets.h"
 #include "platform/settings_store.h"
 #include "platform/spreadsheet.h"
 
@@ -102,8 +102,7 @@ class ScopedServices {
 Answer MsgBox(const std::string& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok,
               const std::string& title = {});
 // An input box; "" when cancelled, as the classic InputBox answers.
-std::string InputBox(const std::string& prompt, const std::string& title = {},
-                     const std::string& defaultText = {});
+std::string InputBox(const std::string& prompt, const std::string& title = {}, const std::string& defaultText = {});
 // The path of this machine for a Windows path, for reading / for writing.
 std::filesystem::path NativePath(const std::string& windowsPath);
 std::filesystem::path NativePathForWriting(const std::string& windowsPath);

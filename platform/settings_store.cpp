@@ -190,8 +190,7 @@ std::string MemorySettingsStore::Read(std::string_view key) {
   return it == values_.end() ? std::string() : it->second.second;
 }
 
-std::vector<std::pair<std::string, std::string>> ReadSettingsSection(const fs::path& file,
-                                                                     const std::string& section) {
+std::vector<std::pair<std::string, std::string>> ReadSettingsSection(const fs::path& file, const std::string& section) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) throw SettingsError("无法读取设置文件: " + file.string());
   const IniLines ini = IniLines::Load(file);

@@ -136,7 +136,8 @@ TEST(IniSettingsStore, AFileWithAByteOrderMarkIsRead) {
 TEST(IniSettingsStore, AFileSavedInGbkIsRead) {
   TempDir dir;
   const auto file = dir / "Ruzedore.ini";
-  std::ofstream(file, std::ios::binary) << EncodeGbk("[平台]\r\ndrives=/x\r\n[参数设定]\r\nQiTa5=..市..区\r\nzbxt=西安80\r\n");
+  std::ofstream(file, std::ios::binary) << EncodeGbk(
+      "[平台]\r\ndrives=/x\r\n[参数设定]\r\nQiTa5=..市..区\r\nzbxt=西安80\r\n");
   MemorySettingsStore memory;
   memory.Load(file);
   EXPECT_EQ(memory.Read("QITA5"), "..市..区");

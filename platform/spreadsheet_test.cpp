@@ -66,7 +66,8 @@ TEST(SheetTitle, CommandAndTimeInWhatASheetNameMayHold) {
 TEST(AddXlsxSheet, EachRunAddsASheetAndKeepsTheEarlierOnes) {
   TempDir dir;
   const auto file = dir / "表格.xlsx";
-  ASSERT_TRUE(AddXlsxSheet(file, "平面统计 12-12 15.53.20", {{{1, 1}, std::string("2500.20-500.25")}, {{1, 2}, 2500210.08}}));
+  ASSERT_TRUE(
+      AddXlsxSheet(file, "平面统计 12-12 15.53.20", {{{1, 1}, std::string("2500.20-500.25")}, {{1, 2}, 2500210.08}}));
   ASSERT_TRUE(AddXlsxSheet(file, "高程统计 12-12 15.53.21",
                            {{{1, 1}, 12.35}, {{1, 2}, std::string("a<&>\"b")}, {{3, 28}, -0.5}}));
   ASSERT_TRUE(AddXlsxSheet(file, "高程统计 12-12 15.53.21", {{{2, 2}, 7.0}}));
@@ -98,8 +99,9 @@ TEST(AddXlsxSheet, AWorkbookOfAnotherProgramKeepsWhatItHolds) {
             0)
       << out;
   ASSERT_TRUE(AddXlsxSheet(file, "平面统计 12-12 15.53.20", {{{1, 1}, 1.25}}));
-  EXPECT_EQ(testsupport::ReadWorkbook(file),
-            "[Sheet]\nA1 float 3.5\nA2 str =A1*2\n[平面统计 12-12 15.53.20]\n[平面统计 12-12 15.53.20 (2)]\nA1 float 1.25\n");
+  EXPECT_EQ(
+      testsupport::ReadWorkbook(file),
+      "[Sheet]\nA1 float 3.5\nA2 str =A1*2\n[平面统计 12-12 15.53.20]\n[平面统计 12-12 15.53.20 (2)]\nA1 float 1.25\n");
   ASSERT_EQ(RunProgram({DRAVIK_ORACLE_PYTHON, "-c",
                         "import sys, openpyxl\n"
                         "print(openpyxl.load_workbook(sys.argv[1])['Sheet']['A1'].font.b)\n",

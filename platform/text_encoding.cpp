@@ -220,8 +220,7 @@ std::optional<std::uint16_t> GbkCode(char32_t c) {
   std::string utf8, bytes;
   AppendUtf8(utf8, c);
   if (!ToCp936().ConvertWhole(utf8, bytes) || bytes.size() != 2) return std::nullopt;
-  return static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) |
-                                    static_cast<unsigned char>(bytes[1]));
+  return static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1]));
 }
 
 namespace {

@@ -33,17 +33,27 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 std::string SystemErrorText(int errorNumber) {
   switch (errorNumber) {
-    case ENOENT: return "文件夹或文件不存在";
-    case ENOTDIR: return "路径中有一项不是文件夹";
-    case EISDIR: return "这是一个文件夹，不是文件";
+    case ENOENT:
+      return "文件夹或文件不存在";
+    case ENOTDIR:
+      return "路径中有一项不是文件夹";
+    case EISDIR:
+      return "这是一个文件夹，不是文件";
     case EACCES:
-    case EPERM: return "没有权限";
-    case EROFS: return "磁盘是只读的";
-    case ENOSPC: return "磁盘空间不足";
-    case EDQUOT: return "超出磁盘配额";
-    case ENAMETOOLONG: return "文件名太长";
-    case EIO: return "读写磁盘时出错";
-    default: return std::strerror(errorNumber);
+    case EPERM:
+      return "没有权限";
+    case EROFS:
+      return "磁盘是只读的";
+    case ENOSPC:
+      return "磁盘空间不足";
+    case EDQUOT:
+      return "超出磁盘配额";
+    case ENAMETOOLONG:
+      return "文件名太长";
+    case EIO:
+      return "读写磁盘时出错";
+    default:
+      return std::strerror(errorNumber);
   }
 }
 
@@ -124,8 +134,8 @@ bool ForEachRawLine(std::istream& in, std::size_t chunk, const std::function<boo
 
 }  // namespace
 
-bool ForEachTextLine(const fs::path& file, const std::function<bool(const std::string& line)>& take,
-                     std::string* error, std::size_t chunk) {
+bool ForEachTextLine(const fs::path& file, const std::function<bool(const std::string& line)>& take, std::string* error,
+                     std::size_t chunk) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -185,11 +195,13 @@ bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string* 
   // Keep the permissions of the file being replaced; a new file gets the
   // usual ones rather than mkstemp's private 0600.
   struct stat st {};
-  const mode_t mode = forced ? *forced : ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : [] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
+  const mode_t mode = forced                           ? *forced
+                      : ::stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                       : [] {
+                                                           const mode_t mask = ::umask(0);
+                                                           ::umask(mask);
+                                                           return static_cast<mode_t>(0666 & ~mask);
+                                                         }();
   ::fchmod(fd, mode);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     const std::string why = SystemErrorText(errno);

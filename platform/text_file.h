@@ -32,8 +32,7 @@ std::string SystemErrorText(int errorNumber);
 // says why; a folder is not read as an empty file).
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& file, std::string* error = nullptr);
 // The lines of the file, or nothing when it cannot be read (error says why).
-std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& file,
-                                                      std::string* error = nullptr);
+std::optional<std::vector<std::string>> ReadTextLines(const std::filesystem::path& file, std::string* error = nullptr);
 // The lines of the file handed to `take` one at a time, decoded as
 // ReadTextLines decodes them, without the file ever being held whole: its
 // bytes are read twice, `chunk` bytes at a time, once to judge their
@@ -47,8 +46,7 @@ std::optional<std::string> ReadText(const std::filesystem::path& file, std::stri
 
 // Replaces the file with the given bytes in one step.  The new file keeps
 // the permissions of the one it replaces; a new file gets the usual ones.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
-                         std::string* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, std::string* error = nullptr);
 // The same for a file only its owner may read (0600), whatever the file it
 // replaces allowed: the settings file, which holds the mail settings.
 bool WritePrivateFileAtomically(const std::filesystem::path& file, std::string_view bytes,

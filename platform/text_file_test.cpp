@@ -39,7 +39,10 @@ TEST(Gbk, CharactersOutsideGbkSurviveAsGb18030) {
   EXPECT_EQ(bytes.substr(0, 6), "\xBD\xE7\xD6\xB7\xB5\xE3");  // 界址点 in code page 936
   EXPECT_EQ(DecodeGbk(bytes), text);
   // Junk that starts no character reads as U+FFFD and the rest survives.
-  EXPECT_EQ(DecodeGbk("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(DecodeGbk("a\xFF"
+                      "b"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(TextLines, LinesEndAtCrLfLfOrCr) {
@@ -89,18 +92,30 @@ TEST(TextFiles, ReadsUtf8WithOrWithoutMarkAndOtherwiseGbk) {
 // ReadTextLines gives, in any encoding and with any line ends.
 TEST(TextFiles, LinesReadOneAtATimeAreTheLinesReadWhole) {
   TempDir dir;
-  const std::string texts[] = {
-      "", "a", "a\r\nb\r\n", "a\nb", "a\rb\r", "a\r\n\r\nb", "\n", "a\n\rb", "\r\r\n\n",
-      "居民地,141101\r\n道路", "\xEF\xBB\xBF居民地,141101\r\n道路", EncodeGbk("居民地,141101\r\n道路"),
-      EncodeGbk("路,40900103"), "坡度25°", "ascii\r\n" + EncodeGbk("路") + "\r\n居", "a\xFF\r\nb"};
+  const std::string texts[] = {"",
+                               "a",
+                               "a\r\nb\r\n",
+                               "a\nb",
+                               "a\rb\r",
+                               "a\r\n\r\nb",
+                               "\n",
+                               "a\n\rb",
+                               "\r\r\n\n",
+                               "居民地,141101\r\n道路",
+                               "\xEF\xBB\xBF居民地,141101\r\n道路",
+                               EncodeGbk("居民地,141101\r\n道路"),
+                               EncodeGbk("路,40900103"),
+                               "坡度25°",
+                               "ascii\r\n" + EncodeGbk("路") + "\r\n居",
+                               "a\xFF\r\nb"};
   int n = 0;
   for (const std::string& text : texts) {
     const auto file = dir / ("f" + std::to_string(n++) + ".txt");
     ASSERT_TRUE(WriteFileAtomically(file, text));
     for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 16}) {
       Lines got;
-      EXPECT_TRUE(ForEachTextLine(file, [&](const std::string& line) { return got.push_back(line), true; }, nullptr,
-                                  chunk));
+      EXPECT_TRUE(ForEachTextLine(
+          file, [&](const std::string& line) { return got.push_back(line), true; }, nullptr, chunk));
       EXPECT_EQ(got, ReadTextLines(file)) << '"' << text << "\" in pieces of " << chunk;
     }
   }
@@ -109,9 +124,11 @@ TEST(TextFiles, LinesReadOneAtATimeAreTheLinesReadWhole) {
   EXPECT_TRUE(ForEachTextLine(dir / "f2.txt", [&](const std::string& line) { return first.push_back(line), false; }));
   EXPECT_EQ(first, Lines{"a"});
   std::string error;
-  EXPECT_FALSE(ForEachTextLine(dir / "missing.txt", [](const std::string&) { return true; }, &error));
+  EXPECT_FALSE(ForEachTextLine(
+      dir / "missing.txt", [](const std::string&) { return true; }, &error));
   EXPECT_NE(error.find("missing.txt"), std::string::npos);
-  EXPECT_FALSE(ForEachTextLine(dir.path(), [](const std::string&) { return true; }, &error));
+  EXPECT_FALSE(ForEachTextLine(
+      dir.path(), [](const std::string&) { return true; }, &error));
   EXPECT_NE(error.find("这是一个文件夹"), std::string::npos) << error;
 }
 

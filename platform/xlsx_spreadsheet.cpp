@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -149,8 +149,8 @@ std::optional<std::string> Inflated(const ZipEntry& e) {
 void Store(ZipEntry& e, std::string content) {
   e.method = 0;
   e.flags = static_cast<std::uint16_t>(e.flags & 0x0800);
-  e.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(content.data()),
-                                           static_cast<uInt>(content.size())));
+  e.crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
   e.size = e.compressedSize = static_cast<std::uint32_t>(content.size());
   e.data = std::move(content);
 }
@@ -208,10 +208,18 @@ std::string XmlEscaped(std::string_view text) {
   std::string out;
   for (char32_t c : Utf8ToU32(text)) {
     switch (c) {
-      case U'&': out += "&amp;"; break;
-      case U'<': out += "&lt;"; break;
-      case U'>': out += "&gt;"; break;
-      case U'"': out += "&quot;"; break;
+      case U'&':
+        out += "&amp;";
+        break;
+      case U'<':
+        out += "&lt;";
+        break;
+      case U'>':
+        out += "&gt;";
+        break;
+      case U'"':
+        out += "&quot;";
+        break;
       default:
         // Characters XML cannot carry are left out.
         if (c < 0x20 && c != U'\t' && c != U'\n' && c != U'\r') break;
@@ -254,8 +262,8 @@ std::string SheetXml(const Cells& cells) {
     }
     const std::string ref = ColumnName(rc.second) + std::to_string(rc.first);
     if (text) {
-      xml += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + XmlEscaped(*text) +
-             "</t></is></c>";
+      xml +=
+          "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + XmlEscaped(*text) + "</t></is></c>";
     } else {
       char buffer[64];
       const double v = std::get<double>(value);
@@ -321,26 +329,24 @@ std::vector<ZipEntry> NewWorkbook(const std::string& title, const Cells& cells) 
            "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
            "</Types>"},
-      {"_rels/.rels",
-       std::string(kXmlHead) +
-           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" "
-           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-           "Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml",
-       std::string(kXmlHead) +
-           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-           "<sheets><sheet name=\"" + XmlEscaped(title) + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"_rels/.rels", std::string(kXmlHead) +
+                          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" "
+                          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                          "Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", std::string(kXmlHead) +
+                              "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                              "<sheets><sheet name=\"" +
+                              XmlEscaped(title) + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
-       std::string(kXmlHead) +
-           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-           "<Relationship Id=\"rId1\" "
-           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-           "Target=\"worksheets/sheet1.xml\"/>"
-           "<Relationship Id=\"rId2\" "
-           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-           "Target=\"styles.xml\"/></Relationships>"},
+       std::string(kXmlHead) + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               "<Relationship Id=\"rId1\" "
+                               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                               "Target=\"worksheets/sheet1.xml\"/>"
+                               "<Relationship Id=\"rId2\" "
+                               "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                               "Target=\"styles.xml\"/></Relationships>"},
       {"xl/styles.xml",
        std::string(kXmlHead) +
            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -417,8 +423,8 @@ bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& c
   std::set<std::string> titles;
   static const std::regex kSheetElement(R"re(<(?:\w+:)?sheet\s[^>]*>)re");
   static const std::regex kNameAttribute(R"re(\sname="([^"]*)")re");
-  for (auto it = std::sregex_iterator(workbook->begin(), workbook->end(), kSheetElement);
-       it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(workbook->begin(), workbook->end(), kSheetElement); it != std::sregex_iterator();
+       ++it) {
     std::smatch name;
     const std::string element = it->str();
     if (std::regex_search(element, name, kNameAttribute)) titles.insert(Lowered(XmlUnescaped(name[1].str())));
@@ -433,7 +439,8 @@ bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& c
   // workbook may declare it on each element, or under another name.
   const std::string relNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   std::smatch closing;
-  if (!std::regex_search(*workbook, closing, std::regex(R"re(</(\w+:)?sheets>)re"))) return refuse("工作簿已损坏，文件未改动");
+  if (!std::regex_search(*workbook, closing, std::regex(R"re(</(\w+:)?sheets>)re")))
+    return refuse("工作簿已损坏，文件未改动");
   const std::string sheetPrefix = closing[1].str();
 
   const std::string name = UniqueTitle(title, titles);
@@ -444,10 +451,12 @@ bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& c
       InsertBefore(*rels, std::regex(R"re(</(\w+:)?Relationships>)re"),
                    "<Relationship Id=\"" + relId +
                        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-                       "Target=\"" + partName + "\"/>") &&
-      InsertBefore(*types, std::regex(R"re(</(\w+:)?Types>)re"),
-                   "<Override PartName=\"/xl/" + partName +
-                       "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
+                       "Target=\"" +
+                       partName + "\"/>") &&
+      InsertBefore(
+          *types, std::regex(R"re(</(\w+:)?Types>)re"),
+          "<Override PartName=\"/xl/" + partName +
+              "\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
   if (!placed) return refuse("工作簿已损坏，文件未改动");
 
   Store(*workbookEntry, std::move(*workbook));
@@ -500,7 +509,8 @@ std::unique_ptr<Worksheet> XlsxSpreadsheet::ActiveSheet(bool) {
 }
 
 std::unique_ptr<Worksheet> XlsxSpreadsheet::AddSheet(bool, const std::string& command) {
-  return std::make_unique<XlsxSheet>(workbook_, launcher_, SheetTitle(command, clock_ ? clock_->Now() : SystemClock().Now()));
+  return std::make_unique<XlsxSheet>(workbook_, launcher_,
+                                     SheetTitle(command, clock_ ? clock_->Now() : SystemClock().Now()));
 }
 
 }  // namespace dravik::platform

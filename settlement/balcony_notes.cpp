@@ -78,7 +78,8 @@ bool SortOne(host::Document& doc, const host::EntityPtr& text) {
 // behind a finished run.
 std::string ClosingText(int unmoved) {
   if (unmoved == 0) return "程序已完成！";
-  return "程序已完成，但有" + std::to_string(unmoved) + "个注记未能移入“z_jmd”图层（图层不存在或已锁定），已用标记线标出！";
+  return "程序已完成，但有" + std::to_string(unmoved) +
+         "个注记未能移入“z_jmd”图层（图层不存在或已锁定），已用标记线标出！";
 }
 
 }  // namespace

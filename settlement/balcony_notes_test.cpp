@@ -55,8 +55,7 @@ TEST_F(BalconyTest, WithoutLayerZjmdTheClosingLineSaysWhatWasNotMoved) {
   WillSelect({withBrick});
   SortBalconyNumbers();
   EXPECT_EQ(LayerOf(withBrick), "JMD");
-  EXPECT_EQ(Printed().back(),
-            "程序已完成，但有1个注记未能移入“z_jmd”图层（图层不存在或已锁定），已用标记线标出！");
+  EXPECT_EQ(Printed().back(), "程序已完成，但有1个注记未能移入“z_jmd”图层（图层不存在或已锁定），已用标记线标出！");
 }
 
 TEST_F(BalconyTest, TwoNumbersCloseTogetherBothGoToLay) {

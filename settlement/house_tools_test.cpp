@@ -93,9 +93,7 @@ TEST_F(HouseToolsTest, SettlementTextsAreFlaggedAndListed) {
 }
 
 TEST_F(HouseToolsTest, SettlementMarkingWithNothingPickedEmptiesTheReport) {
-  {
-    platform::WriteTextLines(ui.Native("d:\\watch.txt"), {"old"});
-  }
+  { platform::WriteTextLines(ui.Native("d:\\watch.txt"), {"old"}); }
   user.Queue(cad::Answer::EnterKey());
   const int before = ms->Count();
   MarkSettlementTexts();
@@ -125,7 +123,7 @@ TEST_F(HouseToolsTest, DivisionLinesTakeTheirCode) {
   EXPECT_EQ(CodeOf(a), "141101-1");
   EXPECT_EQ(a->GetXData("Radoz").size(), 2u);
   EXPECT_EQ(other->GetXData("GISID").size(), 2u);  // other applications kept
-  EXPECT_EQ(b->GetXData("SOUTH").size(), 2u);  // no record before: the CASS name
+  EXPECT_EQ(b->GetXData("SOUTH").size(), 2u);      // no record before: the CASS name
   EXPECT_THAT(Printed(), ::testing::Contains("处理中..."));
   EXPECT_EQ(Printed().back(), "已完成，共处理3个");
 }

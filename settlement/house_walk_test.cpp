@@ -44,8 +44,8 @@ TEST_F(HouseWalkTest, EnterEverywhereSetsEachOutlineAsideWithItsOwnLook) {
   HouseByHouse();
 
   EXPECT_EQ(Sent().front(), "bmtobm 3 140001 lay ");
-  EXPECT_THAT(user.Prompts(), ElementsAre("选择对象:", walk::kMarkingQuestion, walk::kHouseQuestion,
-                                          walk::kHouseQuestion));
+  EXPECT_THAT(user.Prompts(),
+              ElementsAre("选择对象:", walk::kMarkingQuestion, walk::kHouseQuestion, walk::kHouseQuestion));
   for (const auto& h : {a, b}) {
     EXPECT_EQ(LayerOf(h), "TEMPOBJ");
     EXPECT_EQ(h->Color(), 4);
@@ -294,10 +294,8 @@ TEST_F(ReviewTest, AnswerTable) {
     const char* linetype;
     double width;
   } cases[] = {
-      {"p", "141200-1", "JMD", "CONTINUOUS", 0},
-      {"y", "140001", "JMD", "X5", 0},
-      {"F", "141161", "LAP", "CONTINUOUS", 0},
-      {"J", "141161", "JMD", "X5", 0.05},
+      {"p", "141200-1", "JMD", "CONTINUOUS", 0}, {"y", "140001", "JMD", "X5", 0},
+      {"F", "141161", "LAP", "CONTINUOUS", 0},   {"J", "141161", "JMD", "X5", 0.05},
       {"W", "141161", "JMD", "X5", 0.05},
   };
   for (const auto& c : cases) {

@@ -20,15 +20,11 @@ TEST(SolidAngleTest, FiguresOfTheSinglePrecisionRoundTrip) {
     double degrees;
     const char* text;
   } cases[] = {
-      {0, "3.77777782196874E-10"},
-      {45, "45.0000000002778"},
-      {90, "90.0000000002778"},
-      {180, "180.000000000278"},
-      {30.5, "30.5111089921126"},
+      {0, "3.77777782196874E-10"}, {45, "45.0000000002778"},   {90, "90.0000000002778"},
+      {180, "180.000000000278"},   {30.5, "30.5111089921126"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::basic::CStr(pillar::SolidAngleDegrees(c.degrees * survey::kPi / 180)), c.text)
-        << c.degrees;
+    EXPECT_EQ(platform::basic::CStr(pillar::SolidAngleDegrees(c.degrees * survey::kPi / 180)), c.text) << c.degrees;
 }
 
 TEST(SolidAngleTest, AwayFromWholeMinutesWithinTwoTenThousandthsOfADegree) {
@@ -70,8 +66,10 @@ TEST_F(PillarTest, SolidAnswers) {
   for (const auto& c : cases) {
     auto s = Solid(10, 20, 45);
     WillSelect({s});
-    if (c.answer) WillType({c.answer});
-    else user.Queue(cad::Answer::EscKey());
+    if (c.answer)
+      WillType({c.answer});
+    else
+      user.Queue(cad::Answer::EscKey());
     const auto sent = Sent().size();
     const int before = ms->Count();
     SolidsToPillars();

@@ -8,13 +8,11 @@
 namespace dravik::settlement {
 namespace {
 
-
 class StructureCheckTest : public SettlementTest {
  protected:
   // A coded house at dx holding texts placed in its middle, one above the
   // other; returns the house.
-  host::EntityPtr HouseWith(double dx, const char* code, const std::vector<std::string>& texts,
-                            bool closed = true) {
+  host::EntityPtr HouseWith(double dx, const char* code, const std::vector<std::string>& texts, bool closed = true) {
     auto h = House("JMD", dx, 0, 20, closed);
     h->SetColor(5);
     h->SetConstantWidth(0.1);

@@ -21,9 +21,7 @@ std::string LeadingCharacter(std::string_view text) { return basic::Left(basic::
 
 namespace {
 
-void Interrupted() {
-  platform::MsgBox(texts::kInterrupted, platform::Icon::Critical, platform::Buttons::Ok, "提示");
-}
+void Interrupted() { platform::MsgBox(texts::kInterrupted, platform::Icon::Critical, platform::Buttons::Ok, "提示"); }
 
 bool IsStructureCharacter(const std::string& c) { return c == "砼" || c == "混" || c == "砖"; }
 

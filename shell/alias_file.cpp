@@ -67,8 +67,7 @@ void FCK_CASS编图_惯用PGP_Click() {
   }
   // The whole file is replaced: the user's own definitions in it are lost.
   if (exists && platform::MsgBox("文件“" + path + "”已存在，其内容将全部替换为惯用简写命令定义。\r\n是否继续？",
-                                 platform::Icon::Question, platform::Buttons::YesNo,
-                                 "提示") != platform::Answer::Yes) {
+                                 platform::Icon::Question, platform::Buttons::YesNo, "提示") != platform::Answer::Yes) {
     Notice("任务取消！");
     return;
   }

@@ -11,8 +11,8 @@
 #include "shell/command_text.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/toolbar_shared.h"
 #include "shell/maimod_host.h"
+#include "shell/toolbar_shared.h"
 
 namespace dravik::shell {
 
@@ -314,8 +314,7 @@ host::EntityPtr AddFlagLine(host::Document& doc, double x, double y, FlagForm fo
   return *line;
 }
 
-host::EntityPtr AddFlagLine(const host::DocumentPtr& doc, double x, double y, FlagForm form,
-                            const std::string& layer) {
+host::EntityPtr AddFlagLine(const host::DocumentPtr& doc, double x, double y, FlagForm form, const std::string& layer) {
   if (!doc) return nullptr;
   return AddFlagLine(*doc, x, y, form, layer);
 }
@@ -409,9 +408,7 @@ host::XDataArrays RecordOf(const host::Entity& entity, const char* app) {
 
 }  // namespace
 
-bool IsFeatureApp(std::string_view app) {
-  return EqualsNoCase(app, "SOUTH") || EqualsNoCase(app, "Radoz");
-}
+bool IsFeatureApp(std::string_view app) { return EqualsNoCase(app, "SOUTH") || EqualsNoCase(app, "Radoz"); }
 
 host::XDataArrays ReadFeatureRecord(const host::Entity& entity) {
   for (const char* app : kFeatureAppNames)

@@ -181,8 +181,7 @@ TEST_F(CommandStepsTest, VariablesSetThroughTheGuardComeBackOnEveryPathOut) {
     VariableGuard guard(doc);
     guard.Set("OSMODE", std::int32_t{0});
     throw host::HostError(host::kUserCancelled, "Esc");
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   EXPECT_EQ(osmode(), 37);
   VariableGuard none(nullptr);
   none.Set("OSMODE", std::int32_t{1});  // no drawing: nothing happens

@@ -18,7 +18,8 @@ TEST(CommandText, QuotesOrRefusesWhatCouldRunSomethingElse) {
       {"(command \"erase\")", std::nullopt, std::nullopt},
       {"(x)", "\"(x)\"", "\"(x)\""},
       {"a\rerase\rall", std::nullopt, std::nullopt},
-      {"C:\\Documents and Settings\\a.dwg", "C:\\Documents and Settings\\a.dwg", "\"C:\\Documents and Settings\\a.dwg\""},
+      {"C:\\Documents and Settings\\a.dwg", "C:\\Documents and Settings\\a.dwg",
+       "\"C:\\Documents and Settings\\a.dwg\""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CommandText(c.text), c.answer) << c.text;
@@ -30,7 +31,8 @@ TEST(MssxCommand, CodeStaysOneAnswer) {
   EXPECT_EQ(MssxCommand("141101"), "MSSX\r10\r141101\r\n");
   EXPECT_EQ(MssxCommand(" 141101 "), "MSSX\r10\r 141101 \r\n");  // as typed
   EXPECT_EQ(MssxCommand("(1)"), "MSSX\r10\r\"(1)\"\r\n");
-  for (const char* refused : {"", "   ", "(command \"erase\")", "1\r2"}) EXPECT_EQ(MssxCommand(refused), std::nullopt) << refused;
+  for (const char* refused : {"", "   ", "(command \"erase\")", "1\r2"})
+    EXPECT_EQ(MssxCommand(refused), std::nullopt) << refused;
 }
 
 TEST(FilterLiteral, MatchesOnlyItself) {

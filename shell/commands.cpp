@@ -49,9 +49,7 @@ void CommandRegistry::Register(const std::string& controlName, CommandFn fn, Ena
 
 void CommandRegistry::Unregister(const std::string& controlName) { commands_.erase(controlName); }
 
-bool CommandRegistry::Has(const std::string& controlName) const {
-  return commands_.count(controlName) != 0;
-}
+bool CommandRegistry::Has(const std::string& controlName) const { return commands_.count(controlName) != 0; }
 
 bool CommandRegistry::Enabled(const std::string& controlName) const {
   auto it = commands_.find(controlName);
@@ -86,9 +84,7 @@ void CommandRegistry::RegisterFiles(const std::string& handlerName, FilesFn fn) 
 
 void CommandRegistry::UnregisterFiles(const std::string& handlerName) { fileHandlers_.erase(handlerName); }
 
-bool CommandRegistry::HasFiles(const std::string& handlerName) const {
-  return fileHandlers_.count(handlerName) != 0;
-}
+bool CommandRegistry::HasFiles(const std::string& handlerName) const { return fileHandlers_.count(handlerName) != 0; }
 
 bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector<std::string>& files) const {
   auto it = fileHandlers_.find(handlerName);
@@ -97,8 +93,7 @@ bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector
   RunningCount running(running_);
   try {
     fn(files);
-  } catch (const host::HostError&) {
-  }
+  } catch (const host::HostError&) {}
   return true;
 }
 

@@ -29,8 +29,8 @@ class LoopbackServer {
  public:
   explicit LoopbackServer(const QString& password) {
     log_ = dir_.filePath("received.json");
-    process_.start(DRAVIK_ORACLE_PYTHON, {QString(DRAVIK_SOURCE_DIR) + "/platform/testdata/smtp_server.py", log_,
-                                          "--password", password});
+    process_.start(DRAVIK_ORACLE_PYTHON,
+                   {QString(DRAVIK_SOURCE_DIR) + "/platform/testdata/smtp_server.py", log_, "--password", password});
     if (process_.waitForStarted(10000) && process_.waitForReadyRead(15000))
       port_ = process_.readLine().trimmed().toInt();
   }
@@ -107,8 +107,9 @@ TEST_F(FeedbackTest, AnsweringNoKeepsTheText) {
   frm->Command1_Click();
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
   EXPECT_EQ(ui.boxes.shown[0].buttons, platform::Buttons::YesNo);
-  EXPECT_EQ(ui.boxes.shown[0].text,
-            "你将要通过作者邮箱向作者留言，请确保你的电脑已连接网络。\r\n当收到其它软件的拦截时请点击允许。\r\n是否确定？");
+  EXPECT_EQ(
+      ui.boxes.shown[0].text,
+      "你将要通过作者邮箱向作者留言，请确保你的电脑已连接网络。\r\n当收到其它软件的拦截时请点击允许。\r\n是否确定？");
   EXPECT_TRUE(ui.mail.sent.empty());
   EXPECT_EQ(frm->Text1()->text(), "你好");
 }

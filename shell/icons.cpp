@@ -145,7 +145,8 @@ void LayerSheet(Painter& p, double y, const QColor& fill) {
 
 // A small building block: an isometric cube.
 void Cube(Painter& p, QPointF c, double s, const QColor& face) {
-  const QPointF top(c.x(), c.y() - s), left(c.x() - s * 0.87, c.y() - s * 0.5), right(c.x() + s * 0.87, c.y() - s * 0.5);
+  const QPointF top(c.x(), c.y() - s), left(c.x() - s * 0.87, c.y() - s * 0.5),
+      right(c.x() + s * 0.87, c.y() - s * 0.5);
   const QPointF bottom(c.x(), c.y() + s), bl(c.x() - s * 0.87, c.y() + s * 0.5), br(c.x() + s * 0.87, c.y() + s * 0.5);
   p.setPen(Pen(kInk, 1.3));
   p.setBrush(face.lighter(130));
@@ -262,7 +263,8 @@ const std::map<QString, DrawFn>& Drawings() {
          p.drawRect(QRectF(3, 3, 9, 7));
          p.drawRect(QRectF(17, 5, 9, 7));
          p.drawRect(QRectF(5, 16, 9, 7));
-         for (QPointF g : {QPointF(3, 3), QPointF(12, 10), QPointF(17, 5), QPointF(26, 12), QPointF(5, 16), QPointF(14, 23)}) {
+         for (QPointF g :
+              {QPointF(3, 3), QPointF(12, 10), QPointF(17, 5), QPointF(26, 12), QPointF(5, 16), QPointF(14, 23)}) {
            p.setPen(Pen(kInk, 1));
            p.setBrush(kBlue);
            p.drawRect(QRectF(g.x() - 1.5, g.y() - 1.5, 3, 3));

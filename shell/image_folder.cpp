@@ -4,9 +4,9 @@
 
 #include "platform/basic_text.h"
 #include "platform/services.h"
+#include "shell/maimod_files.h"
 #include "shell/menu_host.h"
 #include "shell/toolbar_shared.h"
-#include "shell/maimod_files.h"
 
 namespace dravik::shell {
 

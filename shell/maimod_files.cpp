@@ -52,7 +52,8 @@ int SplitMultiSelect(const std::string& buffer) {
   // The parts: the folder, the names, one empty part and the rest of the buffer.
   const int n = highest - 3;
   SelectedFiles.assign(static_cast<std::size_t>(n) + 1, std::string());
-  for (int i = 0; i <= n; ++i) SelectedFiles[static_cast<std::size_t>(i)] = platform::JoinPath(parts[0], parts[static_cast<std::size_t>(i) + 1]);
+  for (int i = 0; i <= n; ++i)
+    SelectedFiles[static_cast<std::size_t>(i)] = platform::JoinPath(parts[0], parts[static_cast<std::size_t>(i) + 1]);
   return n;
 }
 

@@ -25,7 +25,8 @@ TEST(MaiModSplitMultiSelect, OneFileSeveralFilesAndADriveRoot) {
       {"C:\\a\\b.dwg" + Nul(), 0, {"C:\\a\\b.dwg"}},
       {"C:\\a" + Nul() + "x.dwg" + Nul() + "y.dwg" + Nul() + Nul() + "   ", 1, {"C:\\a\\x.dwg", "C:\\a\\y.dwg"}},
       {"C:\\" + Nul() + "x.dwg" + Nul() + "y.dwg" + Nul() + Nul(), 1, {"C:\\x.dwg", "C:\\y.dwg"}},
-      {"/home/u/图" + Nul() + "x.dwg" + Nul() + "y.dwg" + Nul() + "z.dwg" + Nul() + Nul(), 2,
+      {"/home/u/图" + Nul() + "x.dwg" + Nul() + "y.dwg" + Nul() + "z.dwg" + Nul() + Nul(),
+       2,
        {"/home/u/图/x.dwg", "/home/u/图/y.dwg", "/home/u/图/z.dwg"}},
   };
   for (const auto& c : cases) {

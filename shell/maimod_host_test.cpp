@@ -39,8 +39,8 @@ TEST_F(MaiModHostTest, NoDrawingOrNoConnectionGivesNothing) {
 }
 
 TEST(BuildFilter, PairsBecomeParallelArrays) {
-  auto f = MaiMod::BuildFilter({Variant(0), Variant(std::string("LWPOLYLINE")), Variant(8),
-                                Variant(std::string("独有宗地,共有宗地,争议宗地"))});
+  auto f = MaiMod::BuildFilter(
+      {Variant(0), Variant(std::string("LWPOLYLINE")), Variant(8), Variant(std::string("独有宗地,共有宗地,争议宗地"))});
   EXPECT_EQ(f.codes, (std::vector<std::int16_t>{0, 8}));
   ASSERT_EQ(f.values.size(), 2u);
   EXPECT_EQ(std::get<std::string>(f.values[0]), "LWPOLYLINE");

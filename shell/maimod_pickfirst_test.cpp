@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "cad/command_line/command_line.h"
+#include "cad/command_line/lisp.h"
 #include "cad/db/entities.h"
 #include "cad/host/host_session.h"
-#include "cad/command_line/lisp.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/vlax.h"
@@ -39,9 +39,9 @@ TEST_F(BridgeTest, SetPickFirstEvaluatesExactlyTheseExpressions) {
   auto set = SetOf(2);
   const std::string h1 = set->Item(0)->Handle(), h2 = set->Item(1)->Handle();
   MaiMod::SetPickFirst(set);
-  EXPECT_EQ(Evaluated(), (std::vector<std::string>{"(setq ss (ssadd))", "(ssadd (handent \"" + h1 + "\")ss)",
-                                                    "(ssadd (handent \"" + h2 + "\")ss)", "(sssetfirst nil ss)",
-                                                    "(setq ss nil)"}));
+  EXPECT_EQ(Evaluated(),
+            (std::vector<std::string>{"(setq ss (ssadd))", "(ssadd (handent \"" + h1 + "\")ss)",
+                                      "(ssadd (handent \"" + h2 + "\")ss)", "(sssetfirst nil ss)", "(setq ss nil)"}));
   EXPECT_EQ(state->pickfirst.size(), 2u);
   EXPECT_TRUE(state->lisp->Get("ss")->IsNil()) << "ss is nil afterwards";
 }
@@ -79,9 +79,12 @@ TEST_F(BridgeTest, VersionRuleChoosesTheInterfaceObject) {
     const char* version;
     const char* progId;
   };
-  const Case cases[] = {{"15.0", "VL.Application.1"},   {"16.2s (LMS Tech)", "VL.Application.16"},
-                        {"17.0", "VL.Application.16"},  {"18.1s", "VL.Application.16"},
-                        {"14.01", ""},                  {"9.0", ""}};
+  const Case cases[] = {{"15.0", "VL.Application.1"},
+                        {"16.2s (LMS Tech)", "VL.Application.16"},
+                        {"17.0", "VL.Application.16"},
+                        {"18.1s", "VL.Application.16"},
+                        {"14.01", ""},
+                        {"9.0", ""}};
   for (const auto& c : cases) EXPECT_EQ(VlProgId(MajorRelease(c.version)), c.progId) << c.version;
   server.Session()->SetVersion("15.0");
   EXPECT_NO_THROW(VLAX());

@@ -33,7 +33,8 @@ std::string GetSlashField(std::string_view line, int n) { return FieldOrRaise(li
 
 std::string GetTabField(std::string_view line, int n) {
   if (auto f = Field(line, "\t", n)) return *f;
-  platform::MsgBox("指定的字符串没有第" + basic::Str(n) + "个！", platform::Icon::Critical, platform::Buttons::Ok, "提示");
+  platform::MsgBox("指定的字符串没有第" + basic::Str(n) + "个！", platform::Icon::Critical, platform::Buttons::Ok,
+                   "提示");
   return {};
 }
 

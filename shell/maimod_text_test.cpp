@@ -36,8 +36,11 @@ TEST(MaiModFields, AMissingCommaOrSlashFieldIsASubscriptFailure) {
     std::string (*read)(std::string_view, int);
     const char* line;
     int n;
-  } cases[] = {{GetCommaField, "a, b, c", 4}, {GetCommaField, "a", 0}, {GetCommaField, "", 1},
-               {GetCommaField2, "a,b", 3},     {GetSlashField, "a/b", 3}};
+  } cases[] = {{GetCommaField, "a, b, c", 4},
+               {GetCommaField, "a", 0},
+               {GetCommaField, "", 1},
+               {GetCommaField2, "a,b", 3},
+               {GetSlashField, "a/b", 3}};
   for (const auto& c : cases) {
     try {
       c.read(c.line, c.n);
@@ -51,7 +54,8 @@ TEST(MaiModFields, AMissingCommaOrSlashFieldIsASubscriptFailure) {
 TEST(MaiModFields, AMissingTabFieldShowsOneBoxAndGivesNothing) {
   platform::ScriptedPlatform ui;
   EXPECT_EQ(GetTabField("a\tb\tc", 4), "");
-  EXPECT_THAT(ui.transcript.Lines(), ::testing::ElementsAre("[MsgBox] 提示 | Critical OK | 指定的字符串没有第 4个！ -> OK"));
+  EXPECT_THAT(ui.transcript.Lines(),
+              ::testing::ElementsAre("[MsgBox] 提示 | Critical OK | 指定的字符串没有第 4个！ -> OK"));
 }
 
 TEST(MaiModFields, BlankRunsSeparateSixFields) {
@@ -66,7 +70,7 @@ TEST(MaiModFields, BlankRunsSeparateSixFields) {
 TEST(MaiModFormats, PadRightCountsTheTrimmedCharacters) {
   EXPECT_EQ(PadRight("12.5", 8), "12.5    ");
   EXPECT_EQ(PadRight(" 12.5", 8), " 12.5    ");  // nine characters, its own blank kept
-  EXPECT_EQ(PadRight("界址点", 5), "界址点  ");   // characters, not bytes
+  EXPECT_EQ(PadRight("界址点", 5), "界址点  ");  // characters, not bytes
   EXPECT_EQ(PadRight("123456789", 8), "123456789");
 }
 
@@ -76,8 +80,8 @@ TEST(MaiModFormats, FormatDecimals) {
     float digits, plus;
     const char* text;
   } cases[] = {
-      {3.14159, 4, 0, "3.1416"}, {3.14159, 4, 1, "+3.1416"}, {-2, 1, 1, "-2.0"},   {0, 1, 1, "0.0"},
-      {0.5, 2, 0, "0.50"},       {12345.678, 1, 0, "12345.7"}, {2.5, 0, 0, "3."}, {-0.04, 1, 1, "0.0"},
+      {3.14159, 4, 0, "3.1416"}, {3.14159, 4, 1, "+3.1416"},   {-2, 1, 1, "-2.0"}, {0, 1, 1, "0.0"},
+      {0.5, 2, 0, "0.50"},       {12345.678, 1, 0, "12345.7"}, {2.5, 0, 0, "3."},  {-0.04, 1, 1, "0.0"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatDecimals(c.value, c.digits, c.plus), c.text) << c.value;
   // A text holding a number, as Str writes it, and a text that is none.

@@ -11,8 +11,8 @@
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/image_folder.h"
-#include "shell/settings_dialog.h"
 #include "shell/settings.h"
+#include "shell/settings_dialog.h"
 
 namespace dravik::shell {
 

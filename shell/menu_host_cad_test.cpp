@@ -12,8 +12,8 @@
 #include "cad/host/host_session.h"
 #include "platform/scripted.h"
 #include "shell/commands.h"
-#include "shell/menu_host_testutil.h"
 #include "shell/host/connect.h"
+#include "shell/menu_host_testutil.h"
 #include "shell/settings_dialog.h"
 
 namespace dravik::shell {

@@ -16,8 +16,8 @@
 #include "platform/scripted.h"
 #include "shell/commands.h"
 #include "shell/dock.h"
-#include "shell/menu_host_testutil.h"
 #include "shell/host/connect.h"
+#include "shell/menu_host_testutil.h"
 #include "shell/toolbar.h"
 #include "testsupport/qt_app.h"
 

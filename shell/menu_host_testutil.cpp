@@ -25,9 +25,8 @@ ScopedRegistrations::~ScopedRegistrations() {
 }
 
 void ScopedRegistrations::Command(const std::string& name) {
-  CommandRegistry::Instance().Register(name, [this, name](int index) {
-    runs.push_back(index < 0 ? name : name + "#" + std::to_string(index));
-  });
+  CommandRegistry::Instance().Register(
+      name, [this, name](int index) { runs.push_back(index < 0 ? name : name + "#" + std::to_string(index)); });
   commands_.push_back(name);
 }
 

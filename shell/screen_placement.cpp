@@ -1,12 +1,12 @@
 #include "shell/screen_placement.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -51,8 +51,18 @@ void ReserveTopBand(QWidget* window, int height, int left, int right) {
     if (!atom) continue;
     if (height > 0) {
       // left, right, top, bottom, then the start and end of each band.
-      std::uint32_t v[12] = {0, 0, static_cast<std::uint32_t>(height), 0, 0, 0, 0, 0,
-                             static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right), 0, 0};
+      std::uint32_t v[12] = {0,
+                             0,
+                             static_cast<std::uint32_t>(height),
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             static_cast<std::uint32_t>(left),
+                             static_cast<std::uint32_t>(right),
+                             0,
+                             0};
       const bool partial = std::strcmp(name, "_NET_WM_STRUT_PARTIAL") == 0;
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, atom->atom, XCB_ATOM_CARDINAL, 32, partial ? 12 : 4, v);
     } else {
@@ -118,8 +128,10 @@ QRect PlaceClear(const WindowFrame& window, const QRect& screen, const std::vect
             possible = false;
             break;
           }
-          if (w > 0 && (h <= 0 || w * r.height() >= h * r.width())) r.setWidth(w);
-          else r.setHeight(h);
+          if (w > 0 && (h <= 0 || w * r.height() >= h * r.width()))
+            r.setWidth(w);
+          else
+            r.setHeight(h);
           cut = true;
         }
       }
@@ -150,8 +162,10 @@ bool ScreenPlacement::Handled(QWidget* w) const {
     case Qt::Dialog:
     case Qt::Sheet:
     case Qt::Drawer:
-    case Qt::Tool: return true;
-    default: return false;  // menus, tips, splash screens
+    case Qt::Tool:
+      return true;
+    default:
+      return false;  // menus, tips, splash screens
   }
 }
 
@@ -234,9 +248,8 @@ void ScreenPlacement::Place(QWidget* w) {
       w->move(docked.toPoint());
     }
   }
-  const QRect placed = keepClear
-                           ? PlaceClear(window, screen->availableGeometry(), Covers(w))
-                           : PlaceOnScreen(window, screen->availableGeometry(), ToolbarFrame());
+  const QRect placed = keepClear ? PlaceClear(window, screen->availableGeometry(), Covers(w))
+                                 : PlaceOnScreen(window, screen->availableGeometry(), ToolbarFrame());
   if (placed == window.frame) return;
   if (placed.size() != window.frame.size()) w->resize(placed.size() - frameExtra);
   w->move(placed.topLeft());

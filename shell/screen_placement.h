@@ -11,8 +11,8 @@
 // against it.
 #pragma once
 
-#include <QObject>
 #include <QMargins>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <vector>

@@ -2,29 +2,28 @@
 
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <variant>
 
 #include "platform/basic_text.h"
 #include "platform/services.h"
+#include "shell/command_steps.h"
+#include "shell/dock.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "shell/command_steps.h"
 #include "shell/maimod_files.h"
-#include "shell/settings.h"
-#include "shell/dock.h"
 #include "shell/screen_placement.h"
+#include "shell/settings.h"
 #include "shell/widgets.h"
 
 namespace dravik::shell {
 
 namespace {
-
 
 // A value of the extended data as the text box shows it.
 std::string AsText(const host::Variant& v) {
@@ -170,8 +169,7 @@ bool Seting::ConfirmSupportFolderReset() {
       "“软件支持目录”为空，下次启动时以下设置将恢复为默认值：\r\n"
       "软件支持目录、资料存放目录、当前图像格式、行政区编码、中央子午线、比例、删减前缀、增加前缀，"
       "以及三项内部设置（QiTa1、QiTa7、QiTa8）。\r\n是否仍要保存？";
-  return platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::YesNo, "警告") ==
-         platform::Answer::Yes;
+  return platform::MsgBox(text, platform::Icon::Exclamation, platform::Buttons::YesNo, "警告") == platform::Answer::Yes;
 }
 
 void Seting::Command4_Click() { close(); }

@@ -19,13 +19,13 @@
 #include "platform/services.h"
 #include "platform/settings_store.h"
 #include "shell/commands.h"
-#include "shell/screen_placement.h"
 #include "shell/dock.h"
-#include "shell/menu_host.h"
 #include "shell/feedback_mail.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/icons.h"
+#include "shell/menu_host.h"
+#include "shell/screen_placement.h"
 #include "shell/settings.h"
 
 namespace dravik::shell {
@@ -66,10 +66,14 @@ QFont Font(const QStringList& families, double points, bool bold = false) {
 
 int VbButton(Qt::MouseButton b) {
   switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+      return 1;
+    case Qt::RightButton:
+      return 2;
+    case Qt::MiddleButton:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -105,8 +109,7 @@ const ButtonSpec kButtons[] = {
 };
 
 // The dialog a button shows, for the buttons that launch one.
-const std::map<std::string, std::string> kButtonDialogs = {
-    {"Picture20", "ZLJC"}, {"Picture15", "CASSDM"}};
+const std::map<std::string, std::string> kButtonDialogs = {{"Picture20", "ZLJC"}, {"Picture15", "CASSDM"}};
 
 }  // namespace
 
@@ -161,8 +164,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
   }
   const QPixmap& pm = available_ ? picture_ : grey_;
-  p.drawPixmap((width() - pm.width()) / 2 + (pressed_ ? 1 : 0), (height() - pm.height()) / 2 + (pressed_ ? 1 : 0),
-               pm);
+  p.drawPixmap((width() - pm.width()) / 2 + (pressed_ ? 1 : 0), (height() - pm.height()) / 2 + (pressed_ ? 1 : 0), pm);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
@@ -266,19 +268,27 @@ void MaiFrm::LayoutButtonRow() {
     PictureBox* p = AddPicture(b.name, b.left, QString::fromUtf8(b.tooltip));
     const std::string name = b.name;
     const std::string click = b.click, down = b.mouseDown;
-    if (name == "Picture1") connect(p, &PictureBox::Click, this, &MaiFrm::Picture1_Click);
-    else if (name == "Picture4") connect(p, &PictureBox::Click, this, &MaiFrm::Picture4_Click);
-    else if (name == "Picture16") connect(p, &PictureBox::Click, this, &MaiFrm::Picture16_Click);
-    else if (name == "Picture13") connect(p, &PictureBox::Click, this, &MaiFrm::Picture13_Click);
-    else if (name == "Picture15") connect(p, &PictureBox::Click, this, &MaiFrm::Picture15_Click);
-    else if (name == "Picture20") connect(p, &PictureBox::Click, this, &MaiFrm::Picture20_Click);
+    if (name == "Picture1")
+      connect(p, &PictureBox::Click, this, &MaiFrm::Picture1_Click);
+    else if (name == "Picture4")
+      connect(p, &PictureBox::Click, this, &MaiFrm::Picture4_Click);
+    else if (name == "Picture16")
+      connect(p, &PictureBox::Click, this, &MaiFrm::Picture16_Click);
+    else if (name == "Picture13")
+      connect(p, &PictureBox::Click, this, &MaiFrm::Picture13_Click);
+    else if (name == "Picture15")
+      connect(p, &PictureBox::Click, this, &MaiFrm::Picture15_Click);
+    else if (name == "Picture20")
+      connect(p, &PictureBox::Click, this, &MaiFrm::Picture20_Click);
     if (!click.empty()) connect(p, &PictureBox::Click, this, [this, click] { RunButton(click, -1); });
     if (name == "Picture17") {
       // The right button pops up the wipeout menu; the others go to the
       // wipeout command.
       connect(p, &PictureBox::MouseDown, this, [this, down](int button) {
-        if (button == 2) popup("FCK_消隐");
-        else RunButton(down, button);
+        if (button == 2)
+          popup("FCK_消隐");
+        else
+          RunButton(down, button);
       });
     } else if (!down.empty()) {
       connect(p, &PictureBox::MouseDown, this, [this, down](int button) { RunButton(down, button); });
@@ -296,8 +306,7 @@ void MaiFrm::LayoutButtonRow() {
 }
 
 void MaiFrm::LayoutLowerPanel() {
-  const QString box =
-      "background: white; border: 1px solid #c0c0c0; padding: 3px 6px; color: #333;";
+  const QString box = "background: white; border: 1px solid #c0c0c0; padding: 3px 6px; color: #333;";
   QLabel* label1 = AddLabel("Label1",
                             "Dravik 是面向测绘生产的桌面工具集：在 CASS 中检查与完善地形图数据、"
                             "处理地籍宗地与界址点、进行高斯投影与图幅计算，并提供影像、图层与图形编辑的常用辅助功能。",
@@ -375,9 +384,7 @@ std::string MaiFrm::Caption() const { return windowTitle().toStdString(); }
 
 void MaiFrm::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
 
-TwipsRect MaiFrm::Place() const {
-  return {PixelsToTwips(x()), PixelsToTwips(y()), kToolbarWidth, heightTwips_};
-}
+TwipsRect MaiFrm::Place() const { return {PixelsToTwips(x()), PixelsToTwips(y()), kToolbarWidth, heightTwips_}; }
 
 void MaiFrm::SetPlace(int left, int top) { move(Px(left), Px(top)); }
 
@@ -428,8 +435,8 @@ void MaiFrm::Form_Load() {
   // Said once, however many writes failed: the user can still work, but
   // what is set during this run will not be kept.
   if (!trouble.empty())
-    platform::MsgBox("设置文件无法读写，本次运行中更改的设置将不会保存。\r\n" + trouble, Icon::Exclamation,
-                     Buttons::Ok, "警告");
+    platform::MsgBox("设置文件无法读写，本次运行中更改的设置将不会保存。\r\n" + trouble, Icon::Exclamation, Buttons::Ok,
+                     "警告");
 }
 
 void MaiFrm::MakeTopmostStep() { MakeTopmost(this); }
@@ -469,9 +476,17 @@ std::string MaiFrm::BuildUpdateLog() const {
 void MaiFrm::WriteFirstRunDefaults() {
   if (!MaiMod::load_ini("ProgramSeting").empty()) return;
   const std::pair<const char*, const char*> defaults[] = {
-      {"ProgramSeting", "C:\\"}, {"WorkPath", "C:\\"}, {"BmpFormat", "JPG"}, {"QiTa1", ""},
-      {"QiTa2", ""},             {"QiTa3", "114.30"},  {"QiTa4", "5000"},   {"QiTa5", "..市..区"},
-      {"QiTa6", ""},             {"QiTa7", ""},        {"QiTa8", ""},
+      {"ProgramSeting", "C:\\"},
+      {"WorkPath", "C:\\"},
+      {"BmpFormat", "JPG"},
+      {"QiTa1", ""},
+      {"QiTa2", ""},
+      {"QiTa3", "114.30"},
+      {"QiTa4", "5000"},
+      {"QiTa5", "..市..区"},
+      {"QiTa6", ""},
+      {"QiTa7", ""},
+      {"QiTa8", ""},
   };
   for (const auto& [key, value] : defaults) MaiMod::save_ini(key, value);
 }
@@ -488,9 +503,10 @@ void MaiFrm::CheckVersionStamp() {
                      Buttons::Ok, "升级");
   }
   if (stamp < basic::Val(MaiMod::load_ini("ProgramUPdate"))) {
-    platform::MsgBox("程序版本较之前使用的要旧，请确认软件的最新版本！\r\n旧版本会导致处理出现错误，请谨慎使用！\r\n"
-                     "最新版本请从工具条下方的“软件下载链接”下载。",
-                     Icon::Critical, Buttons::Ok, "警告");
+    platform::MsgBox(
+        "程序版本较之前使用的要旧，请确认软件的最新版本！\r\n旧版本会导致处理出现错误，请谨慎使用！\r\n"
+        "最新版本请从工具条下方的“软件下载链接”下载。",
+        Icon::Critical, Buttons::Ok, "警告");
     MaiMod::save_ini("ProgramSYCS", "-1");
   }
   if (stamp > basic::Val(MaiMod::load_ini("ProgramUPdate"))) {
@@ -552,17 +568,23 @@ bool MaiFrm::eventFilter(QObject* watched, QEvent* e) {
     // The title drags the window, as the background does.
     auto* m = static_cast<QMouseEvent*>(e);
     switch (e->type()) {
-      case QEvent::MouseButtonPress: BeginDrag(m->globalPosition().toPoint()); return true;
-      case QEvent::MouseMove: Drag(m->globalPosition().toPoint()); return true;
-      case QEvent::MouseButtonRelease: EndDrag(); return true;
-      default: return false;
+      case QEvent::MouseButtonPress:
+        BeginDrag(m->globalPosition().toPoint());
+        return true;
+      case QEvent::MouseMove:
+        Drag(m->globalPosition().toPoint());
+        return true;
+      case QEvent::MouseButtonRelease:
+        EndDrag();
+        return true;
+      default:
+        return false;
     }
   }
   if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
     const std::map<QString, void (MaiFrm::*)()> clicks = {
-        {"Label12", &MaiFrm::Label12_Click}, {"Label20", &MaiFrm::Label20_Click},
-        {"Label21", &MaiFrm::Label21_Click}, {"Label19", &MaiFrm::Label19_Click},
-        {"Image1", &MaiFrm::Image1_Click},   {"Label5", &MaiFrm::Label5_Click},
+        {"Label12", &MaiFrm::Label12_Click}, {"Label20", &MaiFrm::Label20_Click}, {"Label21", &MaiFrm::Label21_Click},
+        {"Label19", &MaiFrm::Label19_Click}, {"Image1", &MaiFrm::Image1_Click},   {"Label5", &MaiFrm::Label5_Click},
     };
     if (auto it = clicks.find(name); it != clicks.end()) {
       (this->*it->second)();
@@ -623,9 +645,7 @@ void MaiFrm::Command2_MouseDown(int button) {
   }
 }
 
-void MaiFrm::Picture13_Click() {
-  SetHeightTwips(Unfolded() ? kToolbarFoldedHeight : kToolbarUnfoldedHeight);
-}
+void MaiFrm::Picture13_Click() { SetHeightTwips(Unfolded() ? kToolbarFoldedHeight : kToolbarUnfoldedHeight); }
 
 void MaiFrm::Picture15_Click() {
   if (!CommandRegistry::Instance().Busy()) DialogRegistry::Instance().Show("CASSDM", ShowMode::Modeless);

@@ -39,8 +39,6 @@ std::string FolderDisplayForm(std::string_view folder) {
   return basic::Left(folder, 13) + "..." + basic::Right(folder, 15);
 }
 
-std::string WorkFolderCaption(std::string_view folder) {
-  return "Dravik [Kestor]->" + FolderDisplayForm(folder);
-}
+std::string WorkFolderCaption(std::string_view folder) { return "Dravik [Kestor]->" + FolderDisplayForm(folder); }
 
 }  // namespace dravik::shell

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QApplication>
 #include <QScreen>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +18,9 @@
 #include "platform/scripted.h"
 #include "shell/commands.h"
 #include "shell/dock.h"
+#include "shell/host/connect.h"
 #include "shell/menu_host.h"
 #include "shell/menu_host_testutil.h"
-#include "shell/host/connect.h"
 
 namespace dravik::shell {
 namespace {
@@ -79,10 +79,22 @@ TEST_F(MaiFrmTest, FirstStartWelcomesWritesTheDefaultsAndAnnouncesTheVersion) {
   EXPECT_TRUE(boxes[2].text.ends_with("\r\n\r\n还有1次提示。")) << boxes[2].text;
 
   const std::pair<const char*, const char*> expected[] = {
-      {"Filepath", "E:\\"},     {"Filepath1", "..."},        {"Filepath2", "..."},  {"Filepath3", "..."},
-      {"ProgramSeting", "C:\\"}, {"WorkPath", "C:\\"},        {"BmpFormat", "JPG"},  {"QiTa1", ""},
-      {"QiTa2", ""},            {"QiTa3", "114.30"},         {"QiTa4", "5000"},     {"QiTa5", "..市..区"},
-      {"QiTa6", ""},            {"QiTa7", ""},               {"QiTa8", ""},         {"ProgramUPdate", "131203"},
+      {"Filepath", "E:\\"},
+      {"Filepath1", "..."},
+      {"Filepath2", "..."},
+      {"Filepath3", "..."},
+      {"ProgramSeting", "C:\\"},
+      {"WorkPath", "C:\\"},
+      {"BmpFormat", "JPG"},
+      {"QiTa1", ""},
+      {"QiTa2", ""},
+      {"QiTa3", "114.30"},
+      {"QiTa4", "5000"},
+      {"QiTa5", "..市..区"},
+      {"QiTa6", ""},
+      {"QiTa7", ""},
+      {"QiTa8", ""},
+      {"ProgramUPdate", "131203"},
       {"ProgramSYCS", " 1"},
   };
   for (const auto& [key, value] : expected) EXPECT_EQ(Stored(key), value) << key;
@@ -118,7 +130,8 @@ TEST_F(MaiFrmTest, AStartAfterALaterBuildWarnsAndStopsTheNotices) {
   const auto boxes = Start();
   ASSERT_EQ(Titles(boxes), std::vector<std::string>{"警告"});
   EXPECT_EQ(boxes[0].icon, Icon::Critical);
-  EXPECT_EQ(boxes[0].text.rfind("程序版本较之前使用的要旧，请确认软件的最新版本！\r\n旧版本会导致处理出现错误，请谨慎使用！\r\n", 0),
+  EXPECT_EQ(boxes[0].text.rfind(
+                "程序版本较之前使用的要旧，请确认软件的最新版本！\r\n旧版本会导致处理出现错误，请谨慎使用！\r\n", 0),
             0u);
   EXPECT_EQ(Stored("ProgramSYCS"), "-1");
   EXPECT_EQ(Stored("ProgramUPdate"), "140101");
@@ -147,10 +160,12 @@ TEST_F(MaiFrmTest, AnEmptiedSupportFolderResetsTheWholeDefaultBlock) {
 }
 
 TEST_F(MaiFrmTest, TheCaptionShowsLongFoldersShortened) {
-  EXPECT_EQ(WorkFolderCaption("D:\\Maps\\2013\\Tiles\\Region7\\JPG"), "Dravik [Kestor]->D:\\Maps\\2013\\...les\\Region7\\JPG");
+  EXPECT_EQ(WorkFolderCaption("D:\\Maps\\2013\\Tiles\\Region7\\JPG"),
+            "Dravik [Kestor]->D:\\Maps\\2013\\...les\\Region7\\JPG");
   EXPECT_EQ(WorkFolderCaption("D:\\Maps\\2013\\Tiles\\R"), "Dravik [Kestor]->D:\\Maps\\2013\\Tiles\\R");  // 20: whole
-  EXPECT_EQ(FolderDisplayForm("D:\\Maps\\2013\\Tiles\\Ra").size(), 31u);                             // 21: 13 + 3 + 15
-  EXPECT_EQ(FolderDisplayForm("D:\\影像\\二〇一三年\\第七区域\\正射影像\\JPG"), "D:\\影像\\二〇一三年\\第...年\\第七区域\\正射影像\\JPG");
+  EXPECT_EQ(FolderDisplayForm("D:\\Maps\\2013\\Tiles\\Ra").size(), 31u);  // 21: 13 + 3 + 15
+  EXPECT_EQ(FolderDisplayForm("D:\\影像\\二〇一三年\\第七区域\\正射影像\\JPG"),
+            "D:\\影像\\二〇一三年\\第...年\\第七区域\\正射影像\\JPG");
 
   ui.settings.Write("Filepath", "D:\\Maps\\2013\\Tiles\\Region7\\JPG");
   Start();
@@ -172,15 +187,14 @@ TEST(SnapToScreenEdges, TheWrittenCases) {
     int left, top, height;
     int wantLeft, wantTop;
   } cases[] = {
-      {4100, 5000, 850, 4280, 5000},   // within 200 of the right edge: flush
-      {4079, 5000, 850, 4079, 5000},   // just outside the 200
-      {5000, 5000, 850, 4280, 5000},   // past the right edge
-      {150, 150, 850, 0, 0},           // near the top left corner
-      {200, 200, 850, 200, 200},       // exactly 200 stays
-      {-300, -40, 850, 0, 0},          // off the screen at the top left
-      {1000, 10500, 850, 1000, 10270}, // 400 stay free at the bottom
-      {1000, 10270, 850, 1000, 10270},
-      {1000, 8000, 3440, 1000, 7680},  // unfolded: 400 below its unfolded bottom
+      {4100, 5000, 850, 4280, 5000},                                    // within 200 of the right edge: flush
+      {4079, 5000, 850, 4079, 5000},                                    // just outside the 200
+      {5000, 5000, 850, 4280, 5000},                                    // past the right edge
+      {150, 150, 850, 0, 0},                                            // near the top left corner
+      {200, 200, 850, 200, 200},                                        // exactly 200 stays
+      {-300, -40, 850, 0, 0},                                           // off the screen at the top left
+      {1000, 10500, 850, 1000, 10270},                                  // 400 stay free at the bottom
+      {1000, 10270, 850, 1000, 10270}, {1000, 8000, 3440, 1000, 7680},  // unfolded: 400 below its unfolded bottom
   };
   for (const Case& c : cases) {
     const TwipsRect r = SnapToScreenEdges({c.left, c.top, 11080, c.height}, 15360, 11520);
@@ -402,7 +416,8 @@ TEST_F(MaiFrmTest, DraggingTheBackgroundMovesTheToolbarAndSnapsItToTheEdges) {
 TEST_F(MaiFrmTest, FilesDroppedOntoTheToolbarGoToTheirHandler) {
   Start();
   std::vector<std::string> got;
-  CommandRegistry::Instance().RegisterFiles("MaiFrm_Form_OLEDragDrop", [&](const std::vector<std::string>& f) { got = f; });
+  CommandRegistry::Instance().RegisterFiles("MaiFrm_Form_OLEDragDrop",
+                                            [&](const std::vector<std::string>& f) { got = f; });
   frm->Form_OLEDragDrop({"/tmp/tiles/H49G001001.jpg", "/tmp/b.tif"});
   CommandRegistry::Instance().UnregisterFiles("MaiFrm_Form_OLEDragDrop");
   EXPECT_EQ(got, (std::vector<std::string>{"/tmp/tiles/H49G001001.jpg", "/tmp/b.tif"}));

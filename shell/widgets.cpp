@@ -46,8 +46,7 @@ int LabelShortfall(const QLabel* label) {
   const QString text = label->text();
   if (text.isEmpty() || label->wordWrap()) return 0;
   int needed = 0;
-  if (label->textFormat() == Qt::RichText ||
-      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+  if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
     QTextDocument doc;
     doc.setDefaultFont(label->font());
     doc.setDocumentMargin(0);
@@ -90,8 +89,7 @@ int FrameShortfall(const QGroupBox* frame) {
   option.text = frame->title();
   option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
   if (frame->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
-  const QRect label =
-      frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+  const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
   const int needed = label.left() + TextWidth(frame->fontMetrics(), Shown(frame->title()));
   return std::max(0, needed - frame->width());
 }

@@ -85,9 +85,9 @@ double AngleChangeToRadian(double dms);
 /// dialog shows them.  du + fen / 60 + miao / 3600 equals the angle in
 /// degrees (to the guard of 1e-12°).
 struct DegMinSec {
-    double du = 0;    ///< whole degrees (floor)
-    double fen = 0;   ///< whole minutes, 0 to 59
-    double miao = 0;  ///< seconds with their fraction, 0 ≤ miao < 60
+  double du = 0;    ///< whole degrees (floor)
+  double fen = 0;   ///< whole minutes, 0 to 59
+  double miao = 0;  ///< seconds with their fraction, 0 ≤ miao < 60
 };
 
 /// Radians → degrees, minutes, seconds.

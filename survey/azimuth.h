@@ -17,9 +17,9 @@ namespace dravik::survey {
 
 /// What FangWeiJiao returns.
 enum AzimuthForm : int {
-    kAzimuthDms = 1,      ///< DmsAngle (dd.mmss)
-    kAzimuthRadians = 2,  ///< radians
-    kAzimuthDegrees = 3,  ///< decimal degrees
+  kAzimuthDms = 1,      ///< DmsAngle (dd.mmss)
+  kAzimuthRadians = 2,  ///< radians
+  kAzimuthDegrees = 3,  ///< decimal degrees
 };
 
 /// Survey azimuth from (X1, Y1) to (X2, Y2), survey axes.
@@ -66,7 +66,6 @@ bool PointInPolygon(std::span<const double> Xs, std::span<const double> Ys, doub
 /// The same with the last vertex index given, as the shared module takes
 /// it: vertices 0 … LastIdx of the lists are used.  Throws SurveyError when
 /// a list is shorter than LastIdx + 1; a negative LastIdx gives false.
-bool PointInPolygon(int LastIdx, std::span<const double> Xs, std::span<const double> Ys,
-                    double X, double Y);
+bool PointInPolygon(int LastIdx, std::span<const double> Xs, std::span<const double> Ys, double X, double Y);
 
 }  // namespace dravik::survey

@@ -42,8 +42,8 @@ namespace dravik::survey {
 
 /// Reference system of a computation.
 enum class Ellipsoid {
-    Beijing1954,   ///< "北京54坐标系"
-    National1980,  ///< "国家80坐标系"
+  Beijing1954,   ///< "北京54坐标系"
+  National1980,  ///< "国家80坐标系"
 };
 
 /// The ellipsoid named by the text of the projection dialog's system box:
@@ -53,8 +53,8 @@ Ellipsoid EllipsoidFromName(std::string_view name);
 
 /// What the projection dialog's controls hold at the moment of a call.
 struct ProjectionSettings {
-    Ellipsoid ellipsoid = Ellipsoid::Beijing1954;  ///< the system box
-    bool falseEasting500km = true;  ///< "Y坐标中含500公里" selected
+  Ellipsoid ellipsoid = Ellipsoid::Beijing1954;  ///< the system box
+  bool falseEasting500km = true;                 ///< "Y坐标中含500公里" selected
 };
 
 /// Easting added when the false easting is on, metres.
@@ -66,48 +66,48 @@ inline constexpr double kMaxMeridianDistanceDeg = 6;
 /// The projection for one ellipsoid and one false-easting choice; angles in
 /// radians.  Cheap to construct, immutable, safe to share between threads.
 class GaussKruger {
-public:
-    /// Throws SurveyError for an ellipsoid value outside the enumeration.
-    GaussKruger(Ellipsoid ellipsoid, bool falseEasting500km);
+ public:
+  /// Throws SurveyError for an ellipsoid value outside the enumeration.
+  GaussKruger(Ellipsoid ellipsoid, bool falseEasting500km);
 
-    /// Forward: geodetic → plane.
-    ///   in  lon0  central meridian L0, radians
-    ///   in  lat   latitude B, radians
-    ///   in  lon   longitude L, radians
-    ///   out x     northing, metres
-    ///   out y     easting from the central meridian, metres, plus 500000
-    ///             with the false easting on
-    /// Throws SurveyError for a point outside the domain (header comment).
-    void Forward(double lon0, double lat, double lon, double& x, double& y) const;
+  /// Forward: geodetic → plane.
+  ///   in  lon0  central meridian L0, radians
+  ///   in  lat   latitude B, radians
+  ///   in  lon   longitude L, radians
+  ///   out x     northing, metres
+  ///   out y     easting from the central meridian, metres, plus 500000
+  ///             with the false easting on
+  /// Throws SurveyError for a point outside the domain (header comment).
+  void Forward(double lon0, double lat, double lon, double& x, double& y) const;
 
-    /// Reverse: plane → geodetic.
-    ///   in  lon0  central meridian L0, radians
-    ///   in  x     northing, metres
-    ///   in  y     easting, metres, including the 500000 when the false
-    ///             easting is on
-    ///   out lat   latitude B, radians
-    ///   out lon   longitude L, radians
-    /// Throws SurveyError for a point outside the domain (header comment).
-    void Reverse(double lon0, double x, double y, double& lat, double& lon) const;
+  /// Reverse: plane → geodetic.
+  ///   in  lon0  central meridian L0, radians
+  ///   in  x     northing, metres
+  ///   in  y     easting, metres, including the 500000 when the false
+  ///             easting is on
+  ///   out lat   latitude B, radians
+  ///   out lon   longitude L, radians
+  /// Throws SurveyError for a point outside the domain (header comment).
+  void Reverse(double lon0, double x, double y, double& lat, double& lon) const;
 
-    Ellipsoid ellipsoid() const { return ellipsoid_; }
-    bool falseEasting500km() const { return falseEasting_; }
+  Ellipsoid ellipsoid() const { return ellipsoid_; }
+  bool falseEasting500km() const { return falseEasting_; }
 
-private:
-    Ellipsoid ellipsoid_;
-    bool falseEasting_;
+ private:
+  Ellipsoid ellipsoid_;
+  bool falseEasting_;
 };
 
 /// Plane coordinates in metres (survey axes: x north, y east).
 struct GaussPoint {
-    double x = 0;
-    double y = 0;
+  double x = 0;
+  double y = 0;
 };
 
 /// Geodetic coordinates as DmsAngle values (dd.mmss).
 struct GeodeticDms {
-    double B = 0;  ///< latitude
-    double L = 0;  ///< longitude
+  double B = 0;  ///< latitude
+  double L = 0;  ///< longitude
 };
 
 /// Forward computation of the projection dialog.
@@ -117,8 +117,7 @@ struct GeodeticDms {
 ///   returns x and y in metres (y with 500000 when the false easting is on).
 /// 1954, false easting on, B 23.0, L 114.3, L0 114 gives
 /// x = 2544670.328, y = 551262.587.  Throws SurveyError as Forward does.
-GaussPoint ZuoBiaoZhengSuan(double InputOfB, double InputOfL, double InputOfL0,
-                            const ProjectionSettings& settings);
+GaussPoint ZuoBiaoZhengSuan(double InputOfB, double InputOfL, double InputOfL0, const ProjectionSettings& settings);
 
 /// Inverse computation of the projection dialog.
 ///   in  InputOfx, InputOfy   metres; InputOfy includes the 500000 when the
@@ -127,8 +126,7 @@ GaussPoint ZuoBiaoZhengSuan(double InputOfB, double InputOfL, double InputOfL0,
 ///   in  settings             ellipsoid and false easting
 ///   returns B and L as DmsAngle values (RadianChangeToAngle).
 /// Throws SurveyError as Reverse does.
-GeodeticDms ZuoBiaoFanSuan(double InputOfx, double InputOfy, double InputOfL0,
-                           const ProjectionSettings& settings);
+GeodeticDms ZuoBiaoFanSuan(double InputOfx, double InputOfy, double InputOfL0, const ProjectionSettings& settings);
 
 /// The central meridian the dialog suggests for a longitude: the multiple of
 /// 3 degrees nearest to it (the 3° zone the point lies in), in whole degrees.

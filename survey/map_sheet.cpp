@@ -5,7 +5,7 @@
 namespace dravik::survey {
 
 MapSheetCorner MapSheetOf(double north, double east) {
-    return {std::floor(north / kMapSheetNorth) * kMapSheetNorth, std::floor(east / kMapSheetEast) * kMapSheetEast};
+  return {std::floor(north / kMapSheetNorth) * kMapSheetNorth, std::floor(east / kMapSheetEast) * kMapSheetEast};
 }
 
 }  // namespace dravik::survey

@@ -13,8 +13,8 @@ inline constexpr double kMapSheetEast = 250;
 
 /// The south-west corner of a sheet, metres.
 struct MapSheetCorner {
-    double north = 0;
-    double east = 0;
+  double north = 0;
+  double east = 0;
 };
 
 /// The sheet that holds the point (north, east), metres: each coordinate

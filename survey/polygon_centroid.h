@@ -12,9 +12,9 @@ namespace dravik::survey {
 
 /// What SignedAreaCentroid gives.
 struct AreaCentroid {
-    double area = 0;  ///< signed, square units; positive for a clockwise polygon
-    double cx = 0;    ///< centroid
-    double cy = 0;
+  double area = 0;  ///< signed, square units; positive for a clockwise polygon
+  double cx = 0;    ///< centroid
+  double cy = 0;
 };
 
 /// Signed area and centroid of the polygon through the vertices, with

@@ -44,14 +44,14 @@ namespace dravik::survey {
 
 /// One scale of the series.
 struct SheetScale {
-    int denominator;  ///< 1000000, 500000, …, 500
-    char letter;      ///< scale letter; 'A' for 1:1,000,000 (not written)
-    double dB;        ///< sheet height, decimal degrees of latitude
-    double dL;        ///< sheet width, decimal degrees of longitude
-    int count;        ///< rows (and columns) in a 1:1,000,000 sheet
-    int digits;       ///< digits of the row and of the column in the number
-    int oldDivisor;   ///< rows of this scale in a 1:100,000 sheet (old-style
-                      ///< numbers); 0 where there is no old-style number
+  int denominator;  ///< 1000000, 500000, …, 500
+  char letter;      ///< scale letter; 'A' for 1:1,000,000 (not written)
+  double dB;        ///< sheet height, decimal degrees of latitude
+  double dL;        ///< sheet width, decimal degrees of longitude
+  int count;        ///< rows (and columns) in a 1:1,000,000 sheet
+  int digits;       ///< digits of the row and of the column in the number
+  int oldDivisor;   ///< rows of this scale in a 1:100,000 sheet (old-style
+                    ///< numbers); 0 where there is no old-style number
 };
 
 /// All scales, 1:1,000,000 first.
@@ -88,11 +88,11 @@ std::optional<std::string> NewToOldSheetNo(std::string_view number);
 
 /// A new-style number taken apart.
 struct SheetNumber {
-    char rowLetter = 'A';                ///< 'A' (0°–4° N) to 'W'
-    int column = 31;                     ///< 1:1,000,000 column, 31 = 0°–6° E
-    const SheetScale* scale = nullptr;   ///< never null after parsing
-    int row = 0;                         ///< 1 = northernmost (0 at 1:1,000,000)
-    int col = 0;                         ///< 1 = westernmost (0 at 1:1,000,000)
+  char rowLetter = 'A';               ///< 'A' (0°–4° N) to 'W'
+  int column = 31;                    ///< 1:1,000,000 column, 31 = 0°–6° E
+  const SheetScale* scale = nullptr;  ///< never null after parsing
+  int row = 0;                        ///< 1 = northernmost (0 at 1:1,000,000)
+  int col = 0;                        ///< 1 = westernmost (0 at 1:1,000,000)
 };
 
 /// Reads a new-style number (either case).  Throws SurveyError naming the
@@ -102,7 +102,7 @@ SheetNumber ParseSheetNumber(std::string_view number);
 
 /// The graticule lines that bound a sheet, decimal degrees.
 struct SheetBounds {
-    double south = 0, west = 0, north = 0, east = 0;
+  double south = 0, west = 0, north = 0, east = 0;
 };
 
 /// Corners of a sheet: west = 6·(column − 31) + ΔL·(col − 1),

@@ -13,15 +13,15 @@
 namespace dravik::survey {
 
 class SurveyError : public std::runtime_error {
-public:
-    explicit SurveyError(const std::string& what) : std::runtime_error(what) {}
+ public:
+  explicit SurveyError(const std::string& what) : std::runtime_error(what) {}
 };
 
 // A point too far from the central meridian for its zone: the one refusal
 // that a different central meridian mends.
 class OutsideZoneError : public SurveyError {
-public:
-    using SurveyError::SurveyError;
+ public:
+  using SurveyError::SurveyError;
 };
 
 }  // namespace dravik::survey

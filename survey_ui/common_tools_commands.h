@@ -14,8 +14,8 @@ namespace dravik::survey {
 /// instrument height i and target height t (metres), and whether D is a
 /// slope distance.
 struct HeightInput {
-    std::string verticalAngle, distance, instrumentHeight, targetHeight;
-    bool slope = false;
+  std::string verticalAngle, distance, instrumentHeight, targetHeight;
+  bool slope = false;
 };
 
 /// h = tan v · D + i − t for a horizontal distance, h = sin v · D + i − t
@@ -33,8 +33,8 @@ void CalculateHeightDifference(const HeightInput& input);
 /// "结果：30度15分20.01秒": the azimuth from (X, Y) to (X1, Y1), survey axes,
 /// with the seconds rounded to hundredths.  Nothing, with `why`, when a box
 /// is not a number or the two points coincide ("两点重合，没有方位角").
-std::optional<std::string> AzimuthText(std::string_view X, std::string_view Y, std::string_view X1,
-                                       std::string_view Y1, std::string& why);
+std::optional<std::string> AzimuthText(std::string_view X, std::string_view Y, std::string_view X1, std::string_view Y1,
+                                       std::string& why);
 /// 计 算 of the azimuth: the box (information, "反算结果"), or the reason
 /// (critical, "错误").
 void CalculateAzimuth(std::string_view X, std::string_view Y, std::string_view X1, std::string_view Y1);

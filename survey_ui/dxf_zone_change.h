@@ -52,50 +52,48 @@ namespace dravik::survey {
 /// One zone change: the ellipsoid and false easting of both computations,
 /// and the two central meridians as DmsAngle values (114, 117).
 struct ZoneChange {
-    ProjectionSettings settings;
-    double fromMeridian = 114;
-    double toMeridian = 117;
+  ProjectionSettings settings;
+  double fromMeridian = 114;
+  double toMeridian = 117;
 };
 
 /// Drawing point (x east, y north, metres) in the zone of fromMeridian →
 /// the same ground point in the zone of toMeridian.
 class ZoneChanger {
-public:
-    explicit ZoneChanger(const ZoneChange& change);
-    /// in/out east, north: drawing x and y (survey Y and X).  Throws
-    /// SurveyError for a point the projection does not hold (GaussKruger).
-    void Convert(double& east, double& north) const;
+ public:
+  explicit ZoneChanger(const ZoneChange& change);
+  /// in/out east, north: drawing x and y (survey Y and X).  Throws
+  /// SurveyError for a point the projection does not hold (GaussKruger).
+  void Convert(double& east, double& north) const;
 
-private:
-    GaussKruger gk_;
-    double from_;  // radians
-    double to_;    // radians
+ private:
+  GaussKruger gk_;
+  double from_;  // radians
+  double to_;    // radians
 };
 
 /// What a rewrite did.
 struct DxfZoneChangeResult {
-    bool ok = false;
-    std::string error;               ///< why it failed (Chinese, for the user)
-    bool entitySectionFound = false;
-    std::size_t pointsConverted = 0;
-    std::size_t entitiesConverted = 0;
-    /// Entities left untouched because their points cannot be converted
-    /// here, by entity type (a tilted entity is counted under its type).
-    std::map<std::string, std::size_t> unconverted;
+  bool ok = false;
+  std::string error;  ///< why it failed (Chinese, for the user)
+  bool entitySectionFound = false;
+  std::size_t pointsConverted = 0;
+  std::size_t entitiesConverted = 0;
+  /// Entities left untouched because their points cannot be converted
+  /// here, by entity type (a tilted entity is counted under its type).
+  std::map<std::string, std::size_t> unconverted;
 };
 
 /// Rewrites the DXF text `dxf` into `out`.  Fails (ok false, out
 /// unspecified) for a binary DXF, for a text that is not a sequence of
 /// group-code and value lines, and for a point farther than the projection
 /// reaches from either meridian (the error names its line).
-DxfZoneChangeResult RewriteDxfZone(std::string_view dxf, const ZoneChange& change,
-                                   std::string& out);
+DxfZoneChangeResult RewriteDxfZone(std::string_view dxf, const ZoneChange& change, std::string& out);
 
 /// Reads `source`, rewrites it and replaces `target` with the result in one
 /// step (a failure leaves no half-written file and an existing target
 /// untouched).  source and target may be the same file.
-DxfZoneChangeResult ChangeDxfFileZone(const std::filesystem::path& source,
-                                      const std::filesystem::path& target,
+DxfZoneChangeResult ChangeDxfFileZone(const std::filesystem::path& source, const std::filesystem::path& target,
                                       const ZoneChange& change);
 
 /// "REGION、3DSOLID" style list of the unconverted types, "" when none.

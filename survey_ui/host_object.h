@@ -11,8 +11,8 @@ namespace dravik::survey {
 
 template <class T>
 T& Need(const std::shared_ptr<T>& object) {
-    if (!object) host::Raise(host::kObjectRequired, "需要对象");
-    return *object;
+  if (!object) host::Raise(host::kObjectRequired, "需要对象");
+  return *object;
 }
 
 }  // namespace dravik::survey

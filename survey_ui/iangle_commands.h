@@ -21,9 +21,9 @@ namespace dravik::survey {
 
 /// What the window's boxes hold.
 struct IangleInput {
-    std::array<std::string, 2> distances;  ///< D1, D2 (Text2(0), Text2(1)), metres
-    /// Text1(0) to (15): a1 × 4, b1 × 4, a2 × 4, b2 × 4, millimetres.
-    std::array<std::string, 16> readings;
+  std::array<std::string, 2> distances;  ///< D1, D2 (Text2(0), Text2(1)), metres
+  /// Text1(0) to (15): a1 × 4, b1 × 4, a2 × 4, b2 × 4, millimetres.
+  std::array<std::string, 16> readings;
 };
 
 /// The defaults of the window.
@@ -31,12 +31,12 @@ IangleInput DefaultIangleInput();
 
 /// What a computation writes: everything, or nothing and why.
 struct IangleOutput {
-    std::vector<std::string> means;         ///< Text1(16) onwards, "0.0"
-    std::optional<std::string> h1, h2;      ///< Text1(20), Text1(21), "0.0"
-    std::optional<std::string> deltaLine;   ///< Label1(15)
-    std::optional<std::string> iAngleLine;  ///< Label1(14)
-    bool failed = false;  ///< a box that is no number, or D1 = D2
-    std::string why;      ///< names the box, when failed
+  std::vector<std::string> means;         ///< Text1(16) onwards, "0.0"
+  std::optional<std::string> h1, h2;      ///< Text1(20), Text1(21), "0.0"
+  std::optional<std::string> deltaLine;   ///< Label1(15)
+  std::optional<std::string> iAngleLine;  ///< Label1(14)
+  bool failed = false;                    ///< a box that is no number, or D1 = D2
+  std::string why;                        ///< names the box, when failed
 };
 
 /// The boxes as the window labels them, for the messages: D1, D2 and the

@@ -16,32 +16,32 @@ class QPushButton;
 namespace dravik::survey {
 
 class Iangle : public QWidget {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    explicit Iangle(QWidget* parent = nullptr);
+ public:
+  explicit Iangle(QWidget* parent = nullptr);
 
-    // ---- event handlers ------------------------------------------------------
-    void Form_Load();
-    // 0 清除, 1 计算, 2 退出.
-    void Command1_Click(int index);
+  // ---- event handlers ------------------------------------------------------
+  void Form_Load();
+  // 0 清除, 1 计算, 2 退出.
+  void Command1_Click(int index);
 
-    // ---- what the controls hold ----------------------------------------------
-    IangleInput Input() const;
-    QLineEdit* Text1(int index) const { return text1_.at(index); }
-    QLineEdit* Text2(int index) const { return text2_.at(index); }
-    QLabel* Label1(int index) const;  // 14 and 15
-    QPushButton* Command1(int index) const { return command1_.at(index); }
+  // ---- what the controls hold ----------------------------------------------
+  IangleInput Input() const;
+  QLineEdit* Text1(int index) const { return text1_.at(index); }
+  QLineEdit* Text2(int index) const { return text2_.at(index); }
+  QLabel* Label1(int index) const;  // 14 and 15
+  QPushButton* Command1(int index) const { return command1_.at(index); }
 
-private:
-    void Layout();
-    void Show(const IangleOutput& out);
+ private:
+  void Layout();
+  void Show(const IangleOutput& out);
 
-    std::array<QLineEdit*, 22> text1_{};
-    std::array<QLineEdit*, 2> text2_{};
-    QLabel* label14_ = nullptr;
-    QLabel* label15_ = nullptr;
-    std::array<QPushButton*, 3> command1_{};
+  std::array<QLineEdit*, 22> text1_{};
+  std::array<QLineEdit*, 2> text2_{};
+  QLabel* label14_ = nullptr;
+  QLabel* label15_ = nullptr;
+  std::array<QPushButton*, 3> command1_{};
 };
 
 }  // namespace dravik::survey

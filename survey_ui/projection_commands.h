@@ -30,16 +30,16 @@ inline constexpr const char* kNational1980Name = "国家80坐标系";
 
 /// What the projection dialog's controls hold.
 struct ProjectionBoxes {
-    ProjectionMode mode = ProjectionMode::Forward;
-    std::string text2, text3;  ///< known data: B, L or X, Y (north first)
-    std::string text5, text6;  ///< results: X, Y or B, L
-    std::string text7 = "114"; ///< central meridian before ("转换前:")
-    std::string text8;         ///< central meridian after ("转换后:")
-    std::string combo1 = kBeijing1954Name;  ///< system box text
-    bool falseEasting = true;  ///< Option1 index 1 "Y坐标中含500公里"
-    bool drawFrame = true;     ///< Option3 index 0 "展绘坐标" (else list corners)
+  ProjectionMode mode = ProjectionMode::Forward;
+  std::string text2, text3;               ///< known data: B, L or X, Y (north first)
+  std::string text5, text6;               ///< results: X, Y or B, L
+  std::string text7 = "114";              ///< central meridian before ("转换前:")
+  std::string text8;                      ///< central meridian after ("转换后:")
+  std::string combo1 = kBeijing1954Name;  ///< system box text
+  bool falseEasting = true;               ///< Option1 index 1 "Y坐标中含500公里"
+  bool drawFrame = true;                  ///< Option3 index 0 "展绘坐标" (else list corners)
 
-    ProjectionSettings Settings() const { return {EllipsoidFromName(combo1), falseEasting}; }
+  ProjectionSettings Settings() const { return {EllipsoidFromName(combo1), falseEasting}; }
 };
 
 // ---------------------------------------------------------------------------
@@ -47,7 +47,7 @@ struct ProjectionBoxes {
 
 /// The two result texts of a computation.
 struct ProjectionResult {
-    std::string text5, text6;
+  std::string text5, text6;
 };
 
 /// Computes in the boxes' mode: zone change (inverse on text7, forward on
@@ -94,9 +94,9 @@ ProjectionResult PickedKnownData(const host::Point3& p);
 
 /// The seven sheet labels, index 0 (1:5,000) to 6 (1:500,000).
 struct SheetLabelScale {
-    int denominator;
-    const char* prefix;  ///< eight characters of scale, then "图号："
-    bool oldStyle;       ///< the tooltip gets the old-style number
+  int denominator;
+  const char* prefix;  ///< eight characters of scale, then "图号："
+  bool oldStyle;       ///< the tooltip gets the old-style number
 };
 const std::array<SheetLabelScale, 7>& SheetLabelScales();
 inline constexpr const char* kSheetLabelTooltip = "双击此处可展绘图幅";
@@ -111,23 +111,22 @@ SheetPointCheck CheckSheetPoint(std::string_view latitude, std::string_view long
 void ShowSheetPointCheck(SheetPointCheck check);
 
 struct SheetLabel {
-    std::string caption;
-    std::optional<std::string> tooltip;  ///< set for the old-style labels
+  std::string caption;
+  std::optional<std::string> tooltip;  ///< set for the old-style labels
 };
 /// The labels in index order, as far as they could be computed; `failed`
 /// when one could not (a text that is not a number as a whole): the box
 /// "数据格式为其它错误！" has then been shown.
-std::vector<SheetLabel> SheetLabelsOfPoint(std::string_view latitude, std::string_view longitude,
-                                           bool& failed);
+std::vector<SheetLabel> SheetLabelsOfPoint(std::string_view latitude, std::string_view longitude, bool& failed);
 
 // ---------------------------------------------------------------------------
 // Sheet frames (a click on a sheet label)
 
 struct SheetFrame {
-    std::string number;                 ///< the 10-character sheet number
-    std::array<GaussPoint, 4> corners;  ///< south-west, south-east, north-east, north-west
-    host::Point3 centre;                ///< drawing point (east, north, 0)
-    double textHeight = 0;
+  std::string number;                 ///< the 10-character sheet number
+  std::array<GaussPoint, 4> corners;  ///< south-west, south-east, north-east, north-west
+  host::Point3 centre;                ///< drawing point (east, north, 0)
+  double textHeight = 0;
 };
 
 /// The frame of the sheet whose number ends the caption, projected on the
@@ -163,9 +162,9 @@ void PlotZoneChangePoints(const ProjectionBoxes& boxes);
 /// The files of a zone change, in `folder`: "CurDXF114" (the export name,
 /// without its ".DXF"), "114TO117.DXF" and "北京54坐标系117.dwg".
 struct ZoneChangeFiles {
-    std::filesystem::path exportBase;
-    std::filesystem::path converted;
-    std::filesystem::path drawing;
+  std::filesystem::path exportBase;
+  std::filesystem::path converted;
+  std::filesystem::path drawing;
 };
 ZoneChangeFiles ZoneChangeFileNames(const ProjectionBoxes& boxes, const std::filesystem::path& folder);
 

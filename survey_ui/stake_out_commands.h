@@ -16,21 +16,21 @@ namespace dravik::survey {
 
 /// What the window's boxes hold (Text22(2), (3), (5) to (9)).
 struct StakeOutInput {
-    std::string stationX = "100", stationY = "100";
-    std::string orientX = "200", orientY = "200";
-    std::string orientReading = "0.0000";  ///< DmsAngle
-    std::string pointX = "136.6025", pointY = "236.6025";
+  std::string stationX = "100", stationY = "100";
+  std::string orientX = "200", orientY = "200";
+  std::string orientReading = "0.0000";  ///< DmsAngle
+  std::string pointX = "136.6025", pointY = "236.6025";
 };
 
 struct StakeOut {
-    double readingDegrees = 0;  ///< the circle reading to set, [0, 360)
-    double distance = 0;        ///< metres
+  double readingDegrees = 0;  ///< the circle reading to set, [0, 360)
+  double distance = 0;        ///< metres
 };
 
 /// The boxes as the window labels them, for the messages, in the order of
 /// StakeOutInput.
-inline constexpr const char* kStakeOutBoxNames[7] = {
-    "测站点坐标 X", "测站点坐标 Y", "定向点坐标 X", "定向点坐标 Y", "定向角", "放样点坐标 X", "放样点坐标 Y"};
+inline constexpr const char* kStakeOutBoxNames[7] = {"测站点坐标 X", "测站点坐标 Y", "定向点坐标 X", "定向点坐标 Y",
+                                                     "定向角",       "放样点坐标 X", "放样点坐标 Y"};
 
 /// The reading and the distance; nothing, with `why` naming the reason,
 /// when a box is not a number (letters, or empty) or when the orientation
@@ -52,7 +52,7 @@ const char* StakeOutPickPrompt(int index);
 
 /// The texts a picked point writes into its X and Y boxes.
 struct PickedXY {
-    std::string x, y;
+  std::string x, y;
 };
 
 /// A pick button: looks the CAD up, hides the window (hideWindow), brings

@@ -15,16 +15,16 @@ namespace dravik::survey {
 // Runs testdata/zone_oracle.py with the arguments: its output (errors
 // too), its exit status in *status.
 inline std::string RunZoneOracle(const std::vector<std::string>& args, int* status = nullptr) {
-    return testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/zone_oracle.py", args, status, true);
+  return testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/zone_oracle.py", args, status, true);
 }
 
 class SurveyUiTest : public testsupport::CadSessionTest {
-protected:
-    SurveyUiTest() : CadSessionTest({.startCad = false}) { testsupport::EnsureQtApp(); }
+ protected:
+  SurveyUiTest() : CadSessionTest({.startCad = false}) { testsupport::EnsureQtApp(); }
 
-    host::DocumentPtr Doc() const { return server.Session()->ActiveDocument(); }
-    host::BlockPtr ModelSpace() const { return Doc()->ModelSpace(); }
-    std::string LastBoxText() const { return ui.boxes.shown.empty() ? "" : ui.boxes.shown.back().text; }
+  host::DocumentPtr Doc() const { return server.Session()->ActiveDocument(); }
+  host::BlockPtr ModelSpace() const { return Doc()->ModelSpace(); }
+  std::string LastBoxText() const { return ui.boxes.shown.empty() ? "" : ui.boxes.shown.back().text; }
 };
 
 }  // namespace dravik::survey

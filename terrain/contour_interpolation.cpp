@@ -4,8 +4,8 @@
 
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
+#include "terrain/terrain_steps.h"
 
 namespace dravik::terrain {
 
@@ -25,8 +25,7 @@ std::optional<host::Point3> AskPoint(const host::DocumentPtr& doc, const std::st
 
 host::EntityPtr MakeAnnotation(const host::DocumentPtr& doc, const host::Point3& p, double height) {
   host::ResumeNext step;
-  auto text = step.value([&] { return doc->ModelSpace()->AddText(AnnotationText(p.z), p, height); })
-                  .value_or(nullptr);
+  auto text = step.value([&] { return doc->ModelSpace()->AddText(AnnotationText(p.z), p, height); }).value_or(nullptr);
   if (!text) return nullptr;
   step([&] { text->SetLayer("gcd"); });
   step([&] { text->SetAlignment(host::Alignment::MiddleLeft); });
@@ -40,9 +39,8 @@ host::EntityPtr MakeAnnotation(const host::DocumentPtr& doc, const host::Point3&
 
 host::EntityPtr MakePoint(const host::DocumentPtr& doc, const host::Point3& p, double scale) {
   host::ResumeNext step;
-  auto point = step.value([&] {
-                     return doc->ModelSpace()->InsertBlock(p, kElevationPointBlock, scale, scale, 1, 0);
-                   }).value_or(nullptr);
+  auto point = step.value([&] { return doc->ModelSpace()->InsertBlock(p, kElevationPointBlock, scale, scale, 1, 0); })
+                   .value_or(nullptr);
   if (!point) return nullptr;
   step([&] { point->SetLayer("gcd"); });
   SetFeatureCode(point, kElevationPointCode);
@@ -68,9 +66,9 @@ void InterpolateBetweenContours() {
   host::ResumeNext step;
   // A cancelled question counts as the empty answer: 1:500.
   const std::string answer =
-      step.value([&] {
-            return doc->Utility().GetString(true, "输入绘图比例尺: (<1> 1:500 /<2> 1:1000 / <3> 1:2000):");
-          }).value_or("");
+      step.value(
+              [&] { return doc->Utility().GetString(true, "输入绘图比例尺: (<1> 1:500 /<2> 1:1000 / <3> 1:2000):"); })
+          .value_or("");
   // Nearest snap while the contours are picked; the user's snap comes back.
   shell::VariableGuard snap(doc);
   snap.Set("OSMODE", std::int32_t{512});

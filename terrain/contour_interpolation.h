@@ -17,8 +17,8 @@ namespace dravik::terrain {
 
 // What the scale answer selects for the whole run.
 struct InterpolationScale {
-  double textHeight;   // annotation height: 1, 2, 4
-  double blockScale;   // point symbol scale in x and y: 0.5, 1, 2
+  double textHeight;  // annotation height: 1, 2, 4
+  double blockScale;  // point symbol scale in x and y: 0.5, 1, 2
 };
 // "1"/"a"/"" 1:500, "2"/"b" 1:1000, "3"/"c" 1:2000, compared exactly (case
 // included); anything else as 1:500.

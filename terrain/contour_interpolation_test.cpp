@@ -18,8 +18,7 @@ TEST(InterpolationScaleTest, AnswersSelectHeightAndScale) {
     double height, scale;
   };
   for (const Case& c : {Case{"1", 1, 0.5}, Case{"a", 1, 0.5}, Case{"", 1, 0.5}, Case{"2", 2, 1}, Case{"b", 2, 1},
-                        Case{"3", 4, 2}, Case{"c", 4, 2}, Case{"B", 1, 0.5}, Case{"2 ", 1, 0.5},
-                        Case{"x", 1, 0.5}}) {
+                        Case{"3", 4, 2}, Case{"c", 4, 2}, Case{"B", 1, 0.5}, Case{"2 ", 1, 0.5}, Case{"x", 1, 0.5}}) {
     EXPECT_DOUBLE_EQ(ScaleForAnswer(c.answer).textHeight, c.height) << c.answer;
     EXPECT_DOUBLE_EQ(ScaleForAnswer(c.answer).blockScale, c.scale) << c.answer;
   }

@@ -29,13 +29,17 @@ std::vector<std::string> ControlPointFields(std::string_view line, int format) {
   std::vector<std::string> fields;
   for (int n = 1; n <= 4; ++n) {
     switch (format) {
-      case 1: fields.push_back(shell::MaiMod::GetSpaceField(line, n)); break;
+      case 1:
+        fields.push_back(shell::MaiMod::GetSpaceField(line, n));
+        break;
       case 2: {
         host::ResumeNext step;
         fields.push_back(step.value([&] { return shell::MaiMod::GetCommaField2(line, n); }).value_or(""));
         break;
       }
-      default: fields.push_back(shell::MaiMod::GetTabField(line, n)); break;
+      default:
+        fields.push_back(shell::MaiMod::GetTabField(line, n));
+        break;
     }
   }
   return fields;
@@ -77,7 +81,6 @@ namespace {
 void Notice(const std::string& text, platform::Icon icon, const std::string& title = "提示") {
   platform::MsgBox(text, icon, platform::Buttons::Ok, title);
 }
-
 
 // ---------------------------------------------------------------------------
 // CASS控制点: the plotting script

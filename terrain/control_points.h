@@ -31,8 +31,7 @@ bool PassesNameFilter(std::string_view name, std::string_view answer);
 // code, east before north, the height, the name.  A field that would not
 // stay one answer (a blank in it, or a leading parenthesis that would run
 // LISP) is quoted; nullopt when a field cannot be made safe.
-std::optional<std::vector<std::string>> PlottingRecord(const std::vector<std::string>& fields,
-                                                       const std::string& code);
+std::optional<std::vector<std::string>> PlottingRecord(const std::vector<std::string>& fields, const std::string& code);
 
 // The report line: name, x, y (three decimals each), height.
 std::string ControlPointLine(std::string_view name, double x, double y, std::string_view height);

@@ -66,12 +66,13 @@ TEST_F(PlottingScriptTest, ListedPointsBecomeDdRecords) {
   WriteFile("d:\\kzd.txt", {"K1 100.125 200.250 12.3", "k2  101   201 13", "JK1 1 2 3"});
   Answers("d:\\kzd.txt", "k", "1");
   WritePlottingScript(1);
-  EXPECT_EQ(ScriptBytes(), GbkLines({"DD", "131500", "200.250,100.125", "12.3", "K1", "DD", "131500", "201,101", "13",
-                                     "k2"}));
+  EXPECT_EQ(ScriptBytes(),
+            GbkLines({"DD", "131500", "200.250,100.125", "12.3", "K1", "DD", "131500", "201,101", "13", "k2"}));
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
   EXPECT_EQ(ui.boxes.shown[0].title, "CASS功能");
   EXPECT_EQ(ui.boxes.shown[0].text,
-            "已经生成在本程序目录下的[Zd.scr]展点文件！\r请在CASS系统下命令行下用Script命令调用该文件。\r同时需预先设定绘图比例尺。");
+            "已经生成在本程序目录下的[Zd.scr]"
+            "展点文件！\r请在CASS系统下命令行下用Script命令调用该文件。\r同时需预先设定绘图比例尺。");
   EXPECT_EQ(ui.inputs.asked[0].title, "符号标识");
   EXPECT_EQ(ui.inputs.asked[0].defaultText, "所有");
   EXPECT_EQ(ui.inputs.asked[1].title, "选择格式1-3");

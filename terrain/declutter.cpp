@@ -6,8 +6,8 @@
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
-#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
+#include "terrain/terrain_steps.h"
 
 namespace dravik::terrain {
 
@@ -30,10 +30,10 @@ std::vector<double> Rectangle(double x, double y, double w, double h, bool close
 
 std::vector<host::Point3> AnnotationCandidates(double x0, double y0) {
   std::vector<host::Point3> c;
-  for (int k = 0; k <= 3; ++k) c.push_back({x0, y0 - 0.5 * k, 0});            // own place, stepping down
-  for (int k = 0; k <= 10; ++k) c.push_back({x0 - 0.5 * k, y0 - 1, 0});       // one below, stepping left
-  for (int k = 0; k <= 4; ++k) c.push_back({x0 - 5, y0 - 1 + 0.5 * k, 0});    // five left, stepping up
-  for (int k = 0; k <= 10; ++k) c.push_back({x0 - 5 + 0.5 * k, y0 + 1, 0});   // one above, stepping right
+  for (int k = 0; k <= 3; ++k) c.push_back({x0, y0 - 0.5 * k, 0});           // own place, stepping down
+  for (int k = 0; k <= 10; ++k) c.push_back({x0 - 0.5 * k, y0 - 1, 0});      // one below, stepping left
+  for (int k = 0; k <= 4; ++k) c.push_back({x0 - 5, y0 - 1 + 0.5 * k, 0});   // five left, stepping up
+  for (int k = 0; k <= 10; ++k) c.push_back({x0 - 5 + 0.5 * k, y0 + 1, 0});  // one above, stepping right
   return c;
 }
 
@@ -50,9 +50,7 @@ void SwitchLayer(const host::LayerPtr& layer, bool on) {
   step([&] { layer->SetLayerOn(on); });
 }
 
-void ZoomAbout(const Box& box) {
-  ZoomWindow({box.min.x - 10, box.min.y - 10, 0}, {box.max.x + 10, box.max.y + 10, 0});
-}
+void ZoomAbout(const Box& box) { ZoomWindow({box.min.x - 10, box.min.y - 10, 0}, {box.max.x + 10, box.max.y + 10, 0}); }
 
 // --- elevation annotations --------------------------------------------------
 
@@ -96,7 +94,8 @@ void DeclutterAnnotation(const host::DocumentPtr& doc, const host::EntityPtr& an
   ZoomAbout(*box);
   const double x0 = box->min.x, y0 = box->min.y;
   if (!HasElevationPoint(doc, x0, y0)) return;
-  if (!PlaceAnnotation(doc, annotation, *insertion, x0, y0)) AddFlagLine(doc, x0, y0, shell::FlagForm::Downward, kAnnotationMarkerLayer);
+  if (!PlaceAnnotation(doc, annotation, *insertion, x0, y0))
+    AddFlagLine(doc, x0, y0, shell::FlagForm::Downward, kAnnotationMarkerLayer);
 }
 
 // --- vegetation symbols -----------------------------------------------------
@@ -119,8 +118,7 @@ void DeclutterSymbol(const host::DocumentPtr& doc, const host::EntityPtr& symbol
   if (!box) return;
   ZoomAbout(*box);
   const double x0 = box->min.x, y0 = box->min.y;
-  const std::vector<double> own =
-      Rectangle(x0, y0, box->max.x - box->min.x, box->max.y - box->min.y, false);
+  const std::vector<double> own = Rectangle(x0, y0, box->max.x - box->min.x, box->max.y - box->min.y, false);
   if (BoxIsFree(doc, own, symbol)) return;
   if (!PlaceSymbol(doc, symbol, *box)) AddFlagLine(doc, x0, y0, shell::FlagForm::Downward, kSymbolMarkerLayer);
 }

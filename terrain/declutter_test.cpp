@@ -16,14 +16,14 @@ TEST(DeclutterCandidates, AnnotationRingRunsClockwiseInHalfSteps) {
   ASSERT_EQ(c.size(), 31u);
   EXPECT_EQ(c[0], (host::Point3{10, 20, 0}));
   EXPECT_EQ(c[3], (host::Point3{10, 18.5, 0}));
-  EXPECT_EQ(c[4], (host::Point3{10, 19, 0}));     // row B starts one below
-  EXPECT_EQ(c[14], (host::Point3{5, 19, 0}));     // and ends five left
-  EXPECT_EQ(c[19], (host::Point3{5, 21, 0}));     // row C ends one above
-  EXPECT_EQ(c[30], (host::Point3{10, 21, 0}));    // row D ends above the start
+  EXPECT_EQ(c[4], (host::Point3{10, 19, 0}));   // row B starts one below
+  EXPECT_EQ(c[14], (host::Point3{5, 19, 0}));   // and ends five left
+  EXPECT_EQ(c[19], (host::Point3{5, 21, 0}));   // row C ends one above
+  EXPECT_EQ(c[30], (host::Point3{10, 21, 0}));  // row D ends above the start
   const auto s = SymbolCandidates(10, 20, 2, 4);
-  EXPECT_THAT(s, ElementsAre(host::Point3{12, 20, 0}, host::Point3{8, 20, 0}, host::Point3{12, 22, 0},
-                             host::Point3{10, 22, 0}, host::Point3{8, 22, 0}, host::Point3{12, 18, 0},
-                             host::Point3{10, 18, 0}, host::Point3{8, 18, 0}));
+  EXPECT_THAT(
+      s, ElementsAre(host::Point3{12, 20, 0}, host::Point3{8, 20, 0}, host::Point3{12, 22, 0}, host::Point3{10, 22, 0},
+                     host::Point3{8, 22, 0}, host::Point3{12, 18, 0}, host::Point3{10, 18, 0}, host::Point3{8, 18, 0}));
 }
 
 class DeclutterTest : public TerrainTest {

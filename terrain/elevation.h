@@ -27,8 +27,8 @@ namespace dravik::terrain {
 inline constexpr const char* kElevationLayer = "GCD";
 inline constexpr const char* kRestoredLayer = "GCD1";
 // Colours (AutoCAD colour index).
-inline constexpr int kDoneColor = 4;     // cyan: dealt with, or changed
-inline constexpr int kAskingColor = 5;   // blue: the annotation asked about now
+inline constexpr int kDoneColor = 4;    // cyan: dealt with, or changed
+inline constexpr int kAskingColor = 5;  // blue: the annotation asked about now
 
 // Feature codes and the point block.
 inline constexpr const char* kElevationPointBlock = "gc200";

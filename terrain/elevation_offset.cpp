@@ -5,8 +5,8 @@
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
 #include "shell/maimod_keys.h"
-#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
+#include "terrain/terrain_steps.h"
 
 namespace dravik::terrain {
 
@@ -48,15 +48,16 @@ void OffsetElevations() {
   const host::Entities picked = SelectOnScreen("text", Filter({8, "gcd,laheight"}));
   if (picked.empty()) return;
   host::ResumeNext step;
-  const auto d = step.value([&] {
-    return doc->Utility().GetReal("该功能只能选择GCD和Laheight两个层的高程点。输入要更该的高差常数(+/-):");
-  });
+  const auto d = step.value(
+      [&] { return doc->Utility().GetReal("该功能只能选择GCD和Laheight两个层的高程点。输入要更该的高差常数(+/-):"); });
   if (!d) return;
   // No Esc poll: the loop always runs to its end.
   for (const host::EntityPtr& e : picked) {
     const std::string kind = KindOf(e);
-    if (kind == kBlockReferenceObject) ShiftPoint(e, *d);
-    else if (kind == kTextObject) ShiftAnnotation(e, *d);
+    if (kind == kBlockReferenceObject)
+      ShiftPoint(e, *d);
+    else if (kind == kTextObject)
+      ShiftAnnotation(e, *d);
   }
   step([&] { doc->SelectionSets().Item("text")->Delete(); });
 }

@@ -83,8 +83,7 @@ TEST_F(ElevationOffsetTest, PolylinesInTheBandTurnYellow) {
 
   ColourContoursInBand();
 
-  for (std::size_t i = 0; i < picked.size(); ++i)
-    EXPECT_EQ(Fresh(picked[i])->Color() == 2, expected[i]) << i;
+  for (std::size_t i = 0; i < picked.size(); ++i) EXPECT_EQ(Fresh(picked[i])->Color() == 2, expected[i]) << i;
   EXPECT_TRUE(ui.boxes.shown.empty());
 }
 

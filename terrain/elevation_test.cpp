@@ -19,10 +19,10 @@ TEST(AnnotationValueTest, ReadsTheNumberTheTextBeginsWith) {
     double value;
     bool number;
   };
-  for (const Case& c : {Case{"56.35", 56.35, true}, Case{"56.35m", 56.35, true}, Case{"5 6.3", 56.3, true},
-                        Case{"-1.2", -1.2, true}, Case{" .5", 0.5, true}, Case{"1.5E2", 150, true},
-                        Case{"高程", 0, false}, Case{"abc", 0, false}, Case{"", 0, false}, Case{"-", 0, false},
-                        Case{"0.00", 0, true}}) {
+  for (const Case& c :
+       {Case{"56.35", 56.35, true}, Case{"56.35m", 56.35, true}, Case{"5 6.3", 56.3, true}, Case{"-1.2", -1.2, true},
+        Case{" .5", 0.5, true}, Case{"1.5E2", 150, true}, Case{"高程", 0, false}, Case{"abc", 0, false},
+        Case{"", 0, false}, Case{"-", 0, false}, Case{"0.00", 0, true}}) {
     EXPECT_DOUBLE_EQ(AnnotationValue(c.text), c.value) << c.text;
     EXPECT_EQ(BeginsWithNumber(c.text), c.number) << c.text;
   }
@@ -68,8 +68,8 @@ TEST_F(ProbeTest, RadiusAnswers) {
 
 TEST_F(ProbeTest, SearchCatchesWhatCrossesThePolygon) {
   auto annotation = Text("GCD", "56.35", 1, 0, 1);
-  Insert("gc200", "GCD", 0, 0);  // 2.55 from the centre: inside
-  Insert("gc200", "GCD", -3, 0);  // 5.52 from the centre, symbol radius 0.2: outside
+  Insert("gc200", "GCD", 0, 0);    // 2.55 from the centre: inside
+  Insert("gc200", "GCD", -3, 0);   // 5.52 from the centre, symbol radius 0.2: outside
   Insert("gc200", "DGX", 0.5, 1);  // another layer: the filter drops it
   struct Case {
     int radius;

@@ -4,8 +4,8 @@
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_keys.h"
-#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
+#include "terrain/terrain_steps.h"
 
 namespace dravik::terrain {
 

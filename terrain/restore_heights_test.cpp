@@ -64,7 +64,8 @@ TEST_F(RestoreHeightsTest, AutomaticLaterAnnotationGivesTheSharedPointItsHeight)
   EXPECT_EQ(LayerOf(second), "GCD") << "left for manual work";
   EXPECT_EQ(Fresh(second)->Color(), host::kColorByLayer);
   EXPECT_EQ(Bytes("d:\\watch.txt"),
-            testsupport::GbkLines({"以下高程注记不是数字，其高程点保持原样：", "高程注记“not a number”不是数字，未处理：500001,2499998.5"}));
+            testsupport::GbkLines({"以下高程注记不是数字，其高程点保持原样：",
+                                   "高程注记“not a number”不是数字，未处理：500001,2499998.5"}));
 }
 
 TEST_F(RestoreHeightsTest, AutomaticLeavesAPairAloneWhenThePointCannotTakeItsHeight) {
@@ -139,8 +140,8 @@ TEST_F(RestoreHeightsTest, ManualLeavesAPairWhoseAnnotationIsNoNumber) {
   EXPECT_EQ(Fresh(word)->Color(), host::kColorByLayer);
   EXPECT_DOUBLE_EQ(Fresh(pn)->InsertionPoint().z, 20.5);
   EXPECT_EQ(LayerOf(number), "GCD1");
-  EXPECT_EQ(Bytes("d:\\watch.txt"),
-            testsupport::GbkLines({"以下高程注记不是数字，其高程点保持原样：", "高程注记“陡坎”不是数字，未处理：500001,2500000"}));
+  EXPECT_EQ(Bytes("d:\\watch.txt"), testsupport::GbkLines({"以下高程注记不是数字，其高程点保持原样：",
+                                                           "高程注记“陡坎”不是数字，未处理：500001,2500000"}));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_keys.h"
-#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
+#include "terrain/terrain_steps.h"
 
 namespace dravik::terrain {
 
@@ -48,8 +48,7 @@ host::Entities PickAnnotations() { return SelectOnScreen("text", Filter({0, "tex
 // ---------------------------------------------------------------------------
 
 void SetApartLoneAnnotations() {
-  if (!host::ConnectPreamble({.showBox = true, .makeVisible = false, .activate = false, .maximise = false}))
-    return;
+  if (!host::ConnectPreamble({.showBox = true, .makeVisible = false, .activate = false, .maximise = false})) return;
   ExplodeFirstNotice();
   host::ShowCadWindow({.makeVisible = false});
   auto doc = ActiveDocument();
@@ -61,11 +60,10 @@ void SetApartLoneAnnotations() {
   // With no filter the probe catches the annotation itself: one entity
   // means nothing else lies near it.  Layer "1" is not made; where the
   // drawing lacks it the annotation stays on "GCD".
-  RunProbe(doc, annotations, radius,
-           {20, {}, [](const host::EntityPtr& annotation, const host::EntityPtr&) {
-              host::ResumeNext step;
-              step([&] { annotation->SetLayer(kLoneLayer); });
-            }});
+  RunProbe(doc, annotations, radius, {20, {}, [](const host::EntityPtr& annotation, const host::EntityPtr&) {
+                                        host::ResumeNext step;
+                                        step([&] { annotation->SetLayer(kLoneLayer); });
+                                      }});
 }
 
 // ---------------------------------------------------------------------------

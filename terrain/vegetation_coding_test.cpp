@@ -101,8 +101,7 @@ TEST_F(VegetationCodingTest, BoundariesTakeTheClassOfTheAnswer) {
   auto after = Lw("ZB", {80, 0, 90, 0});
   Fresh(skipped)->SetColor(6);
   WillSelect({field, pond, skipped, stopped, after});
-  user.Queue({Answer::Typed("7"), Answer::Typed("25"), Answer::Typed("13"), Answer::EnterKey(),
-              Answer::EscKey()});
+  user.Queue({Answer::Typed("7"), Answer::Typed("25"), Answer::Typed("13"), Answer::EnterKey(), Answer::EscKey()});
 
   CodeVegetationBoundaries();
 

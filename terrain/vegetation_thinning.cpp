@@ -9,8 +9,8 @@
 #include "shell/command_text.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
-#include "terrain/terrain_steps.h"
 #include "terrain/elevation.h"
+#include "terrain/terrain_steps.h"
 #include "terrain/vegetation_symbols.h"
 
 namespace dravik::terrain {
@@ -57,7 +57,6 @@ void SetFiledia(const host::DocumentPtr& doc, int value) {
   step([&] { doc->SetVariable("filedia", value); });
 }
 
-
 // What the transfer file is on disk: whether it exists and when it was
 // last written.
 struct FileStamp {
@@ -77,8 +76,8 @@ FileStamp StampOf(const std::filesystem::path& file) {
 // --- in the source drawing ---------------------------------------------------
 
 bool ConfirmStart() {
-  return platform::MsgBox(ThinningIntroduction(), platform::Icon::Exclamation, platform::Buttons::OkCancel,
-                          "提示") == platform::Answer::Ok;
+  return platform::MsgBox(ThinningIntroduction(), platform::Icon::Exclamation, platform::Buttons::OkCancel, "提示") ==
+         platform::Answer::Ok;
 }
 
 void MaximiseCad() {
@@ -154,15 +153,16 @@ void RestoreSymbols(const host::DocumentPtr& drawing) {
   if (auto texts = SelectAllSet("ss1", Filter({8, "gcd", 0, "text"}))) step([&] { texts->Erase(); });
   const host::Entities points = SelectAll("ss2", Filter({8, "gcd", 0, "insert"}));
   if (auto layer = EnsureLayer(drawing, "ZBTZ")) step([&] { drawing->SetActiveLayer(layer); });
-  const double scale = SymbolScale(step.value([&] { return drawing->GetVariable("userr1"); }).value_or(host::Variant{}));
+  const double scale =
+      SymbolScale(step.value([&] { return drawing->GetVariable("userr1"); }).value_or(host::Variant{}));
   const std::string s = basic::CStr(scale);
   for (const host::EntityPtr& point : points) {
     const auto at = step.value([&] { return point->InsertionPoint(); });
     if (!at) continue;
     const auto row = SymbolOfCode(basic::Val(basic::CStr(at->z)));
     if (!row) continue;
-    Send(drawing, "-insert " + row->block + "\r" + basic::CStr(at->x) + "," + basic::CStr(at->y) + "\r" + s + "\r" +
-                      s + "\r0\r");
+    Send(drawing, "-insert " + row->block + "\r" + basic::CStr(at->x) + "," + basic::CStr(at->y) + "\r" + s + "\r" + s +
+                      "\r0\r");
     step([&] { point->Delete(); });
   }
 }

@@ -60,8 +60,7 @@ class ThinningTest : public TerrainTest {
   // The CASS data file questions: file to write, file to read, scale,
   // filter distance in millimetres on the map (10 mm at 1:500 is 5 m).
   void AnswerDataFile() {
-    user.Queue({Answer::Typed("d:\\zb.dat"), Answer::Typed("d:\\zb.dat"), Answer::Typed("500"),
-                Answer::Typed("10")});
+    user.Queue({Answer::Typed("d:\\zb.dat"), Answer::Typed("d:\\zb.dat"), Answer::Typed("500"), Answer::Typed("10")});
   }
   std::vector<host::Point3> SymbolsOf(const std::string& block) const {
     std::vector<host::Point3> out;

@@ -5,8 +5,8 @@
 
 #include "cad/command_line/command_line.h"
 #include "cad/db/drawing.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/types.h"
+#include "cad/dxf/dxf_io.h"
 #include "platform/basic_text.h"
 #include "platform/text_file.h"
 #include "shell/commands.h"
@@ -318,9 +318,7 @@ void CadSessionTest::WriteDrawing(const std::string& windowsPath,
   other.Stop();
 }
 
-std::string CadSessionTest::Bytes(const std::string& windowsPath) const {
-  return ReadBytes(ui.Native(windowsPath));
-}
+std::string CadSessionTest::Bytes(const std::string& windowsPath) const { return ReadBytes(ui.Native(windowsPath)); }
 
 bool CadSessionTest::Exists(const std::string& windowsPath) const { return fs::exists(ui.Native(windowsPath)); }
 

@@ -45,8 +45,8 @@ std::string RunShell(const std::string& commandLine, int* status = nullptr);
 // Runs a Python script with the system's Python (the one that has ezdxf,
 // openpyxl and GDAL): its standard output (errors too when
 // withErrors), its exit status in *status.
-std::string RunOracle(const std::filesystem::path& script, const std::vector<std::string>& args,
-                      int* status = nullptr, bool withErrors = false);
+std::string RunOracle(const std::filesystem::path& script, const std::vector<std::string>& args, int* status = nullptr,
+                      bool withErrors = false);
 
 // openpyxl's reading of a workbook: the oracle for what a spreadsheet
 // program finds in it.  Every sheet in order, its name in brackets

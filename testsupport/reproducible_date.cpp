@@ -13,8 +13,10 @@ std::optional<std::string> Get(const char* name) {
 }
 
 void Put(const char* name, const std::optional<std::string>& value) {
-  if (value) ::setenv(name, value->c_str(), 1);
-  else ::unsetenv(name);
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
 }
 
 }  // namespace

@@ -84,12 +84,14 @@ Symbol SymbolOf(const std::string& code) {
   if (code == kElevationCode) return {"gc200", "GCD"};
   if (code.rfind("131", 0) == 0) return {"gc209", "KZD", Symbol::Asks::HeightAndName};
   if (code == "143901" || code == "143702") return {"gc" + code, "JMD", Symbol::Asks::Direction};
-  std::string layer = code.rfind("14", 0) == 0 ? "JMD" : (code.rfind("21", 0) == 0 || code.rfind("20", 0) == 0) ? "ZBTZ" : "0";
+  std::string layer = code.rfind("14", 0) == 0                                 ? "JMD"
+                      : (code.rfind("21", 0) == 0 || code.rfind("20", 0) == 0) ? "ZBTZ"
+                                                                               : "0";
   return {"gc" + code, layer};
 }
 
-Entity& AddSymbol(CommandContext& c, const std::string& block, const std::string& layer, Point3 at,
-                  double rotationDeg, const std::string& code) {
+Entity& AddSymbol(CommandContext& c, const std::string& block, const std::string& layer, Point3 at, double rotationDeg,
+                  const std::string& code) {
   Drawing& db = c.db();
   BlockDef& b = SymbolBlock(db, block);
   auto ins = std::make_unique<Insert>();
@@ -191,8 +193,10 @@ void CassHuanjing(CommandContext& c) {
     const char* font;
     const char* bigFont;
   };
-  const StyleDef styles[] = {
-      {"等线体", "rs.shx", "hzdx.shx"}, {"仿宋体", "rs.shx", "hzfs.shx"}, {"宋体", "rs.shx", "hztxt.shx"}, {"HZ", "hztxt.shx", ""}};
+  const StyleDef styles[] = {{"等线体", "rs.shx", "hzdx.shx"},
+                             {"仿宋体", "rs.shx", "hzfs.shx"},
+                             {"宋体", "rs.shx", "hztxt.shx"},
+                             {"HZ", "hztxt.shx", ""}};
   for (const auto& s : styles)
     if (!db.textStyles().find(s.name)) {
       TextStyle& st = db.addTextStyle(s.name);
@@ -226,8 +230,10 @@ void TkToTk(CommandContext& c) {
       continue;
     }
     c.Changing(*ins);
-    if (how == "1") ins->blockName = SymbolBlock(db, target).name;
-    else ins->layer = db.addLayer(target).name;
+    if (how == "1")
+      ins->blockName = SymbolBlock(db, target).name;
+    else
+      ins->layer = db.addLayer(target).name;
     db.touch(*ins);
   }
   c.Print("处理了 " + std::to_string(n) + " 个图块。");
@@ -255,8 +261,7 @@ void Cetoce(CommandContext& c) {
 
 void LinkSjx1(CommandContext& c) {
   std::string how = c.GetKeyword("连接方式 [1-全图/2-选择] <1>: ", {"1", "2"}, "1");
-  std::vector<Entity*> source =
-      how == "2" ? Live(c, c.SelectObjects()) : OnLayer(c, "GCD", EntityType::Insert);
+  std::vector<Entity*> source = how == "2" ? Live(c, c.SelectObjects()) : OnLayer(c, "GCD", EntityType::Insert);
   int n = 0;
   for (Entity* e : source) {
     if (e->type() != EntityType::Insert) continue;
@@ -286,7 +291,8 @@ void Zhkzd(CommandContext& c) {
     int k = 0;
     for (Entity* e : points) {
       Point3 p = static_cast<Insert&>(*e).insertion;
-      f << ++k << "," << kElevationCode << "," << Fixed(p.x, 3) << "," << Fixed(p.y, 3) << "," << Fixed(p.z, 3) << "\r\n";
+      f << ++k << "," << kElevationCode << "," << Fixed(p.x, 3) << "," << Fixed(p.y, 3) << "," << Fixed(p.z, 3)
+        << "\r\n";
     }
   }
   for (Entity* e : points) c.Erase(*e);
@@ -312,8 +318,8 @@ void Zhkzd(CommandContext& c) {
     if (fields.size() < 5 || !ParseNumberText(fields[2], x) || !ParseNumberText(fields[3], y) ||
         !ParseNumberText(fields[4], z))
       continue;
-    bool clear = std::all_of(kept.begin(), kept.end(),
-                             [&](const Point3& k) { return std::hypot(k.x - x, k.y - y) >= ground; });
+    bool clear =
+        std::all_of(kept.begin(), kept.end(), [&](const Point3& k) { return std::hypot(k.x - x, k.y - y) >= ground; });
     if (clear) kept.push_back({x, y, z});
   }
   for (const Point3& p : kept) AddElevationPoint(c, p);
@@ -348,8 +354,10 @@ void Dd(CommandContext& c) {
     r.point = true;
     r.number = true;
     Reply a = c.Ask(r);
-    if (a.kind == Reply::Kind::Number) rotation = a.number;
-    else if (a.kind == Reply::Kind::Point) rotation = radToDeg(std::atan2(a.point.y - p.y, a.point.x - p.x));
+    if (a.kind == Reply::Kind::Number)
+      rotation = a.number;
+    else if (a.kind == Reply::Kind::Point)
+      rotation = radToDeg(std::atan2(a.point.y - p.y, a.point.x - p.x));
   }
   if (sym.asks == Symbol::Asks::HeightAndName) {
     p.z = c.GetNumber("输入高程 <0>: ", 0.0).value_or(0);
@@ -383,8 +391,8 @@ void Jjjd(CommandContext& c) {
   for (LwPolyline* pl : parcels) {
     bool changed = false;
     for (Point2& v : pl->points) {
-      auto near = std::find_if(seen.begin(), seen.end(),
-                               [&](Point2 s) { return std::hypot(s.x - v.x, s.y - v.y) <= tol; });
+      auto near =
+          std::find_if(seen.begin(), seen.end(), [&](Point2 s) { return std::hypot(s.x - v.x, s.y - v.y) <= tol; });
       if (near == seen.end()) {
         seen.push_back(v);
       } else if (!(*near == v)) {

@@ -37,13 +37,18 @@ std::size_t LispEnd(const std::string& s, std::size_t from) {
   for (std::size_t i = from; i < s.size(); ++i) {
     char c = s[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
-    else if (c == '(') ++depth;
-    else if (c == ')' && --depth == 0) return i + 1;
+    if (c == '"')
+      inString = true;
+    else if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth == 0)
+      return i + 1;
   }
   return s.size();
 }
@@ -127,8 +132,7 @@ std::vector<std::string> CommandRegistry::Names() const {
 // CommandContext
 // ---------------------------------------------------------------------------
 
-CommandContext::CommandContext(CadCommandLine& cl, const DocStatePtr& doc, TokenStream& tokens,
-                               const std::string& name)
+CommandContext::CommandContext(CadCommandLine& cl, const DocStatePtr& doc, TokenStream& tokens, const std::string& name)
     : cl_(cl), doc_(doc), tokens_(tokens), name_(name) {}
 
 CadSession& CommandContext::session() { return cl_.session(); }
@@ -255,9 +259,12 @@ std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Req
   if (r.point && (items.size() == 2 || items.size() == 3)) {
     double c[3] = {0, 0, 0};
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (auto* d = std::get_if<double>(&items[i]->v)) c[i] = *d;
-      else if (auto* n = std::get_if<std::int32_t>(&items[i]->v)) c[i] = *n;
-      else return std::nullopt;
+      if (auto* d = std::get_if<double>(&items[i]->v))
+        c[i] = *d;
+      else if (auto* n = std::get_if<std::int32_t>(&items[i]->v))
+        c[i] = *n;
+      else
+        return std::nullopt;
     }
     out.kind = Reply::Kind::Point;
     out.point = {c[0], c[1], c[2]};
@@ -268,34 +275,34 @@ std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Req
 }
 
 Reply CommandContext::Ask(const Request& r) {
-  const char* refusal = r.point    ? "需要点或选项关键字。"
+  const char* refusal = r.point ? "需要点或选项关键字。"
                         : r.number ? (r.integer ? "需要整数值或选项关键字。" : "需要数值或选项关键字。")
                         : r.entity ? "需要选择对象。"
                                    : "无效的选项关键字。";
   for (;;) {
     if (auto tok = tokens_.Next(r.text && r.blanks)) {
       Print(r.prompt + *tok);
-      std::optional<Reply> reply =
-          tokens_.LastIsLisp(*tok) ? FromLisp(*tok, r, nullptr) : FromText(*tok, r, false);
+      std::optional<Reply> reply = tokens_.LastIsLisp(*tok) ? FromLisp(*tok, r, nullptr) : FromText(*tok, r, false);
       if (reply) return *reply;
       if (!tok->empty()) Print(refusal);
       continue;
     }
-    PromptKind kind = r.entity ? PromptKind::Entity
-                      : r.point ? PromptKind::Point
+    PromptKind kind = r.entity   ? PromptKind::Entity
+                      : r.point  ? PromptKind::Point
                       : r.number ? (r.integer ? PromptKind::Integer : PromptKind::Real)
-                      : r.text ? PromptKind::String
-                               : PromptKind::Keyword;
+                      : r.text   ? PromptKind::String
+                                 : PromptKind::Keyword;
     Answer a = session().Input().Ask(kind, r.prompt);
     Reply out;
     switch (a.kind) {
-      case Answer::Kind::Esc: throw CommandCancelled();
+      case Answer::Kind::Esc:
+        throw CommandCancelled();
       case Answer::Kind::Enter:
         if (r.allowEnter) return out;
         continue;
       case Answer::Kind::Text: {
-        std::optional<Reply> reply = (!a.text.empty() && a.text[0] == '(') ? FromLisp(a.text, r, nullptr)
-                                                                          : FromText(a.text, r, true);
+        std::optional<Reply> reply =
+            (!a.text.empty() && a.text[0] == '(') ? FromLisp(a.text, r, nullptr) : FromText(a.text, r, true);
         if (reply) return *reply;
         Print(refusal);
         continue;
@@ -325,7 +332,8 @@ Reply CommandContext::Ask(const Request& r) {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
     Print(refusal);
   }
@@ -374,8 +382,10 @@ void CommandContext::AddToSelection(std::vector<Handle>& sel, const std::vector<
   for (Handle h : found)
     if (std::find(sel.begin(), sel.end(), h) == sel.end()) sel.push_back(h);
   std::size_t added = sel.size() - before;
-  if (found.size() == added) Print("找到 " + std::to_string(found.size()) + " 个");
-  else Print("找到 " + std::to_string(found.size()) + " 个，" + std::to_string(found.size() - added) + " 个重复");
+  if (found.size() == added)
+    Print("找到 " + std::to_string(found.size()) + " 个");
+  else
+    Print("找到 " + std::to_string(found.size()) + " 个，" + std::to_string(found.size() - added) + " 个重复");
 }
 
 std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std::string& prompt) {
@@ -405,14 +415,17 @@ std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std:
     }
     Answer a = session().Input().Ask(PromptKind::Entity, prompt);
     switch (a.kind) {
-      case Answer::Kind::Esc: throw CommandCancelled();
-      case Answer::Kind::Enter: return std::nullopt;
+      case Answer::Kind::Esc:
+        throw CommandCancelled();
+      case Answer::Kind::Enter:
+        return std::nullopt;
       case Answer::Kind::Entity:
         if (Entity* e = db().entityByHandle(a.text)) return std::make_pair(e->handle, ToDb(a.point));
         return std::nullopt;
       case Answer::Kind::EntityAt:
       case Answer::Kind::Point:
-        if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) return std::make_pair(e->handle, ToDb(a.point));
+        if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y}))
+          return std::make_pair(e->handle, ToDb(a.point));
         return std::nullopt;
       case Answer::Kind::Text:
         if (!a.text.empty() && a.text[0] == '(') {
@@ -421,7 +434,9 @@ std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std:
         }
         Print("需要选择对象。");
         continue;
-      default: Print("需要选择对象。"); continue;
+      default:
+        Print("需要选择对象。");
+        continue;
     }
   }
 }
@@ -484,9 +499,12 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
       }
       const std::string word = upperAscii(*tok);
       Point3 p;
-      if (word == "P" || word == "PREVIOUS") AddToSelection(sel, previous());
-      else if (word == "ALL") AddToSelection(sel, all());
-      else if (word == "L" || word == "LAST") AddToSelection(sel, last());
+      if (word == "P" || word == "PREVIOUS")
+        AddToSelection(sel, previous());
+      else if (word == "ALL")
+        AddToSelection(sel, all());
+      else if (word == "L" || word == "LAST")
+        AddToSelection(sel, last());
       else if (word == "W" || word == "C") {
         auto a = GetPoint("指定第一个角点: ");
         auto b = GetPoint("指定对角点: ");
@@ -498,13 +516,15 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
         AddToSelection(sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, rect))));
       } else if (word == "WP" || word == "CP" || word == "F") {
         auto pts = polygon(word == "F" ? "指定第一个栏选点: " : "第一圈围点: ");
-        auto shape = word == "WP" ? selection::Shape::Window
+        auto shape = word == "WP"   ? selection::Shape::Window
                      : word == "CP" ? selection::Shape::Crossing
                                     : selection::Shape::Fence;
         AddToSelection(sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, pts))));
       } else if (ParsePointText(*tok, p)) {
-        if (Entity* e = selection::AtPoint(*doc_, p.xy())) AddToSelection(sel, {e->handle});
-        else Print("未选择对象。");
+        if (Entity* e = selection::AtPoint(*doc_, p.xy()))
+          AddToSelection(sel, {e->handle});
+        else
+          Print("未选择对象。");
       } else {
         Print("*无效选择*");
       }
@@ -513,15 +533,17 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
     // The user's one answer completes the selection.
     Answer a = session().Input().Ask(PromptKind::Selection, prompt);
     switch (a.kind) {
-      case Answer::Kind::Esc: throw CommandCancelled();
-      case Answer::Kind::Enter: break;
+      case Answer::Kind::Esc:
+        throw CommandCancelled();
+      case Answer::Kind::Enter:
+        break;
       case Answer::Kind::Window:
       case Answer::Kind::Crossing: {
         double x0 = std::min(a.point.x, a.point2.x), x1 = std::max(a.point.x, a.point2.x);
         double y0 = std::min(a.point.y, a.point2.y), y1 = std::max(a.point.y, a.point2.y);
         auto shape = a.kind == Answer::Kind::Window ? selection::Shape::Window : selection::Shape::Crossing;
-        AddToSelection(sel, handlesOf(userPickable(
-                                selection::ByShape(*doc_, shape, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}))));
+        AddToSelection(
+            sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}))));
         break;
       }
       case Answer::Kind::Handles: {
@@ -541,14 +563,18 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
         break;
       case Answer::Kind::Text: {
         const std::string word = upperAscii(TrimBlanks(a.text));
-        if (word == "P" || word == "PREVIOUS") AddToSelection(sel, previous());
-        else if (word == "ALL") AddToSelection(sel, all());
-        else if (word == "L" || word == "LAST") AddToSelection(sel, last());
+        if (word == "P" || word == "PREVIOUS")
+          AddToSelection(sel, previous());
+        else if (word == "ALL")
+          AddToSelection(sel, all());
+        else if (word == "L" || word == "LAST")
+          AddToSelection(sel, last());
         else if (!a.text.empty() && a.text[0] == '(') {
           Request r;
           r.allowEnter = true;
           FromLisp(a.text, r, &sel);
-        } else Print("*无效选择*");
+        } else
+          Print("*无效选择*");
         break;
       }
     }
@@ -567,8 +593,10 @@ Entity& CommandContext::Add(std::unique_ptr<Entity> e) {
 void CommandContext::Erase(Entity& e) {
   auto it = std::find(step_.added.begin(), step_.added.end(), e.handle);
   if (db().erase(e)) {
-    if (it != step_.added.end()) step_.added.erase(it);
-    else step_.erased.push_back(&e);
+    if (it != step_.added.end())
+      step_.added.erase(it);
+    else
+      step_.erased.push_back(&e);
   }
 }
 
@@ -710,14 +738,12 @@ void CadCommandLine::TakeSnapshot(DocState& doc) {
 }
 
 std::shared_ptr<host::VlApplication> CadCommandLine::InterfaceObject(const std::string& version,
-                                                                      const std::string& progId,
-                                                                      std::function<DocStatePtr()> activeDocument) {
+                                                                     const std::string& progId,
+                                                                     std::function<DocStatePtr()> activeDocument) {
   return VlInterfaceObject(version, progId, std::move(activeDocument));
 }
 
-std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session) {
-  return std::make_unique<CadCommandLine>(session);
-}
+std::unique_ptr<CommandLine> MakeCommandLine(CadSession& session) { return std::make_unique<CadCommandLine>(session); }
 
 std::vector<Entity*> DrawOrder(const DocState& doc) { return doc.db().drawOrder(); }
 

@@ -67,14 +67,14 @@ class CommandCancelled : public std::runtime_error {
 // What a prompt accepts.
 struct Request {
   std::string prompt;
-  bool point = false;     // a point: "x,y[,z]", "@dx,dy" or a pick
-  bool number = false;    // a real number
-  bool integer = false;   // a whole number (with number)
-  bool text = false;      // any text
-  bool blanks = false;    // the text keeps its blanks
-  bool entity = false;    // one entity picked
+  bool point = false;                 // a point: "x,y[,z]", "@dx,dy" or a pick
+  bool number = false;                // a real number
+  bool integer = false;               // a whole number (with number)
+  bool text = false;                  // any text
+  bool blanks = false;                // the text keeps its blanks
+  bool entity = false;                // one entity picked
   std::vector<std::string> keywords;  // "Previous", "Frames" ...: typed in full or by their capitals
-  bool allowEnter = true; // false: Enter asks again
+  bool allowEnter = true;             // false: Enter asks again
 };
 
 struct Reply {
@@ -82,7 +82,7 @@ struct Reply {
   Kind kind = Kind::Enter;
   Point3 point;
   double number = 0;
-  std::string text;       // the keyword as listed, or the text typed
+  std::string text;  // the keyword as listed, or the text typed
   Handle entity = 0;
 };
 
@@ -107,8 +107,7 @@ class CommandContext {
   // Shorthands.  Enter gives nullopt where allowed; GetKeyword gives its
   // default (which may be empty) for Enter.
   std::optional<Point3> GetPoint(const std::string& prompt, bool allowEnter = false);
-  std::string GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords,
-                         const std::string& dflt);
+  std::string GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords, const std::string& dflt);
   std::string GetText(const std::string& prompt, bool blanks);
   std::optional<double> GetNumber(const std::string& prompt, std::optional<double> dflt);
   // The object selection loop ("选择对象:").  Ends at an empty answer; a

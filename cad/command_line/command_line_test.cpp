@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "cad/cad_testutil.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
 #include "cad/geom/extents.h"
 #include "cad/geom/measure.h"
 #include "platform/text_encoding.h"
@@ -117,7 +117,8 @@ TEST_F(CommandLineTest, LayerMakeAndChangeTakeThePreviousSelection) {
   EXPECT_EQ(b.layer.str(), "一般房屋_141101");
   EXPECT_EQ(other.layer.str(), "0");
   EXPECT_EQ(db().header().getString("$CLAYER"), "一般房屋_141101");
-  EXPECT_EQ(cl().Sent(), (std::vector<std::string>{"-layer\rm\r一般房屋_141101\r\n", "change\rp\r\np\rla\r一般房屋_141101\r\r"}));
+  EXPECT_EQ(cl().Sent(),
+            (std::vector<std::string>{"-layer\rm\r一般房屋_141101\r\n", "change\rp\r\np\rla\r一般房屋_141101\r\r"}));
   EXPECT_TRUE(user.Prompts().empty()) << "no answer was left to the user";
 }
 
@@ -384,7 +385,8 @@ TEST_F(CommandLineTest, LispAtTheCommandPromptAndAtPrompts) {
   user.Queue(Answer::Pick(handleToHex(line.handle), {1, 1, 0}));
   Send("(entget(car(entsel)))\r");
   const auto& out = cl().Output();
-  auto listing = std::find_if(out.begin(), out.end(), [](const std::string& l) { return l.find("(0 . \"LINE\")") != std::string::npos; });
+  auto listing = std::find_if(out.begin(), out.end(),
+                              [](const std::string& l) { return l.find("(0 . \"LINE\")") != std::string::npos; });
   ASSERT_NE(listing, out.end());
   EXPECT_NE(listing->find("(8 . \"GCD\")"), std::string::npos);
   Send("(vl-load-com)\r");

@@ -70,7 +70,8 @@ std::optional<HatchPath> PathOf(const Entity& e) {
       path.bulges = {1, 1};
       return path;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -141,8 +142,10 @@ std::vector<Entity*> RegionsOf(CommandContext& c, const std::vector<Handle>& sel
   std::vector<Entity*> out;
   int other = 0;
   for (Entity* e : Editable(c, sel))
-    if (e->type() == EntityType::Region) out.push_back(e);
-    else ++other;
+    if (e->type() == EntityType::Region)
+      out.push_back(e);
+    else
+      ++other;
   if (other) c.Print(std::to_string(other) + " 个不是实体或面域。");
   return out;
 }

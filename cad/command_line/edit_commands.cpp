@@ -22,17 +22,27 @@ void SetElevation(Entity& e, double z) {
       l.start.z = l.end.z = z;
       break;
     }
-    case EntityType::Circle: static_cast<Circle&>(e).center.z = z; break;
-    case EntityType::Arc: static_cast<Arc&>(e).center.z = z; break;
-    case EntityType::Point: static_cast<PointEntity&>(e).location.z = z; break;
+    case EntityType::Circle:
+      static_cast<Circle&>(e).center.z = z;
+      break;
+    case EntityType::Arc:
+      static_cast<Arc&>(e).center.z = z;
+      break;
+    case EntityType::Point:
+      static_cast<PointEntity&>(e).location.z = z;
+      break;
     case EntityType::Text:
     case EntityType::Attrib: {
       auto& t = static_cast<Text&>(e);
       t.insertion.z = t.alignPoint.z = z;
       break;
     }
-    case EntityType::Insert: static_cast<Insert&>(e).insertion.z = z; break;
-    case EntityType::LwPolyline: static_cast<LwPolyline&>(e).elevation = z; break;
+    case EntityType::Insert:
+      static_cast<Insert&>(e).insertion.z = z;
+      break;
+    case EntityType::LwPolyline:
+      static_cast<LwPolyline&>(e).elevation = z;
+      break;
     case EntityType::Polyline: {
       auto& p = static_cast<Polyline&>(e);
       if (p.is2d()) {
@@ -44,8 +54,11 @@ void SetElevation(Entity& e, double z) {
     case EntityType::Solid:
       for (auto& corner : static_cast<Solid&>(e).corners) corner.z = z;
       break;
-    case EntityType::Hatch: static_cast<Hatch&>(e).elevation = z; break;
-    default: break;
+    case EntityType::Hatch:
+      static_cast<Hatch&>(e).elevation = z;
+      break;
+    default:
+      break;
   }
 }
 
@@ -61,8 +74,8 @@ void ChangeCommand(CommandContext& c) {
   Drawing& db = c.db();
   const Keywords props = {"Color", "Elev", "LAyer", "LType", "ltScale", "LWeight", "Thickness"};
   for (;;) {
-    std::string p = c.GetKeyword("输入要更改的特性 [颜色(C)/标高(E)/图层(LA)/线型(LT)/线型比例(S)/线宽(LW)/厚度(T)]: ",
-                                 props, "");
+    std::string p =
+        c.GetKeyword("输入要更改的特性 [颜色(C)/标高(E)/图层(LA)/线型(LT)/线型比例(S)/线宽(LW)/厚度(T)]: ", props, "");
     if (p.empty()) return;
     if (p == "LAyer") {
       std::string name = c.GetText("输入新图层名 <" + db.header().getString("$CLAYER", "0") + ">: ", true);
@@ -80,15 +93,19 @@ void ChangeCommand(CommandContext& c) {
         db.touch(*e);
       }
     } else if (p == "Elev" || p == "Thickness" || p == "ltScale") {
-      auto v = c.GetNumber(p == "Elev" ? "指定新标高 <0>: " : p == "Thickness" ? "指定新厚度 <0>: " : "指定新线型比例 <1>: ",
+      auto v = c.GetNumber(p == "Elev"        ? "指定新标高 <0>: "
+                           : p == "Thickness" ? "指定新厚度 <0>: "
+                                              : "指定新线型比例 <1>: ",
                            std::nullopt);
       if (!v) continue;
       for (Entity* e : targets) {
         c.Changing(*e);
-        if (p == "Elev") SetElevation(*e, *v);
+        if (p == "Elev")
+          SetElevation(*e, *v);
         else if (p == "Thickness") {
           if (e->hasThickness()) e->thickness = *v;
-        } else e->linetypeScale = *v;
+        } else
+          e->linetypeScale = *v;
         db.touch(*e);
       }
     } else if (p == "Color") {
@@ -97,9 +114,9 @@ void ChangeCommand(CommandContext& c) {
       r.number = r.integer = true;
       r.keywords = {"Bylayer", "Byblock"};
       Reply a = c.Ask(r);
-      int color = a.kind == Reply::Kind::Number ? static_cast<int>(a.number)
+      int color = a.kind == Reply::Kind::Number                             ? static_cast<int>(a.number)
                   : (a.kind == Reply::Kind::Keyword && a.text == "Byblock") ? kColorByBlock
-                                                                             : kColorByLayer;
+                                                                            : kColorByLayer;
       if (color < 0 || color > 256) {
         c.Print("颜色号无效。");
         continue;
@@ -166,11 +183,13 @@ void EraseCommand(CommandContext& c) {
 void DrawOrderCommand(CommandContext& c) {
   std::vector<Handle> sel = c.SelectObjects();
   if (sel.empty()) return;
-  std::string opt = c.GetKeyword("输入对象排序选项 [对象上(A)/对象下(U)/最前(F)/最后(B)] <最后>: ",
-                                 {"Above", "Under", "Front", "Back"}, "Back");
+  std::string opt = c.GetKeyword(
+      "输入对象排序选项 [对象上(A)/对象下(U)/最前(F)/最后(B)] <最后>: ", {"Above", "Under", "Front", "Back"}, "Back");
   if (opt == "Above" || opt == "Under") c.SelectObjects("选择参照对象: ");
-  if (opt == "Front" || opt == "Above") c.db().bringToFront(sel);
-  else c.db().sendToBack(sel);
+  if (opt == "Front" || opt == "Above")
+    c.db().bringToFront(sel);
+  else
+    c.db().sendToBack(sel);
 }
 
 void MatchPropCommand(CommandContext& c) {

@@ -14,8 +14,10 @@ std::vector<Entity*> Editable(CommandContext& c, const std::vector<Handle>& sel)
   int locked = 0;
   for (Handle h : sel)
     if (Entity* e = c.db().entityByHandle(h)) {
-      if (LayerLocked(c.db(), *e)) ++locked;
-      else out.push_back(e);
+      if (LayerLocked(c.db(), *e))
+        ++locked;
+      else
+        out.push_back(e);
     }
   if (locked) c.Print(std::to_string(locked) + " 个在锁定的图层上。");
   return out;

@@ -17,15 +17,24 @@ void ImageCommand(CommandContext& c) {
                                  {"?", "Detach", "Reload", "Unload", "Attach"}, "Attach");
   Drawing& db = c.db();
   if (opt == "Detach" || opt == "Reload" || opt == "Unload" || opt == "?") {
-    std::string list = opt == "?" ? "*" : c.GetText("输入要" + std::string(opt == "Detach" ? "拆离" : opt == "Reload" ? "重载" : "卸载") + "的图像 <无>: ", true);
+    std::string list = opt == "?" ? "*"
+                                  : c.GetText("输入要" +
+                                                  std::string(opt == "Detach"   ? "拆离"
+                                                              : opt == "Reload" ? "重载"
+                                                                                : "卸载") +
+                                                  "的图像 <无>: ",
+                                              true);
     if (list.empty()) return;
     int n = 0;
     for (const auto& def : db.imageDefs()) {
       if (!WcMatch(def->name.str(), list, true)) continue;
       ++n;
-      if (opt == "?") c.Print(def->name.str() + "  " + def->fileName);
-      else if (opt == "Unload") def->loaded = false;
-      else if (opt == "Reload") def->loaded = true;
+      if (opt == "?")
+        c.Print(def->name.str() + "  " + def->fileName);
+      else if (opt == "Unload")
+        def->loaded = false;
+      else if (opt == "Reload")
+        def->loaded = true;
       else {
         std::vector<Entity*> images;
         for (Entity& e : db.modelSpace())
@@ -85,8 +94,8 @@ void ImageClipCommand(CommandContext& c) {
     return;
   }
   auto& img = static_cast<Image&>(*e);
-  std::string opt = c.GetKeyword("输入图像剪裁选项 [开(ON)/关(OFF)/删除(D)/新边界(N)] <新边界>: ",
-                                 {"ON", "OFF", "Delete", "New"}, "New");
+  std::string opt = c.GetKeyword(
+      "输入图像剪裁选项 [开(ON)/关(OFF)/删除(D)/新边界(N)] <新边界>: ", {"ON", "OFF", "Delete", "New"}, "New");
   c.Changing(img);
   if (opt == "ON" || opt == "OFF") {
     img.clipping = opt == "ON" && !img.clipVertices.empty();
@@ -102,7 +111,8 @@ void ImageClipCommand(CommandContext& c) {
     std::string yes = c.GetKeyword("是否删除旧边界? [是(Y)/否(N)] <是>: ", {"Yes", "No"}, "Yes");
     if (yes != "Yes") return;
   }
-  std::string type = c.GetKeyword("输入剪裁类型 [多边形(P)/矩形(R)] <矩形>: ", {"Polygonal", "Rectangular"}, "Rectangular");
+  std::string type =
+      c.GetKeyword("输入剪裁类型 [多边形(P)/矩形(R)] <矩形>: ", {"Polygonal", "Rectangular"}, "Rectangular");
   std::vector<Point2> pts;
   if (type == "Polygonal") {
     pts = AskPolygon(c, "指定第一点: ", "指定下一点或 [放弃(U)]: ");
@@ -131,8 +141,9 @@ void WipeoutCommand(CommandContext& c) {
   r.keywords = {"Frames", "Polyline"};
   Reply a = c.Ask(r);
   if (a.kind == Reply::Kind::Keyword && a.text == "Frames") {
-    std::string on = c.GetKeyword("输入模式 [开(ON)/关(OFF)] <" + std::string(c.doc().wipeoutFrames ? "ON" : "OFF") + ">: ",
-                                  {"ON", "OFF"}, c.doc().wipeoutFrames ? "ON" : "OFF");
+    std::string on = c.GetKeyword(
+        "输入模式 [开(ON)/关(OFF)] <" + std::string(c.doc().wipeoutFrames ? "ON" : "OFF") + ">: ", {"ON", "OFF"},
+        c.doc().wipeoutFrames ? "ON" : "OFF");
     c.doc().wipeoutFrames = on == "ON";
     return;
   }

@@ -15,8 +15,7 @@ namespace {
 [[noreturn]] void BadArgument(const ValuePtr& v) { Fail("参数类型错误: " + Print(v)); }
 
 bool IsDelimiter(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' || c == '\'' || c == '"' ||
-         c == ';';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' || c == '\'' || c == '"' || c == ';';
 }
 
 class Reader {
@@ -85,11 +84,21 @@ class Reader {
       if (c == '\\' && i_ < t_.size()) {
         char e = t_[i_++];
         switch (e) {
-          case 'n': s += '\n'; break;
-          case 'r': s += '\r'; break;
-          case 't': s += '\t'; break;
-          case 'e': s += '\x1b'; break;
-          default: s += e; break;
+          case 'n':
+            s += '\n';
+            break;
+          case 'r':
+            s += '\r';
+            break;
+          case 't':
+            s += '\t';
+            break;
+          case 'e':
+            s += '\x1b';
+            break;
+          default:
+            s += e;
+            break;
         }
         continue;
       }
@@ -106,7 +115,8 @@ class Reader {
     // Numbers: integers within 32 bits, otherwise reals.
     char* end = nullptr;
     long long n = std::strtoll(atom.c_str(), &end, 10);
-    if (end && *end == '\0' && !atom.empty() && n >= INT32_MIN && n <= INT32_MAX) return MakeInt(static_cast<std::int32_t>(n));
+    if (end && *end == '\0' && !atom.empty() && n >= INT32_MIN && n <= INT32_MAX)
+      return MakeInt(static_cast<std::int32_t>(n));
     double d = std::strtod(atom.c_str(), &end);
     if (end && *end == '\0' && !atom.empty() && atom != "." && std::isfinite(d)) return MakeReal(d);
     std::string upper = upperAscii(atom);
@@ -170,7 +180,9 @@ ValuePtr EntityList(const Entity& e, Handle h) {
       items.push_back(Pair(51, MakeReal(degToRad(a.endAngle))));
       break;
     }
-    case EntityType::Point: items.push_back(PointPair(10, static_cast<const PointEntity&>(e).location)); break;
+    case EntityType::Point:
+      items.push_back(PointPair(10, static_cast<const PointEntity&>(e).location));
+      break;
     case EntityType::Text:
     case EntityType::Attrib: {
       const auto& t = static_cast<const Text&>(e);
@@ -213,7 +225,8 @@ ValuePtr EntityList(const Entity& e, Handle h) {
       items.push_back(Pair(70, MakeInt(p.flags)));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return MakeList(items);
 }
@@ -253,13 +266,11 @@ ValuePtr MakeList(const std::vector<ValuePtr>& items) {
   return l;
 }
 ValuePtr MakeEname(Handle h) { return std::make_shared<Value>(Value{Ename{h}}); }
-ValuePtr MakePickset() {
-  return std::make_shared<Value>(Value{Pickset{std::make_shared<std::vector<Handle>>()}});
-}
+ValuePtr MakePickset() { return std::make_shared<Value>(Value{Pickset{std::make_shared<std::vector<Handle>>()}}); }
 
 std::vector<ValuePtr> ListItems(const ValuePtr& list) {
   std::vector<ValuePtr> out;
-  for (ValuePtr p = list; p; ) {
+  for (ValuePtr p = list; p;) {
     const Cons* c = p->AsCons();
     if (!c) break;
     out.push_back(c->car);
@@ -314,8 +325,10 @@ ValuePtr Environment::Get(const std::string& symbol) const {
 
 void Environment::Set(const std::string& symbol, ValuePtr value) {
   std::string key = upperAscii(symbol);
-  if (value->IsNil()) symbols_.erase(key);
-  else symbols_[key] = std::move(value);
+  if (value->IsNil())
+    symbols_.erase(key);
+  else
+    symbols_[key] = std::move(value);
 }
 
 ValuePtr Environment::EvalText(std::string_view text, Host& host) { return Eval(Read(text), host); }

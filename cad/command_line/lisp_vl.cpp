@@ -34,9 +34,12 @@ class FunctionImpl : public host::VlFunction {
     if (!doc->lisp) doc->lisp = std::make_shared<lisp::Environment>();
     std::vector<lisp::ValuePtr> values;
     for (const auto& a : args) {
-      if (auto* s = std::get_if<std::string>(&a)) values.push_back(lisp::MakeString(*s));
-      else if (auto* v = dynamic_cast<const ValueImpl*>(std::get<host::VlValuePtr>(a).get())) values.push_back(v->value());
-      else host::Raise(host::kTypeMismatch, "类型不匹配");
+      if (auto* s = std::get_if<std::string>(&a))
+        values.push_back(lisp::MakeString(*s));
+      else if (auto* v = dynamic_cast<const ValueImpl*>(std::get<host::VlValuePtr>(a).get()))
+        values.push_back(v->value());
+      else
+        host::Raise(host::kTypeMismatch, "类型不匹配");
     }
     lisp::Host host;
     host.doc = doc.get();

@@ -66,7 +66,8 @@ std::optional<Chain> ChainOf(Entity& e) {
       if (ch.pts.size() < 2) return std::nullopt;
       return ch;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -290,8 +291,8 @@ void Spline(CommandContext& c, Entity& e) {
     for (int j = 0; j < kSegments; ++j) {
       if (!closed && s + 1 == spans && j == kSegments) break;
       double t = static_cast<double>(j) / kSegments, t2 = t * t, t3 = t2 * t;
-      double b0 = (1 - t) * (1 - t) * (1 - t) / 6, b1 = (3 * t3 - 6 * t2 + 4) / 6, b2 = (-3 * t3 + 3 * t2 + 3 * t + 1) / 6,
-             b3 = t3 / 6;
+      double b0 = (1 - t) * (1 - t) * (1 - t) / 6, b1 = (3 * t3 - 6 * t2 + 4) / 6,
+             b2 = (-3 * t3 + 3 * t2 + 3 * t + 1) / 6, b3 = t3 / 6;
       PolyVertex v;
       v.location = {P[0].x * b0 + P[1].x * b1 + P[2].x * b2 + P[3].x * b3,
                     P[0].y * b0 + P[1].y * b1 + P[2].y * b2 + P[3].y * b3, p.elevation};
@@ -318,8 +319,10 @@ bool IsPolyline(const Entity& e) {
 
 void SetClosed(CommandContext& c, Entity& e, bool closed) {
   c.Changing(e);
-  if (e.type() == EntityType::LwPolyline) static_cast<LwPolyline&>(e).closed = closed;
-  else static_cast<Polyline&>(e).setClosed(closed);
+  if (e.type() == EntityType::LwPolyline)
+    static_cast<LwPolyline&>(e).closed = closed;
+  else
+    static_cast<Polyline&>(e).setClosed(closed);
   c.db().touch(e);
 }
 
@@ -345,10 +348,13 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple)
       if (Entity* e = c.db().entityByHandle(targets.front()))
         closed = e->type() == EntityType::LwPolyline ? static_cast<LwPolyline&>(*e).closed
                                                      : static_cast<Polyline&>(*e).closed();
-    std::string prompt = multiple ? "输入选项 [闭合(C)/打开(O)/合并(J)/宽度(W)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
-                         : closed ? "输入选项 [打开(O)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
-                                  : "输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ";
-    std::string opt = c.GetKeyword(prompt, {"Close", "Open", "Join", "Width", "Edit", "Fit", "Spline", "Decurve", "Ltype", "Undo"}, "");
+    std::string prompt =
+        multiple ? "输入选项 [闭合(C)/打开(O)/合并(J)/宽度(W)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
+        : closed
+            ? "输入选项 [打开(O)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
+            : "输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ";
+    std::string opt = c.GetKeyword(
+        prompt, {"Close", "Open", "Join", "Width", "Edit", "Fit", "Spline", "Decurve", "Ltype", "Undo"}, "");
     if (opt.empty()) return;
     std::vector<Entity*> live;
     for (Handle h : targets)
@@ -362,9 +368,12 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple)
     } else if (opt == "Fit" || opt == "Spline" || opt == "Decurve") {
       std::vector<Handle> now;
       for (Entity* e : live) {
-        if (opt == "Fit") Fit(c, *e);
-        else if (opt == "Spline") Spline(c, *e);
-        else Decurve(c, *e);
+        if (opt == "Fit")
+          Fit(c, *e);
+        else if (opt == "Spline")
+          Spline(c, *e);
+        else
+          Decurve(c, *e);
       }
       // Fitting may have put an old-style polyline in a lightweight one's
       // place: follow the newest entities.
@@ -400,7 +409,8 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple)
       std::string on = c.GetKeyword("输入多段线线型生成选项 [开(ON)/关(OFF)] <关>: ", {"ON", "OFF"}, "OFF");
       for (Entity* e : live) {
         c.Changing(*e);
-        if (e->type() == EntityType::LwPolyline) static_cast<LwPolyline&>(*e).plinegen = on == "ON";
+        if (e->type() == EntityType::LwPolyline)
+          static_cast<LwPolyline&>(*e).plinegen = on == "ON";
         else {
           auto& p = static_cast<Polyline&>(*e);
           p.flags = on == "ON" ? (p.flags | Polyline::kPlinegen) : (p.flags & ~Polyline::kPlinegen);
@@ -421,16 +431,19 @@ void PeditCommand(CommandContext& c) {
   if (a.kind == Reply::Kind::Keyword) {
     std::vector<Entity*> chosen;
     for (Handle h : c.SelectObjects())
-      if (Entity* e = c.db().entityByHandle(h); e && !LayerLocked(c.db(), *e) &&
-                                                (IsPolyline(*e) || e->type() == EntityType::Line || e->type() == EntityType::Arc))
+      if (Entity* e = c.db().entityByHandle(h);
+          e && !LayerLocked(c.db(), *e) &&
+          (IsPolyline(*e) || e->type() == EntityType::Line || e->type() == EntityType::Arc))
         chosen.push_back(e);
     bool loose = std::any_of(chosen.begin(), chosen.end(), [](Entity* e) { return !IsPolyline(*e); });
     if (loose) {
       std::string yes = c.GetKeyword("是否将直线和圆弧转换为多段线? [是(Y)/否(N)]? <Y> ", {"Yes", "No"}, "Yes");
       std::vector<Entity*> kept;
       for (Entity* e : chosen)
-        if (IsPolyline(*e)) kept.push_back(e);
-        else if (yes == "Yes") kept.push_back(ToPolyline(c, *e));
+        if (IsPolyline(*e))
+          kept.push_back(e);
+        else if (yes == "Yes")
+          kept.push_back(ToPolyline(c, *e));
       chosen = kept;
     }
     std::vector<Handle> targets;
@@ -459,8 +472,6 @@ void PeditCommand(CommandContext& c) {
 
 }  // namespace
 
-void RegisterPeditCommand(CommandRegistry& r) {
-  r.Add({"PEDIT"}, PeditCommand);
-}
+void RegisterPeditCommand(CommandRegistry& r) { r.Add({"PEDIT"}, PeditCommand); }
 
 }  // namespace dravik::cad

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ class Environment;
 // and copies of the ones it changed as they were before.
 struct UndoStep {
   std::vector<Handle> added;
-  std::vector<Entity*> erased;  // still owned by the drawing, marked erased
+  std::vector<Entity*> erased;                  // still owned by the drawing, marked erased
   std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
   bool empty() const { return added.empty() && erased.empty() && before.empty(); }
 };
@@ -34,8 +34,8 @@ struct UndoStep {
 struct DocState {
   std::unique_ptr<Drawing> drawing;
   std::weak_ptr<CadSession> session;
-  std::string name;        // "Drawing1.dwg" or the file's name
-  std::string fullName;    // path, "" until saved
+  std::string name;      // "Drawing1.dwg" or the file's name
+  std::string fullName;  // path, "" until saved
   // Named selection sets: name (as given) -> handles in selection order.
   struct SetData {
     std::string name;

@@ -6,98 +6,97 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "cad/db/objects.h"
 #include "cad/db/entities.h"
+#include "cad/db/objects.h"
 
 namespace dravik::cad {
 
 // --- EntityList -------------------------------------------------------------
 
 void EntityList::compact() const {
-    if (erasedCount_ == 0) return;
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->erased()) {
-            if (graveyard_) graveyard_->push_back(std::move(items_[i]));
-            continue;
-        }
-        if (w != i) items_[w] = std::move(items_[i]);
-        items_[w]->slot_ = static_cast<std::uint32_t>(w);
-        ++w;
+  if (erasedCount_ == 0) return;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i]->erased()) {
+      if (graveyard_) graveyard_->push_back(std::move(items_[i]));
+      continue;
     }
-    items_.resize(w);
-    erasedCount_ = 0;
+    if (w != i) items_[w] = std::move(items_[i]);
+    items_[w]->slot_ = static_cast<std::uint32_t>(w);
+    ++w;
+  }
+  items_.resize(w);
+  erasedCount_ = 0;
 }
 
 std::size_t EntityList::size() const { return items_.size() - erasedCount_; }
 
 Entity& EntityList::operator[](std::size_t i) const {
-    if (erasedCount_ != 0) {
-        // The newest entities are found from the end without compacting, as
-        // long as few erased ones lie between them and the end.
-        const std::size_t n = size();
-        if (i >= n) throw std::out_of_range("EntityList index");
-        constexpr std::size_t kTailWalk = 256;
-        std::size_t fromEnd = n - 1 - i;  // live entities to pass over
-        if (fromEnd < kTailWalk) {
-            std::size_t steps = 0;
-            for (std::size_t k = items_.size(); k-- > 0 && steps < kTailWalk; ++steps) {
-                if (items_[k]->erased()) continue;
-                if (fromEnd == 0) return *items_[k];
-                --fromEnd;
-            }
-        }
+  if (erasedCount_ != 0) {
+    // The newest entities are found from the end without compacting, as
+    // long as few erased ones lie between them and the end.
+    const std::size_t n = size();
+    if (i >= n) throw std::out_of_range("EntityList index");
+    constexpr std::size_t kTailWalk = 256;
+    std::size_t fromEnd = n - 1 - i;  // live entities to pass over
+    if (fromEnd < kTailWalk) {
+      std::size_t steps = 0;
+      for (std::size_t k = items_.size(); k-- > 0 && steps < kTailWalk; ++steps) {
+        if (items_[k]->erased()) continue;
+        if (fromEnd == 0) return *items_[k];
+        --fromEnd;
+      }
     }
-    compact();
-    return *items_.at(i);
+  }
+  compact();
+  return *items_.at(i);
 }
-
 
 // --- Drawing -----------------------------------------------------------------
 
 Drawing::Drawing(Bare) {
-    model_.graveyard_ = &graveyard_;
-    paper_.graveyard_ = &graveyard_;
+  model_.graveyard_ = &graveyard_;
+  paper_.graveyard_ = &graveyard_;
 }
 
 Drawing::Drawing() : Drawing(Bare{}) {
-    header_.set("$ACADVER", std::string("AC1024"), 1);
-    header_.set("$DWGCODEPAGE", std::string("ANSI_936"), 3);
-    header_.set("$INSBASE", Point3{}, 10);
-    header_.set("$EXTMIN", Point3{1e20, 1e20, 1e20}, 10);
-    header_.set("$EXTMAX", Point3{-1e20, -1e20, -1e20}, 10);
-    header_.set("$LIMMIN", Point2{0, 0}, 10);
-    header_.set("$LIMMAX", Point2{420, 297}, 10);
-    header_.set("$ORTHOMODE", std::int32_t{0}, 70);
-    header_.set("$FILLMODE", std::int32_t{1}, 70);
-    header_.set("$LTSCALE", 1.0, 40);
-    header_.set("$TEXTSIZE", 2.5, 40);
-    header_.set("$TEXTSTYLE", std::string("Standard"), 7);
-    header_.set("$CLAYER", std::string("0"), 8);
-    header_.set("$CELTYPE", std::string("ByLayer"), 6);
-    header_.set("$CECOLOR", std::int32_t{256}, 62);
-    header_.set("$CELTSCALE", 1.0, 40);
-    header_.set("$LUNITS", std::int32_t{2}, 70);
-    header_.set("$LUPREC", std::int32_t{4}, 70);
-    header_.set("$AUNITS", std::int32_t{0}, 70);
-    header_.set("$AUPREC", std::int32_t{0}, 70);
-    header_.set("$MIRRTEXT", std::int32_t{0}, 70);
-    header_.set("$OSMODE", std::int32_t{4133}, 70);
-    header_.set("$PDMODE", std::int32_t{0}, 70);
-    header_.set("$PDSIZE", 0.0, 40);
-    header_.set("$PLINEWID", 0.0, 40);
-    for (const char* v : {"$USERI1", "$USERI2", "$USERI3", "$USERI4", "$USERI5"}) header_.set(v, std::int32_t{0}, 70);
-    for (const char* v : {"$USERR1", "$USERR2", "$USERR3", "$USERR4", "$USERR5"}) header_.set(v, 0.0, 40);
-    header_.set("$ANGBASE", 0.0, 50);
-    header_.set("$ANGDIR", std::int32_t{0}, 70);
-    header_.set("$CELWEIGHT", std::int32_t{-1}, 370);
-    header_.set("$MEASUREMENT", std::int32_t{1}, 70);
-    header_.set("$INSUNITS", std::int32_t{6}, 70);
-    header_.set("$VIEWCTR", Point2{210, 148.5}, 10);
-    header_.set("$VIEWSIZE", 297.0, 40);
-    ensureDefaults();
-    LoadRepairs none;
-    assignMissingHandles(none);
+  header_.set("$ACADVER", std::string("AC1024"), 1);
+  header_.set("$DWGCODEPAGE", std::string("ANSI_936"), 3);
+  header_.set("$INSBASE", Point3{}, 10);
+  header_.set("$EXTMIN", Point3{1e20, 1e20, 1e20}, 10);
+  header_.set("$EXTMAX", Point3{-1e20, -1e20, -1e20}, 10);
+  header_.set("$LIMMIN", Point2{0, 0}, 10);
+  header_.set("$LIMMAX", Point2{420, 297}, 10);
+  header_.set("$ORTHOMODE", std::int32_t{0}, 70);
+  header_.set("$FILLMODE", std::int32_t{1}, 70);
+  header_.set("$LTSCALE", 1.0, 40);
+  header_.set("$TEXTSIZE", 2.5, 40);
+  header_.set("$TEXTSTYLE", std::string("Standard"), 7);
+  header_.set("$CLAYER", std::string("0"), 8);
+  header_.set("$CELTYPE", std::string("ByLayer"), 6);
+  header_.set("$CECOLOR", std::int32_t{256}, 62);
+  header_.set("$CELTSCALE", 1.0, 40);
+  header_.set("$LUNITS", std::int32_t{2}, 70);
+  header_.set("$LUPREC", std::int32_t{4}, 70);
+  header_.set("$AUNITS", std::int32_t{0}, 70);
+  header_.set("$AUPREC", std::int32_t{0}, 70);
+  header_.set("$MIRRTEXT", std::int32_t{0}, 70);
+  header_.set("$OSMODE", std::int32_t{4133}, 70);
+  header_.set("$PDMODE", std::int32_t{0}, 70);
+  header_.set("$PDSIZE", 0.0, 40);
+  header_.set("$PLINEWID", 0.0, 40);
+  for (const char* v : {"$USERI1", "$USERI2", "$USERI3", "$USERI4", "$USERI5"}) header_.set(v, std::int32_t{0}, 70);
+  for (const char* v : {"$USERR1", "$USERR2", "$USERR3", "$USERR4", "$USERR5"}) header_.set(v, 0.0, 40);
+  header_.set("$ANGBASE", 0.0, 50);
+  header_.set("$ANGDIR", std::int32_t{0}, 70);
+  header_.set("$CELWEIGHT", std::int32_t{-1}, 370);
+  header_.set("$MEASUREMENT", std::int32_t{1}, 70);
+  header_.set("$INSUNITS", std::int32_t{6}, 70);
+  header_.set("$VIEWCTR", Point2{210, 148.5}, 10);
+  header_.set("$VIEWSIZE", 297.0, 40);
+  ensureDefaults();
+  LoadRepairs none;
+  assignMissingHandles(none);
 }
 
 Drawing::~Drawing() = default;
@@ -105,76 +104,76 @@ Drawing::~Drawing() = default;
 std::string Drawing::dxfVersion() const { return header_.getString("$ACADVER", "AC1024"); }
 
 Entity& Drawing::add(std::unique_ptr<Entity> e) {
-    takeHandle(*e);
-    assignSubHandles(*e);
-    EntityList& list = e->paperSpace ? paper_ : model_;
-    BlockDef* space = blocks_.find(e->paperSpace ? "*Paper_Space" : "*Model_Space");
-    e->owner = space ? space->recordHandle : 0;
-    e->erased_ = false;
-    Entity& ref = *e;
-    ref.slot_ = static_cast<std::uint32_t>(list.items_.size());
-    list.items_.push_back(std::move(e));
-    registerHandle(ref);
-    if (ref.type() == EntityType::Image && ref.handle) {
-        auto& img = static_cast<Image&>(ref);
-        if (img.imageDef && img.imageDefReactor == 0) {
-            img.imageDefReactor = newHandle();
-            objects_.push_back(makeImageDefReactor(img.imageDefReactor, img.handle));
-        }
+  takeHandle(*e);
+  assignSubHandles(*e);
+  EntityList& list = e->paperSpace ? paper_ : model_;
+  BlockDef* space = blocks_.find(e->paperSpace ? "*Paper_Space" : "*Model_Space");
+  e->owner = space ? space->recordHandle : 0;
+  e->erased_ = false;
+  Entity& ref = *e;
+  ref.slot_ = static_cast<std::uint32_t>(list.items_.size());
+  list.items_.push_back(std::move(e));
+  registerHandle(ref);
+  if (ref.type() == EntityType::Image && ref.handle) {
+    auto& img = static_cast<Image&>(ref);
+    if (img.imageDef && img.imageDefReactor == 0) {
+      img.imageDefReactor = newHandle();
+      objects_.push_back(makeImageDefReactor(img.imageDefReactor, img.handle));
     }
-    if (!ref.paperSpace) reindex(ref);
-    return ref;
+  }
+  if (!ref.paperSpace) reindex(ref);
+  return ref;
 }
 
 Entity& Drawing::addCopy(const Entity& e) {
-    std::unique_ptr<Entity> c = e.clone();
-    return add(std::move(c));
+  std::unique_ptr<Entity> c = e.clone();
+  return add(std::move(c));
 }
 
 void Drawing::applyCurrentProperties(Entity& e) const {
-    e.layer = Name(header_.getString("$CLAYER", "0"));
-    e.color = static_cast<std::int16_t>(header_.getInt("$CECOLOR", 256));
-    e.linetype = Name(header_.getString("$CELTYPE", "ByLayer"));
-    e.lineweight = static_cast<std::int16_t>(header_.getInt("$CELWEIGHT", -1));
-    if (e.type() == EntityType::Text || e.type() == EntityType::Attrib)
-        static_cast<Text&>(e).style = Name(header_.getString("$TEXTSTYLE", "Standard"));
+  e.layer = Name(header_.getString("$CLAYER", "0"));
+  e.color = static_cast<std::int16_t>(header_.getInt("$CECOLOR", 256));
+  e.linetype = Name(header_.getString("$CELTYPE", "ByLayer"));
+  e.lineweight = static_cast<std::int16_t>(header_.getInt("$CELWEIGHT", -1));
+  if (e.type() == EntityType::Text || e.type() == EntityType::Attrib)
+    static_cast<Text&>(e).style = Name(header_.getString("$TEXTSTYLE", "Standard"));
 }
 
 bool Drawing::erase(Entity& e) {
-    if (e.erased_) return false;
-    EntityList& list = e.paperSpace ? paper_ : model_;
-    if (e.slot_ >= list.items_.size() || list.items_[e.slot_].get() != &e) return false;
-    e.erased_ = true;
-    ++list.erasedCount_;
-    erasedLog_.push_back(&e);
-    unregisterHandle(e);
-    unindex(e);
-    return true;
+  if (e.erased_) return false;
+  EntityList& list = e.paperSpace ? paper_ : model_;
+  if (e.slot_ >= list.items_.size() || list.items_[e.slot_].get() != &e) return false;
+  e.erased_ = true;
+  ++list.erasedCount_;
+  erasedLog_.push_back(&e);
+  unregisterHandle(e);
+  unindex(e);
+  return true;
 }
 
 void Drawing::touch(Entity& e) {
-    if (e.erased_) return;
-    assignSubHandles(e);
-    if (e.paperSpace) return;
-    if (e.slot_ < model_.items_.size() && model_.items_[e.slot_].get() == &e) reindex(e);
+  if (e.erased_) return;
+  assignSubHandles(e);
+  if (e.paperSpace) return;
+  if (e.slot_ < model_.items_.size() && model_.items_[e.slot_].get() == &e) reindex(e);
 }
 
 Entity* Drawing::entityByHandle(Handle h) const {
-    Entity* e = byHandle_.get(h);
-    return e && !e->erased() ? e : nullptr;
+  Entity* e = byHandle_.get(h);
+  return e && !e->erased() ? e : nullptr;
 }
 
 bool Drawing::wasErased(Handle h) const {
-    for (const auto& g : graveyard_)
-        if (g->handle == h) return true;
-    for (const EntityList* l : {&model_, &paper_})
-        for (const auto& e : l->items_)
-            if (e->erased() && e->handle == h) return true;
-    return false;
+  for (const auto& g : graveyard_)
+    if (g->handle == h) return true;
+  for (const EntityList* l : {&model_, &paper_})
+    for (const auto& e : l->items_)
+      if (e->erased() && e->handle == h) return true;
+  return false;
 }
 
 void Drawing::setXData(Entity& e, const std::vector<XItem>& items) {
-    for (const std::string& app : e.xdata.set(items)) registerApp(app);
+  for (const std::string& app : e.xdata.set(items)) registerApp(app);
 }
 
 // --- tables ---------------------------------------------------------------
@@ -184,127 +183,126 @@ namespace {
 // when there is none.
 template <class T>
 T& addRecord(SymbolTable<T>& table, std::string_view name, Handle handle) {
-    if (T* r = table.find(name)) return *r;
-    auto r = std::make_unique<T>();
-    r->name = Name(name);
-    r->handle = handle;
-    r->owner = table.handle;
-    return table.add(std::move(r));
+  if (T* r = table.find(name)) return *r;
+  auto r = std::make_unique<T>();
+  r->name = Name(name);
+  r->handle = handle;
+  r->owner = table.handle;
+  return table.add(std::move(r));
 }
 }  // namespace
 
 Layer& Drawing::addLayer(std::string_view name) {
-    return layers_.find(name) ? *layers_.find(name) : addRecord(layers_, name, newHandle());
+  return layers_.find(name) ? *layers_.find(name) : addRecord(layers_, name, newHandle());
 }
 
 TextStyle& Drawing::addTextStyle(std::string_view name) {
-    return styles_.find(name) ? *styles_.find(name) : addRecord(styles_, name, newHandle());
+  return styles_.find(name) ? *styles_.find(name) : addRecord(styles_, name, newHandle());
 }
 
 Linetype& Drawing::addLinetype(std::string_view name) {
-    return linetypes_.find(name) ? *linetypes_.find(name) : addRecord(linetypes_, name, newHandle());
+  return linetypes_.find(name) ? *linetypes_.find(name) : addRecord(linetypes_, name, newHandle());
 }
 
 AppId& Drawing::registerApp(std::string_view name) {
-    return appIds_.find(name) ? *appIds_.find(name) : addRecord(appIds_, name, newHandle());
+  return appIds_.find(name) ? *appIds_.find(name) : addRecord(appIds_, name, newHandle());
 }
 
 BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {
-    if (BlockDef* b = blocks_.find(name)) return *b;
-    auto b = std::make_unique<BlockDef>();
-    b->name = Name(name);
-    b->base = base;
-    b->recordHandle = newHandle();
-    b->blockHandle = newHandle();
-    b->endHandle = newHandle();
-    return blocks_.add(std::move(b));
+  if (BlockDef* b = blocks_.find(name)) return *b;
+  auto b = std::make_unique<BlockDef>();
+  b->name = Name(name);
+  b->base = base;
+  b->recordHandle = newHandle();
+  b->blockHandle = newHandle();
+  b->endHandle = newHandle();
+  return blocks_.add(std::move(b));
 }
 
 Entity& Drawing::addToBlock(BlockDef& b, std::unique_ptr<Entity> e) {
-    takeHandle(*e);
-    assignSubHandles(*e);
-    e->owner = b.recordHandle;
-    Entity& ref = *e;
-    b.entities.push_back(std::move(e));
-    registerHandle(ref);
-    return ref;
+  takeHandle(*e);
+  assignSubHandles(*e);
+  e->owner = b.recordHandle;
+  Entity& ref = *e;
+  b.entities.push_back(std::move(e));
+  registerHandle(ref);
+  return ref;
 }
 
 BlockDef& Drawing::modelSpaceBlock() const {
-    BlockDef* b = blocks_.find("*Model_Space");
-    return *b;  // ensureDefaults made it
+  BlockDef* b = blocks_.find("*Model_Space");
+  return *b;  // ensureDefaults made it
 }
 
 Group* Drawing::findGroup(std::string_view name) const {
-    for (const auto& g : groups_)
-        if (g->name.sameNoCase(name)) return g.get();
-    return nullptr;
+  for (const auto& g : groups_)
+    if (g->name.sameNoCase(name)) return g.get();
+  return nullptr;
 }
 
 Group& Drawing::addGroup(std::string_view name) {
-    if (Group* g = findGroup(name)) return *g;
-    auto g = std::make_unique<Group>();
-    g->name = Name(name);
-    g->handle = newHandle();
-    groups_.push_back(std::move(g));
-    return *groups_.back();
+  if (Group* g = findGroup(name)) return *g;
+  auto g = std::make_unique<Group>();
+  g->name = Name(name);
+  g->handle = newHandle();
+  groups_.push_back(std::move(g));
+  return *groups_.back();
 }
 
 bool Drawing::removeGroup(std::string_view name) {
-    return std::erase_if(groups_, [&](const std::unique_ptr<Group>& g) { return g->name.sameNoCase(name); }) > 0;
+  return std::erase_if(groups_, [&](const std::unique_ptr<Group>& g) { return g->name.sameNoCase(name); }) > 0;
 }
 
 ImageDef* Drawing::imageDef(Handle h) const {
-    for (const auto& d : imageDefs_)
-        if (d->handle == h) return d.get();
-    return nullptr;
+  for (const auto& d : imageDefs_)
+    if (d->handle == h) return d.get();
+  return nullptr;
 }
 
 ImageDef* Drawing::findImageDef(std::string_view name) const {
-    for (const auto& d : imageDefs_)
-        if (d->name.sameNoCase(name)) return d.get();
-    return nullptr;
+  for (const auto& d : imageDefs_)
+    if (d->name.sameNoCase(name)) return d.get();
+  return nullptr;
 }
 
 ImageDef& Drawing::addImageDef(std::string_view name, std::string_view fileName, Point2 sizePixels) {
-    if (ImageDef* d = findImageDef(name)) return *d;
-    // the image dictionary of the root dictionary lists the definitions
-    DxfObject* root = object(rootDictionary);
-    bool haveDict = false;
-    if (root)
-        for (const auto& [n, h] : dictionaryEntries(*root))
-            if (n == "ACAD_IMAGE_DICT" && object(h)) haveDict = true;
-    if (root && !haveDict) {
-        Handle h = newHandle();
-        objects_.push_back(makeDictionary(h, rootDictionary));
-        objectIndexSize_ = static_cast<std::size_t>(-1);
-        dictionarySet(*object(rootDictionary), "ACAD_IMAGE_DICT", h);
-    }
-    auto d = std::make_unique<ImageDef>();
-    d->name = Name(name);
-    d->fileName = std::string(fileName);
-    d->sizePixels = sizePixels;
-    d->handle = newHandle();
-    imageDefs_.push_back(std::move(d));
-    return *imageDefs_.back();
+  if (ImageDef* d = findImageDef(name)) return *d;
+  // the image dictionary of the root dictionary lists the definitions
+  DxfObject* root = object(rootDictionary);
+  bool haveDict = false;
+  if (root)
+    for (const auto& [n, h] : dictionaryEntries(*root))
+      if (n == "ACAD_IMAGE_DICT" && object(h)) haveDict = true;
+  if (root && !haveDict) {
+    Handle h = newHandle();
+    objects_.push_back(makeDictionary(h, rootDictionary));
+    objectIndexSize_ = static_cast<std::size_t>(-1);
+    dictionarySet(*object(rootDictionary), "ACAD_IMAGE_DICT", h);
+  }
+  auto d = std::make_unique<ImageDef>();
+  d->name = Name(name);
+  d->fileName = std::string(fileName);
+  d->sizePixels = sizePixels;
+  d->handle = newHandle();
+  imageDefs_.push_back(std::move(d));
+  return *imageDefs_.back();
 }
-
 
 // --- objects -------------------------------------------------------------------
 
 DxfObject* Drawing::object(Handle h) {
-    if (objectIndexSize_ != objects_.size()) {
-        objectIndex_.clear();
-        for (std::size_t i = 0; i < objects_.size(); ++i) objectIndex_[objects_[i].handle] = i;
-        objectIndexSize_ = objects_.size();
-    }
-    auto it = objectIndex_.find(h);
-    if (it == objectIndex_.end() || it->second >= objects_.size() || objects_[it->second].handle != h) {
-        for (DxfObject& o : objects_)
-            if (o.handle == h) return &o;
-        return nullptr;
-    }
-    return &objects_[it->second];
+  if (objectIndexSize_ != objects_.size()) {
+    objectIndex_.clear();
+    for (std::size_t i = 0; i < objects_.size(); ++i) objectIndex_[objects_[i].handle] = i;
+    objectIndexSize_ = objects_.size();
+  }
+  auto it = objectIndex_.find(h);
+  if (it == objectIndex_.end() || it->second >= objects_.size() || objects_[it->second].handle != h) {
+    for (DxfObject& o : objects_)
+      if (o.handle == h) return &o;
+    return nullptr;
+  }
+  return &objects_[it->second];
 }
 
 const DxfObject* Drawing::object(Handle h) const { return const_cast<Drawing*>(this)->object(h); }

@@ -14,12 +14,12 @@
 #pragma once
 
 #include <functional>
-#include <stdexcept>
-#include <unordered_map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/db/entity.h"
@@ -34,16 +34,16 @@ namespace dravik::cad {
 /// layer that measures entities (cad/geom/drawing_index.h): the database
 /// does not know an entity's extent, and tells the cache what changed.
 class SpatialCache {
-public:
-    virtual ~SpatialCache() = default;
-    /// A model space entity added, or its geometry changed.
-    virtual void changed(const Entity& e) = 0;
-    virtual void removed(const Entity& e) = 0;
-    /// Appends the entities whose box (or one of whose runs) meets `box`,
-    /// unordered, erased ones and repeats included.
-    virtual void query(const Box& box, std::vector<const Entity*>& out) = 0;
-    virtual bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) = 0;
-    virtual Box extents() = 0;
+ public:
+  virtual ~SpatialCache() = default;
+  /// A model space entity added, or its geometry changed.
+  virtual void changed(const Entity& e) = 0;
+  virtual void removed(const Entity& e) = 0;
+  /// Appends the entities whose box (or one of whose runs) meets `box`,
+  /// unordered, erased ones and repeats included.
+  virtual void query(const Box& box, std::vector<const Entity*>& out) = 0;
+  virtual bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) = 0;
+  virtual Box extents() = 0;
 };
 
 /// Entities of one space in creation order.  Erased entities are skipped by
@@ -52,57 +52,68 @@ public:
 /// entities costs linear time once, and commands that erase one entity and
 /// then ask for the count or the newest entities never pay for a scan.
 class EntityList {
-public:
-    std::size_t size() const;
-    bool empty() const { return size() == 0; }
-    /// i-th live entity, 0-based, in creation order.
-    Entity& operator[](std::size_t i) const;
-    Entity& back() const { return (*this)[size() - 1]; }
-    /// Visits the entities from the newest back, erased ones included,
-    /// until `visit` returns false.
-    template <class F>
-    void visitNewest(F&& visit) const {
-        for (std::size_t i = items_.size(); i-- > 0;)
-            if (!visit(*items_[i])) return;
+ public:
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  /// i-th live entity, 0-based, in creation order.
+  Entity& operator[](std::size_t i) const;
+  Entity& back() const { return (*this)[size() - 1]; }
+  /// Visits the entities from the newest back, erased ones included,
+  /// until `visit` returns false.
+  template <class F>
+  void visitNewest(F&& visit) const {
+    for (std::size_t i = items_.size(); i-- > 0;)
+      if (!visit(*items_[i])) return;
+  }
+
+  class iterator {
+   public:
+    using value_type = Entity;
+    using difference_type = std::ptrdiff_t;
+    using reference = Entity&;
+    using pointer = Entity*;
+    using iterator_category = std::forward_iterator_tag;
+    iterator() = default;
+    iterator(const std::unique_ptr<Entity>* p, const std::unique_ptr<Entity>* end) : p_(p), end_(end) { skip(); }
+    Entity& operator*() const { return **p_; }
+    Entity* operator->() const { return p_->get(); }
+    iterator& operator++() {
+      ++p_;
+      skip();
+      return *this;
     }
+    iterator operator++(int) {
+      iterator t = *this;
+      ++*this;
+      return t;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.p_ == b.p_; }
 
-    class iterator {
-    public:
-        using value_type = Entity;
-        using difference_type = std::ptrdiff_t;
-        using reference = Entity&;
-        using pointer = Entity*;
-        using iterator_category = std::forward_iterator_tag;
-        iterator() = default;
-        iterator(const std::unique_ptr<Entity>* p, const std::unique_ptr<Entity>* end) : p_(p), end_(end) { skip(); }
-        Entity& operator*() const { return **p_; }
-        Entity* operator->() const { return p_->get(); }
-        iterator& operator++() { ++p_; skip(); return *this; }
-        iterator operator++(int) { iterator t = *this; ++*this; return t; }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.p_ == b.p_; }
-    private:
-        void skip() { while (p_ != end_ && (*p_)->erased()) ++p_; }
-        const std::unique_ptr<Entity>* p_ = nullptr;
-        const std::unique_ptr<Entity>* end_ = nullptr;
-    };
-    iterator begin() const { return {items_.data(), items_.data() + items_.size()}; }
-    iterator end() const { return {items_.data() + items_.size(), items_.data() + items_.size()}; }
+   private:
+    void skip() {
+      while (p_ != end_ && (*p_)->erased()) ++p_;
+    }
+    const std::unique_ptr<Entity>* p_ = nullptr;
+    const std::unique_ptr<Entity>* end_ = nullptr;
+  };
+  iterator begin() const { return {items_.data(), items_.data() + items_.size()}; }
+  iterator end() const { return {items_.data() + items_.size(), items_.data() + items_.size()}; }
 
-private:
-    friend class Drawing;
-    friend class DrawingLoader;
-    friend class DrawingWriter;
-    void compact() const;
-    mutable std::vector<std::unique_ptr<Entity>> items_;
-    mutable std::size_t erasedCount_ = 0;
-    std::vector<std::unique_ptr<Entity>>* graveyard_ = nullptr;
+ private:
+  friend class Drawing;
+  friend class DrawingLoader;
+  friend class DrawingWriter;
+  void compact() const;
+  mutable std::vector<std::unique_ptr<Entity>> items_;
+  mutable std::size_t erasedCount_ = 0;
+  std::vector<std::unique_ptr<Entity>>* graveyard_ = nullptr;
 };
 
 /// A section of the file the database keeps verbatim (THUMBNAILIMAGE,
 /// ACDSDATA, ...), with its tags after (2, name).
 struct RawSection {
-    std::string name;
-    RawTags tags;
+  std::string name;
+  RawTags tags;
 };
 
 /// A handle the file gave to two objects: the later one (in file order)
@@ -110,285 +121,287 @@ struct RawSection {
 /// A handle at the top of the range (above Drawing::kLastFileHandle) is
 /// renumbered the same way, in every holder.
 struct Renumbering {
-    Handle from = 0, to = 0;
-    int occurrence = 2;    // which holder of `from` in file order was moved
-    bool atTop = false;    // moved for lying at the top of the range (no holder kept it)
-    std::string what;      // the object moved ("LINE", "图层“0”" ...)
-    std::string holder;    // the object that kept the handle
+  Handle from = 0, to = 0;
+  int occurrence = 2;  // which holder of `from` in file order was moved
+  bool atTop = false;  // moved for lying at the top of the range (no holder kept it)
+  std::string what;    // the object moved ("LINE", "图层“0”" ...)
+  std::string holder;  // the object that kept the handle
 };
 
 /// Thrown when a new object would need a handle past FFFFFFFFFFFFFFFF.
 struct HandlesSpent : std::runtime_error {
-    HandlesSpent() : std::runtime_error("句柄已用尽，不能再添加对象") {}
+  HandlesSpent() : std::runtime_error("句柄已用尽，不能再添加对象") {}
 };
 
 /// What completing a loaded drawing repaired, for the load report.
 struct LoadRepairs {
-    std::vector<Renumbering> renumbered;
-    std::vector<std::string> layouts;  // layout links mended or layouts left out
+  std::vector<Renumbering> renumbered;
+  std::vector<std::string> layouts;  // layout links mended or layouts left out
 };
 
 class Drawing {
-public:
-    /// A new, empty drawing (as AutoCAD's acadiso template): layer "0",
-    /// linetypes ByBlock/ByLayer/Continuous, text style "Standard",
-    /// application "ACAD", model and paper space layouts, header defaults.
-    Drawing();
-    ~Drawing();
-    Drawing(const Drawing&) = delete;
-    Drawing& operator=(const Drawing&) = delete;
+ public:
+  /// A new, empty drawing (as AutoCAD's acadiso template): layer "0",
+  /// linetypes ByBlock/ByLayer/Continuous, text style "Standard",
+  /// application "ACAD", model and paper space layouts, header defaults.
+  Drawing();
+  ~Drawing();
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
 
-    /// The file this drawing was read from or last saved to ("" if none).
-    std::string fileName;
+  /// The file this drawing was read from or last saved to ("" if none).
+  std::string fileName;
 
-    // --- entities ----------------------------------------------------------
-    EntityList& modelSpace() { return model_; }
-    const EntityList& modelSpace() const { return model_; }
-    EntityList& paperSpace() { return paper_; }
-    const EntityList& paperSpace() const { return paper_; }
+  // --- entities ----------------------------------------------------------
+  EntityList& modelSpace() { return model_; }
+  const EntityList& modelSpace() const { return model_; }
+  EntityList& paperSpace() { return paper_; }
+  const EntityList& paperSpace() const { return paper_; }
 
-    /// Appends an entity to model space (or paper space when
-    /// e->paperSpace is set); gives it a handle (unless it has an unused
-    /// one) and its owner; indexes it.  Returns the entity.
-    Entity& add(std::unique_ptr<Entity> e);
-    template <class T>
-    T& add(std::unique_ptr<T> e) { return static_cast<T&>(add(std::unique_ptr<Entity>(std::move(e)))); }
-    /// Copies an entity of this drawing into model space (Copy): the copy
-    /// comes last, with a new handle.
-    Entity& addCopy(const Entity& e);
-    /// Sets layer, colour, linetype and lineweight from CLAYER, CECOLOR,
-    /// CELTYPE and CELWEIGHT, and the text style of texts from TEXTSTYLE,
-    /// as the automation interface's Add... calls do.
-    void applyCurrentProperties(Entity& e) const;
+  /// Appends an entity to model space (or paper space when
+  /// e->paperSpace is set); gives it a handle (unless it has an unused
+  /// one) and its owner; indexes it.  Returns the entity.
+  Entity& add(std::unique_ptr<Entity> e);
+  template <class T>
+  T& add(std::unique_ptr<T> e) {
+    return static_cast<T&>(add(std::unique_ptr<Entity>(std::move(e))));
+  }
+  /// Copies an entity of this drawing into model space (Copy): the copy
+  /// comes last, with a new handle.
+  Entity& addCopy(const Entity& e);
+  /// Sets layer, colour, linetype and lineweight from CLAYER, CECOLOR,
+  /// CELTYPE and CELWEIGHT, and the text style of texts from TEXTSTYLE,
+  /// as the automation interface's Add... calls do.
+  void applyCurrentProperties(Entity& e) const;
 
-    /// Erases a model or paper space entity; false when it is not one of
-    /// this drawing's live entities.
-    bool erase(Entity& e);
-    /// Tells the drawing that an entity's geometry (or anything the
-    /// spatial index keeps) changed.
-    void touch(Entity& e);
+  /// Erases a model or paper space entity; false when it is not one of
+  /// this drawing's live entities.
+  bool erase(Entity& e);
+  /// Tells the drawing that an entity's geometry (or anything the
+  /// spatial index keeps) changed.
+  void touch(Entity& e);
 
-    /// Live model/paper space entity (or block entity, attribute, vertex
-    /// owner) by handle; nullptr when there is none or it is erased.
-    Entity* entityByHandle(Handle h) const;
-    /// Every entity of model or paper space erased so far, in the order
-    /// erased: what changed since a moment is the tail after its size then.
-    const std::vector<Entity*>& erasedLog() const { return erasedLog_; }
-    /// The handle the next new entity gets (handles only grow).
-    Handle nextHandle() const { return seed_; }
-    Entity* entityByHandle(std::string_view hex) const { return entityByHandle(handleFromHex(hex)); }
-    /// The last handle an object read from a file keeps.  Above it lie the
-    /// 2^32 handles kept for the objects made afterwards (FFFFFFFFFFFFFFFF,
-    /// the last of them, is never given): the seed never runs past the top
-    /// of the range to 0, and an object that held a handle above it is
-    /// renumbered when the file is read, and the repair reported.
-    static constexpr Handle kLastFileHandle = ~Handle{0} - (Handle{1} << 32);
-    /// A fresh handle ($HANDSEED moves on); throws HandlesSpent when the
-    /// range is spent.
-    Handle newHandle();
-    /// Marks a handle as used (reading a file); the seed stays above it.
-    /// A handle above kLastFileHandle leaves the seed where it is.
-    void reserveHandle(Handle h);
+  /// Live model/paper space entity (or block entity, attribute, vertex
+  /// owner) by handle; nullptr when there is none or it is erased.
+  Entity* entityByHandle(Handle h) const;
+  /// Every entity of model or paper space erased so far, in the order
+  /// erased: what changed since a moment is the tail after its size then.
+  const std::vector<Entity*>& erasedLog() const { return erasedLog_; }
+  /// The handle the next new entity gets (handles only grow).
+  Handle nextHandle() const { return seed_; }
+  Entity* entityByHandle(std::string_view hex) const { return entityByHandle(handleFromHex(hex)); }
+  /// The last handle an object read from a file keeps.  Above it lie the
+  /// 2^32 handles kept for the objects made afterwards (FFFFFFFFFFFFFFFF,
+  /// the last of them, is never given): the seed never runs past the top
+  /// of the range to 0, and an object that held a handle above it is
+  /// renumbered when the file is read, and the repair reported.
+  static constexpr Handle kLastFileHandle = ~Handle{0} - (Handle{1} << 32);
+  /// A fresh handle ($HANDSEED moves on); throws HandlesSpent when the
+  /// range is spent.
+  Handle newHandle();
+  /// Marks a handle as used (reading a file); the seed stays above it.
+  /// A handle above kLastFileHandle leaves the seed where it is.
+  void reserveHandle(Handle h);
 
-    /// Extended data with APPID registration: sets `items` on `e` (see
-    /// XData::set) and registers every application named.
-    void setXData(Entity& e, const std::vector<XItem>& items);
+  /// Extended data with APPID registration: sets `items` on `e` (see
+  /// XData::set) and registers every application named.
+  void setXData(Entity& e, const std::vector<XItem>& items);
 
-    // --- spatial queries ---------------------------------------------------
-    /// Model space entities whose bounding box meets `box` (XY), in
-    /// creation order.  Candidates only: callers test the exact shape.
-    std::vector<Entity*> query(const Box& box) const;
-    /// A long straight polyline is indexed as runs of kIndexRun segments
-    /// (run r holds segments r * kIndexRun up to the next run's first).
-    /// For such an entity: the runs whose box meets `box`, and true; false
-    /// for an entity indexed whole.
-    static constexpr std::size_t kIndexRun = 16;
-    bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const;
-    /// Bounding box of all model space entities (empty box when none).
-    Box extents() const;
-    /// Makes the spatial cache of a drawing; the geometry layer registers
-    /// it when the program starts.
-    using SpatialCacheMaker = std::unique_ptr<SpatialCache> (*)(const Drawing&);
-    static void setSpatialCacheMaker(SpatialCacheMaker make);
+  // --- spatial queries ---------------------------------------------------
+  /// Model space entities whose bounding box meets `box` (XY), in
+  /// creation order.  Candidates only: callers test the exact shape.
+  std::vector<Entity*> query(const Box& box) const;
+  /// A long straight polyline is indexed as runs of kIndexRun segments
+  /// (run r holds segments r * kIndexRun up to the next run's first).
+  /// For such an entity: the runs whose box meets `box`, and true; false
+  /// for an entity indexed whole.
+  static constexpr std::size_t kIndexRun = 16;
+  bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const;
+  /// Bounding box of all model space entities (empty box when none).
+  Box extents() const;
+  /// Makes the spatial cache of a drawing; the geometry layer registers
+  /// it when the program starts.
+  using SpatialCacheMaker = std::unique_ptr<SpatialCache> (*)(const Drawing&);
+  static void setSpatialCacheMaker(SpatialCacheMaker make);
 
-    // --- draw order of model space ------------------------------------------
-    /// Model space entities back to front: creation order unless DRAWORDER
-    /// (or the file's sort table) moved some to the front or back.
-    std::vector<Entity*> drawOrder() const;
-    /// Moves entities in front of (or behind) everything, keeping their
-    /// order between them; the order is saved with the drawing.
-    void bringToFront(const std::vector<Handle>& hs);
-    void sendToBack(const std::vector<Handle>& hs);
-    /// An entity's place in the draw order: greater is drawn later (0 for
-    /// entities never moved).
-    long drawRank(Handle h) const {
-        auto it = drawRank_.find(h);
-        return it == drawRank_.end() ? 0L : it->second;
-    }
-    /// Handle of model space's sort table object (0 when the order was
-    /// never changed); the writer fills it with the current order.
-    Handle sortTable() const { return sortTable_; }
-    /// (entity, sort handle) pairs that give drawOrder() to a reader that
-    /// draws by ascending sort handle.
-    std::vector<std::pair<Handle, Handle>> sortHandles() const;
+  // --- draw order of model space ------------------------------------------
+  /// Model space entities back to front: creation order unless DRAWORDER
+  /// (or the file's sort table) moved some to the front or back.
+  std::vector<Entity*> drawOrder() const;
+  /// Moves entities in front of (or behind) everything, keeping their
+  /// order between them; the order is saved with the drawing.
+  void bringToFront(const std::vector<Handle>& hs);
+  void sendToBack(const std::vector<Handle>& hs);
+  /// An entity's place in the draw order: greater is drawn later (0 for
+  /// entities never moved).
+  long drawRank(Handle h) const {
+    auto it = drawRank_.find(h);
+    return it == drawRank_.end() ? 0L : it->second;
+  }
+  /// Handle of model space's sort table object (0 when the order was
+  /// never changed); the writer fills it with the current order.
+  Handle sortTable() const { return sortTable_; }
+  /// (entity, sort handle) pairs that give drawOrder() to a reader that
+  /// draws by ascending sort handle.
+  std::vector<std::pair<Handle, Handle>> sortHandles() const;
 
-    // --- tables ------------------------------------------------------------
-    SymbolTable<Layer>& layers() { return layers_; }
-    const SymbolTable<Layer>& layers() const { return layers_; }
-    SymbolTable<Linetype>& linetypes() { return linetypes_; }
-    const SymbolTable<Linetype>& linetypes() const { return linetypes_; }
-    SymbolTable<TextStyle>& textStyles() { return styles_; }
-    const SymbolTable<TextStyle>& textStyles() const { return styles_; }
-    SymbolTable<AppId>& appIds() { return appIds_; }
-    const SymbolTable<AppId>& appIds() const { return appIds_; }
-    SymbolTable<TableRecord>& vports() { return vports_; }
-    SymbolTable<TableRecord>& views() { return views_; }
-    SymbolTable<TableRecord>& ucss() { return ucss_; }
-    SymbolTable<TableRecord>& dimStyles() { return dimStyles_; }
-    const SymbolTable<TableRecord>& vports() const { return vports_; }
-    const SymbolTable<TableRecord>& views() const { return views_; }
-    const SymbolTable<TableRecord>& ucss() const { return ucss_; }
-    const SymbolTable<TableRecord>& dimStyles() const { return dimStyles_; }
-    BlockTable& blocks() { return blocks_; }
-    const BlockTable& blocks() const { return blocks_; }
+  // --- tables ------------------------------------------------------------
+  SymbolTable<Layer>& layers() { return layers_; }
+  const SymbolTable<Layer>& layers() const { return layers_; }
+  SymbolTable<Linetype>& linetypes() { return linetypes_; }
+  const SymbolTable<Linetype>& linetypes() const { return linetypes_; }
+  SymbolTable<TextStyle>& textStyles() { return styles_; }
+  const SymbolTable<TextStyle>& textStyles() const { return styles_; }
+  SymbolTable<AppId>& appIds() { return appIds_; }
+  const SymbolTable<AppId>& appIds() const { return appIds_; }
+  SymbolTable<TableRecord>& vports() { return vports_; }
+  SymbolTable<TableRecord>& views() { return views_; }
+  SymbolTable<TableRecord>& ucss() { return ucss_; }
+  SymbolTable<TableRecord>& dimStyles() { return dimStyles_; }
+  const SymbolTable<TableRecord>& vports() const { return vports_; }
+  const SymbolTable<TableRecord>& views() const { return views_; }
+  const SymbolTable<TableRecord>& ucss() const { return ucss_; }
+  const SymbolTable<TableRecord>& dimStyles() const { return dimStyles_; }
+  BlockTable& blocks() { return blocks_; }
+  const BlockTable& blocks() const { return blocks_; }
 
-    /// The layer of that name, created (colour 7, Continuous) when absent.
-    Layer& addLayer(std::string_view name);
-    TextStyle& addTextStyle(std::string_view name);
-    Linetype& addLinetype(std::string_view name);
-    AppId& registerApp(std::string_view name);
-    /// A new, empty block definition (or the existing one of that name).
-    BlockDef& addBlock(std::string_view name, Point3 base = {});
-    /// Adds an entity to a block definition (handle and owner given).
-    Entity& addToBlock(BlockDef& b, std::unique_ptr<Entity> e);
-    BlockDef& modelSpaceBlock() const;
+  /// The layer of that name, created (colour 7, Continuous) when absent.
+  Layer& addLayer(std::string_view name);
+  TextStyle& addTextStyle(std::string_view name);
+  Linetype& addLinetype(std::string_view name);
+  AppId& registerApp(std::string_view name);
+  /// A new, empty block definition (or the existing one of that name).
+  BlockDef& addBlock(std::string_view name, Point3 base = {});
+  /// Adds an entity to a block definition (handle and owner given).
+  Entity& addToBlock(BlockDef& b, std::unique_ptr<Entity> e);
+  BlockDef& modelSpaceBlock() const;
 
-    // --- groups and image definitions ------------------------------------
-    const std::vector<std::unique_ptr<Group>>& groups() const { return groups_; }
-    Group* findGroup(std::string_view name) const;
-    Group& addGroup(std::string_view name);
-    bool removeGroup(std::string_view name);
+  // --- groups and image definitions ------------------------------------
+  const std::vector<std::unique_ptr<Group>>& groups() const { return groups_; }
+  Group* findGroup(std::string_view name) const;
+  Group& addGroup(std::string_view name);
+  bool removeGroup(std::string_view name);
 
-    const std::vector<std::unique_ptr<ImageDef>>& imageDefs() const { return imageDefs_; }
-    ImageDef* imageDef(Handle h) const;
-    ImageDef* findImageDef(std::string_view name) const;
-    /// The image definition of that name (its key in ACAD_IMAGE_DICT, by
-    /// default the file's base name), created when absent.
-    ImageDef& addImageDef(std::string_view name, std::string_view fileName, Point2 sizePixels);
+  const std::vector<std::unique_ptr<ImageDef>>& imageDefs() const { return imageDefs_; }
+  ImageDef* imageDef(Handle h) const;
+  ImageDef* findImageDef(std::string_view name) const;
+  /// The image definition of that name (its key in ACAD_IMAGE_DICT, by
+  /// default the file's base name), created when absent.
+  ImageDef& addImageDef(std::string_view name, std::string_view fileName, Point2 sizePixels);
 
-    // --- header and system variables ---------------------------------------
-    HeaderVars& header() { return header_; }
-    const HeaderVars& header() const { return header_; }
-    /// A system variable: from the header when the drawing keeps it there,
-    /// else from the session values (FILEDIA, SCREENSIZE, PALETTEOPAQUE ...).
-    /// monostate for an unknown name.
-    VarValue getVariable(std::string_view name) const;
-    /// Sets a system variable; false when the name is unknown or the
-    /// value's kind does not fit it.
-    bool setVariable(std::string_view name, const VarValue& v);
-    /// The view the drawing shows: its centre and height in drawing units.
-    struct View {
-        Point2 center;
-        double height = 0;
-    };
-    /// The view the file was saved with ($VIEWCTR and $VIEWSIZE); none
-    /// when it holds none that can be shown.
-    std::optional<View> savedView() const;
-    /// Records the view the drawing shows now: the file saves it, so the
-    /// drawing reopens where the user left it.
-    void setView(Point2 center, double height);
-    /// DXF version of the file read ("AC1009" ... "AC1032") or of a new
-    /// drawing; also the version written unless the writer is told another.
-    std::string dxfVersion() const;
+  // --- header and system variables ---------------------------------------
+  HeaderVars& header() { return header_; }
+  const HeaderVars& header() const { return header_; }
+  /// A system variable: from the header when the drawing keeps it there,
+  /// else from the session values (FILEDIA, SCREENSIZE, PALETTEOPAQUE ...).
+  /// monostate for an unknown name.
+  VarValue getVariable(std::string_view name) const;
+  /// Sets a system variable; false when the name is unknown or the
+  /// value's kind does not fit it.
+  bool setVariable(std::string_view name, const VarValue& v);
+  /// The view the drawing shows: its centre and height in drawing units.
+  struct View {
+    Point2 center;
+    double height = 0;
+  };
+  /// The view the file was saved with ($VIEWCTR and $VIEWSIZE); none
+  /// when it holds none that can be shown.
+  std::optional<View> savedView() const;
+  /// Records the view the drawing shows now: the file saves it, so the
+  /// drawing reopens where the user left it.
+  void setView(Point2 center, double height);
+  /// DXF version of the file read ("AC1009" ... "AC1032") or of a new
+  /// drawing; also the version written unless the writer is told another.
+  std::string dxfVersion() const;
 
-    // --- what the database keeps without modelling -------------------------
-    std::vector<DxfObject>& objects() { return objects_; }
-    const std::vector<DxfObject>& objects() const { return objects_; }
-    std::vector<RawTags>& classes() { return classes_; }
-    const std::vector<RawTags>& classes() const { return classes_; }
-    std::vector<RawSection>& rawSections() { return rawSections_; }
-    const std::vector<RawSection>& rawSections() const { return rawSections_; }
-    /// Handle of the root dictionary of the OBJECTS section.
-    Handle rootDictionary = 0;
+  // --- what the database keeps without modelling -------------------------
+  std::vector<DxfObject>& objects() { return objects_; }
+  const std::vector<DxfObject>& objects() const { return objects_; }
+  std::vector<RawTags>& classes() { return classes_; }
+  const std::vector<RawTags>& classes() const { return classes_; }
+  std::vector<RawSection>& rawSections() { return rawSections_; }
+  const std::vector<RawSection>& rawSections() const { return rawSections_; }
+  /// Handle of the root dictionary of the OBJECTS section.
+  Handle rootDictionary = 0;
 
-    /// Called by the reader once everything is in: makes every handle
-    /// unique, rebuilds the handle lookup and the spatial index, makes sure
-    /// the required tables, records and layouts exist and that layouts and
-    /// their block records name each other.  Returns what it repaired.
-    LoadRepairs finishLoading();
+  /// Called by the reader once everything is in: makes every handle
+  /// unique, rebuilds the handle lookup and the spatial index, makes sure
+  /// the required tables, records and layouts exist and that layouts and
+  /// their block records name each other.  Returns what it repaired.
+  LoadRepairs finishLoading();
 
-    /// Object of the OBJECTS section by handle (nullptr if none).
-    DxfObject* object(Handle h);
-    const DxfObject* object(Handle h) const;
-    /// Handle of a model/paper space or block entity that was erased (the
-    /// writer drops objects they owned).
-    bool wasErased(Handle h) const;
+  /// Object of the OBJECTS section by handle (nullptr if none).
+  DxfObject* object(Handle h);
+  const DxfObject* object(Handle h) const;
+  /// Handle of a model/paper space or block entity that was erased (the
+  /// writer drops objects they owned).
+  bool wasErased(Handle h) const;
 
-private:
-    struct Bare {};
-    explicit Drawing(Bare);
-    void ensureDefaults();
-    void assignMissingHandles(LoadRepairs& repairs);
-    // What holds a handle, for the claims of a load.
-    enum class Holder { Entity, Object, Other };
-    template <class Visit>
-    void visitHandles(Visit&& visit);
-    struct Moved {
-        Renumbering r;
-        Holder kind = Holder::Other, keeper = Holder::Other;
-        Entity* entity = nullptr;  // the entity moved, if it is one
-    };
-    void claimHandles(LoadRepairs& repairs);
-    void carryReferences(const std::vector<Moved>& moved);
-    /// Keeps an entity's handle when it is free and within the range a
-    /// file may give, else gives it a new one.
-    void takeHandle(Entity& e);
-    void linkLayouts(Handle layoutDict, LoadRepairs* repairs);
-    /// Gives a handle to every object that has none (objects put into the
-    /// database without add()) or shares one with another entity, and sets
-    /// the owner of every record and entity; the writer calls it before
-    /// each save, loading after its claims.
-    void fillMissingHandles();
-    void assignSubHandles(Entity& e);
-    void registerHandle(Entity& e);
-    void unregisterHandle(const Entity& e);
-    /// Tells the spatial cache (once made) of a model space entity's new
-    /// box, or that it is gone.
-    void reindex(Entity& e);
-    void unindex(const Entity& e);
+ private:
+  struct Bare {};
+  explicit Drawing(Bare);
+  void ensureDefaults();
+  void assignMissingHandles(LoadRepairs& repairs);
+  // What holds a handle, for the claims of a load.
+  enum class Holder { Entity, Object, Other };
+  template <class Visit>
+  void visitHandles(Visit&& visit);
+  struct Moved {
+    Renumbering r;
+    Holder kind = Holder::Other, keeper = Holder::Other;
+    Entity* entity = nullptr;  // the entity moved, if it is one
+  };
+  void claimHandles(LoadRepairs& repairs);
+  void carryReferences(const std::vector<Moved>& moved);
+  /// Keeps an entity's handle when it is free and within the range a
+  /// file may give, else gives it a new one.
+  void takeHandle(Entity& e);
+  void linkLayouts(Handle layoutDict, LoadRepairs* repairs);
+  /// Gives a handle to every object that has none (objects put into the
+  /// database without add()) or shares one with another entity, and sets
+  /// the owner of every record and entity; the writer calls it before
+  /// each save, loading after its claims.
+  void fillMissingHandles();
+  void assignSubHandles(Entity& e);
+  void registerHandle(Entity& e);
+  void unregisterHandle(const Entity& e);
+  /// Tells the spatial cache (once made) of a model space entity's new
+  /// box, or that it is gone.
+  void reindex(Entity& e);
+  void unindex(const Entity& e);
 
-    EntityList model_, paper_;
-    std::vector<Entity*> erasedLog_;
-    std::vector<std::unique_ptr<Entity>> graveyard_;
-    SymbolTable<Layer> layers_{"LAYER"};
-    SymbolTable<Linetype> linetypes_{"LTYPE"};
-    SymbolTable<TextStyle> styles_{"STYLE"};
-    SymbolTable<AppId> appIds_{"APPID"};
-    SymbolTable<TableRecord> vports_{"VPORT"}, views_{"VIEW"}, ucss_{"UCS"}, dimStyles_{"DIMSTYLE"};
-    BlockTable blocks_;
-    std::vector<std::unique_ptr<Group>> groups_;
-    std::vector<std::unique_ptr<ImageDef>> imageDefs_;
-    HeaderVars header_;
-    std::vector<DxfObject> objects_;
-    std::vector<RawTags> classes_;
-    std::vector<RawSection> rawSections_;
-    HandleMap byHandle_;
-    Handle seed_ = 1;
-    mutable std::unique_ptr<SpatialCache> spatial_;  // made at the first query or extents
-    SpatialCache& spatial() const;
-    std::vector<std::pair<std::string, VarValue>> session_;
-    std::unordered_map<Handle, std::size_t, HandleHash> objectIndex_;  // handle -> position in objects_
-    std::size_t objectIndexSize_ = 0;
-    // Draw order: a rank per moved entity (front > 0, back < 0); others
-    // keep creation order between them at rank 0.
-    std::unordered_map<Handle, long, HandleHash> drawRank_;
-    long frontRank_ = 0, backRank_ = 0;
-    Handle sortTable_ = 0;
-    void ensureSortTable();
-    void readSortTable();
+  EntityList model_, paper_;
+  std::vector<Entity*> erasedLog_;
+  std::vector<std::unique_ptr<Entity>> graveyard_;
+  SymbolTable<Layer> layers_{"LAYER"};
+  SymbolTable<Linetype> linetypes_{"LTYPE"};
+  SymbolTable<TextStyle> styles_{"STYLE"};
+  SymbolTable<AppId> appIds_{"APPID"};
+  SymbolTable<TableRecord> vports_{"VPORT"}, views_{"VIEW"}, ucss_{"UCS"}, dimStyles_{"DIMSTYLE"};
+  BlockTable blocks_;
+  std::vector<std::unique_ptr<Group>> groups_;
+  std::vector<std::unique_ptr<ImageDef>> imageDefs_;
+  HeaderVars header_;
+  std::vector<DxfObject> objects_;
+  std::vector<RawTags> classes_;
+  std::vector<RawSection> rawSections_;
+  HandleMap byHandle_;
+  Handle seed_ = 1;
+  mutable std::unique_ptr<SpatialCache> spatial_;  // made at the first query or extents
+  SpatialCache& spatial() const;
+  std::vector<std::pair<std::string, VarValue>> session_;
+  std::unordered_map<Handle, std::size_t, HandleHash> objectIndex_;  // handle -> position in objects_
+  std::size_t objectIndexSize_ = 0;
+  // Draw order: a rank per moved entity (front > 0, back < 0); others
+  // keep creation order between them at rank 0.
+  std::unordered_map<Handle, long, HandleHash> drawRank_;
+  long frontRank_ = 0, backRank_ = 0;
+  Handle sortTable_ = 0;
+  void ensureSortTable();
+  void readSortTable();
 
-    friend class DrawingLoader;
-    friend class DrawingWriter;
+  friend class DrawingLoader;
+  friend class DrawingWriter;
 };
 
 }  // namespace dravik::cad

@@ -12,57 +12,59 @@
 namespace dravik::cad {
 
 Handle Drawing::newHandle() {
-    // FFFFFFFFFFFFFFFF is never given: one more would run the seed to 0
-    if (seed_ >= ~Handle{0}) throw HandlesSpent();
-    return seed_++;
+  // FFFFFFFFFFFFFFFF is never given: one more would run the seed to 0
+  if (seed_ >= ~Handle{0}) throw HandlesSpent();
+  return seed_++;
 }
 
 void Drawing::reserveHandle(Handle h) {
-    if (h >= seed_ && h <= kLastFileHandle) seed_ = h + 1;
+  if (h >= seed_ && h <= kLastFileHandle) seed_ = h + 1;
 }
 
 void Drawing::takeHandle(Entity& e) {
-    Entity* holder = byHandle_.get(e.handle);
-    if (e.handle == 0 || e.handle > kLastFileHandle || (holder && holder != &e)) e.handle = newHandle();
-    else reserveHandle(e.handle);
+  Entity* holder = byHandle_.get(e.handle);
+  if (e.handle == 0 || e.handle > kLastFileHandle || (holder && holder != &e))
+    e.handle = newHandle();
+  else
+    reserveHandle(e.handle);
 }
 
 void Drawing::assignSubHandles(Entity& e) {
-    if (e.type() == EntityType::Polyline) {
-        auto& p = static_cast<Polyline&>(e);
-        for (PolyVertex& v : p.vertices)
-            if (v.handle == 0) v.handle = newHandle();
-        if (p.seqendHandle == 0) p.seqendHandle = newHandle();
-    } else if (e.type() == EntityType::Insert) {
-        auto& ins = static_cast<Insert&>(e);
-        for (auto& a : ins.attribs) {
-            Entity* holder = byHandle_.get(a->handle);
-            if (a->handle == 0 || (holder && holder != a.get())) {
-                a->handle = newHandle();
-            }
-            a->owner = e.handle;
-            byHandle_.set(a->handle, a.get());
-        }
-        if (!ins.attribs.empty() && ins.seqendHandle == 0) ins.seqendHandle = newHandle();
-    } else if (e.type() == EntityType::Other) {
-        auto& r = static_cast<RawEntity&>(e);
-        for (auto& f : r.followers)
-            if (f->handle == 0) f->handle = newHandle();
+  if (e.type() == EntityType::Polyline) {
+    auto& p = static_cast<Polyline&>(e);
+    for (PolyVertex& v : p.vertices)
+      if (v.handle == 0) v.handle = newHandle();
+    if (p.seqendHandle == 0) p.seqendHandle = newHandle();
+  } else if (e.type() == EntityType::Insert) {
+    auto& ins = static_cast<Insert&>(e);
+    for (auto& a : ins.attribs) {
+      Entity* holder = byHandle_.get(a->handle);
+      if (a->handle == 0 || (holder && holder != a.get())) {
+        a->handle = newHandle();
+      }
+      a->owner = e.handle;
+      byHandle_.set(a->handle, a.get());
     }
+    if (!ins.attribs.empty() && ins.seqendHandle == 0) ins.seqendHandle = newHandle();
+  } else if (e.type() == EntityType::Other) {
+    auto& r = static_cast<RawEntity&>(e);
+    for (auto& f : r.followers)
+      if (f->handle == 0) f->handle = newHandle();
+  }
 }
 
 void Drawing::registerHandle(Entity& e) {
-    byHandle_.set(e.handle, &e);
-    if (e.type() == EntityType::Insert)
-        for (auto& a : static_cast<Insert&>(e).attribs) byHandle_.set(a->handle, a.get());
+  byHandle_.set(e.handle, &e);
+  if (e.type() == EntityType::Insert)
+    for (auto& a : static_cast<Insert&>(e).attribs) byHandle_.set(a->handle, a.get());
 }
 
 void Drawing::unregisterHandle(const Entity& e) {
-    if (byHandle_.get(e.handle) == &e) byHandle_.erase(e.handle);
-    if (e.type() == EntityType::Insert)
-        for (auto& a : static_cast<const Insert&>(e).attribs) {
-            if (byHandle_.get(a->handle) == a.get()) byHandle_.erase(a->handle);
-        }
+  if (byHandle_.get(e.handle) == &e) byHandle_.erase(e.handle);
+  if (e.type() == EntityType::Insert)
+    for (auto& a : static_cast<const Insert&>(e).attribs) {
+      if (byHandle_.get(a->handle) == a.get()) byHandle_.erase(a->handle);
+    }
 }
 
 // Visits every handle an object of the drawing holds, in file order, with
@@ -70,120 +72,118 @@ void Drawing::unregisterHandle(const Entity& e) {
 // description of the holder for the load report (made only when asked).
 template <class Visit>
 void Drawing::visitHandles(Visit&& visit) {
-    auto table = [&](auto& t) {
-        visit(t.handle, Holder::Other, nullptr, [&] { return "表 " + t.dxfName(); });
-        for (const auto& r : t)
-            visit(r->handle, Holder::Other, nullptr, [&] { return t.dxfName() + "“" + r->name.str() + "”"; });
-    };
-    table(vports_);
-    table(linetypes_);
-    table(layers_);
-    table(styles_);
-    table(views_);
-    table(ucss_);
-    table(appIds_);
-    table(dimStyles_);
-    visit(blocks_.handle, Holder::Other, nullptr, [] { return std::string("表 BLOCK_RECORD"); });
-    for (const auto& b : blocks_)
-        visit(b->recordHandle, Holder::Other, nullptr, [&] { return "BLOCK_RECORD“" + b->name.str() + "”"; });
-    // an entity and what follows it (vertices, attributes, the sequence
-    // end); attributes and followers hold nothing that follows them
-    auto entity = [&](Entity& e, const auto& self) -> void {
-        visit(e.handle, Holder::Entity, &e, [&] { return std::string(e.dxfType()); });
-        if (e.type() == EntityType::Polyline) {
-            auto& p = static_cast<Polyline&>(e);
-            for (PolyVertex& v : p.vertices)
-                visit(v.handle, Holder::Other, nullptr, [] { return std::string("VERTEX"); });
-            visit(p.seqendHandle, Holder::Other, nullptr, [] { return std::string("SEQEND"); });
-        } else if (e.type() == EntityType::Insert) {
-            auto& ins = static_cast<Insert&>(e);
-            for (auto& a : ins.attribs) self(*a, self);
-            visit(ins.seqendHandle, Holder::Other, nullptr, [] { return std::string("SEQEND"); });
-        } else if (e.type() == EntityType::Other) {
-            for (auto& f : static_cast<RawEntity&>(e).followers) self(*f, self);
-        }
-    };
-    for (const auto& b : blocks_) {
-        visit(b->blockHandle, Holder::Other, nullptr, [&] { return "BLOCK“" + b->name.str() + "”"; });
-        for (auto& e : b->entities) entity(*e, entity);
-        visit(b->endHandle, Holder::Other, nullptr, [&] { return "ENDBLK“" + b->name.str() + "”"; });
+  auto table = [&](auto& t) {
+    visit(t.handle, Holder::Other, nullptr, [&] { return "表 " + t.dxfName(); });
+    for (const auto& r : t)
+      visit(r->handle, Holder::Other, nullptr, [&] { return t.dxfName() + "“" + r->name.str() + "”"; });
+  };
+  table(vports_);
+  table(linetypes_);
+  table(layers_);
+  table(styles_);
+  table(views_);
+  table(ucss_);
+  table(appIds_);
+  table(dimStyles_);
+  visit(blocks_.handle, Holder::Other, nullptr, [] { return std::string("表 BLOCK_RECORD"); });
+  for (const auto& b : blocks_)
+    visit(b->recordHandle, Holder::Other, nullptr, [&] { return "BLOCK_RECORD“" + b->name.str() + "”"; });
+  // an entity and what follows it (vertices, attributes, the sequence
+  // end); attributes and followers hold nothing that follows them
+  auto entity = [&](Entity& e, const auto& self) -> void {
+    visit(e.handle, Holder::Entity, &e, [&] { return std::string(e.dxfType()); });
+    if (e.type() == EntityType::Polyline) {
+      auto& p = static_cast<Polyline&>(e);
+      for (PolyVertex& v : p.vertices) visit(v.handle, Holder::Other, nullptr, [] { return std::string("VERTEX"); });
+      visit(p.seqendHandle, Holder::Other, nullptr, [] { return std::string("SEQEND"); });
+    } else if (e.type() == EntityType::Insert) {
+      auto& ins = static_cast<Insert&>(e);
+      for (auto& a : ins.attribs) self(*a, self);
+      visit(ins.seqendHandle, Holder::Other, nullptr, [] { return std::string("SEQEND"); });
+    } else if (e.type() == EntityType::Other) {
+      for (auto& f : static_cast<RawEntity&>(e).followers) self(*f, self);
     }
-    for (auto* l : {&model_, &paper_})
-        for (auto& e : l->items_) entity(*e, entity);
-    for (DxfObject& o : objects_) visit(o.handle, Holder::Object, nullptr, [&] { return o.type; });
-    for (auto& g : groups_)
-        visit(g->handle, Holder::Object, nullptr, [&] { return "GROUP“" + g->name.str() + "”"; });
-    for (auto& d : imageDefs_) visit(d->handle, Holder::Object, nullptr, [] { return std::string("IMAGEDEF"); });
+  };
+  for (const auto& b : blocks_) {
+    visit(b->blockHandle, Holder::Other, nullptr, [&] { return "BLOCK“" + b->name.str() + "”"; });
+    for (auto& e : b->entities) entity(*e, entity);
+    visit(b->endHandle, Holder::Other, nullptr, [&] { return "ENDBLK“" + b->name.str() + "”"; });
+  }
+  for (auto* l : {&model_, &paper_})
+    for (auto& e : l->items_) entity(*e, entity);
+  for (DxfObject& o : objects_) visit(o.handle, Holder::Object, nullptr, [&] { return o.type; });
+  for (auto& g : groups_) visit(g->handle, Holder::Object, nullptr, [&] { return "GROUP“" + g->name.str() + "”"; });
+  for (auto& d : imageDefs_) visit(d->handle, Holder::Object, nullptr, [] { return std::string("IMAGEDEF"); });
 }
 
 void Drawing::assignMissingHandles(LoadRepairs& repairs) {
-    // the seed first moves above every handle in use (those at the top of
-    // the range stay out of it: their holders are renumbered below)
-    const Handle seedVar = handleFromHex(header_.getString("$HANDSEED"));
-    if (seedVar) reserveHandle(seedVar - 1);
-    for (const auto& b : blocks_) reserveHandle(b->layout);
-    visitHandles([&](Handle& h, Holder, Entity*, const auto&) { reserveHandle(h); });
+  // the seed first moves above every handle in use (those at the top of
+  // the range stay out of it: their holders are renumbered below)
+  const Handle seedVar = handleFromHex(header_.getString("$HANDSEED"));
+  if (seedVar) reserveHandle(seedVar - 1);
+  for (const auto& b : blocks_) reserveHandle(b->layout);
+  visitHandles([&](Handle& h, Holder, Entity*, const auto&) { reserveHandle(h); });
 
-    // a handle the file gave twice goes to its first holder only
-    claimHandles(repairs);
+  // a handle the file gave twice goes to its first holder only
+  claimHandles(repairs);
 
-    // then everything without a handle gets one
-    byHandle_.reserve(model_.items_.size() + paper_.items_.size() + 1024);
-    fillMissingHandles();
+  // then everything without a handle gets one
+  byHandle_.reserve(model_.items_.size() + paper_.items_.size() + 1024);
+  fillMissingHandles();
 
-    // the objects every drawing of R2000 and later has: the root
-    // dictionary with the group dictionary and the layouts
-    DxfObject* root = rootDictionary ? object(rootDictionary) : nullptr;
-    if (!root) {
-        rootDictionary = newHandle();
-        objects_.insert(objects_.begin(), makeDictionary(rootDictionary, 0, false));
-        objectIndexSize_ = static_cast<std::size_t>(-1);
-        root = object(rootDictionary);
-    }
-    auto ensureDict = [&](const char* name) -> Handle {
-        for (const auto& [n, h] : dictionaryEntries(*object(rootDictionary)))
-            if (n == name && h && object(h) && object(h)->type == "DICTIONARY") return h;
-        Handle h = newHandle();
-        objects_.push_back(makeDictionary(h, rootDictionary));
-        objectIndexSize_ = static_cast<std::size_t>(-1);
-        dictionarySet(*object(rootDictionary), name, h);
-        return h;
-    };
-    ensureDict("ACAD_GROUP");
-    linkLayouts(ensureDict("ACAD_LAYOUT"), &repairs);
+  // the objects every drawing of R2000 and later has: the root
+  // dictionary with the group dictionary and the layouts
+  DxfObject* root = rootDictionary ? object(rootDictionary) : nullptr;
+  if (!root) {
+    rootDictionary = newHandle();
+    objects_.insert(objects_.begin(), makeDictionary(rootDictionary, 0, false));
+    objectIndexSize_ = static_cast<std::size_t>(-1);
+    root = object(rootDictionary);
+  }
+  auto ensureDict = [&](const char* name) -> Handle {
+    for (const auto& [n, h] : dictionaryEntries(*object(rootDictionary)))
+      if (n == name && h && object(h) && object(h)->type == "DICTIONARY") return h;
+    Handle h = newHandle();
+    objects_.push_back(makeDictionary(h, rootDictionary));
+    objectIndexSize_ = static_cast<std::size_t>(-1);
+    dictionarySet(*object(rootDictionary), name, h);
+    return h;
+  };
+  ensureDict("ACAD_GROUP");
+  linkLayouts(ensureDict("ACAD_LAYOUT"), &repairs);
 }
 
 namespace {
 bool retarget(RawTag& t, const std::unordered_map<Handle, Handle, HandleHash>& to) {
-    if (t.value.empty()) return false;
-    auto it = to.find(handleFromHex(t.value));
-    if (it == to.end()) return false;
-    t.value = handleToHex(it->second);
-    return true;
+  if (t.value.empty()) return false;
+  auto it = to.find(handleFromHex(t.value));
+  if (it == to.end()) return false;
+  t.value = handleToHex(it->second);
+  return true;
 }
 
 // Handles seen so far: a bitmap while they are dense (as every CAD gives
 // them out), a set beyond.
 class HandleClaims {
-public:
-    explicit HandleClaims(Handle bound) {
-        if (bound <= (Handle{1} << 25)) bits_.assign(static_cast<std::size_t>(bound / 64 + 1), 0);
+ public:
+  explicit HandleClaims(Handle bound) {
+    if (bound <= (Handle{1} << 25)) bits_.assign(static_cast<std::size_t>(bound / 64 + 1), 0);
+  }
+  // true when h was free (it is now taken)
+  bool claim(Handle h) {
+    if (h / 64 < bits_.size()) {
+      std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+      const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+      if (word & bit) return false;
+      word |= bit;
+      return true;
     }
-    // true when h was free (it is now taken)
-    bool claim(Handle h) {
-        if (h / 64 < bits_.size()) {
-            std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
-            const std::uint64_t bit = std::uint64_t{1} << (h % 64);
-            if (word & bit) return false;
-            word |= bit;
-            return true;
-        }
-        return others_.insert(h).second;
-    }
+    return others_.insert(h).second;
+  }
 
-private:
-    std::vector<std::uint64_t> bits_;
-    std::unordered_set<Handle, HandleHash> others_;
+ private:
+  std::vector<std::uint64_t> bits_;
+  std::unordered_set<Handle, HandleHash> others_;
 };
 }  // namespace
 
@@ -192,51 +192,51 @@ private:
 // as does every holder of a handle at the top of the range.  Two walks
 // over the drawing and one over the moved objects, however many moved.
 void Drawing::claimHandles(LoadRepairs& repairs) {
-    HandleClaims claims(seed_);
-    std::unordered_map<Handle, int, HandleHash> holders;  // handles moved: holders so far
-    std::vector<Moved> moved;
-    visitHandles([&](Handle& h, Holder kind, Entity* e, const auto& describe) {
-        if (h == 0) return;
-        const bool atTop = h > kLastFileHandle;
-        if (!atTop && claims.claim(h)) return;
-        int& n = holders[h];
-        n = std::max(n, atTop ? 0 : 1) + 1;
-        Moved m;
-        m.r.from = h;
-        m.r.to = newHandle();
-        m.r.occurrence = n;
-        m.r.atTop = atTop;
-        m.r.what = describe();
-        m.kind = kind;
-        m.entity = e;
-        h = m.r.to;
-        moved.push_back(std::move(m));
-    });
-    if (moved.empty()) return;
-    objectIndexSize_ = static_cast<std::size_t>(-1);
-    // the holders that kept the handles given twice
-    std::unordered_map<Handle, std::pair<std::string, Holder>, HandleHash> keepers;
-    for (const Moved& m : moved)
-        if (!m.r.atTop) keepers.emplace(m.r.from, std::pair<std::string, Holder>{});
-    visitHandles([&](Handle& h, Holder kind, Entity*, const auto& describe) {
-        auto it = keepers.find(h);
-        if (it == keepers.end() || !it->second.first.empty()) return;
-        it->second = {describe(), kind};
-    });
-    for (Moved& m : moved) {
-        if (m.r.atTop) continue;
-        const auto& [holder, keeper] = keepers[m.r.from];
-        m.r.holder = holder;
-        m.keeper = keeper;
-    }
-    carryReferences(moved);
-    for (Moved& m : moved) repairs.renumbered.push_back(std::move(m.r));
-    if (const DxfObject* root = object(rootDictionary); !root || root->type != "DICTIONARY")
-        for (const DxfObject& o : objects_)
-            if (o.type == "DICTIONARY") {
-                rootDictionary = o.handle;
-                break;
-            }
+  HandleClaims claims(seed_);
+  std::unordered_map<Handle, int, HandleHash> holders;  // handles moved: holders so far
+  std::vector<Moved> moved;
+  visitHandles([&](Handle& h, Holder kind, Entity* e, const auto& describe) {
+    if (h == 0) return;
+    const bool atTop = h > kLastFileHandle;
+    if (!atTop && claims.claim(h)) return;
+    int& n = holders[h];
+    n = std::max(n, atTop ? 0 : 1) + 1;
+    Moved m;
+    m.r.from = h;
+    m.r.to = newHandle();
+    m.r.occurrence = n;
+    m.r.atTop = atTop;
+    m.r.what = describe();
+    m.kind = kind;
+    m.entity = e;
+    h = m.r.to;
+    moved.push_back(std::move(m));
+  });
+  if (moved.empty()) return;
+  objectIndexSize_ = static_cast<std::size_t>(-1);
+  // the holders that kept the handles given twice
+  std::unordered_map<Handle, std::pair<std::string, Holder>, HandleHash> keepers;
+  for (const Moved& m : moved)
+    if (!m.r.atTop) keepers.emplace(m.r.from, std::pair<std::string, Holder>{});
+  visitHandles([&](Handle& h, Holder kind, Entity*, const auto& describe) {
+    auto it = keepers.find(h);
+    if (it == keepers.end() || !it->second.first.empty()) return;
+    it->second = {describe(), kind};
+  });
+  for (Moved& m : moved) {
+    if (m.r.atTop) continue;
+    const auto& [holder, keeper] = keepers[m.r.from];
+    m.r.holder = holder;
+    m.keeper = keeper;
+  }
+  carryReferences(moved);
+  for (Moved& m : moved) repairs.renumbered.push_back(std::move(m.r));
+  if (const DxfObject* root = object(rootDictionary); !root || root->type != "DICTIONARY")
+    for (const DxfObject& o : objects_)
+      if (o.type == "DICTIONARY") {
+        rootDictionary = o.handle;
+        break;
+      }
 }
 
 // What names a renumbered object as its own follows it: the objects it owns
@@ -246,114 +246,111 @@ void Drawing::claimHandles(LoadRepairs& repairs) {
 // A handle at the top of the range was kept by nothing: every reference
 // to it follows its first holder.
 void Drawing::carryReferences(const std::vector<Moved>& moved) {
-    std::unordered_map<Handle, Handle, HandleHash> entityRefs, objectRefs;  // from -> to
-    for (const Moved& m : moved) {
-        if (m.kind == Holder::Entity && (m.r.atTop || m.keeper != Holder::Entity))
-            entityRefs.emplace(m.r.from, m.r.to);
-        if (m.kind == Holder::Object && (m.r.atTop || m.keeper != Holder::Object))
-            objectRefs.emplace(m.r.from, m.r.to);
+  std::unordered_map<Handle, Handle, HandleHash> entityRefs, objectRefs;  // from -> to
+  for (const Moved& m : moved) {
+    if (m.kind == Holder::Entity && (m.r.atTop || m.keeper != Holder::Entity)) entityRefs.emplace(m.r.from, m.r.to);
+    if (m.kind == Holder::Object && (m.r.atTop || m.keeper != Holder::Object)) objectRefs.emplace(m.r.from, m.r.to);
+  }
+  for (const Moved& m : moved) {
+    auto owned = [&](Handle h) {
+      DxfObject* o = object(h);
+      if (!o || o->owner != m.r.from) return;
+      o->owner = m.r.to;
+      for (RawTag& t : o->tags)
+        if (t.code == 330 && !t.value.empty() && handleFromHex(t.value) == m.r.from) t.value = handleToHex(m.r.to);
+    };
+    if (m.entity) {
+      for (const RawTag& t : m.entity->appData)
+        if (t.code == 360) owned(handleFromHex(t.value));
+      if (m.entity->type() == EntityType::Image) owned(static_cast<Image*>(m.entity)->imageDefReactor);
     }
-    for (const Moved& m : moved) {
-        auto owned = [&](Handle h) {
-            DxfObject* o = object(h);
-            if (!o || o->owner != m.r.from) return;
-            o->owner = m.r.to;
-            for (RawTag& t : o->tags)
-                if (t.code == 330 && !t.value.empty() && handleFromHex(t.value) == m.r.from)
-                    t.value = handleToHex(m.r.to);
-        };
-        if (m.entity) {
-            for (const RawTag& t : m.entity->appData)
-                if (t.code == 360) owned(handleFromHex(t.value));
-            if (m.entity->type() == EntityType::Image) owned(static_cast<Image*>(m.entity)->imageDefReactor);
+    if (m.kind == Holder::Object)
+      if (const DxfObject* self = object(m.r.to))
+        for (const RawTag& t : self->tags)
+          if (t.code == 350 || t.code == 360) owned(handleFromHex(t.value));
+  }
+  if (!entityRefs.empty()) {
+    for (DxfObject& o : objects_)
+      if (o.type == "SORTENTSTABLE")
+        for (RawTag& t : o.tags)
+          if (t.code == 331) retarget(t, entityRefs);
+    for (auto& g : groups_)
+      for (Handle& h : g->entities)
+        if (auto it = entityRefs.find(h); it != entityRefs.end()) h = it->second;
+  }
+  if (!objectRefs.empty()) {
+    for (DxfObject& o : objects_)
+      for (RawTag& t : o.tags)
+        if (t.code == 350 || t.code == 360) {
+          // an object's own entries name the object it was
+          const auto it = t.value.empty() ? objectRefs.end() : objectRefs.find(handleFromHex(t.value));
+          if (it != objectRefs.end() && it->second != o.handle) t.value = handleToHex(it->second);
         }
-        if (m.kind == Holder::Object)
-            if (const DxfObject* self = object(m.r.to))
-                for (const RawTag& t : self->tags)
-                    if (t.code == 350 || t.code == 360) owned(handleFromHex(t.value));
+    auto appData = [&](RawTags& a) {
+      for (RawTag& t : a)
+        if (t.code == 360) retarget(t, objectRefs);
+    };
+    for (auto* l : {&model_, &paper_})
+      for (auto& e : l->items_) appData(e->appData);
+    for (const auto& b : blocks_) {
+      appData(b->recordAppData);
+      for (auto& e : b->entities) appData(e->appData);
     }
-    if (!entityRefs.empty()) {
-        for (DxfObject& o : objects_)
-            if (o.type == "SORTENTSTABLE")
-                for (RawTag& t : o.tags)
-                    if (t.code == 331) retarget(t, entityRefs);
-        for (auto& g : groups_)
-            for (Handle& h : g->entities)
-                if (auto it = entityRefs.find(h); it != entityRefs.end()) h = it->second;
-    }
-    if (!objectRefs.empty()) {
-        for (DxfObject& o : objects_)
-            for (RawTag& t : o.tags)
-                if (t.code == 350 || t.code == 360) {
-                    // an object's own entries name the object it was
-                    const auto it = t.value.empty() ? objectRefs.end() : objectRefs.find(handleFromHex(t.value));
-                    if (it != objectRefs.end() && it->second != o.handle) t.value = handleToHex(it->second);
-                }
-        auto appData = [&](RawTags& a) {
-            for (RawTag& t : a)
-                if (t.code == 360) retarget(t, objectRefs);
-        };
-        for (auto* l : {&model_, &paper_})
-            for (auto& e : l->items_) appData(e->appData);
-        for (const auto& b : blocks_) {
-            appData(b->recordAppData);
-            for (auto& e : b->entities) appData(e->appData);
-        }
-    }
+  }
 }
 
 void Drawing::fillMissingHandles() {
-    // Every record is owned by its table and every entity by its space or
-    // block, whatever it was made with: the file names them so.
-    auto fillTable = [&](auto& t) {
-        if (!t.handle) t.handle = newHandle();
-        for (const auto& r : t) {
-            if (!r->handle) r->handle = newHandle();
-            r->owner = t.handle;
-        }
-    };
-    fillTable(vports_);
-    fillTable(linetypes_);
-    fillTable(layers_);
-    fillTable(styles_);
-    fillTable(views_);
-    fillTable(ucss_);
-    fillTable(appIds_);
-    fillTable(dimStyles_);
-    if (!blocks_.handle) blocks_.handle = newHandle();
-    auto fillEntity = [&](Entity& e, Handle owner) {
-        Entity* holder = byHandle_.get(e.handle);
-        if (!e.handle || (holder && holder != &e)) e.handle = newHandle();
-        e.owner = owner;
-        assignSubHandles(e);
-        if (holder != &e) registerHandle(e);
-    };
-    for (const auto& b : blocks_) {
-        if (!b->recordHandle) b->recordHandle = newHandle();
-        if (!b->blockHandle) b->blockHandle = newHandle();
-        if (!b->endHandle) b->endHandle = newHandle();
-        for (auto& e : b->entities)
-            if (!e->erased()) fillEntity(*e, b->recordHandle);
+  // Every record is owned by its table and every entity by its space or
+  // block, whatever it was made with: the file names them so.
+  auto fillTable = [&](auto& t) {
+    if (!t.handle) t.handle = newHandle();
+    for (const auto& r : t) {
+      if (!r->handle) r->handle = newHandle();
+      r->owner = t.handle;
     }
-    const Handle modelRecord = blocks_.find("*Model_Space")->recordHandle;
-    const Handle paperRecord = blocks_.find("*Paper_Space")->recordHandle;
-    for (auto* l : {&model_, &paper_}) {
-        const auto& items = l->items_;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Entity& e = *items[i];
-            e.slot_ = static_cast<std::uint32_t>(i);
-            if (!e.erased()) fillEntity(e, l == &model_ ? modelRecord : paperRecord);
-        }
+  };
+  fillTable(vports_);
+  fillTable(linetypes_);
+  fillTable(layers_);
+  fillTable(styles_);
+  fillTable(views_);
+  fillTable(ucss_);
+  fillTable(appIds_);
+  fillTable(dimStyles_);
+  if (!blocks_.handle) blocks_.handle = newHandle();
+  auto fillEntity = [&](Entity& e, Handle owner) {
+    Entity* holder = byHandle_.get(e.handle);
+    if (!e.handle || (holder && holder != &e)) e.handle = newHandle();
+    e.owner = owner;
+    assignSubHandles(e);
+    if (holder != &e) registerHandle(e);
+  };
+  for (const auto& b : blocks_) {
+    if (!b->recordHandle) b->recordHandle = newHandle();
+    if (!b->blockHandle) b->blockHandle = newHandle();
+    if (!b->endHandle) b->endHandle = newHandle();
+    for (auto& e : b->entities)
+      if (!e->erased()) fillEntity(*e, b->recordHandle);
+  }
+  const Handle modelRecord = blocks_.find("*Model_Space")->recordHandle;
+  const Handle paperRecord = blocks_.find("*Paper_Space")->recordHandle;
+  for (auto* l : {&model_, &paper_}) {
+    const auto& items = l->items_;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Entity& e = *items[i];
+      e.slot_ = static_cast<std::uint32_t>(i);
+      if (!e.erased()) fillEntity(e, l == &model_ ? modelRecord : paperRecord);
     }
-    for (const auto& g : groups_)
-        if (!g->handle) g->handle = newHandle();
-    for (const auto& d : imageDefs_)
-        if (!d->handle) d->handle = newHandle();
-    for (DxfObject& o : objects_)
-        if (!o.handle) {
-            o.handle = newHandle();
-            objectIndexSize_ = static_cast<std::size_t>(-1);
-        }
+  }
+  for (const auto& g : groups_)
+    if (!g->handle) g->handle = newHandle();
+  for (const auto& d : imageDefs_)
+    if (!d->handle) d->handle = newHandle();
+  for (DxfObject& o : objects_)
+    if (!o.handle) {
+      o.handle = newHandle();
+      objectIndexSize_ = static_cast<std::size_t>(-1);
+    }
 }
 
 }  // namespace dravik::cad

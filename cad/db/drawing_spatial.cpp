@@ -15,37 +15,37 @@ Drawing::SpatialCacheMaker spatialCacheMaker = nullptr;
 void Drawing::setSpatialCacheMaker(SpatialCacheMaker make) { spatialCacheMaker = make; }
 
 SpatialCache& Drawing::spatial() const {
-    if (!spatial_) {
-        if (!spatialCacheMaker) throw std::logic_error("no spatial cache: the geometry layer is not linked");
-        spatial_ = spatialCacheMaker(*this);
-    }
-    return *spatial_;
+  if (!spatial_) {
+    if (!spatialCacheMaker) throw std::logic_error("no spatial cache: the geometry layer is not linked");
+    spatial_ = spatialCacheMaker(*this);
+  }
+  return *spatial_;
 }
 
 std::vector<Entity*> Drawing::query(const Box& box) const {
-    std::vector<const Entity*> raw;
-    spatial().query(box, raw);
-    std::vector<Entity*> out;
-    out.reserve(raw.size());
-    for (const Entity* e : raw)
-        if (!e->erased()) out.push_back(const_cast<Entity*>(e));
-    std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->slot_ < b->slot_; });
-    out.erase(std::unique(out.begin(), out.end()), out.end());  // an entity met by several of its parts
-    return out;
+  std::vector<const Entity*> raw;
+  spatial().query(box, raw);
+  std::vector<Entity*> out;
+  out.reserve(raw.size());
+  for (const Entity* e : raw)
+    if (!e->erased()) out.push_back(const_cast<Entity*>(e));
+  std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->slot_ < b->slot_; });
+  out.erase(std::unique(out.begin(), out.end()), out.end());  // an entity met by several of its parts
+  return out;
 }
 
 bool Drawing::runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const {
-    return spatial().runsMeeting(e, box, runs);
+  return spatial().runsMeeting(e, box, runs);
 }
 
 Box Drawing::extents() const { return spatial().extents(); }
 
 void Drawing::reindex(Entity& e) {
-    if (spatial_) spatial_->changed(e);
+  if (spatial_) spatial_->changed(e);
 }
 
 void Drawing::unindex(const Entity& e) {
-    if (spatial_) spatial_->removed(e);
+  if (spatial_) spatial_->removed(e);
 }
 
 }  // namespace dravik::cad

@@ -5,215 +5,230 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 #include "cad/db/drawing.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
-#include "cad/geom/extents.h"
 #include "cad/db/handle_map.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/geom/extents.h"
 #include "cad/geom/transform.h"
 
 namespace dravik::cad {
 namespace {
 
 TEST(DrawingEntities, NewestIsLastAndErasedOnesDropOut) {
-    Drawing d;
-    std::vector<Entity*> made;
-    for (int i = 0; i < 5; ++i)
-        made.push_back(&d.add(std::make_unique<PointEntity>(Point3{double(i), 0, 0})));
-    EXPECT_EQ(&d.modelSpace()[d.modelSpace().size() - 1], made[4]);
-    EXPECT_TRUE(d.erase(*made[1]));
-    EXPECT_FALSE(d.erase(*made[1]));
-    EXPECT_TRUE(made[1]->erased());  // the object stays valid
-    EXPECT_EQ(d.entityByHandle(made[1]->handle), nullptr);
-    ASSERT_EQ(d.modelSpace().size(), 4u);
-    EXPECT_EQ(&d.modelSpace()[1], made[2]);
-    Entity& copy = d.addCopy(*made[0]);
-    EXPECT_EQ(&d.modelSpace().back(), &copy);
-    EXPECT_NE(copy.handle, made[0]->handle);
-    std::set<Handle> handles;
-    for (const Entity& e : d.modelSpace()) handles.insert(e.handle);
-    EXPECT_EQ(handles.size(), d.modelSpace().size());
+  Drawing d;
+  std::vector<Entity*> made;
+  for (int i = 0; i < 5; ++i) made.push_back(&d.add(std::make_unique<PointEntity>(Point3{double(i), 0, 0})));
+  EXPECT_EQ(&d.modelSpace()[d.modelSpace().size() - 1], made[4]);
+  EXPECT_TRUE(d.erase(*made[1]));
+  EXPECT_FALSE(d.erase(*made[1]));
+  EXPECT_TRUE(made[1]->erased());  // the object stays valid
+  EXPECT_EQ(d.entityByHandle(made[1]->handle), nullptr);
+  ASSERT_EQ(d.modelSpace().size(), 4u);
+  EXPECT_EQ(&d.modelSpace()[1], made[2]);
+  Entity& copy = d.addCopy(*made[0]);
+  EXPECT_EQ(&d.modelSpace().back(), &copy);
+  EXPECT_NE(copy.handle, made[0]->handle);
+  std::set<Handle> handles;
+  for (const Entity& e : d.modelSpace()) handles.insert(e.handle);
+  EXPECT_EQ(handles.size(), d.modelSpace().size());
 }
 
 TEST(DrawingEntities, IndexingAfterErasesAgreesWithIterationAndTheEraseLog) {
-    // Erases interleaved with reads of the newest entities, as commands
-    // that replace entities one at a time do.
-    Drawing d;
-    std::vector<Entity*> made;
-    std::mt19937 rng(7);
-    for (int round = 0; round < 50; ++round) {
-        for (int i = 0; i < 7; ++i)
-            made.push_back(&d.add(std::make_unique<PointEntity>(Point3{double(made.size()), 0, 0})));
-        for (int k = 0; k < 4; ++k) d.erase(*made[rng() % made.size()]);
-        std::vector<Entity*> live;
-        for (Entity& e : d.modelSpace()) live.push_back(&e);
-        ASSERT_EQ(d.modelSpace().size(), live.size());
-        for (std::size_t i = 0; i < live.size(); ++i) ASSERT_EQ(&d.modelSpace()[i], live[i]) << round << " " << i;
-        EXPECT_THROW(d.modelSpace()[live.size()], std::out_of_range);
-    }
-    std::size_t erased = 0;
-    for (Entity* e : made) erased += e->erased() ? 1 : 0;
-    EXPECT_EQ(d.erasedLog().size(), erased);
-    for (Entity* e : d.erasedLog()) EXPECT_TRUE(e->erased());
+  // Erases interleaved with reads of the newest entities, as commands
+  // that replace entities one at a time do.
+  Drawing d;
+  std::vector<Entity*> made;
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50; ++round) {
+    for (int i = 0; i < 7; ++i)
+      made.push_back(&d.add(std::make_unique<PointEntity>(Point3{double(made.size()), 0, 0})));
+    for (int k = 0; k < 4; ++k) d.erase(*made[rng() % made.size()]);
+    std::vector<Entity*> live;
+    for (Entity& e : d.modelSpace()) live.push_back(&e);
+    ASSERT_EQ(d.modelSpace().size(), live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) ASSERT_EQ(&d.modelSpace()[i], live[i]) << round << " " << i;
+    EXPECT_THROW(d.modelSpace()[live.size()], std::out_of_range);
+  }
+  std::size_t erased = 0;
+  for (Entity* e : made) erased += e->erased() ? 1 : 0;
+  EXPECT_EQ(d.erasedLog().size(), erased);
+  for (Entity* e : d.erasedLog()) EXPECT_TRUE(e->erased());
 }
 
 // Handles given before an entity reaches the drawing (a copy from another
 // drawing, a record put into its table directly) end unique, owned as the
 // file names them, however the entity came in.
 TEST(DrawingHandles, HandlesBroughtInStayUniqueAndEveryRecordHasItsOwner) {
-    Drawing d;
-    BlockDef& block = d.addBlock("COPIED");
-    // a block entity copied with a handle the seed has not reached yet
-    auto copied = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 0, 0});
-    copied->handle = d.nextHandle() + 3;
-    const Handle kept = copied->handle;
-    Entity& inBlock = d.addToBlock(block, std::move(copied));
-    EXPECT_EQ(inBlock.handle, kept);
-    EXPECT_GT(d.nextHandle(), kept);
-    // one given the handle a model space entity holds
-    Entity& first = d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{0, 1, 0}));
-    Entity& twin = d.addToBlock(block, std::make_unique<Line>(Point3{0, 0, 0}, Point3{2, 0, 0}));
-    twin.handle = first.handle;
-    for (int i = 0; i < 8; ++i) d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{double(i), 1, 0}));
-    // a record put into its table without handle or owner
-    auto layer = std::make_unique<Layer>();
-    layer->name = Name("直接加入");
-    Layer& direct = d.layers().add(std::move(layer));
-    Layer& zero = *d.layers().find("0");
-    zero.owner = 0;
+  Drawing d;
+  BlockDef& block = d.addBlock("COPIED");
+  // a block entity copied with a handle the seed has not reached yet
+  auto copied = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 0, 0});
+  copied->handle = d.nextHandle() + 3;
+  const Handle kept = copied->handle;
+  Entity& inBlock = d.addToBlock(block, std::move(copied));
+  EXPECT_EQ(inBlock.handle, kept);
+  EXPECT_GT(d.nextHandle(), kept);
+  // one given the handle a model space entity holds
+  Entity& first = d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{0, 1, 0}));
+  Entity& twin = d.addToBlock(block, std::make_unique<Line>(Point3{0, 0, 0}, Point3{2, 0, 0}));
+  twin.handle = first.handle;
+  for (int i = 0; i < 8; ++i) d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{double(i), 1, 0}));
+  // a record put into its table without handle or owner
+  auto layer = std::make_unique<Layer>();
+  layer->name = Name("直接加入");
+  Layer& direct = d.layers().add(std::move(layer));
+  Layer& zero = *d.layers().find("0");
+  zero.owner = 0;
 
-    // the writer completes them before saving
-    const std::string text = writeDxfString(d);
-    std::set<Handle> seen;
-    for (const Entity& e : d.modelSpace()) EXPECT_TRUE(seen.insert(e.handle).second) << handleToHex(e.handle);
-    for (const auto& e : block.entities) {
-        EXPECT_TRUE(seen.insert(e->handle).second) << handleToHex(e->handle);
-        EXPECT_EQ(e->owner, block.recordHandle);
-    }
-    EXPECT_EQ(d.entityByHandle(first.handle), &first);
-    EXPECT_NE(direct.handle, 0u);
-    EXPECT_EQ(direct.owner, d.layers().handle);
-    EXPECT_EQ(zero.owner, d.layers().handle);
+  // the writer completes them before saving
+  const std::string text = writeDxfString(d);
+  std::set<Handle> seen;
+  for (const Entity& e : d.modelSpace()) EXPECT_TRUE(seen.insert(e.handle).second) << handleToHex(e.handle);
+  for (const auto& e : block.entities) {
+    EXPECT_TRUE(seen.insert(e->handle).second) << handleToHex(e->handle);
+    EXPECT_EQ(e->owner, block.recordHandle);
+  }
+  EXPECT_EQ(d.entityByHandle(first.handle), &first);
+  EXPECT_NE(direct.handle, 0u);
+  EXPECT_EQ(direct.owner, d.layers().handle);
+  EXPECT_EQ(zero.owner, d.layers().handle);
 
-    // and read back, nothing is renumbered
-    LoadReport report;
-    readDxfString(text, {}, &report);
-    for (const AuditIssue& i : report.fixed) EXPECT_NE(i.code, 105) << i.message;
+  // and read back, nothing is renumbered
+  LoadReport report;
+  readDxfString(text, {}, &report);
+  for (const AuditIssue& i : report.fixed) EXPECT_NE(i.code, 105) << i.message;
 }
 
 TEST(DrawingEntities, CurrentPropertiesComeFromTheVariables) {
-    Drawing d;
-    d.addLayer("JMD");
-    ASSERT_TRUE(d.setVariable("CLAYER", std::string("JMD")));
-    ASSERT_TRUE(d.setVariable("CECOLOR", std::int32_t{3}));
-    auto t = std::make_unique<Text>();
-    d.applyCurrentProperties(*t);
-    EXPECT_EQ(t->layer, Name("JMD"));
-    EXPECT_EQ(t->color, 3);
-    EXPECT_EQ(t->style, Name("Standard"));
+  Drawing d;
+  d.addLayer("JMD");
+  ASSERT_TRUE(d.setVariable("CLAYER", std::string("JMD")));
+  ASSERT_TRUE(d.setVariable("CECOLOR", std::int32_t{3}));
+  auto t = std::make_unique<Text>();
+  d.applyCurrentProperties(*t);
+  EXPECT_EQ(t->layer, Name("JMD"));
+  EXPECT_EQ(t->color, 3);
+  EXPECT_EQ(t->style, Name("Standard"));
 }
 
 TEST(ExtendedData, SetReplacesTheNamedApplicationsAndKeepsTheOthers) {
-    Drawing d;
-    Entity& e = d.add(std::make_unique<Line>());
-    d.setXData(e, {{1001, "SOUTH"}, {1000, "141101"}, {1001, "GISID"}, {1000, "40900201"}});
-    EXPECT_NE(d.appIds().find("south"), nullptr);
-    EXPECT_NE(d.appIds().find("GISID"), nullptr);
-    // replace SOUTH in place, add ZDXX after
-    d.setXData(e, {{1001, "south"}, {1000, "141111"}, {1040, 2.5}, {1001, "ZDXX"}, {1000, "x"}});
-    std::vector<XItem> all = e.xdata.all();
-    ASSERT_EQ(all.size(), 7u);
-    EXPECT_EQ(all[0].text(), "south");
-    EXPECT_EQ(all[1].text(), "141111");
-    EXPECT_EQ(all[3].text(), "GISID");
-    EXPECT_EQ(all[5].text(), "ZDXX");
-    // a 1001 item alone removes that application
-    d.setXData(e, {{1001, "GISID"}});
-    EXPECT_EQ(e.xdata.find("GISID"), nullptr);
-    EXPECT_NE(e.xdata.find("SOUTH"), nullptr);
-    // every item kind survives saving and loading
-    d.setXData(e, {{1001, "ALL"}, {1000, "宗地"}, {1002, "{"}, {1005, handleToHex(e.handle)}, {1002, "}"},
-                   {1010, Point3{1, 2, 3}}, {1011, Point3{4, 5, 6}}, {1040, 1.25}, {1041, 2.0}, {1042, 0.5},
-                   {1070, std::int32_t{-7}}, {1071, std::int32_t{123456}}});
-    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
-    EXPECT_EQ(back->entityByHandle(e.handle)->xdata, e.xdata);
+  Drawing d;
+  Entity& e = d.add(std::make_unique<Line>());
+  d.setXData(e, {{1001, "SOUTH"}, {1000, "141101"}, {1001, "GISID"}, {1000, "40900201"}});
+  EXPECT_NE(d.appIds().find("south"), nullptr);
+  EXPECT_NE(d.appIds().find("GISID"), nullptr);
+  // replace SOUTH in place, add ZDXX after
+  d.setXData(e, {{1001, "south"}, {1000, "141111"}, {1040, 2.5}, {1001, "ZDXX"}, {1000, "x"}});
+  std::vector<XItem> all = e.xdata.all();
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_EQ(all[0].text(), "south");
+  EXPECT_EQ(all[1].text(), "141111");
+  EXPECT_EQ(all[3].text(), "GISID");
+  EXPECT_EQ(all[5].text(), "ZDXX");
+  // a 1001 item alone removes that application
+  d.setXData(e, {{1001, "GISID"}});
+  EXPECT_EQ(e.xdata.find("GISID"), nullptr);
+  EXPECT_NE(e.xdata.find("SOUTH"), nullptr);
+  // every item kind survives saving and loading
+  d.setXData(e, {{1001, "ALL"},
+                 {1000, "宗地"},
+                 {1002, "{"},
+                 {1005, handleToHex(e.handle)},
+                 {1002, "}"},
+                 {1010, Point3{1, 2, 3}},
+                 {1011, Point3{4, 5, 6}},
+                 {1040, 1.25},
+                 {1041, 2.0},
+                 {1042, 0.5},
+                 {1070, std::int32_t{-7}},
+                 {1071, std::int32_t{123456}}});
+  std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+  EXPECT_EQ(back->entityByHandle(e.handle)->xdata, e.xdata);
 }
 
 TEST(SystemVariables, KindsAreCheckedAndSessionValuesKept) {
-    Drawing d;
-    EXPECT_TRUE(d.setVariable("USERR1", 500.0));
-    EXPECT_EQ(std::get<double>(d.getVariable("userr1")), 500.0);
-    EXPECT_TRUE(d.setVariable("OSMODE", std::int32_t{33}));
-    EXPECT_FALSE(d.setVariable("OSMODE", std::string("33")));
-    EXPECT_TRUE(d.setVariable("PDMODE", 35.0));  // a whole real is taken for an integer
-    EXPECT_EQ(std::get<std::int32_t>(d.getVariable("PDMODE")), 35);
-    EXPECT_EQ(std::get<std::int32_t>(d.getVariable("FILEDIA")), 1);
-    EXPECT_TRUE(d.setVariable("FILEDIA", std::int32_t{0}));
-    EXPECT_EQ(std::get<std::int32_t>(d.getVariable("FILEDIA")), 0);
-    EXPECT_TRUE(std::holds_alternative<Point2>(d.getVariable("SCREENSIZE")));
-    EXPECT_TRUE(d.setVariable("VIEWCTR", Point3{1, 2, 0}));
-    EXPECT_EQ(std::get<Point3>(d.getVariable("VIEWCTR")), (Point3{1, 2, 0}));
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(d.getVariable("NOSUCHVAR")));
-    EXPECT_FALSE(d.setVariable("NOSUCHVAR", 1.0));
-    // saved ones come back, session ones do not
-    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
-    EXPECT_EQ(std::get<double>(back->getVariable("USERR1")), 500.0);
-    EXPECT_EQ(std::get<std::int32_t>(back->getVariable("OSMODE")), 33);
-    EXPECT_EQ(std::get<std::int32_t>(back->getVariable("FILEDIA")), 1);
+  Drawing d;
+  EXPECT_TRUE(d.setVariable("USERR1", 500.0));
+  EXPECT_EQ(std::get<double>(d.getVariable("userr1")), 500.0);
+  EXPECT_TRUE(d.setVariable("OSMODE", std::int32_t{33}));
+  EXPECT_FALSE(d.setVariable("OSMODE", std::string("33")));
+  EXPECT_TRUE(d.setVariable("PDMODE", 35.0));  // a whole real is taken for an integer
+  EXPECT_EQ(std::get<std::int32_t>(d.getVariable("PDMODE")), 35);
+  EXPECT_EQ(std::get<std::int32_t>(d.getVariable("FILEDIA")), 1);
+  EXPECT_TRUE(d.setVariable("FILEDIA", std::int32_t{0}));
+  EXPECT_EQ(std::get<std::int32_t>(d.getVariable("FILEDIA")), 0);
+  EXPECT_TRUE(std::holds_alternative<Point2>(d.getVariable("SCREENSIZE")));
+  EXPECT_TRUE(d.setVariable("VIEWCTR", Point3{1, 2, 0}));
+  EXPECT_EQ(std::get<Point3>(d.getVariable("VIEWCTR")), (Point3{1, 2, 0}));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(d.getVariable("NOSUCHVAR")));
+  EXPECT_FALSE(d.setVariable("NOSUCHVAR", 1.0));
+  // saved ones come back, session ones do not
+  std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+  EXPECT_EQ(std::get<double>(back->getVariable("USERR1")), 500.0);
+  EXPECT_EQ(std::get<std::int32_t>(back->getVariable("OSMODE")), 33);
+  EXPECT_EQ(std::get<std::int32_t>(back->getVariable("FILEDIA")), 1);
 }
 
 TEST(Tables, NamesCompareWithoutCase) {
-    Drawing d;
-    Layer& a = d.addLayer("Jmd");
-    EXPECT_EQ(&d.addLayer("JMD"), &a);
-    EXPECT_EQ(d.layers().find("jmd"), &a);
-    EXPECT_EQ(a.name, Name("Jmd"));
-    EXPECT_TRUE(d.layers().rename(a, "房屋"));
-    EXPECT_EQ(d.layers().find("JMD"), nullptr);
-    EXPECT_EQ(d.layers().find("房屋"), &a);
-    EXPECT_FALSE(d.layers().rename(a, "0"));
+  Drawing d;
+  Layer& a = d.addLayer("Jmd");
+  EXPECT_EQ(&d.addLayer("JMD"), &a);
+  EXPECT_EQ(d.layers().find("jmd"), &a);
+  EXPECT_EQ(a.name, Name("Jmd"));
+  EXPECT_TRUE(d.layers().rename(a, "房屋"));
+  EXPECT_EQ(d.layers().find("JMD"), nullptr);
+  EXPECT_EQ(d.layers().find("房屋"), &a);
+  EXPECT_FALSE(d.layers().rename(a, "0"));
 }
 
 // A cloud of random entities: the index gives exactly what a scan gives,
 // through adds, changes and erasures.
 TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {
-    Drawing d;
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> u(0, 1000);
-    std::vector<Entity*> live;
-    for (int i = 0; i < 3000; ++i) {
-        double x = u(rng), y = u(rng);
-        live.push_back(&d.add(std::make_unique<Line>(Point3{x, y, 0}, Point3{x + u(rng) / 50, y + u(rng) / 50, 0})));
+  Drawing d;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0, 1000);
+  std::vector<Entity*> live;
+  for (int i = 0; i < 3000; ++i) {
+    double x = u(rng), y = u(rng);
+    live.push_back(&d.add(std::make_unique<Line>(Point3{x, y, 0}, Point3{x + u(rng) / 50, y + u(rng) / 50, 0})));
+  }
+  auto check = [&](int rounds) {
+    for (int q = 0; q < rounds; ++q) {
+      double x = u(rng), y = u(rng);
+      Box box = Box::of2d(x, y, x + 60, y + 40);
+      std::vector<Entity*> got = d.query(box), want;
+      for (Entity& e : d.modelSpace())
+        if (boundingBox(e).intersects2d(box)) want.push_back(&e);
+      ASSERT_EQ(got, want);
     }
-    auto check = [&](int rounds) {
-        for (int q = 0; q < rounds; ++q) {
-            double x = u(rng), y = u(rng);
-            Box box = Box::of2d(x, y, x + 60, y + 40);
-            std::vector<Entity*> got = d.query(box), want;
-            for (Entity& e : d.modelSpace())
-                if (boundingBox(e).intersects2d(box)) want.push_back(&e);
-            ASSERT_EQ(got, want);
-        }
-    };
-    check(50);
-    for (int i = 0; i < 2500; ++i) {
-        Entity* e = live[rng() % live.size()];
-        if (e->erased()) continue;
-        switch (rng() % 3) {
-            case 0: d.erase(*e); break;
-            case 1: move(*e, {0, 0, 0}, {u(rng) / 10, -u(rng) / 10, 0}); d.touch(*e); break;
-            default: live.push_back(&d.add(std::make_unique<Circle>(Point3{u(rng), u(rng), 0}, 3))); break;
-        }
+  };
+  check(50);
+  for (int i = 0; i < 2500; ++i) {
+    Entity* e = live[rng() % live.size()];
+    if (e->erased()) continue;
+    switch (rng() % 3) {
+      case 0:
+        d.erase(*e);
+        break;
+      case 1:
+        move(*e, {0, 0, 0}, {u(rng) / 10, -u(rng) / 10, 0});
+        d.touch(*e);
+        break;
+      default:
+        live.push_back(&d.add(std::make_unique<Circle>(Point3{u(rng), u(rng), 0}, 3)));
+        break;
     }
-    check(50);
-    Box ext = d.extents(), scan;
-    for (const Entity& e : d.modelSpace()) scan.extend(boundingBox(e));
-    EXPECT_EQ(ext.min.x, scan.min.x);
-    EXPECT_EQ(ext.max.y, scan.max.y);
+  }
+  check(50);
+  Box ext = d.extents(), scan;
+  for (const Entity& e : d.modelSpace()) scan.extend(boundingBox(e));
+  EXPECT_EQ(ext.min.x, scan.min.x);
+  EXPECT_EQ(ext.max.y, scan.max.y);
 }
 
 // A freshly read drawing tells its extents before anything built its index
@@ -222,36 +237,36 @@ TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {
 // entities, and as many entities as make the pass share its work among
 // threads (the highest of them first, the lowest last).
 TEST(SpatialIndex, ExtentsBeforeTheIndexAreTheIndexs) {
-    Drawing d;
-    d.add(std::make_unique<Circle>(Point3{0, 2000, 0}, 1));
-    for (int i = 0; i < 40000; ++i)
-        d.add(std::make_unique<Line>(Point3{i % 200 * 1.0, i / 200 * 1.0, 0}, Point3{i % 200 + 0.5, i / 200 * 1.0, 0}));
-    auto contour = std::make_unique<LwPolyline>();
-    for (int k = 0; k < 200; ++k)
-        contour->points.push_back({500 + 80 * std::cos(k * 0.0314), 300 + 60 * std::sin(k * 0.0314)});
-    contour->elevation = 12;
-    d.add(std::move(contour));
-    auto arc = std::make_unique<LwPolyline>();
-    arc->points = {{-10, 0}, {10, 0}};
-    arc->setBulge(0, 1);  // a half circle below the chord
-    d.add(std::move(arc));
-    d.add(std::make_unique<Line>(Point3{0, 0, 5}, Point3{1e200, 40, 5}));
-    Entity& gone = d.add(std::make_unique<Circle>(Point3{-5000, -5000, 0}, 10));
-    d.add(std::make_unique<Text>());
-    d.erase(gone);
+  Drawing d;
+  d.add(std::make_unique<Circle>(Point3{0, 2000, 0}, 1));
+  for (int i = 0; i < 40000; ++i)
+    d.add(std::make_unique<Line>(Point3{i % 200 * 1.0, i / 200 * 1.0, 0}, Point3{i % 200 + 0.5, i / 200 * 1.0, 0}));
+  auto contour = std::make_unique<LwPolyline>();
+  for (int k = 0; k < 200; ++k)
+    contour->points.push_back({500 + 80 * std::cos(k * 0.0314), 300 + 60 * std::sin(k * 0.0314)});
+  contour->elevation = 12;
+  d.add(std::move(contour));
+  auto arc = std::make_unique<LwPolyline>();
+  arc->points = {{-10, 0}, {10, 0}};
+  arc->setBulge(0, 1);  // a half circle below the chord
+  d.add(std::move(arc));
+  d.add(std::make_unique<Line>(Point3{0, 0, 5}, Point3{1e200, 40, 5}));
+  Entity& gone = d.add(std::make_unique<Circle>(Point3{-5000, -5000, 0}, 10));
+  d.add(std::make_unique<Text>());
+  d.erase(gone);
 
-    std::unique_ptr<Drawing> read = readDxfString(writeDxfString(d));
-    const Box before = read->extents();
-    read->query(Box::of2d(0, 0, 1, 1));  // builds the index
-    const Box indexed = read->extents();
-    ASSERT_FALSE(before.empty());
-    EXPECT_LT(before.min.y, -9.9);
-    EXPECT_EQ(before.max.y, 2001);
-    for (auto [got, want] : {std::pair{before.min, indexed.min}, std::pair{before.max, indexed.max}}) {
-        EXPECT_EQ(got.x, want.x);
-        EXPECT_EQ(got.y, want.y);
-        EXPECT_EQ(got.z, want.z);
-    }
+  std::unique_ptr<Drawing> read = readDxfString(writeDxfString(d));
+  const Box before = read->extents();
+  read->query(Box::of2d(0, 0, 1, 1));  // builds the index
+  const Box indexed = read->extents();
+  ASSERT_FALSE(before.empty());
+  EXPECT_LT(before.min.y, -9.9);
+  EXPECT_EQ(before.max.y, 2001);
+  for (auto [got, want] : {std::pair{before.min, indexed.min}, std::pair{before.max, indexed.max}}) {
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    EXPECT_EQ(got.z, want.z);
+  }
 }
 
 }  // namespace
@@ -261,17 +276,17 @@ namespace dravik::cad {
 namespace {
 
 TEST(SystemVariables, TheSavedViewIsTheCurrentOne) {
-    Drawing d;
-    ASSERT_TRUE(d.setVariable("VIEWCTR", Point3{38401000, 2541000, 0}));
-    ASSERT_TRUE(d.setVariable("VIEWSIZE", 250.0));
-    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
-    const TableRecord* active = back->vports().find("*ACTIVE");
-    ASSERT_NE(active, nullptr);
-    std::map<int, std::string> v;
-    for (const RawTag& t : active->extras) v.emplace(t.code, t.value);
-    EXPECT_EQ(v[12], "38401000.0");
-    EXPECT_EQ(v[22], "2541000.0");
-    EXPECT_EQ(v[40], "250.0");
+  Drawing d;
+  ASSERT_TRUE(d.setVariable("VIEWCTR", Point3{38401000, 2541000, 0}));
+  ASSERT_TRUE(d.setVariable("VIEWSIZE", 250.0));
+  std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+  const TableRecord* active = back->vports().find("*ACTIVE");
+  ASSERT_NE(active, nullptr);
+  std::map<int, std::string> v;
+  for (const RawTag& t : active->extras) v.emplace(t.code, t.value);
+  EXPECT_EQ(v[12], "38401000.0");
+  EXPECT_EQ(v[22], "2541000.0");
+  EXPECT_EQ(v[40], "250.0");
 }
 
 }  // namespace
@@ -285,31 +300,39 @@ namespace {
 class HandleMapTest : public testing::TestWithParam<Handle> {};
 
 TEST_P(HandleMapTest, AgreesWithAStandardMap) {
-    HandleMap m;
-    std::unordered_map<Handle, Entity*> ref;
-    std::mt19937 rng(11);
-    std::vector<Line> pool(64);
-    // a small table, and one large enough to be taken as pages of its own
-    const Handle range = GetParam();
-    for (int i = 0; i < 200000; ++i) {
-        Handle h = 1 + rng() % range;
-        Entity* e = &pool[rng() % pool.size()];
-        switch (rng() % 3) {
-            case 0: m.set(h, e); ref[h] = e; break;
-            case 1: m.erase(h); ref.erase(h); break;
-            default: {
-                auto it = ref.find(h);
-                ASSERT_EQ(m.get(h), it == ref.end() ? nullptr : it->second);
-            }
-        }
-    }
-    for (Handle h = 1; h <= range; ++h) {
+  HandleMap m;
+  std::unordered_map<Handle, Entity*> ref;
+  std::mt19937 rng(11);
+  std::vector<Line> pool(64);
+  // a small table, and one large enough to be taken as pages of its own
+  const Handle range = GetParam();
+  for (int i = 0; i < 200000; ++i) {
+    Handle h = 1 + rng() % range;
+    Entity* e = &pool[rng() % pool.size()];
+    switch (rng() % 3) {
+      case 0:
+        m.set(h, e);
+        ref[h] = e;
+        break;
+      case 1:
+        m.erase(h);
+        ref.erase(h);
+        break;
+      default: {
         auto it = ref.find(h);
         ASSERT_EQ(m.get(h), it == ref.end() ? nullptr : it->second);
+      }
     }
+  }
+  for (Handle h = 1; h <= range; ++h) {
+    auto it = ref.find(h);
+    ASSERT_EQ(m.get(h), it == ref.end() ? nullptr : it->second);
+  }
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Handle{60000}),
-                         [](const testing::TestParamInfo<Handle>& info) { return "Handles" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<Handle>& info) {
+                           return "Handles" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace dravik::cad

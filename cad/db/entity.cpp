@@ -12,47 +12,68 @@ namespace {
 // files) or whose last marker is not the name the automation interface
 // reports.
 struct KnownName {
-    const char* dxf;
-    const char* objectName;
+  const char* dxf;
+  const char* objectName;
 };
 constexpr KnownName kKnownNames[] = {
-    {"MTEXT", "AcDbMText"},       {"ELLIPSE", "AcDbEllipse"},     {"SPLINE", "AcDbSpline"},
-    {"3DFACE", "AcDbFace"},       {"TRACE", "AcDbTrace"},         {"SHAPE", "AcDbShape"},
-    {"VIEWPORT", "AcDbViewport"}, {"LEADER", "AcDbLeader"},       {"MLINE", "AcDbMline"},
-    {"RAY", "AcDbRay"},           {"XLINE", "AcDbXline"},         {"TOLERANCE", "AcDbFcf"},
-    {"3DSOLID", "AcDb3dSolid"},   {"BODY", "AcDbBody"},           {"OLE2FRAME", "AcDbOle2Frame"},
-    {"MLEADER", "AcDbMLeader"},   {"MULTILEADER", "AcDbMLeader"}, {"ATTDEF", "AcDbAttributeDefinition"},
-    {"ATTRIB", "AcDbAttribute"},  {"SEQEND", "AcDbSequenceEnd"},  {"VERTEX", "AcDbVertex"},
-    {"ACAD_TABLE", "AcDbTable"},  {"MESH", "AcDbSubDMesh"},       {"SURFACE", "AcDbSurface"},
-    {"UNDERLAY", "AcDbUnderlayReference"}, {"PDFUNDERLAY", "AcDbPdfReference"},
-    {"DWFUNDERLAY", "AcDbDwfReference"},   {"DGNUNDERLAY", "AcDbDgnReference"},
-    {"HELIX", "AcDbHelix"},       {"LIGHT", "AcDbLight"},         {"SUN", "AcDbSun"},
-    {"ARC_DIMENSION", "AcDbArcDimension"}, {"SECTION", "AcDbSection"},
+    {"MTEXT", "AcDbMText"},
+    {"ELLIPSE", "AcDbEllipse"},
+    {"SPLINE", "AcDbSpline"},
+    {"3DFACE", "AcDbFace"},
+    {"TRACE", "AcDbTrace"},
+    {"SHAPE", "AcDbShape"},
+    {"VIEWPORT", "AcDbViewport"},
+    {"LEADER", "AcDbLeader"},
+    {"MLINE", "AcDbMline"},
+    {"RAY", "AcDbRay"},
+    {"XLINE", "AcDbXline"},
+    {"TOLERANCE", "AcDbFcf"},
+    {"3DSOLID", "AcDb3dSolid"},
+    {"BODY", "AcDbBody"},
+    {"OLE2FRAME", "AcDbOle2Frame"},
+    {"MLEADER", "AcDbMLeader"},
+    {"MULTILEADER", "AcDbMLeader"},
+    {"ATTDEF", "AcDbAttributeDefinition"},
+    {"ATTRIB", "AcDbAttribute"},
+    {"SEQEND", "AcDbSequenceEnd"},
+    {"VERTEX", "AcDbVertex"},
+    {"ACAD_TABLE", "AcDbTable"},
+    {"MESH", "AcDbSubDMesh"},
+    {"SURFACE", "AcDbSurface"},
+    {"UNDERLAY", "AcDbUnderlayReference"},
+    {"PDFUNDERLAY", "AcDbPdfReference"},
+    {"DWFUNDERLAY", "AcDbDwfReference"},
+    {"DGNUNDERLAY", "AcDbDgnReference"},
+    {"HELIX", "AcDbHelix"},
+    {"LIGHT", "AcDbLight"},
+    {"SUN", "AcDbSun"},
+    {"ARC_DIMENSION", "AcDbArcDimension"},
+    {"SECTION", "AcDbSection"},
 };
 
 }  // namespace
 
 std::string_view RawEntity::objectName() const {
-    // DIMENSION and other kinds with several subclasses: the last marker
-    // names the kind ("AcDbRotatedDimension", "AcDbAlignedDimension" ...).
-    std::string_view last;
-    for (const RawTag& t : tags)
-        if (t.code == 100) last = t.value;
-    if (type_ == "DIMENSION" && !last.empty()) return last;
-    for (const KnownName& k : kKnownNames)
-        if (type_ == k.dxf) return k.objectName;
-    if (!last.empty()) return last;
-    if (type_ == "DIMENSION") return "AcDbDimension";
-    return type_;
+  // DIMENSION and other kinds with several subclasses: the last marker
+  // names the kind ("AcDbRotatedDimension", "AcDbAlignedDimension" ...).
+  std::string_view last;
+  for (const RawTag& t : tags)
+    if (t.code == 100) last = t.value;
+  if (type_ == "DIMENSION" && !last.empty()) return last;
+  for (const KnownName& k : kKnownNames)
+    if (type_ == k.dxf) return k.objectName;
+  if (!last.empty()) return last;
+  if (type_ == "DIMENSION") return "AcDbDimension";
+  return type_;
 }
 
 std::unique_ptr<Entity> RawEntity::clone() const {
-    auto c = std::make_unique<RawEntity>(type_);
-    c->Entity::operator=(*this);
-    c->tags = tags;
-    for (const auto& f : followers) c->followers.push_back(f->clone());
-    c->clearIdentity();
-    return c;
+  auto c = std::make_unique<RawEntity>(type_);
+  c->Entity::operator=(*this);
+  c->tags = tags;
+  for (const auto& f : followers) c->followers.push_back(f->clone());
+  c->clearIdentity();
+  return c;
 }
 
 bool RawEntity::hasThickness() const { return false; }  // kept among the raw tags

@@ -24,21 +24,21 @@
 namespace dravik::cad {
 
 enum class EntityType : std::uint8_t {
-    Line,
-    LwPolyline,
-    Polyline,  // POLYLINE: 2-D, 3-D, meshes (see Polyline::objectName)
-    Circle,
-    Arc,
-    Text,
-    Point,
-    Insert,
-    Solid,
-    Hatch,
-    Image,
-    Wipeout,
-    Region,
-    Attrib,  // ATTRIB (of an INSERT) and ATTDEF (in a block definition)
-    Other    // RawEntity
+  Line,
+  LwPolyline,
+  Polyline,  // POLYLINE: 2-D, 3-D, meshes (see Polyline::objectName)
+  Circle,
+  Arc,
+  Text,
+  Point,
+  Insert,
+  Solid,
+  Hatch,
+  Image,
+  Wipeout,
+  Region,
+  Attrib,  // ATTRIB (of an INSERT) and ATTDEF (in a block definition)
+  Other    // RawEntity
 };
 
 /// Colour numbers with special meaning (AutoCAD Color Index).
@@ -50,83 +50,87 @@ constexpr std::int16_t kLineweightByBlock = -2;
 constexpr std::int16_t kLineweightDefault = -3;
 
 class Entity {
-public:
-    virtual ~Entity();
+ public:
+  virtual ~Entity();
 
-    EntityType type() const { return type_; }
-    /// DXF type name ("LINE", "LWPOLYLINE", "MTEXT", ...).
-    virtual std::string_view dxfType() const = 0;
-    /// Automation ObjectName ("AcDbLine", "AcDbPolyline", ...).
-    virtual std::string_view objectName() const = 0;
-    /// A copy with the same properties, geometry and xdata; handle and
-    /// owner are cleared (the drawing gives the copy its own).
-    virtual std::unique_ptr<Entity> clone() const = 0;
-    /// Whether the kind has a Thickness property.
-    virtual bool hasThickness() const { return false; }
+  EntityType type() const { return type_; }
+  /// DXF type name ("LINE", "LWPOLYLINE", "MTEXT", ...).
+  virtual std::string_view dxfType() const = 0;
+  /// Automation ObjectName ("AcDbLine", "AcDbPolyline", ...).
+  virtual std::string_view objectName() const = 0;
+  /// A copy with the same properties, geometry and xdata; handle and
+  /// owner are cleared (the drawing gives the copy its own).
+  virtual std::unique_ptr<Entity> clone() const = 0;
+  /// Whether the kind has a Thickness property.
+  virtual bool hasThickness() const { return false; }
 
-    // --- common properties -------------------------------------------------
-    Handle handle = 0;
-    Handle owner = 0;  // block record (model space, paper space or a block)
-    Name layer = names::zero();
-    Name linetype = names::byLayer();
-    // (members ordered so that the small ones share words: a drawing holds
-    // hundreds of thousands of entities)
-    std::int16_t color = kColorByLayer;  // 0 ByBlock, 1..255, 256 ByLayer
-    std::int16_t lineweight = kLineweightByLayer;
-    std::int32_t trueColor = -1;         // group 420 (0x00RRGGBB), -1 none
-    double linetypeScale = 1.0;
-    double thickness = 0;  // used by kinds with hasThickness()
-    XData xdata;
-    /// Application-defined groups (102 "{ACAD_REACTORS" ... "}",
-    /// "{ACAD_XDICTIONARY" ...) kept verbatim.
-    RawTags appData;
-    /// Tags of modelled kinds that the class does not model, each run
-    /// preceded by the (100, subclass) marker it was read under.
-    RawTags extras;
-    bool invisible = false;  // group 60
-    bool paperSpace = false; // group 67
+  // --- common properties -------------------------------------------------
+  Handle handle = 0;
+  Handle owner = 0;  // block record (model space, paper space or a block)
+  Name layer = names::zero();
+  Name linetype = names::byLayer();
+  // (members ordered so that the small ones share words: a drawing holds
+  // hundreds of thousands of entities)
+  std::int16_t color = kColorByLayer;  // 0 ByBlock, 1..255, 256 ByLayer
+  std::int16_t lineweight = kLineweightByLayer;
+  std::int32_t trueColor = -1;  // group 420 (0x00RRGGBB), -1 none
+  double linetypeScale = 1.0;
+  double thickness = 0;  // used by kinds with hasThickness()
+  XData xdata;
+  /// Application-defined groups (102 "{ACAD_REACTORS" ... "}",
+  /// "{ACAD_XDICTIONARY" ...) kept verbatim.
+  RawTags appData;
+  /// Tags of modelled kinds that the class does not model, each run
+  /// preceded by the (100, subclass) marker it was read under.
+  RawTags extras;
+  bool invisible = false;   // group 60
+  bool paperSpace = false;  // group 67
 
-    /// Erased entities stay alive (owned by the drawing) so that references
-    /// held by callers remain valid; they are gone from model space and
-    /// are not saved.
-    bool erased() const { return erased_; }
+  /// Erased entities stay alive (owned by the drawing) so that references
+  /// held by callers remain valid; they are gone from model space and
+  /// are not saved.
+  bool erased() const { return erased_; }
 
-protected:
-    explicit Entity(EntityType t) : type_(t) {}
-    Entity(const Entity&) = default;
-    Entity& operator=(const Entity&) = default;
-    /// Copies the common part for clone(): handle and owner cleared.
-    void clearIdentity() { handle = 0; owner = 0; appData.clear(); }
+ protected:
+  explicit Entity(EntityType t) : type_(t) {}
+  Entity(const Entity&) = default;
+  Entity& operator=(const Entity&) = default;
+  /// Copies the common part for clone(): handle and owner cleared.
+  void clearIdentity() {
+    handle = 0;
+    owner = 0;
+    appData.clear();
+  }
 
-private:
-    friend class Drawing;
-    friend class EntityList;
-    friend class SpatialIndex;
-    EntityType type_;
-    bool erased_ = false;
-    std::uint32_t slot_ = 0;  // position in its owner's list (drawing internal)
-    mutable std::uint32_t treeSlot_ = ~0u;  // position in the spatial index's tree (index internal)
+ private:
+  friend class Drawing;
+  friend class EntityList;
+  friend class SpatialIndex;
+  EntityType type_;
+  bool erased_ = false;
+  std::uint32_t slot_ = 0;                // position in its owner's list (drawing internal)
+  mutable std::uint32_t treeSlot_ = ~0u;  // position in the spatial index's tree (index internal)
 };
 
 /// Stand-in for every kind the database does not model: its tags after the
 /// common part are kept in file order.  Also used for ATTRIB, VERTEX-like
 /// sub-entities and SEQEND.
 class RawEntity final : public Entity {
-public:
-    explicit RawEntity(std::string dxfType) : Entity(EntityType::Other), type_(std::move(dxfType)) {}
+ public:
+  explicit RawEntity(std::string dxfType) : Entity(EntityType::Other), type_(std::move(dxfType)) {}
 
-    std::string_view dxfType() const override { return type_; }
-    std::string_view objectName() const override;
-    std::unique_ptr<Entity> clone() const override;
-    bool hasThickness() const override;
+  std::string_view dxfType() const override { return type_; }
+  std::string_view objectName() const override;
+  std::unique_ptr<Entity> clone() const override;
+  bool hasThickness() const override;
 
-    /// The tags after the common part (subclass markers included).
-    RawTags tags;
-    /// Entities following this one (ATTRIB of an unmodelled MINSERT ...).
-    std::vector<std::unique_ptr<Entity>> followers;
+  /// The tags after the common part (subclass markers included).
+  RawTags tags;
+  /// Entities following this one (ATTRIB of an unmodelled MINSERT ...).
+  std::vector<std::unique_ptr<Entity>> followers;
 
-private:
-    std::string type_;
+ private:
+  std::string type_;
 };
 
 }  // namespace dravik::cad

@@ -9,11 +9,13 @@ namespace {
 using Maker = std::unique_ptr<Entity> (*)();
 
 template <class T>
-std::unique_ptr<Entity> make() { return std::make_unique<T>(); }
+std::unique_ptr<Entity> make() {
+  return std::make_unique<T>();
+}
 
 struct Registration {
-    std::string_view type;
-    Maker make;
+  std::string_view type;
+  Maker make;
 };
 
 // One row per modelled type; a name may appear once.
@@ -36,26 +38,26 @@ constexpr Registration kRegistry[] = {
 };
 
 constexpr bool uniqueRegistry() {
-    constexpr std::size_t n = sizeof kRegistry / sizeof kRegistry[0];
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (kRegistry[i].type == kRegistry[j].type) return false;
-    return true;
+  constexpr std::size_t n = sizeof kRegistry / sizeof kRegistry[0];
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (kRegistry[i].type == kRegistry[j].type) return false;
+  return true;
 }
 static_assert(uniqueRegistry(), "an entity type is registered twice");
 
 }  // namespace
 
 std::unique_ptr<Entity> createEntity(std::string_view type) {
-    for (const Registration& r : kRegistry)
-        if (r.type == type) return r.make();
-    return std::make_unique<RawEntity>(std::string(type));
+  for (const Registration& r : kRegistry)
+    if (r.type == type) return r.make();
+  return std::make_unique<RawEntity>(std::string(type));
 }
 
 bool isModelledType(std::string_view type) {
-    for (const Registration& r : kRegistry)
-        if (r.type == type) return true;
-    return false;
+  for (const Registration& r : kRegistry)
+    if (r.type == type) return true;
+  return false;
 }
 
 }  // namespace dravik::cad

@@ -3,9 +3,9 @@
 namespace dravik::cad {
 
 std::unique_ptr<Entity> Line::clone() const {
-    auto c = std::make_unique<Line>(*this);
-    c->clearIdentity();
-    return c;
+  auto c = std::make_unique<Line>(*this);
+  c->clearIdentity();
+  return c;
 }
 
 }  // namespace dravik::cad

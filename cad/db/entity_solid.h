@@ -8,16 +8,16 @@
 namespace dravik::cad {
 
 class Solid final : public Entity {
-public:
-    Solid() : Entity(EntityType::Solid) {}
+ public:
+  Solid() : Entity(EntityType::Solid) {}
 
-    std::string_view dxfType() const override { return "SOLID"; }
-    std::string_view objectName() const override { return "AcDbSolid"; }
-    std::unique_ptr<Entity> clone() const override;
-    bool hasThickness() const override { return true; }
+  std::string_view dxfType() const override { return "SOLID"; }
+  std::string_view objectName() const override { return "AcDbSolid"; }
+  std::unique_ptr<Entity> clone() const override;
+  bool hasThickness() const override { return true; }
 
-    Point3 corners[4];          // 10..13 (OCS)
-    Point3 extrusion{0, 0, 1};  // 210
+  Point3 corners[4];          // 10..13 (OCS)
+  Point3 extrusion{0, 0, 1};  // 210
 };
 
 }  // namespace dravik::cad

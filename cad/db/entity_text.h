@@ -24,59 +24,57 @@ enum class TextHAlign : std::int16_t { Left = 0, Center = 1, Right = 2, Aligned 
 enum class TextVAlign : std::int16_t { Baseline = 0, Bottom = 1, Middle = 2, Top = 3 };
 
 class Text : public Entity {
-public:
-    Text() : Entity(EntityType::Text) {}
+ public:
+  Text() : Entity(EntityType::Text) {}
 
-    std::string_view dxfType() const override { return "TEXT"; }
-    std::string_view objectName() const override { return "AcDbText"; }
-    std::unique_ptr<Entity> clone() const override;
-    bool hasThickness() const override { return true; }
+  std::string_view dxfType() const override { return "TEXT"; }
+  std::string_view objectName() const override { return "AcDbText"; }
+  std::unique_ptr<Entity> clone() const override;
+  bool hasThickness() const override { return true; }
 
-    /// Automation Alignment number (see above) from halign/valign.
-    int alignment() const;
-    /// Sets halign/valign from an Alignment number (0..14); false if out
-    /// of range.  Points are not moved.
-    bool setAlignment(int alignment);
-    /// True when the alignment point (11) places the text.
-    bool usesAlignPoint() const { return halign != TextHAlign::Left || valign != TextVAlign::Baseline; }
+  /// Automation Alignment number (see above) from halign/valign.
+  int alignment() const;
+  /// Sets halign/valign from an Alignment number (0..14); false if out
+  /// of range.  Points are not moved.
+  bool setAlignment(int alignment);
+  /// True when the alignment point (11) places the text.
+  bool usesAlignPoint() const { return halign != TextHAlign::Left || valign != TextVAlign::Baseline; }
 
-    std::string text;              // 1, UTF-8
-    Point3 insertion;              // 10 (OCS)
-    Point3 alignPoint;             // 11 (OCS), meaningful when usesAlignPoint()
-    double height = 2.5;           // 40
-    double rotation = 0;           // 50, degrees
-    double widthFactor = 1;        // 41
-    double oblique = 0;            // 51, degrees
-    Name style = names::standard();        // 7
-    std::int16_t generation = 0;   // 71: 2 backward, 4 upside down
-    TextHAlign halign = TextHAlign::Left;       // 72
-    TextVAlign valign = TextVAlign::Baseline;   // 73 (74 in attributes)
-    Point3 extrusion{0, 0, 1};     // 210
+  std::string text;                          // 1, UTF-8
+  Point3 insertion;                          // 10 (OCS)
+  Point3 alignPoint;                         // 11 (OCS), meaningful when usesAlignPoint()
+  double height = 2.5;                       // 40
+  double rotation = 0;                       // 50, degrees
+  double widthFactor = 1;                    // 41
+  double oblique = 0;                        // 51, degrees
+  Name style = names::standard();            // 7
+  std::int16_t generation = 0;               // 71: 2 backward, 4 upside down
+  TextHAlign halign = TextHAlign::Left;      // 72
+  TextVAlign valign = TextVAlign::Baseline;  // 73 (74 in attributes)
+  Point3 extrusion{0, 0, 1};                 // 210
 
-protected:
-    explicit Text(EntityType t) : Entity(t) {}
+ protected:
+  explicit Text(EntityType t) : Entity(t) {}
 };
 
 class Attrib final : public Text {
-public:
-    /// `definition` true for ATTDEF.
-    explicit Attrib(bool definition = false) : Text(EntityType::Attrib), definition_(definition) {}
+ public:
+  /// `definition` true for ATTDEF.
+  explicit Attrib(bool definition = false) : Text(EntityType::Attrib), definition_(definition) {}
 
-    std::string_view dxfType() const override { return definition_ ? "ATTDEF" : "ATTRIB"; }
-    std::string_view objectName() const override {
-        return definition_ ? "AcDbAttributeDefinition" : "AcDbAttribute";
-    }
-    std::unique_ptr<Entity> clone() const override;
-    bool isDefinition() const { return definition_; }
+  std::string_view dxfType() const override { return definition_ ? "ATTDEF" : "ATTRIB"; }
+  std::string_view objectName() const override { return definition_ ? "AcDbAttributeDefinition" : "AcDbAttribute"; }
+  std::unique_ptr<Entity> clone() const override;
+  bool isDefinition() const { return definition_; }
 
-    std::string tag;               // 2
-    std::string prompt;            // 3 (ATTDEF only)
-    std::int16_t attFlags = 0;     // 70: 1 invisible, 2 constant, 4 verify, 8 preset
-    std::int16_t fieldLength = 0;  // 73
-    bool lockPosition = false;     // 280 in AcDbAttribute (R2010+)
+  std::string tag;               // 2
+  std::string prompt;            // 3 (ATTDEF only)
+  std::int16_t attFlags = 0;     // 70: 1 invisible, 2 constant, 4 verify, 8 preset
+  std::int16_t fieldLength = 0;  // 73
+  bool lockPosition = false;     // 280 in AcDbAttribute (R2010+)
 
-private:
-    bool definition_;
+ private:
+  bool definition_;
 };
 
 }  // namespace dravik::cad

@@ -29,142 +29,144 @@ std::uint64_t handleHashKey();
 /// the key.  Also the hasher of standard containers keyed by handles read
 /// from a file (`std::unordered_map<Handle, T, HandleHash>`).
 struct HandleHash {
-    std::uint64_t key = handleHashKey();
-    std::size_t operator()(Handle h) const noexcept {
-        std::uint64_t x = h ^ key;
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdull;
-        x ^= x >> 33;
-        x *= (key | 1);
-        x ^= x >> 29;
-        return static_cast<std::size_t>(x);
-    }
+  std::uint64_t key = handleHashKey();
+  std::size_t operator()(Handle h) const noexcept {
+    std::uint64_t x = h ^ key;
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= (key | 1);
+    x ^= x >> 29;
+    return static_cast<std::size_t>(x);
+  }
 };
 
 /// Handles 0 and FFFFFFFFFFFFFFFF are never kept: the drawing gives
 /// neither to an object (the last one marks an erased slot).
 class HandleMap {
-public:
-    Entity* get(Handle h) const {
-        if (slots_.empty() || h == 0 || h == kTomb) return nullptr;
-        for (std::size_t i = index(h);; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.key == h) return s.value;
-            if (s.key == 0) return nullptr;
-        }
+ public:
+  Entity* get(Handle h) const {
+    if (slots_.empty() || h == 0 || h == kTomb) return nullptr;
+    for (std::size_t i = index(h);; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.key == h) return s.value;
+      if (s.key == 0) return nullptr;
     }
-    bool contains(Handle h) const { return get(h) != nullptr; }
-    void set(Handle h, Entity* e) {
-        if (h == 0 || h == kTomb) return;
-        if ((used_ + 1) * 4 > slots_.size() * 3) grow(slots_.empty() ? 64 : slots_.size() * 2);
-        std::size_t tomb = SIZE_MAX;
-        for (std::size_t i = index(h);; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.key == h) {
-                s.value = e;
-                return;
-            }
-            if (s.key == kTomb && tomb == SIZE_MAX) tomb = i;
-            if (s.key == 0) {
-                Slot& dst = tomb != SIZE_MAX ? slots_[tomb] : s;
-                if (tomb == SIZE_MAX) ++used_;
-                dst = {h, e};
-                return;
-            }
-        }
+  }
+  bool contains(Handle h) const { return get(h) != nullptr; }
+  void set(Handle h, Entity* e) {
+    if (h == 0 || h == kTomb) return;
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow(slots_.empty() ? 64 : slots_.size() * 2);
+    std::size_t tomb = SIZE_MAX;
+    for (std::size_t i = index(h);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.key == h) {
+        s.value = e;
+        return;
+      }
+      if (s.key == kTomb && tomb == SIZE_MAX) tomb = i;
+      if (s.key == 0) {
+        Slot& dst = tomb != SIZE_MAX ? slots_[tomb] : s;
+        if (tomb == SIZE_MAX) ++used_;
+        dst = {h, e};
+        return;
+      }
     }
-    void erase(Handle h) {
-        if (slots_.empty() || h == 0 || h == kTomb) return;
-        for (std::size_t i = index(h);; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.key == h) {
-                s = {kTomb, nullptr};
-                return;
-            }
-            if (s.key == 0) return;
-        }
+  }
+  void erase(Handle h) {
+    if (slots_.empty() || h == 0 || h == kTomb) return;
+    for (std::size_t i = index(h);; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.key == h) {
+        s = {kTomb, nullptr};
+        return;
+      }
+      if (s.key == 0) return;
     }
-    void reserve(std::size_t n) {
-        std::size_t cap = 64;
-        while (cap * 3 < n * 4) cap *= 2;
-        if (cap > slots_.size()) grow(cap);
-    }
+  }
+  void reserve(std::size_t n) {
+    std::size_t cap = 64;
+    while (cap * 3 < n * 4) cap *= 2;
+    if (cap > slots_.size()) grow(cap);
+  }
 
-private:
-    struct Slot {
-        Handle key = 0;  // 0 free, kTomb erased
-        Entity* value = nullptr;
-    };
-    static constexpr Handle kTomb = ~Handle{0};
-    // The slots, all zero (free) when made.  A large table is taken from
-    // the system as pages brought in by one call (filling it slot by slot
-    // would fault each of its pages in on its own), large pages where the
-    // system has them: a drawing's load enters every entity at a place of
-    // its own in the table, and with small pages nearly each of those
-    // steps would first have to look up where its page lies.
-    class Slots {
-    public:
-        Slots() = default;
-        explicit Slots(std::size_t n) : n_(n) {
-            const std::size_t bytes = n * sizeof(Slot);
-            if (bytes >= kMapped) {
-                void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                if (p != MAP_FAILED) {
-                    // neither is needed: without them the pages come as they are touched
+ private:
+  struct Slot {
+    Handle key = 0;  // 0 free, kTomb erased
+    Entity* value = nullptr;
+  };
+  static constexpr Handle kTomb = ~Handle{0};
+  // The slots, all zero (free) when made.  A large table is taken from
+  // the system as pages brought in by one call (filling it slot by slot
+  // would fault each of its pages in on its own), large pages where the
+  // system has them: a drawing's load enters every entity at a place of
+  // its own in the table, and with small pages nearly each of those
+  // steps would first have to look up where its page lies.
+  class Slots {
+   public:
+    Slots() = default;
+    explicit Slots(std::size_t n) : n_(n) {
+      const std::size_t bytes = n * sizeof(Slot);
+      if (bytes >= kMapped) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+          // neither is needed: without them the pages come as they are touched
 #ifdef MADV_HUGEPAGE
-                    ::madvise(p, bytes, MADV_HUGEPAGE);
+          ::madvise(p, bytes, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-                    ::madvise(p, bytes, MADV_POPULATE_WRITE);
+          ::madvise(p, bytes, MADV_POPULATE_WRITE);
 #endif
-                    p_ = static_cast<Slot*>(p);
-                    mapped_ = true;
-                    return;
-                }
-            }
-            p_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
-            if (!p_) throw std::bad_alloc();
+          p_ = static_cast<Slot*>(p);
+          mapped_ = true;
+          return;
         }
-        Slots(Slots&& o) noexcept
-            : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
-        Slots& operator=(Slots&& o) noexcept {
-            Slots(std::move(o)).swap(*this);
-            return *this;
-        }
-        ~Slots() {
-            if (mapped_) ::munmap(p_, n_ * sizeof(Slot));
-            else std::free(p_);
-        }
-        void swap(Slots& o) noexcept {
-            std::swap(p_, o.p_);
-            std::swap(n_, o.n_);
-            std::swap(mapped_, o.mapped_);
-        }
-        bool empty() const { return n_ == 0; }
-        std::size_t size() const { return n_; }
-        Slot& operator[](std::size_t i) { return p_[i]; }
-        const Slot& operator[](std::size_t i) const { return p_[i]; }
-        const Slot* begin() const { return p_; }
-        const Slot* end() const { return p_ + n_; }
-
-    private:
-        static constexpr std::size_t kMapped = 256u << 10;
-        Slot* p_ = nullptr;
-        std::size_t n_ = 0;
-        bool mapped_ = false;
-    };
-    std::size_t index(Handle h) const { return hash_(h) & mask_; }
-    void grow(std::size_t cap) {
-        Slots old = std::exchange(slots_, Slots(cap));
-        mask_ = cap - 1;
-        used_ = 0;
-        for (const Slot& s : old)
-            if (s.key != 0 && s.key != kTomb) set(s.key, s.value);
+      }
+      p_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
+      if (!p_) throw std::bad_alloc();
     }
-    HandleHash hash_;
-    Slots slots_;
-    std::size_t mask_ = 0;
-    std::size_t used_ = 0;  // slots not free (entries and tombstones)
+    Slots(Slots&& o) noexcept
+        : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
+    Slots& operator=(Slots&& o) noexcept {
+      Slots(std::move(o)).swap(*this);
+      return *this;
+    }
+    ~Slots() {
+      if (mapped_)
+        ::munmap(p_, n_ * sizeof(Slot));
+      else
+        std::free(p_);
+    }
+    void swap(Slots& o) noexcept {
+      std::swap(p_, o.p_);
+      std::swap(n_, o.n_);
+      std::swap(mapped_, o.mapped_);
+    }
+    bool empty() const { return n_ == 0; }
+    std::size_t size() const { return n_; }
+    Slot& operator[](std::size_t i) { return p_[i]; }
+    const Slot& operator[](std::size_t i) const { return p_[i]; }
+    const Slot* begin() const { return p_; }
+    const Slot* end() const { return p_ + n_; }
+
+   private:
+    static constexpr std::size_t kMapped = 256u << 10;
+    Slot* p_ = nullptr;
+    std::size_t n_ = 0;
+    bool mapped_ = false;
+  };
+  std::size_t index(Handle h) const { return hash_(h) & mask_; }
+  void grow(std::size_t cap) {
+    Slots old = std::exchange(slots_, Slots(cap));
+    mask_ = cap - 1;
+    used_ = 0;
+    for (const Slot& s : old)
+      if (s.key != 0 && s.key != kTomb) set(s.key, s.value);
+  }
+  HandleHash hash_;
+  Slots slots_;
+  std::size_t mask_ = 0;
+  std::size_t used_ = 0;  // slots not free (entries and tombstones)
 };
 
 }  // namespace dravik::cad

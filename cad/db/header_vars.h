@@ -17,30 +17,30 @@ namespace dravik::cad {
 using VarValue = std::variant<std::monostate, std::int32_t, double, std::string, Point2, Point3>;
 
 class HeaderVars {
-public:
-    struct Var {
-        std::string name;  // with "$", upper case
-        RawTags tags;      // the value tags as read or set
-    };
+ public:
+  struct Var {
+    std::string name;  // with "$", upper case
+    RawTags tags;      // the value tags as read or set
+  };
 
-    const Var* find(std::string_view name) const;
-    /// The typed value; monostate when the variable is absent.
-    VarValue get(std::string_view name) const;
-    /// Sets or adds (at the end) a variable.  `code` is the group code of
-    /// a single value (ignored for points, which use 10/20/30).
-    void set(std::string_view name, const VarValue& v, int code);
-    /// Sets keeping the group code the variable already has (or the code
-    /// of the known variable table in drawing.cpp for new ones).
-    void setRaw(std::string_view name, RawTags tags);
-    bool remove(std::string_view name);
-    const std::vector<Var>& vars() const { return vars_; }
+  const Var* find(std::string_view name) const;
+  /// The typed value; monostate when the variable is absent.
+  VarValue get(std::string_view name) const;
+  /// Sets or adds (at the end) a variable.  `code` is the group code of
+  /// a single value (ignored for points, which use 10/20/30).
+  void set(std::string_view name, const VarValue& v, int code);
+  /// Sets keeping the group code the variable already has (or the code
+  /// of the known variable table in drawing.cpp for new ones).
+  void setRaw(std::string_view name, RawTags tags);
+  bool remove(std::string_view name);
+  const std::vector<Var>& vars() const { return vars_; }
 
-    std::string getString(std::string_view name, std::string_view dflt = {}) const;
-    double getReal(std::string_view name, double dflt = 0) const;
-    std::int32_t getInt(std::string_view name, std::int32_t dflt = 0) const;
+  std::string getString(std::string_view name, std::string_view dflt = {}) const;
+  double getReal(std::string_view name, double dflt = 0) const;
+  std::int32_t getInt(std::string_view name, std::int32_t dflt = 0) const;
 
-private:
-    std::vector<Var> vars_;
+ private:
+  std::vector<Var> vars_;
 };
 
 /// Converts raw value tags to a typed value by their group codes.

@@ -16,9 +16,9 @@ namespace dravik::cad {
 /// One DXF tag kept verbatim (value text in UTF-8, numbers as written), used
 /// for everything the database keeps without modelling it.
 struct RawTag {
-    int code = 0;
-    std::string value;
-    friend bool operator==(const RawTag&, const RawTag&) = default;
+  int code = 0;
+  std::string value;
+  friend bool operator==(const RawTag&, const RawTag&) = default;
 };
 using RawTags = std::vector<RawTag>;
 
@@ -28,8 +28,7 @@ CodeKind codeKind(int code);
 /// Whether a group code is the X of a point (its Y is code + 10, its Z
 /// code + 20).
 inline bool isPointCode(int code) {
-    return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 1010 && code <= 1013) ||
-           code == 210;
+  return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || (code >= 1010 && code <= 1013) || code == 210;
 }
 
 /// Shortest text of a real that reads back to the same double, with a

@@ -3,30 +3,30 @@
 namespace dravik::cad {
 
 bool BlockDef::isPaperSpace() const {
-    const std::string& n = name.str();
-    return n.size() >= 12 && equalsNoCase(std::string_view(n).substr(0, 12), "*Paper_Space");
+  const std::string& n = name.str();
+  return n.size() >= 12 && equalsNoCase(std::string_view(n).substr(0, 12), "*Paper_Space");
 }
 
 BlockDef* BlockTable::find(std::string_view name) const {
-    auto it = index_.find(upperAscii(name));
-    return it == index_.end() ? nullptr : it->second;
+  auto it = index_.find(upperAscii(name));
+  return it == index_.end() ? nullptr : it->second;
 }
 
 BlockDef& BlockTable::add(std::unique_ptr<BlockDef> b) {
-    if (BlockDef* old = find(b->name)) return *old;
-    BlockDef* p = b.get();
-    index_.emplace(upperAscii(b->name), p);
-    blocks_.push_back(std::move(b));
-    return *p;
+  if (BlockDef* old = find(b->name)) return *old;
+  BlockDef* p = b.get();
+  index_.emplace(upperAscii(b->name), p);
+  blocks_.push_back(std::move(b));
+  return *p;
 }
 
 bool BlockTable::remove(std::string_view name) {
-    auto it = index_.find(upperAscii(name));
-    if (it == index_.end()) return false;
-    BlockDef* p = it->second;
-    index_.erase(it);
-    std::erase_if(blocks_, [p](const std::unique_ptr<BlockDef>& b) { return b.get() == p; });
-    return true;
+  auto it = index_.find(upperAscii(name));
+  if (it == index_.end()) return false;
+  BlockDef* p = it->second;
+  index_.erase(it);
+  std::erase_if(blocks_, [p](const std::unique_ptr<BlockDef>& b) { return b.get() == p; });
+  return true;
 }
 
 }  // namespace dravik::cad

@@ -18,14 +18,14 @@
 namespace dravik::cad {
 
 struct Point2 {
-    double x = 0, y = 0;
-    friend bool operator==(const Point2&, const Point2&) = default;
+  double x = 0, y = 0;
+  friend bool operator==(const Point2&, const Point2&) = default;
 };
 
 struct Point3 {
-    double x = 0, y = 0, z = 0;
-    friend bool operator==(const Point3&, const Point3&) = default;
-    Point2 xy() const { return {x, y}; }
+  double x = 0, y = 0, z = 0;
+  friend bool operator==(const Point3&, const Point3&) = default;
+  Point2 xy() const { return {x, y}; }
 };
 
 inline Point3 operator+(Point3 a, Point3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -38,37 +38,40 @@ inline Point2 operator*(Point2 a, double s) { return {a.x * s, a.y * s}; }
 /// Axis-aligned box in the XY plane (z kept for 3-D extents).  An empty box
 /// has min > max; `extend` makes it non-empty.
 struct Box {
-    Point3 min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-               std::numeric_limits<double>::infinity()};
-    Point3 max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-               -std::numeric_limits<double>::infinity()};
+  Point3 min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+             std::numeric_limits<double>::infinity()};
+  Point3 max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity()};
 
-    bool empty() const { return !(min.x <= max.x); }
-    void extend(Point3 p) {
-        if (p.x < min.x) min.x = p.x;
-        if (p.y < min.y) min.y = p.y;
-        if (p.z < min.z) min.z = p.z;
-        if (p.x > max.x) max.x = p.x;
-        if (p.y > max.y) max.y = p.y;
-        if (p.z > max.z) max.z = p.z;
+  bool empty() const { return !(min.x <= max.x); }
+  void extend(Point3 p) {
+    if (p.x < min.x) min.x = p.x;
+    if (p.y < min.y) min.y = p.y;
+    if (p.z < min.z) min.z = p.z;
+    if (p.x > max.x) max.x = p.x;
+    if (p.y > max.y) max.y = p.y;
+    if (p.z > max.z) max.z = p.z;
+  }
+  void extend(Point2 p) { extend(Point3{p.x, p.y, 0}); }
+  void extend(const Box& b) {
+    if (!b.empty()) {
+      extend(b.min);
+      extend(b.max);
     }
-    void extend(Point2 p) { extend(Point3{p.x, p.y, 0}); }
-    void extend(const Box& b) {
-        if (!b.empty()) { extend(b.min); extend(b.max); }
-    }
-    /// True when the XY projections overlap (touching counts).
-    bool intersects2d(const Box& b) const {
-        return !(b.min.x > max.x || b.max.x < min.x || b.min.y > max.y || b.max.y < min.y);
-    }
-    bool contains2d(const Box& b) const {
-        return b.min.x >= min.x && b.max.x <= max.x && b.min.y >= min.y && b.max.y <= max.y;
-    }
-    static Box of2d(double x0, double y0, double x1, double y1) {
-        Box b;
-        b.extend(Point3{x0, y0, 0});
-        b.extend(Point3{x1, y1, 0});
-        return b;
-    }
+  }
+  /// True when the XY projections overlap (touching counts).
+  bool intersects2d(const Box& b) const {
+    return !(b.min.x > max.x || b.max.x < min.x || b.min.y > max.y || b.max.y < min.y);
+  }
+  bool contains2d(const Box& b) const {
+    return b.min.x >= min.x && b.max.x <= max.x && b.min.y >= min.y && b.max.y <= max.y;
+  }
+  static Box of2d(double x0, double y0, double x1, double y1) {
+    Box b;
+    b.extend(Point3{x0, y0, 0});
+    b.extend(Point3{x1, y1, 0});
+    return b;
+  }
 };
 
 /// Database handle: a positive number written as upper-case hex text in DXF
@@ -89,25 +92,25 @@ std::string upperAscii(std::string_view s);
 /// of the program, so thousands of entities on one layer cost no memory.
 /// `==` compares the text exactly; symbol-table lookups use equalsNoCase.
 class Name {
-public:
-    Name() : p_(&emptyText()) {}
-    Name(std::string_view s) : p_(intern(s)) {}
-    Name(const std::string& s) : p_(intern(s)) {}
-    Name(const char* s) : p_(intern(s)) {}
+ public:
+  Name() : p_(&emptyText()) {}
+  Name(std::string_view s) : p_(intern(s)) {}
+  Name(const std::string& s) : p_(intern(s)) {}
+  Name(const char* s) : p_(intern(s)) {}
 
-    const std::string& str() const { return *p_; }
-    operator std::string_view() const { return *p_; }
-    const char* c_str() const { return p_->c_str(); }
-    bool empty() const { return p_->empty(); }
-    bool sameNoCase(std::string_view other) const { return equalsNoCase(*p_, other); }
+  const std::string& str() const { return *p_; }
+  operator std::string_view() const { return *p_; }
+  const char* c_str() const { return p_->c_str(); }
+  bool empty() const { return p_->empty(); }
+  bool sameNoCase(std::string_view other) const { return equalsNoCase(*p_, other); }
 
-    friend bool operator==(const Name& a, const Name& b) { return a.p_ == b.p_; }
-    friend bool operator==(const Name& a, std::string_view b) { return *a.p_ == b; }
+  friend bool operator==(const Name& a, const Name& b) { return a.p_ == b.p_; }
+  friend bool operator==(const Name& a, std::string_view b) { return *a.p_ == b; }
 
-private:
-    static const std::string& emptyText();
-    static const std::string* intern(std::string_view s);
-    const std::string* p_;
+ private:
+  static const std::string& emptyText();
+  static const std::string* intern(std::string_view s);
+  const std::string* p_;
 };
 
 /// The names every new entity starts with, interned once: interning takes
@@ -115,29 +118,28 @@ private:
 /// while a drawing loads) would queue at.
 namespace names {
 inline const Name& zero() {
-    static const Name n("0");
-    return n;
+  static const Name n("0");
+  return n;
 }
 inline const Name& byLayer() {
-    static const Name n("ByLayer");
-    return n;
+  static const Name n("ByLayer");
+  return n;
 }
 inline const Name& standard() {
-    static const Name n("Standard");
-    return n;
+  static const Name n("Standard");
+  return n;
 }
 }  // namespace names
-
 
 constexpr double kPi = 3.14159265358979323846;
 
 /// A number of a file as an int: NaN is 0, values beyond the range of int
 /// are its limits (a plain cast of those is undefined).
 inline int clampToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(v);
 }
 inline double degToRad(double d) { return d * (kPi / 180.0); }
 inline double radToDeg(double r) { return r * (180.0 / kPi); }

@@ -22,21 +22,21 @@ namespace dravik::cad {
 /// One xdata item.  `value` holds std::string for string codes, double for
 /// reals, std::int32_t for integers and Point3 for point codes.
 struct XItem {
-    int code = 1000;
-    std::variant<std::string, double, std::int32_t, Point3> value;
+  int code = 1000;
+  std::variant<std::string, double, std::int32_t, Point3> value;
 
-    XItem() = default;
-    XItem(int c, std::string s) : code(c), value(std::move(s)) {}
-    XItem(int c, const char* s) : code(c), value(std::string(s)) {}
-    XItem(int c, double d) : code(c), value(d) {}
-    XItem(int c, std::int32_t i) : code(c), value(i) {}
-    XItem(int c, Point3 p) : code(c), value(p) {}
+  XItem() = default;
+  XItem(int c, std::string s) : code(c), value(std::move(s)) {}
+  XItem(int c, const char* s) : code(c), value(std::string(s)) {}
+  XItem(int c, double d) : code(c), value(d) {}
+  XItem(int c, std::int32_t i) : code(c), value(i) {}
+  XItem(int c, Point3 p) : code(c), value(p) {}
 
-    /// The string of a string item; empty for other kinds.
-    const std::string& text() const;
-    /// The number of a real or integer item; 0 for other kinds.
-    double number() const;
-    friend bool operator==(const XItem&, const XItem&) = default;
+  /// The string of a string item; empty for other kinds.
+  const std::string& text() const;
+  /// The number of a real or integer item; 0 for other kinds.
+  double number() const;
+  friend bool operator==(const XItem&, const XItem&) = default;
 };
 
 /// Value kind a group code carries in xdata.
@@ -57,39 +57,39 @@ std::string xItemFault(const XItem& item);
 bool makeValidXItem(XItem& item);
 
 class XData {
-public:
-    using Record = std::vector<XItem>;
+ public:
+  using Record = std::vector<XItem>;
 
-    bool empty() const { return records_.empty(); }
-    const std::vector<Record>& records() const { return records_; }
+  bool empty() const { return records_.empty(); }
+  const std::vector<Record>& records() const { return records_; }
 
-    /// Every application's record in order, concatenated: GetXData("").
-    std::vector<XItem> all() const;
-    /// The record of one application (names compare without regard to case);
-    /// nullptr when the entity has none.
-    const Record* find(std::string_view app) const;
+  /// Every application's record in order, concatenated: GetXData("").
+  std::vector<XItem> all() const;
+  /// The record of one application (names compare without regard to case);
+  /// nullptr when the entity has none.
+  const Record* find(std::string_view app) const;
 
-    /// SetXData: `items` is split at its 1001 items; each application named
-    /// gets its record replaced (kept in place) or appended; a 1001 item
-    /// followed directly by another 1001 item or by the end removes that
-    /// application's record.  Items before the first 1001 are ignored.
-    /// Returns the application names that were named (for APPID
-    /// registration by the caller).
-    std::vector<std::string> set(const std::vector<XItem>& items);
-    /// Appends one record as read from a file (no replacement).
-    void appendRecord(Record r) { records_.push_back(std::move(r)); }
-    void remove(std::string_view app);
-    /// Makes every item valid (makeValidXItem), pairs the braces of every
-    /// record (balanceBraces), dropping records without an application
-    /// name; returns what was wrong with each item changed and each record
-    /// whose braces did not pair (once per record).
-    std::vector<std::string> repair();
-    void clear() { records_.clear(); }
+  /// SetXData: `items` is split at its 1001 items; each application named
+  /// gets its record replaced (kept in place) or appended; a 1001 item
+  /// followed directly by another 1001 item or by the end removes that
+  /// application's record.  Items before the first 1001 are ignored.
+  /// Returns the application names that were named (for APPID
+  /// registration by the caller).
+  std::vector<std::string> set(const std::vector<XItem>& items);
+  /// Appends one record as read from a file (no replacement).
+  void appendRecord(Record r) { records_.push_back(std::move(r)); }
+  void remove(std::string_view app);
+  /// Makes every item valid (makeValidXItem), pairs the braces of every
+  /// record (balanceBraces), dropping records without an application
+  /// name; returns what was wrong with each item changed and each record
+  /// whose braces did not pair (once per record).
+  std::vector<std::string> repair();
+  void clear() { records_.clear(); }
 
-    friend bool operator==(const XData&, const XData&) = default;
+  friend bool operator==(const XData&, const XData&) = default;
 
-private:
-    std::vector<Record> records_;
+ private:
+  std::vector<Record> records_;
 };
 
 /// Whether the record's 1002 "{" and "}" pair up, each "}" closing a "{"

@@ -12,206 +12,199 @@ namespace dravik::cad {
 namespace {
 
 class Auditor {
-public:
-    Auditor(Drawing& d, LoadReport& r, bool fix) : d_(d), r_(r), fix_(fix) {}
+ public:
+  Auditor(Drawing& d, LoadReport& r, bool fix) : d_(d), r_(r), fix_(fix) {}
 
-    void run() {
-        for (Entity& e : d_.modelSpace()) entity(e);
-        for (Entity& e : d_.paperSpace()) entity(e);
-        for (const auto& b : d_.blocks())
-            for (const auto& e : b->entities) entity(*e);
-        layers();
-        groups();
-        blockCycles();
-    }
+  void run() {
+    for (Entity& e : d_.modelSpace()) entity(e);
+    for (Entity& e : d_.paperSpace()) entity(e);
+    for (const auto& b : d_.blocks())
+      for (const auto& e : b->entities) entity(*e);
+    layers();
+    groups();
+    blockCycles();
+  }
 
-private:
-    void fixed(int code, const Entity& e, const std::string& what) {
-        (fix_ ? r_.fixed : r_.unfixed).push_back({code, label(e) + what});
+ private:
+  void fixed(int code, const Entity& e, const std::string& what) {
+    (fix_ ? r_.fixed : r_.unfixed).push_back({code, label(e) + what});
+  }
+  void unfixed(int code, const Entity& e, const std::string& what) { r_.unfixed.push_back({code, label(e) + what}); }
+  static std::string label(const Entity& e) { return std::string(e.dxfType()) + " " + handleToHex(e.handle) + ": "; }
+  // A layer's colour is 1 to 255 (its sign, on reading, said whether the
+  // layer is off); anything else would be written back as it was read.
+  void layers() {
+    for (auto& l : d_.layers()) {
+      if (l->color >= 1 && l->color <= 255) continue;
+      (fix_ ? r_.fixed : r_.unfixed)
+          .push_back({202, "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
+      if (fix_) l->color = 7;
     }
-    void unfixed(int code, const Entity& e, const std::string& what) {
-        r_.unfixed.push_back({code, label(e) + what});
-    }
-    static std::string label(const Entity& e) {
-        return std::string(e.dxfType()) + " " + handleToHex(e.handle) + ": ";
-    }
-    // A layer's colour is 1 to 255 (its sign, on reading, said whether the
-    // layer is off); anything else would be written back as it was read.
-    void layers() {
-        for (auto& l : d_.layers()) {
-            if (l->color >= 1 && l->color <= 255) continue;
-            (fix_ ? r_.fixed : r_.unfixed)
-                .push_back({202, "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
-            if (fix_) l->color = 7;
-        }
-    }
-    static bool finite(Point3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+  }
+  static bool finite(Point3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-    void entity(Entity& e) {
-        if (!e.layer.empty() && !knownLayer(e.layer)) {
-            fixed(110, e, "图层“" + e.layer.str() + "”未定义，已创建");
-            if (fix_) d_.addLayer(e.layer);
-        }
-        if (!e.linetype.sameNoCase("ByLayer") && !e.linetype.sameNoCase("ByBlock") &&
-            !d_.linetypes().find(e.linetype)) {
-            fixed(111, e, "线型“" + e.linetype.str() + "”未定义，已创建");
-            if (fix_) d_.addLinetype(e.linetype).description = e.linetype.str();
-        }
-        if (e.color < 0 || e.color > 257) {
-            fixed(201, e, "颜色 " + std::to_string(e.color) + " 超出范围，改为随层");
-            if (fix_) e.color = kColorByLayer;
-        }
-        if (e.lineweight < -3 || e.lineweight > 211) {
-            fixed(202, e, "线宽 " + std::to_string(e.lineweight) + " 无效，改为随层");
-            if (fix_) e.lineweight = kLineweightByLayer;
-        }
-        if (fix_) {
-            for (const std::string& why : e.xdata.repair())
-                fixed(204, e, "扩展数据" + why + "，已改为可存的形式");
-        } else {
-            for (const XItem& it : e.xdata.all())
-                if (std::string why = xItemFault(it); !why.empty()) fixed(204, e, "扩展数据" + why);
-            for (const XData::Record& rec : e.xdata.records())
-                if (!bracesBalanced(rec)) fixed(204, e, "扩展数据" + bracesFault(rec));
-        }
-        for (const XData::Record& rec : e.xdata.records()) {
-            if (rec.empty() || knownApp(rec.front().text())) continue;
-            fixed(203, e, "扩展数据的应用“" + rec.front().text() + "”未注册，已注册");
-            if (fix_) d_.registerApp(rec.front().text());
-        }
-        switch (e.type()) {
-            case EntityType::Text:
-            case EntityType::Attrib: {
-                auto& t = static_cast<Text&>(e);
-                if (!d_.textStyles().find(t.style)) {
-                    fixed(112, e, "文字样式“" + t.style.str() + "”未定义，已创建");
-                    if (fix_) d_.addTextStyle(t.style);
-                }
-                if (!(t.height > 0)) unfixed(212, e, "文字高度不是正数");
-                if (!finite(t.insertion) || !finite(t.alignPoint)) unfixed(211, e, "坐标不是有限的数值");
-                break;
-            }
-            case EntityType::Insert: {
-                auto& ins = static_cast<Insert&>(e);
-                if (!d_.blocks().find(ins.blockName))
-                    unfixed(113, e, "块“" + ins.blockName.str() + "”未定义");
-                for (auto& a : ins.attribs) entity(*a);
-                break;
-            }
-            case EntityType::Image: {
-                auto& img = static_cast<Image&>(e);
-                if (!d_.imageDef(img.imageDef)) unfixed(114, e, "缺少图像定义");
-                break;
-            }
-            case EntityType::Circle:
-                if (!(static_cast<Circle&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
-                break;
-            case EntityType::Arc:
-                if (!(static_cast<Arc&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
-                break;
-            case EntityType::LwPolyline: {
-                auto& p = static_cast<LwPolyline&>(e);
-                if (p.size() < 2) unfixed(214, e, "顶点少于两个");
-                for (const Point2& q : p.points)
-                    if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
-                        unfixed(211, e, "坐标不是有限的数值");
-                        break;
-                    }
-                break;
-            }
-            case EntityType::Polyline:
-                if (static_cast<Polyline&>(e).vertices.size() < 2) unfixed(214, e, "顶点少于两个");
-                break;
-            case EntityType::Line: {
-                auto& l = static_cast<Line&>(e);
-                if (!finite(l.start) || !finite(l.end)) unfixed(211, e, "坐标不是有限的数值");
-                break;
-            }
-            default:
-                break;
-        }
+  void entity(Entity& e) {
+    if (!e.layer.empty() && !knownLayer(e.layer)) {
+      fixed(110, e, "图层“" + e.layer.str() + "”未定义，已创建");
+      if (fix_) d_.addLayer(e.layer);
     }
+    if (!e.linetype.sameNoCase("ByLayer") && !e.linetype.sameNoCase("ByBlock") && !d_.linetypes().find(e.linetype)) {
+      fixed(111, e, "线型“" + e.linetype.str() + "”未定义，已创建");
+      if (fix_) d_.addLinetype(e.linetype).description = e.linetype.str();
+    }
+    if (e.color < 0 || e.color > 257) {
+      fixed(201, e, "颜色 " + std::to_string(e.color) + " 超出范围，改为随层");
+      if (fix_) e.color = kColorByLayer;
+    }
+    if (e.lineweight < -3 || e.lineweight > 211) {
+      fixed(202, e, "线宽 " + std::to_string(e.lineweight) + " 无效，改为随层");
+      if (fix_) e.lineweight = kLineweightByLayer;
+    }
+    if (fix_) {
+      for (const std::string& why : e.xdata.repair()) fixed(204, e, "扩展数据" + why + "，已改为可存的形式");
+    } else {
+      for (const XItem& it : e.xdata.all())
+        if (std::string why = xItemFault(it); !why.empty()) fixed(204, e, "扩展数据" + why);
+      for (const XData::Record& rec : e.xdata.records())
+        if (!bracesBalanced(rec)) fixed(204, e, "扩展数据" + bracesFault(rec));
+    }
+    for (const XData::Record& rec : e.xdata.records()) {
+      if (rec.empty() || knownApp(rec.front().text())) continue;
+      fixed(203, e, "扩展数据的应用“" + rec.front().text() + "”未注册，已注册");
+      if (fix_) d_.registerApp(rec.front().text());
+    }
+    switch (e.type()) {
+      case EntityType::Text:
+      case EntityType::Attrib: {
+        auto& t = static_cast<Text&>(e);
+        if (!d_.textStyles().find(t.style)) {
+          fixed(112, e, "文字样式“" + t.style.str() + "”未定义，已创建");
+          if (fix_) d_.addTextStyle(t.style);
+        }
+        if (!(t.height > 0)) unfixed(212, e, "文字高度不是正数");
+        if (!finite(t.insertion) || !finite(t.alignPoint)) unfixed(211, e, "坐标不是有限的数值");
+        break;
+      }
+      case EntityType::Insert: {
+        auto& ins = static_cast<Insert&>(e);
+        if (!d_.blocks().find(ins.blockName)) unfixed(113, e, "块“" + ins.blockName.str() + "”未定义");
+        for (auto& a : ins.attribs) entity(*a);
+        break;
+      }
+      case EntityType::Image: {
+        auto& img = static_cast<Image&>(e);
+        if (!d_.imageDef(img.imageDef)) unfixed(114, e, "缺少图像定义");
+        break;
+      }
+      case EntityType::Circle:
+        if (!(static_cast<Circle&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
+        break;
+      case EntityType::Arc:
+        if (!(static_cast<Arc&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
+        break;
+      case EntityType::LwPolyline: {
+        auto& p = static_cast<LwPolyline&>(e);
+        if (p.size() < 2) unfixed(214, e, "顶点少于两个");
+        for (const Point2& q : p.points)
+          if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
+            unfixed(211, e, "坐标不是有限的数值");
+            break;
+          }
+        break;
+      }
+      case EntityType::Polyline:
+        if (static_cast<Polyline&>(e).vertices.size() < 2) unfixed(214, e, "顶点少于两个");
+        break;
+      case EntityType::Line: {
+        auto& l = static_cast<Line&>(e);
+        if (!finite(l.start) || !finite(l.end)) unfixed(211, e, "坐标不是有限的数值");
+        break;
+      }
+      default:
+        break;
+    }
+  }
 
-    void groups() {
-        for (const auto& g : d_.groups()) {
-            std::size_t before = g->entities.size();
-            std::vector<Handle> kept;
-            for (Handle h : g->entities)
-                if (d_.entityByHandle(h)) kept.push_back(h);
-            if (kept.size() == before) continue;
-            (fix_ ? r_.fixed : r_.unfixed)
-                .push_back({115, "编组 " + g->name.str() + ": " + std::to_string(before - kept.size()) +
-                                     " 个成员不是图元，已移出"});
-            if (fix_) g->entities = std::move(kept);
+  void groups() {
+    for (const auto& g : d_.groups()) {
+      std::size_t before = g->entities.size();
+      std::vector<Handle> kept;
+      for (Handle h : g->entities)
+        if (d_.entityByHandle(h)) kept.push_back(h);
+      if (kept.size() == before) continue;
+      (fix_ ? r_.fixed : r_.unfixed)
+          .push_back(
+              {115, "编组 " + g->name.str() + ": " + std::to_string(before - kept.size()) + " 个成员不是图元，已移出"});
+      if (fix_) g->entities = std::move(kept);
+    }
+  }
+
+  // A block that references itself, directly or through other blocks, has
+  // no finite picture: such references are drawn as nothing.  Each block
+  // of a cycle is reported once.
+  void blockCycles() {
+    enum State : std::uint8_t { kNew, kOpen, kDone };
+    std::unordered_map<const BlockDef*, State> state;
+    std::vector<const BlockDef*> reported;
+    auto refs = [this](const BlockDef& b) {
+      std::vector<const BlockDef*> out;
+      for (const auto& e : b.entities)
+        if (e->type() == EntityType::Insert)
+          if (const BlockDef* t = d_.blocks().find(static_cast<const Insert&>(*e).blockName)) out.push_back(t);
+      return out;
+    };
+    for (const auto& root : d_.blocks()) {
+      if (state[root.get()] != kNew) continue;
+      // depth-first without recursion: a chain of nested blocks may be long
+      std::vector<std::pair<const BlockDef*, std::vector<const BlockDef*>>> stack;
+      stack.push_back({root.get(), refs(*root)});
+      state[root.get()] = kOpen;
+      while (!stack.empty()) {
+        auto& [b, next] = stack.back();
+        if (next.empty()) {
+          state[b] = kDone;
+          stack.pop_back();
+          continue;
         }
-    }
-
-    // A block that references itself, directly or through other blocks, has
-    // no finite picture: such references are drawn as nothing.  Each block
-    // of a cycle is reported once.
-    void blockCycles() {
-        enum State : std::uint8_t { kNew, kOpen, kDone };
-        std::unordered_map<const BlockDef*, State> state;
-        std::vector<const BlockDef*> reported;
-        auto refs = [this](const BlockDef& b) {
-            std::vector<const BlockDef*> out;
-            for (const auto& e : b.entities)
-                if (e->type() == EntityType::Insert)
-                    if (const BlockDef* t = d_.blocks().find(static_cast<const Insert&>(*e).blockName)) out.push_back(t);
-            return out;
-        };
-        for (const auto& root : d_.blocks()) {
-            if (state[root.get()] != kNew) continue;
-            // depth-first without recursion: a chain of nested blocks may be long
-            std::vector<std::pair<const BlockDef*, std::vector<const BlockDef*>>> stack;
-            stack.push_back({root.get(), refs(*root)});
-            state[root.get()] = kOpen;
-            while (!stack.empty()) {
-                auto& [b, next] = stack.back();
-                if (next.empty()) {
-                    state[b] = kDone;
-                    stack.pop_back();
-                    continue;
-                }
-                const BlockDef* t = next.back();
-                next.pop_back();
-                State& st = state[t];
-                if (st == kOpen) {
-                    if (std::find(reported.begin(), reported.end(), t) == reported.end()) {
-                        reported.push_back(t);
-                        r_.unfixed.push_back({116, "块“" + t->name.str() + "”引用了自身，其引用显示为空"});
-                    }
-                } else if (st == kNew) {
-                    st = kOpen;
-                    stack.push_back({t, refs(*t)});
-                }
-            }
+        const BlockDef* t = next.back();
+        next.pop_back();
+        State& st = state[t];
+        if (st == kOpen) {
+          if (std::find(reported.begin(), reported.end(), t) == reported.end()) {
+            reported.push_back(t);
+            r_.unfixed.push_back({116, "块“" + t->name.str() + "”引用了自身，其引用显示为空"});
+          }
+        } else if (st == kNew) {
+          st = kOpen;
+          stack.push_back({t, refs(*t)});
         }
+      }
     }
+  }
 
-    // Lookups remembered: a drawing has few layers and applications but
-    // many entities on each.
-    bool knownLayer(const Name& n) {
-        const std::string* key = &n.str();
-        auto it = layerSeen_.find(key);
-        if (it != layerSeen_.end() && it->second) return true;
-        bool found = d_.layers().find(n) != nullptr;
-        layerSeen_[key] = found;
-        return found;
-    }
-    bool knownApp(const std::string& app) {
-        for (const std::string& a : appSeen_)
-            if (a == app) return true;
-        if (!d_.appIds().find(app)) return false;
-        appSeen_.push_back(app);
-        return true;
-    }
+  // Lookups remembered: a drawing has few layers and applications but
+  // many entities on each.
+  bool knownLayer(const Name& n) {
+    const std::string* key = &n.str();
+    auto it = layerSeen_.find(key);
+    if (it != layerSeen_.end() && it->second) return true;
+    bool found = d_.layers().find(n) != nullptr;
+    layerSeen_[key] = found;
+    return found;
+  }
+  bool knownApp(const std::string& app) {
+    for (const std::string& a : appSeen_)
+      if (a == app) return true;
+    if (!d_.appIds().find(app)) return false;
+    appSeen_.push_back(app);
+    return true;
+  }
 
-    Drawing& d_;
-    LoadReport& r_;
-    bool fix_;
-    std::unordered_map<const std::string*, bool> layerSeen_;
-    std::vector<std::string> appSeen_;
+  Drawing& d_;
+  LoadReport& r_;
+  bool fix_;
+  std::unordered_map<const std::string*, bool> layerSeen_;
+  std::vector<std::string> appSeen_;
 };
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "cad/db/drawing.h"
+#include "cad/db/entities.h"
 #include "cad/dxf/dxf_error.h"
 #include "cad/dxf/dxf_io.h"
-#include "cad/db/entities.h"
 
 namespace dravik::cad {
 namespace {

@@ -20,155 +20,155 @@ namespace dravik::cad {
 namespace {
 
 std::string written(const RawTags& tags) {
-    TextTagWriter w(1024, "ANSI_1252");
-    w.writeRawTags(tags);
-    w.writeString(0, "EOF");
-    return w.buffer();
+  TextTagWriter w(1024, "ANSI_1252");
+  w.writeRawTags(tags);
+  w.writeString(0, "EOF");
+  return w.buffer();
 }
 
 TEST(WrittenWhole, APointIsWrittenWholeOrNotAtAll) {
-    struct Case {
-        const char* what;
-        RawTags tags;
-        const char* text;
-    } cases[] = {
-        {"whole", {{10, "1.0"}, {20, "2.0"}, {30, "3.0"}, {8, "0"}}, " 10\n1.0\n 20\n2.0\n 30\n3.0\n  8\n0\n"},
-        {"two-dimensional", {{10, "1.0"}, {20, "2.0"}, {40, "5.0"}}, " 10\n1.0\n 20\n2.0\n 40\n5.0\n"},
-        {"an X without its Y", {{8, "0"}, {10, "1.0"}, {40, "5.0"}}, "  8\n0\n 40\n5.0\n"},
-        {"an X and a Z without the Y", {{11, "1.0"}, {31, "3.0"}, {40, "5.0"}}, " 40\n5.0\n"},
-        {"a Y without its X", {{8, "0"}, {20, "2.0"}, {30, "3.0"}, {40, "5.0"}}, "  8\n0\n 40\n5.0\n"},
-        {"the next point after a lost Y", {{10, "1.0"}, {11, "4.0"}, {21, "5.0"}}, " 11\n4.0\n 21\n5.0\n"},
-        {"elevation and thickness stand alone", {{38, "2.0"}, {39, "1.0"}}, " 38\n2.0\n 39\n1.0\n"},
-        {"extended data", {{1010, "1.0"}, {1000, "a"}, {1011, "1.0"}, {1021, "2.0"}, {1031, "3.0"}},
-         "1000\na\n1011\n1.0\n1021\n2.0\n1031\n3.0\n"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(written(c.tags), std::string(c.text) + "  0\nEOF\n") << c.what;
+  struct Case {
+    const char* what;
+    RawTags tags;
+    const char* text;
+  } cases[] = {
+      {"whole", {{10, "1.0"}, {20, "2.0"}, {30, "3.0"}, {8, "0"}}, " 10\n1.0\n 20\n2.0\n 30\n3.0\n  8\n0\n"},
+      {"two-dimensional", {{10, "1.0"}, {20, "2.0"}, {40, "5.0"}}, " 10\n1.0\n 20\n2.0\n 40\n5.0\n"},
+      {"an X without its Y", {{8, "0"}, {10, "1.0"}, {40, "5.0"}}, "  8\n0\n 40\n5.0\n"},
+      {"an X and a Z without the Y", {{11, "1.0"}, {31, "3.0"}, {40, "5.0"}}, " 40\n5.0\n"},
+      {"a Y without its X", {{8, "0"}, {20, "2.0"}, {30, "3.0"}, {40, "5.0"}}, "  8\n0\n 40\n5.0\n"},
+      {"the next point after a lost Y", {{10, "1.0"}, {11, "4.0"}, {21, "5.0"}}, " 11\n4.0\n 21\n5.0\n"},
+      {"elevation and thickness stand alone", {{38, "2.0"}, {39, "1.0"}}, " 38\n2.0\n 39\n1.0\n"},
+      {"extended data",
+       {{1010, "1.0"}, {1000, "a"}, {1011, "1.0"}, {1021, "2.0"}, {1031, "3.0"}},
+       "1000\na\n1011\n1.0\n1021\n2.0\n1031\n3.0\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(written(c.tags), std::string(c.text) + "  0\nEOF\n") << c.what;
 }
 
 // A MTEXT whose Y line is damaged keeps its X alone among its kept tags;
 // the saved file holds no half point, and reads back strictly.
 TEST(WrittenWhole, AMendedLineSavesNoHalfPoint) {
-    const std::string text =
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-        "0\nMTEXT\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n5.0\n2O\n6.0\n30\n0.0\n40\n2.5\n1\nx\n"
-        "0\nENDSEC\n0\nEOF\n";
-    LoadReport report;
-    std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
-    const std::string saved = writeDxfString(*d);
-    EXPECT_EQ(saved.find(" 10\n5.0\n"), std::string::npos) << "the X of the damaged point was saved";
-    EXPECT_NO_THROW(readDxfString(saved));
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nMTEXT\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n5.0\n2O\n6.0\n30\n0.0\n40\n2.5\n1\nx\n"
+      "0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  const std::string saved = writeDxfString(*d);
+  EXPECT_EQ(saved.find(" 10\n5.0\n"), std::string::npos) << "the X of the damaged point was saved";
+  EXPECT_NO_THROW(readDxfString(saved));
 }
 
 TEST(XDataBraces, EveryRecordIsBalanced) {
-    const XItem open(1002, "{"), close(1002, "}"), a(1000, "a");
-    const XItem app(1001, "APP");
-    struct Case {
-        const char* what;
-        XData::Record record;
-        XData::Record balanced;
-    } cases[] = {
-        {"paired", {app, open, a, close}, {app, open, a, close}},
-        {"nested", {app, open, open, a, close, close}, {app, open, open, a, close, close}},
-        {"a brace left open", {app, open, a}, {app, open, a, close}},
-        {"two left open", {app, open, open, a}, {app, open, open, a, close, close}},
-        {"a brace closing nothing", {app, a, close}, {app, a}},
-        {"closed before opened", {app, close, open}, {app, open, close}},
-    };
-    for (const Case& c : cases) {
-        XData::Record r = c.record;
-        EXPECT_EQ(bracesBalanced(r), c.record == c.balanced) << c.what;
-        EXPECT_EQ(balanceBraces(r), c.record != c.balanced) << c.what;
-        EXPECT_EQ(r, c.balanced) << c.what;
-    }
+  const XItem open(1002, "{"), close(1002, "}"), a(1000, "a");
+  const XItem app(1001, "APP");
+  struct Case {
+    const char* what;
+    XData::Record record;
+    XData::Record balanced;
+  } cases[] = {
+      {"paired", {app, open, a, close}, {app, open, a, close}},
+      {"nested", {app, open, open, a, close, close}, {app, open, open, a, close, close}},
+      {"a brace left open", {app, open, a}, {app, open, a, close}},
+      {"two left open", {app, open, open, a}, {app, open, open, a, close, close}},
+      {"a brace closing nothing", {app, a, close}, {app, a}},
+      {"closed before opened", {app, close, open}, {app, open, close}},
+  };
+  for (const Case& c : cases) {
+    XData::Record r = c.record;
+    EXPECT_EQ(bracesBalanced(r), c.record == c.balanced) << c.what;
+    EXPECT_EQ(balanceBraces(r), c.record != c.balanced) << c.what;
+    EXPECT_EQ(r, c.balanced) << c.what;
+  }
 }
 
 // Read unbalanced, the audit balances the record and says so once; set
 // unbalanced by the program, the writer balances it.
 TEST(XDataBraces, TheAuditAndTheWriterBalanceThem) {
-    const std::string text =
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-        "0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
-        "1001\nSOUTH\n1002\n{\n1000\n乙\n1002\n{\n1000\n丙\n1002\n}\n"
-        "0\nENDSEC\n0\nEOF\n";
-    const testsupport::TempDir tmp("dravik_cad_braces");
-    const std::string in = tmp.str() + "/in.dxf";
-    testsupport::WriteBytes(in, text);
-    LoadReport report;
-    std::unique_ptr<Drawing> d = recoverDxfFile(in, report);
-    int said = 0;
-    for (const AuditIssue& i : report.fixed) said += i.message.find("括号") != std::string::npos;
-    EXPECT_EQ(said, 1) << recoveryMessage("in.dxf", report);
-    const XData::Record* rec = d->modelSpace()[0].xdata.find("SOUTH");
-    ASSERT_NE(rec, nullptr);
-    EXPECT_TRUE(bracesBalanced(*rec));
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+      "1001\nSOUTH\n1002\n{\n1000\n乙\n1002\n{\n1000\n丙\n1002\n}\n"
+      "0\nENDSEC\n0\nEOF\n";
+  const testsupport::TempDir tmp("dravik_cad_braces");
+  const std::string in = tmp.str() + "/in.dxf";
+  testsupport::WriteBytes(in, text);
+  LoadReport report;
+  std::unique_ptr<Drawing> d = recoverDxfFile(in, report);
+  int said = 0;
+  for (const AuditIssue& i : report.fixed) said += i.message.find("括号") != std::string::npos;
+  EXPECT_EQ(said, 1) << recoveryMessage("in.dxf", report);
+  const XData::Record* rec = d->modelSpace()[0].xdata.find("SOUTH");
+  ASSERT_NE(rec, nullptr);
+  EXPECT_TRUE(bracesBalanced(*rec));
 
-    Drawing made;
-    Line& line = made.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0}));
-    line.xdata.set({XItem(1001, "SOUTH"), XItem(1000, "{；乙；"), XItem(1002, "}")});
-    const std::string saved = writeDxfString(made);
-    EXPECT_EQ(saved.find("1002\n}"), std::string::npos) << "a closing brace without its opening one was saved";
-    EXPECT_NE(saved.find("1000\n{；乙；"), std::string::npos);
+  Drawing made;
+  Line& line = made.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0}));
+  line.xdata.set({XItem(1001, "SOUTH"), XItem(1000, "{；乙；"), XItem(1002, "}")});
+  const std::string saved = writeDxfString(made);
+  EXPECT_EQ(saved.find("1002\n}"), std::string::npos) << "a closing brace without its opening one was saved";
+  EXPECT_NE(saved.find("1000\n{；乙；"), std::string::npos);
 }
 
 TEST(FullDisk, TheWriterKeepsTheErrorNumber) {
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (!full) GTEST_SKIP() << "no /dev/full";
-    TextTagWriter w(1024, "ANSI_1252", full);
-    for (int i = 0; i < 200000; ++i) w.writeString(1, "a line of text to fill the buffer");
-    w.flush();
-    EXPECT_TRUE(w.failed());
-    EXPECT_EQ(w.error(), ENOSPC);
-    std::fclose(full);
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  if (!full) GTEST_SKIP() << "no /dev/full";
+  TextTagWriter w(1024, "ANSI_1252", full);
+  for (int i = 0; i < 200000; ++i) w.writeString(1, "a line of text to fill the buffer");
+  w.flush();
+  EXPECT_TRUE(w.failed());
+  EXPECT_EQ(w.error(), ENOSPC);
+  std::fclose(full);
 }
 
 // A save onto a disk that fills up says so, and leaves the old file and no
 // temporary file behind.
 TEST(FullDisk, ASaveThatFillsTheDiskSaysSo) {
-    const testsupport::TempDir tmp("dravik_cad_full_disk");
-    const std::string dir = tmp.str() + "/disk";
-    std::filesystem::create_directory(dir);
-    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "no small disk can be mounted here";
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { ::umount(dir.c_str()); }
-    } unmount{dir};
-    const std::string path = dir + "/sheet.dxf";
-    Drawing small;
-    writeDxfFile(small, path);
-    const std::string before = testsupport::ReadBytes(path);
-    Drawing big;
-    for (int i = 0; i < 5000; ++i) big.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{double(i), 1, 0}));
-    try {
-        writeDxfFile(big, path);
-        FAIL() << "a save onto a full disk succeeded";
-    } catch (const DxfFileError& e) {
-        EXPECT_NE(std::string(e.what()).find("磁盘空间不足"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(testsupport::ReadBytes(path), before);
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  const testsupport::TempDir tmp("dravik_cad_full_disk");
+  const std::string dir = tmp.str() + "/disk";
+  std::filesystem::create_directory(dir);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no small disk can be mounted here";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { ::umount(dir.c_str()); }
+  } unmount{dir};
+  const std::string path = dir + "/sheet.dxf";
+  Drawing small;
+  writeDxfFile(small, path);
+  const std::string before = testsupport::ReadBytes(path);
+  Drawing big;
+  for (int i = 0; i < 5000; ++i) big.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{double(i), 1, 0}));
+  try {
+    writeDxfFile(big, path);
+    FAIL() << "a save onto a full disk succeeded";
+  } catch (const DxfFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("磁盘空间不足"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(testsupport::ReadBytes(path), before);
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 // A writer that leaves out the type's own marker puts the type's tags in the
 // common part: they are the type's, not kept tags written again.
 TEST(EntityTables, TagsWithoutTheirMarkerAreTheTypes) {
-    const std::string text =
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-        "0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n10\n1\n20\n2\n30\n0\n11\n3\n21\n4\n31\n0\n"
-        "0\nTEXT\n5\n21\n100\nAcDbEntity\n8\n0\n10\n1\n20\n2\n30\n0\n40\n3.5\n1\nabc\n"
-        "0\nENDSEC\n0\nEOF\n";
-    std::unique_ptr<Drawing> d = readDxfString(text);
-    ASSERT_EQ(d->modelSpace().size(), 2u);
-    auto& l = static_cast<const Line&>(d->modelSpace()[0]);
-    EXPECT_EQ(l.start, (Point3{1, 2, 0}));
-    EXPECT_EQ(l.end, (Point3{3, 4, 0}));
-    EXPECT_TRUE(l.extras.empty());
-    auto& t = static_cast<const Text&>(d->modelSpace()[1]);
-    EXPECT_EQ(t.height, 3.5);
-    EXPECT_EQ(t.text, "abc");
-    const std::string saved = writeDxfString(*d);
-    EXPECT_NE(saved.find("AcDbLine\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n3.0"), std::string::npos) << saved;
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\n20\n100\nAcDbEntity\n8\n0\n10\n1\n20\n2\n30\n0\n11\n3\n21\n4\n31\n0\n"
+      "0\nTEXT\n5\n21\n100\nAcDbEntity\n8\n0\n10\n1\n20\n2\n30\n0\n40\n3.5\n1\nabc\n"
+      "0\nENDSEC\n0\nEOF\n";
+  std::unique_ptr<Drawing> d = readDxfString(text);
+  ASSERT_EQ(d->modelSpace().size(), 2u);
+  auto& l = static_cast<const Line&>(d->modelSpace()[0]);
+  EXPECT_EQ(l.start, (Point3{1, 2, 0}));
+  EXPECT_EQ(l.end, (Point3{3, 4, 0}));
+  EXPECT_TRUE(l.extras.empty());
+  auto& t = static_cast<const Text&>(d->modelSpace()[1]);
+  EXPECT_EQ(t.height, 3.5);
+  EXPECT_EQ(t.text, "abc");
+  const std::string saved = writeDxfString(*d);
+  EXPECT_NE(saved.find("AcDbLine\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n3.0"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -14,20 +14,20 @@ namespace dravik::cad {
 /// Reads the tags of one entity's own part (after its common part), then
 /// derives what the entity keeps from them (done()).
 class EntityBodyLoader {
-public:
-    explicit EntityBodyLoader(Entity& e) : e_(e) {}
-    /// Takes one tag.  `commonPart`: the tag stands in the common
-    /// (AcDbEntity) part, where a writer that left out the type's own
-    /// marker puts the type's tags.  False when the type does not model
-    /// the tag: the caller keeps it in the entity's extras.
-    bool take(const Tag& t, LoadContext& c, bool commonPart);
-    /// After the last tag.
-    void done(LoadContext& c);
+ public:
+  explicit EntityBodyLoader(Entity& e) : e_(e) {}
+  /// Takes one tag.  `commonPart`: the tag stands in the common
+  /// (AcDbEntity) part, where a writer that left out the type's own
+  /// marker puts the type's tags.  False when the type does not model
+  /// the tag: the caller keeps it in the entity's extras.
+  bool take(const Tag& t, LoadContext& c, bool commonPart);
+  /// After the last tag.
+  void done(LoadContext& c);
 
-private:
-    Entity& e_;
-    RawTags pending_;            // HATCH: its tags, read in order at the end
-    std::vector<long> lines_;
+ private:
+  Entity& e_;
+  RawTags pending_;  // HATCH: its tags, read in order at the end
+  std::vector<long> lines_;
 };
 
 /// Writes one entity: (0, type), handle, application data, owner, the

@@ -25,22 +25,22 @@
 namespace dravik::cad {
 
 struct AuditIssue {
-    int code = 0;              // numbered by area, see audit.h
-    std::string message;       // says which object (handle) and what
+  int code = 0;         // numbered by area, see audit.h
+  std::string message;  // says which object (handle) and what
 };
 
 struct LoadReport {
-    std::vector<AuditIssue> fixed;     // repaired while loading (lenient) or by audit
-    std::vector<AuditIssue> unfixed;   // found but left as they are
-    bool recovered = false;            // the strict reading failed: read leniently
+  std::vector<AuditIssue> fixed;    // repaired while loading (lenient) or by audit
+  std::vector<AuditIssue> unfixed;  // found but left as they are
+  bool recovered = false;           // the strict reading failed: read leniently
 };
 
 struct ReadOptions {
-    /// Lenient (recovering) reading: skips malformed tags and entities,
-    /// closes unterminated sections, and reports what it repaired in the
-    /// LoadReport instead of throwing.  Strict reading throws DxfError at
-    /// the first fault.
-    bool lenient = false;
+  /// Lenient (recovering) reading: skips malformed tags and entities,
+  /// closes unterminated sections, and reports what it repaired in the
+  /// LoadReport instead of throwing.  Strict reading throws DxfError at
+  /// the first fault.
+  bool lenient = false;
 };
 
 std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt = {},
@@ -61,9 +61,9 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report);
 
 struct WriteOptions {
-    /// Target release ("AC1015" ... "AC1032"); empty: the drawing's own
-    /// (R12 drawings are written as AC1024).
-    std::string version;
+  /// Target release ("AC1015" ... "AC1032"); empty: the drawing's own
+  /// (R12 drawings are written as AC1024).
+  std::string version;
 };
 
 /// Writes atomically (temporary file, then rename).  Throws DxfFileError.

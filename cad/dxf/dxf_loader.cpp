@@ -15,128 +15,132 @@
 namespace dravik::cad {
 
 void DrawingLoader::fault(int code, const std::string& what, long line) {
-    if (!lenient_) fail(what, line);
-    ctx_.issue(code, (line > 0 ? DxfError::atLine(line) : std::string()) + what, true);
+  if (!lenient_) fail(what, line);
+  ctx_.issue(code, (line > 0 ? DxfError::atLine(line) : std::string()) + what, true);
 }
 
 void DrawingLoader::readChunk(Chunk& c) {
-    c.clear();
-    Tag t;
-    while (next(t)) {
-        if (t.code == 0) {
-            r_.pushBack(t);
-            return;
-        }
-        c.push_back(t);
+  c.clear();
+  Tag t;
+  while (next(t)) {
+    if (t.code == 0) {
+      r_.pushBack(t);
+      return;
     }
+    c.push_back(t);
+  }
 }
 
 std::string_view DrawingLoader::peekType(long* line) {
-    Tag t;
-    if (!next(t)) return {};
-    r_.pushBack(t);
-    if (line) *line = t.line;
-    return t.code == 0 ? t.value : std::string_view{};
+  Tag t;
+  if (!next(t)) return {};
+  r_.pushBack(t);
+  if (line) *line = t.line;
+  return t.code == 0 ? t.value : std::string_view{};
 }
 
 bool DrawingLoader::atSectionEnd(const Tag& t) {
-    if (t.code != 0) return false;
-    if (t.value == "ENDSEC") return true;
-    if (t.value == "SECTION" || t.value == "EOF") {
-        fault(3, std::string(t.value) + " 之前缺少 ENDSEC", t.line);
-        r_.pushBack(t);
-        return true;
-    }
-    return false;
+  if (t.code != 0) return false;
+  if (t.value == "ENDSEC") return true;
+  if (t.value == "SECTION" || t.value == "EOF") {
+    fault(3, std::string(t.value) + " 之前缺少 ENDSEC", t.line);
+    r_.pushBack(t);
+    return true;
+  }
+  return false;
 }
 
 std::unique_ptr<Drawing> DrawingLoader::load() {
-    d_.reset(new Drawing(Drawing::Bare{}));
-    Tag t;
-    bool sawEof = false;
-    while (next(t)) {
-        if (t.code == 2 && isSectionName(t.value)) {
-            // a section whose "0 SECTION" line was lost: what follows is
-            // plainly that section, and is read as such
-            fault(3, "段 " + std::string(t.value) + " 之前缺少 SECTION", t.line);
-            loadSection(t.value);
-            continue;
-        }
-        if (t.code != 0) {
-            fault(3, "此处应为组码 0 (SECTION)，却是组码 " + std::to_string(t.code), t.line);
-            continue;
-        }
-        if (t.value == "EOF") {
-            sawEof = true;
-            break;
-        }
-        if (t.value != "SECTION") {
-            fault(3, "此处应为 SECTION，却是“" + std::string(t.value) + "”", t.line);
-            readChunk(chunk_);
-            continue;
-        }
-        Tag name;
-        if (!next(name) || name.code != 2) {
-            fault(3, "此处应为段名 (组码 2)", name.line ? name.line : t.line);
-            if (name.code == 0) r_.pushBack(name);
-            continue;
-        }
-        loadSection(name.value);
+  d_.reset(new Drawing(Drawing::Bare{}));
+  Tag t;
+  bool sawEof = false;
+  while (next(t)) {
+    if (t.code == 2 && isSectionName(t.value)) {
+      // a section whose "0 SECTION" line was lost: what follows is
+      // plainly that section, and is read as such
+      fault(3, "段 " + std::string(t.value) + " 之前缺少 SECTION", t.line);
+      loadSection(t.value);
+      continue;
     }
-    if (!sawEof) fault(3, "文件末尾缺少 EOF", r_.line());
-    if (r_.skippedPairs() > 0)
-        ctx_.issue(4, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
-    reportRepairs(text_, d_->finishLoading(), ctx_);
-    // references to what the file lacks are repaired as the CAD does when
-    // it opens a drawing (missing layers created, unknown linetypes and
-    // styles reset); the repairs are reported
-    LoadReport own;
-    audit(*d_, ctx_.report() ? *ctx_.report() : own, true);
-    return std::move(d_);
+    if (t.code != 0) {
+      fault(3, "此处应为组码 0 (SECTION)，却是组码 " + std::to_string(t.code), t.line);
+      continue;
+    }
+    if (t.value == "EOF") {
+      sawEof = true;
+      break;
+    }
+    if (t.value != "SECTION") {
+      fault(3, "此处应为 SECTION，却是“" + std::string(t.value) + "”", t.line);
+      readChunk(chunk_);
+      continue;
+    }
+    Tag name;
+    if (!next(name) || name.code != 2) {
+      fault(3, "此处应为段名 (组码 2)", name.line ? name.line : t.line);
+      if (name.code == 0) r_.pushBack(name);
+      continue;
+    }
+    loadSection(name.value);
+  }
+  if (!sawEof) fault(3, "文件末尾缺少 EOF", r_.line());
+  if (r_.skippedPairs() > 0) ctx_.issue(4, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
+  reportRepairs(text_, d_->finishLoading(), ctx_);
+  // references to what the file lacks are repaired as the CAD does when
+  // it opens a drawing (missing layers created, unknown linetypes and
+  // styles reset); the repairs are reported
+  LoadReport own;
+  audit(*d_, ctx_.report() ? *ctx_.report() : own, true);
+  return std::move(d_);
 }
 
 void DrawingLoader::loadSection(std::string_view name) {
-    if (name == "HEADER") loadHeader();
-    else if (name == "CLASSES") loadClasses();
-    else if (name == "TABLES") loadTables();
-    else if (name == "BLOCKS") loadBlocks();
-    else if (name == "ENTITIES") loadEntities();
-    else if (name == "OBJECTS") loadObjects();
-    else loadRawSection(std::string(name));
+  if (name == "HEADER")
+    loadHeader();
+  else if (name == "CLASSES")
+    loadClasses();
+  else if (name == "TABLES")
+    loadTables();
+  else if (name == "BLOCKS")
+    loadBlocks();
+  else if (name == "ENTITIES")
+    loadEntities();
+  else if (name == "OBJECTS")
+    loadObjects();
+  else
+    loadRawSection(std::string(name));
 }
 
 bool DrawingLoader::isSectionName(std::string_view name) {
-    for (std::string_view known : {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "THUMBNAILIMAGE",
-                                   "ACDSDATA"})
-        if (name == known) return true;
-    return false;
+  for (std::string_view known :
+       {"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"})
+    if (name == known) return true;
+  return false;
 }
-
 
 void DrawingLoader::loadRawSection(std::string name) {
-    RawSection s;
-    s.name = std::move(name);
-    Tag t;
-    while (next(t)) {
-        if (atSectionEnd(t)) break;
-        s.tags.push_back(ctx_.raw(t));
-    }
-    d_->rawSections_.push_back(std::move(s));
+  RawSection s;
+  s.name = std::move(name);
+  Tag t;
+  while (next(t)) {
+    if (atSectionEnd(t)) break;
+    s.tags.push_back(ctx_.raw(t));
+  }
+  d_->rawSections_.push_back(std::move(s));
 }
 
-
 void pushExtra(RawTags& extras, std::string_view subclass, RawTag t) {
-    // find the last marker in extras
-    std::string_view last;
-    bool anyMarker = false;
-    for (auto it = extras.rbegin(); it != extras.rend(); ++it)
-        if (it->code == 100) {
-            last = it->value;
-            anyMarker = true;
-            break;
-        }
-    if (!subclass.empty() && (!anyMarker || last != subclass)) extras.push_back({100, std::string(subclass)});
-    extras.push_back(std::move(t));
+  // find the last marker in extras
+  std::string_view last;
+  bool anyMarker = false;
+  for (auto it = extras.rbegin(); it != extras.rend(); ++it)
+    if (it->code == 100) {
+      last = it->value;
+      anyMarker = true;
+      break;
+    }
+  if (!subclass.empty() && (!anyMarker || last != subclass)) extras.push_back({100, std::string(subclass)});
+  extras.push_back(std::move(t));
 }
 
 }  // namespace dravik::cad

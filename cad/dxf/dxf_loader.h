@@ -24,70 +24,70 @@
 namespace dravik::cad {
 
 class DrawingLoader {
-public:
-    DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report, long firstLine = 0)
-        : text_(text), r_(text, opt.lenient, firstLine), ctx_(opt.lenient, report), lenient_(opt.lenient) {
-        ctx_.setTextSize(text.size());
-    }
+ public:
+  DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report, long firstLine = 0)
+      : text_(text), r_(text, opt.lenient, firstLine), ctx_(opt.lenient, report), lenient_(opt.lenient) {
+    ctx_.setTextSize(text.size());
+  }
 
-    std::unique_ptr<Drawing> load();
-    /// Called now and then with an offset below which the text is no longer
-    /// looked at (lets a memory-mapped file drop the pages it has read).
-    std::function<void(std::size_t)> release;
-    /// The same for a part [from, to) of the text read by one of several
-    /// threads: its pages may be dropped, and those after it brought in.
-    std::function<void(std::size_t from, std::size_t to, std::size_t end)> releasePart;
+  std::unique_ptr<Drawing> load();
+  /// Called now and then with an offset below which the text is no longer
+  /// looked at (lets a memory-mapped file drop the pages it has read).
+  std::function<void(std::size_t)> release;
+  /// The same for a part [from, to) of the text read by one of several
+  /// threads: its pages may be dropped, and those after it brought in.
+  std::function<void(std::size_t from, std::size_t to, std::size_t end)> releasePart;
 
-private:
-    using Chunk = std::vector<Tag>;
+ private:
+  using Chunk = std::vector<Tag>;
 
-    bool next(Tag& t) { return r_.next(t); }
-    // Reads the tags up to (not including) the next group code 0.
-    void readChunk(Chunk& c);
-    [[noreturn]] void fail(const std::string& what, long line) { throw DxfStructureError(what, line); }
-    // strict: throws; lenient: records the repair
-    void fault(int code, const std::string& what, long line);
-    // Returns the type of the next (0, X) tag without consuming it, or ""
-    // at the end of the text.
-    std::string_view peekType(long* line = nullptr);
+  bool next(Tag& t) { return r_.next(t); }
+  // Reads the tags up to (not including) the next group code 0.
+  void readChunk(Chunk& c);
+  [[noreturn]] void fail(const std::string& what, long line) { throw DxfStructureError(what, line); }
+  // strict: throws; lenient: records the repair
+  void fault(int code, const std::string& what, long line);
+  // Returns the type of the next (0, X) tag without consuming it, or ""
+  // at the end of the text.
+  std::string_view peekType(long* line = nullptr);
 
-    void loadSection(std::string_view name);
-    static bool isSectionName(std::string_view name);
-    void loadHeader();
-    void loadClasses();
-    void loadTables();
-    void loadTable(std::string_view name, long line);
-    void loadBlocks();
-    void loadEntities();
-    bool loadEntitiesOnThreads();
-    // What a part of the ENTITIES section holds, in file order, each space
-    // apart: the part's reader has every entity at hand, so the join need
-    // not look at them again.
-    struct PartEntities {
-        std::vector<std::unique_ptr<Entity>> model, paper;
-    };
-    // Reads every entity of the text (a part of an ENTITIES section).
-    void readAllEntities(PartEntities& out);
-    void loadObjects();
-    void loadRawSection(std::string name);
-    bool atSectionEnd(const Tag& t);
+  void loadSection(std::string_view name);
+  static bool isSectionName(std::string_view name);
+  void loadHeader();
+  void loadClasses();
+  void loadTables();
+  void loadTable(std::string_view name, long line);
+  void loadBlocks();
+  void loadEntities();
+  bool loadEntitiesOnThreads();
+  // What a part of the ENTITIES section holds, in file order, each space
+  // apart: the part's reader has every entity at hand, so the join need
+  // not look at them again.
+  struct PartEntities {
+    std::vector<std::unique_ptr<Entity>> model, paper;
+  };
+  // Reads every entity of the text (a part of an ENTITIES section).
+  void readAllEntities(PartEntities& out);
+  void loadObjects();
+  void loadRawSection(std::string name);
+  bool atSectionEnd(const Tag& t);
 
-    // entity building
-    std::unique_ptr<Entity> readEntity(std::string_view type, long line);
-    std::unique_ptr<Entity> buildEntity(std::string_view type, const Chunk& c);
-    void readFollowers(Entity& e);
-    PolyVertex buildVertex(const Chunk& c);
-    void parseXData(const Chunk& c, std::size_t from, XData& out);
+  // entity building
+  std::unique_ptr<Entity> readEntity(std::string_view type, long line);
+  std::unique_ptr<Entity> buildEntity(std::string_view type, const Chunk& c);
+  void readFollowers(Entity& e);
+  PolyVertex buildVertex(const Chunk& c);
+  void parseXData(const Chunk& c, std::size_t from, XData& out);
 
-    std::string_view text_;
-    TagReader r_;
-    LoadContext ctx_;
-    bool lenient_;
-    std::string codepage_ = "ANSI_1252";
-    std::unique_ptr<Drawing> d_;
-    Chunk chunk_;
-    int acVersion_ = 1009;
-    std::size_t released_ = 0;
+  std::string_view text_;
+  TagReader r_;
+  LoadContext ctx_;
+  bool lenient_;
+  std::string codepage_ = "ANSI_1252";
+  std::unique_ptr<Drawing> d_;
+  Chunk chunk_;
+  int acVersion_ = 1009;
+  std::size_t released_ = 0;
 };
 
 /// Keeps a tag of a record or vertex the reader does not model with the

@@ -14,267 +14,307 @@ namespace dravik::cad {
 // --- ENTITIES ------------------------------------------------------------------
 
 void DrawingLoader::loadEntities() {
-    Drawing& d = *d_;
-    loadEntitiesOnThreads();
-    Tag t;
-    while (next(t)) {
-        if (atSectionEnd(t)) break;
-        if (t.code != 0) continue;
-        std::unique_ptr<Entity> e = readEntity(t.value, t.line);
-        if (!e) continue;
-        (e->paperSpace ? d.paper_ : d.model_).items_.push_back(std::move(e));
-        if (release && r_.position() > released_ + (8u << 20)) {
-            released_ = r_.position() - (1u << 16);
-            release(released_);
-        }
+  Drawing& d = *d_;
+  loadEntitiesOnThreads();
+  Tag t;
+  while (next(t)) {
+    if (atSectionEnd(t)) break;
+    if (t.code != 0) continue;
+    std::unique_ptr<Entity> e = readEntity(t.value, t.line);
+    if (!e) continue;
+    (e->paperSpace ? d.paper_ : d.model_).items_.push_back(std::move(e));
+    if (release && r_.position() > released_ + (8u << 20)) {
+      released_ = r_.position() - (1u << 16);
+      release(released_);
     }
+  }
 }
 
-
 void DrawingLoader::readAllEntities(PartEntities& out) {
-    Tag t;
-    std::size_t released = 0;
-    while (next(t)) {
-        if (t.code != 0) continue;
-        // a section boundary inside the part: the single reader decides
-        if (t.value == "SECTION" || t.value == "ENDSEC" || t.value == "EOF")
-            throw DxfStructureError("段结构有误", t.line);
-        std::unique_ptr<Entity> e = readEntity(t.value, t.line);
-        if (e) (e->paperSpace ? out.paper : out.model).push_back(std::move(e));
-        if (release && r_.position() > released + (1u << 20)) {
-            released = r_.position() - (1u << 16);
-            release(released);
-        }
+  Tag t;
+  std::size_t released = 0;
+  while (next(t)) {
+    if (t.code != 0) continue;
+    // a section boundary inside the part: the single reader decides
+    if (t.value == "SECTION" || t.value == "ENDSEC" || t.value == "EOF") throw DxfStructureError("段结构有误", t.line);
+    std::unique_ptr<Entity> e = readEntity(t.value, t.line);
+    if (e) (e->paperSpace ? out.paper : out.model).push_back(std::move(e));
+    if (release && r_.position() > released + (1u << 20)) {
+      released = r_.position() - (1u << 16);
+      release(released);
     }
-    if (release) release(r_.position());  // the part is read: its pages may go
+  }
+  if (release) release(r_.position());  // the part is read: its pages may go
 }
 
 std::unique_ptr<Entity> DrawingLoader::readEntity(std::string_view type, long line) {
-    std::string typeName(type);
-    readChunk(chunk_);
-    std::unique_ptr<Entity> e;
-    try {
-        if (typeName == "VERTEX" || typeName == "SEQEND" || typeName == "ATTRIB") {
-            fault(103, "不属于任何 POLYLINE 或 INSERT 的 " + typeName + " 已舍弃", line);
-            return nullptr;
-        }
-        e = buildEntity(typeName, chunk_);
-        readFollowers(*e);
-    } catch (const DxfError& err) {
-        if (!lenient_) throw;
-        ctx_.issue(8, DxfError::atLine(line) + typeName + " 已舍弃: " + err.what(), true);
-        return nullptr;
+  std::string typeName(type);
+  readChunk(chunk_);
+  std::unique_ptr<Entity> e;
+  try {
+    if (typeName == "VERTEX" || typeName == "SEQEND" || typeName == "ATTRIB") {
+      fault(103, "不属于任何 POLYLINE 或 INSERT 的 " + typeName + " 已舍弃", line);
+      return nullptr;
     }
-    return e;
+    e = buildEntity(typeName, chunk_);
+    readFollowers(*e);
+  } catch (const DxfError& err) {
+    if (!lenient_) throw;
+    ctx_.issue(8, DxfError::atLine(line) + typeName + " 已舍弃: " + err.what(), true);
+    return nullptr;
+  }
+  return e;
 }
 
 void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
-    XData::Record rec;
-    bool have = false;
-    for (std::size_t i = from; i < c.size(); ++i) {
-        const Tag& t = c[i];
-        int code = t.code;
-        if (code == 1001) {
-            if (have) out.appendRecord(std::move(rec));
-            rec = XData::Record();
-            // room for the record's items (a point takes three tags), so
-            // that the many short records of a sheet hold no spare items
-            std::size_t tags = 1;
-            while (i + tags < c.size() && c[i + tags].code != 1001) ++tags;
-            rec.reserve(tags);
-            rec.emplace_back(1001, ctx_.text(t));
-            have = true;
-            continue;
-        }
-        if (!have) {
-            fault(201, "没有应用名 (1001) 的扩展数据已舍弃", t.line);
-            continue;
-        }
-        switch (xdataKind(code)) {
-            case XKind::String:
-                rec.emplace_back(code, (code == 1004 || code == 1005) ? std::string(t.value) : ctx_.text(t));
-                break;
-            case XKind::Real: rec.emplace_back(code, ctx_.real(t)); break;
-            case XKind::Int16:
-            case XKind::Int32: rec.emplace_back(code, ctx_.integer(t)); break;
-            case XKind::Point: {
-                Point3 p{ctx_.real(t), 0, 0};
-                if (i + 1 < c.size() && c[i + 1].code == code + 10) p.y = ctx_.real(c[++i]);
-                if (i + 1 < c.size() && c[i + 1].code == code + 20) p.z = ctx_.real(c[++i]);
-                rec.emplace_back(code, p);
-                break;
-            }
-            case XKind::Invalid:
-                fault(202, "组码 " + std::to_string(code) + " 不能用于扩展数据", t.line);
-                break;
-        }
+  XData::Record rec;
+  bool have = false;
+  for (std::size_t i = from; i < c.size(); ++i) {
+    const Tag& t = c[i];
+    int code = t.code;
+    if (code == 1001) {
+      if (have) out.appendRecord(std::move(rec));
+      rec = XData::Record();
+      // room for the record's items (a point takes three tags), so
+      // that the many short records of a sheet hold no spare items
+      std::size_t tags = 1;
+      while (i + tags < c.size() && c[i + tags].code != 1001) ++tags;
+      rec.reserve(tags);
+      rec.emplace_back(1001, ctx_.text(t));
+      have = true;
+      continue;
     }
-    if (have) out.appendRecord(std::move(rec));
+    if (!have) {
+      fault(201, "没有应用名 (1001) 的扩展数据已舍弃", t.line);
+      continue;
+    }
+    switch (xdataKind(code)) {
+      case XKind::String:
+        rec.emplace_back(code, (code == 1004 || code == 1005) ? std::string(t.value) : ctx_.text(t));
+        break;
+      case XKind::Real:
+        rec.emplace_back(code, ctx_.real(t));
+        break;
+      case XKind::Int16:
+      case XKind::Int32:
+        rec.emplace_back(code, ctx_.integer(t));
+        break;
+      case XKind::Point: {
+        Point3 p{ctx_.real(t), 0, 0};
+        if (i + 1 < c.size() && c[i + 1].code == code + 10) p.y = ctx_.real(c[++i]);
+        if (i + 1 < c.size() && c[i + 1].code == code + 20) p.z = ctx_.real(c[++i]);
+        rec.emplace_back(code, p);
+        break;
+      }
+      case XKind::Invalid:
+        fault(202, "组码 " + std::to_string(code) + " 不能用于扩展数据", t.line);
+        break;
+    }
+  }
+  if (have) out.appendRecord(std::move(rec));
 }
 
 std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const Chunk& c) {
-    std::unique_ptr<Entity> e = createEntity(type);
-    Entity& en = *e;
-    const bool raw = en.type() == EntityType::Other;
-    EntityBodyLoader body(en);
-    ctx_.subclass = {};
-    bool common = true;  // inside the common (AcDbEntity) part
-    bool ownerSeen = false;
-    std::string_view lastExtraMarker;
-    bool extraMarker = false;
-    std::size_t n = c.size();
-    std::size_t i = 0;
-    for (; i < n; ++i) {
-        const Tag& t = c[i];
-        int code = t.code;
-        if (code >= 1000) break;  // extended data
-        if (code == 100) {
-            ctx_.subclass = t.value;
-            if (t.value != "AcDbEntity") common = false;
-            if (raw && !common) body.take(t, ctx_, false);
-            continue;
-        }
-        if (code == 102 && common && !t.value.empty() && t.value.front() == '{') {
-            for (; i < n; ++i) {
-                en.appData.push_back(ctx_.raw(c[i]));
-                if (c[i].code == 102 && c[i].value == "}") break;
-            }
-            continue;
-        }
-        if (code == 67 && !raw) {
-            // the paper-space flag, wherever a writer put it (some put it
-            // after the entity's own subclass marker)
-            en.paperSpace = ctx_.integer(t) != 0;
-            continue;
-        }
-        if (common) {
-            if (code == 5) {
-                en.handle = ctx_.handle(t);
-                continue;
-            }
-            if (code == 330 && !ownerSeen) {
-                en.owner = ctx_.handle(t);
-                ownerSeen = true;
-                continue;
-            }
-            if (loadCommonTag(en, t, ctx_)) continue;
-        }
-        if (code == 39 && en.hasThickness()) {
-            en.thickness = ctx_.real(t);
-            continue;
-        }
-        // in the common part: a tag of the type's own where a writer left
-        // out the type's marker
-        if (body.take(t, ctx_, !raw && common && ctx_.subclass == "AcDbEntity")) continue;
-        std::string_view marker = ctx_.subclass;
-        if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
-            en.extras.push_back({100, std::string(marker)});
-            lastExtraMarker = marker;
-            extraMarker = true;
-        }
-        en.extras.push_back(ctx_.raw(t));
+  std::unique_ptr<Entity> e = createEntity(type);
+  Entity& en = *e;
+  const bool raw = en.type() == EntityType::Other;
+  EntityBodyLoader body(en);
+  ctx_.subclass = {};
+  bool common = true;  // inside the common (AcDbEntity) part
+  bool ownerSeen = false;
+  std::string_view lastExtraMarker;
+  bool extraMarker = false;
+  std::size_t n = c.size();
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const Tag& t = c[i];
+    int code = t.code;
+    if (code >= 1000) break;  // extended data
+    if (code == 100) {
+      ctx_.subclass = t.value;
+      if (t.value != "AcDbEntity") common = false;
+      if (raw && !common) body.take(t, ctx_, false);
+      continue;
     }
-    parseXData(c, i, en.xdata);
-    body.done(ctx_);
-    // our own outline record (regions made by this database)
-    if (en.type() == EntityType::Region) takeRegionOutline(static_cast<Region&>(en));
-    return e;
+    if (code == 102 && common && !t.value.empty() && t.value.front() == '{') {
+      for (; i < n; ++i) {
+        en.appData.push_back(ctx_.raw(c[i]));
+        if (c[i].code == 102 && c[i].value == "}") break;
+      }
+      continue;
+    }
+    if (code == 67 && !raw) {
+      // the paper-space flag, wherever a writer put it (some put it
+      // after the entity's own subclass marker)
+      en.paperSpace = ctx_.integer(t) != 0;
+      continue;
+    }
+    if (common) {
+      if (code == 5) {
+        en.handle = ctx_.handle(t);
+        continue;
+      }
+      if (code == 330 && !ownerSeen) {
+        en.owner = ctx_.handle(t);
+        ownerSeen = true;
+        continue;
+      }
+      if (loadCommonTag(en, t, ctx_)) continue;
+    }
+    if (code == 39 && en.hasThickness()) {
+      en.thickness = ctx_.real(t);
+      continue;
+    }
+    // in the common part: a tag of the type's own where a writer left
+    // out the type's marker
+    if (body.take(t, ctx_, !raw && common && ctx_.subclass == "AcDbEntity")) continue;
+    std::string_view marker = ctx_.subclass;
+    if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
+      en.extras.push_back({100, std::string(marker)});
+      lastExtraMarker = marker;
+      extraMarker = true;
+    }
+    en.extras.push_back(ctx_.raw(t));
+  }
+  parseXData(c, i, en.xdata);
+  body.done(ctx_);
+  // our own outline record (regions made by this database)
+  if (en.type() == EntityType::Region) takeRegionOutline(static_cast<Region&>(en));
+  return e;
 }
 
 PolyVertex DrawingLoader::buildVertex(const Chunk& c) {
-    PolyVertex v;
-    ctx_.subclass = {};
-    bool ownerSeen = false;
-    std::size_t i = 0;
-    for (; i < c.size(); ++i) {
-        const Tag& t = c[i];
-        if (t.code >= 1000) break;
-        switch (t.code) {
-            case 100: ctx_.subclass = t.value; continue;
-            case 5: v.handle = ctx_.handle(t); continue;
-            case 330: if (!ownerSeen) { ownerSeen = true; continue; } break;
-            case 8: v.layer = ctx_.name(t); continue;
-            case 10: v.location.x = ctx_.real(t); continue;
-            case 20: v.location.y = ctx_.real(t); continue;
-            case 30: v.location.z = ctx_.real(t); continue;
-            case 40: v.startWidth = ctx_.real(t); continue;
-            case 41: v.endWidth = ctx_.real(t); continue;
-            case 42: v.bulge = ctx_.real(t); continue;
-            case 70: v.flags = static_cast<std::int16_t>(ctx_.integer(t)); continue;
-            case 50: v.tangent = ctx_.real(t); continue;
-            case 71: case 72: case 73: case 74: v.faceIndex[t.code - 71] = ctx_.integer(t); continue;
-            case 67: continue;
-            default: break;
+  PolyVertex v;
+  ctx_.subclass = {};
+  bool ownerSeen = false;
+  std::size_t i = 0;
+  for (; i < c.size(); ++i) {
+    const Tag& t = c[i];
+    if (t.code >= 1000) break;
+    switch (t.code) {
+      case 100:
+        ctx_.subclass = t.value;
+        continue;
+      case 5:
+        v.handle = ctx_.handle(t);
+        continue;
+      case 330:
+        if (!ownerSeen) {
+          ownerSeen = true;
+          continue;
         }
-        if (t.code == 102 && !t.value.empty() && t.value.front() == '{') {
-            for (; i < c.size(); ++i)
-                if (c[i].code == 102 && c[i].value == "}") break;
-            continue;  // reactors of vertices are not kept
-        }
-        std::string_view sub = ctx_.subclass;
-        // keep with the subclass the writer writes them under
-        std::string_view key = sub == "AcDbEntity" || sub.empty() ? sub : std::string_view("AcDb2dVertex");
-        if (sub == "AcDb3dPolylineVertex" || sub == "AcDbPolyFaceMeshVertex" || sub == "AcDbPolygonMeshVertex" ||
-            sub == "AcDbFaceRecord" || sub == "AcDbVertex")
-            key = sub;
-        pushExtra(v.extras, key, ctx_.raw(t));
+        break;
+      case 8:
+        v.layer = ctx_.name(t);
+        continue;
+      case 10:
+        v.location.x = ctx_.real(t);
+        continue;
+      case 20:
+        v.location.y = ctx_.real(t);
+        continue;
+      case 30:
+        v.location.z = ctx_.real(t);
+        continue;
+      case 40:
+        v.startWidth = ctx_.real(t);
+        continue;
+      case 41:
+        v.endWidth = ctx_.real(t);
+        continue;
+      case 42:
+        v.bulge = ctx_.real(t);
+        continue;
+      case 70:
+        v.flags = static_cast<std::int16_t>(ctx_.integer(t));
+        continue;
+      case 50:
+        v.tangent = ctx_.real(t);
+        continue;
+      case 71:
+      case 72:
+      case 73:
+      case 74:
+        v.faceIndex[t.code - 71] = ctx_.integer(t);
+        continue;
+      case 67:
+        continue;
+      default:
+        break;
     }
-    parseXData(c, i, v.xdata);
-    return v;
+    if (t.code == 102 && !t.value.empty() && t.value.front() == '{') {
+      for (; i < c.size(); ++i)
+        if (c[i].code == 102 && c[i].value == "}") break;
+      continue;  // reactors of vertices are not kept
+    }
+    std::string_view sub = ctx_.subclass;
+    // keep with the subclass the writer writes them under
+    std::string_view key = sub == "AcDbEntity" || sub.empty() ? sub : std::string_view("AcDb2dVertex");
+    if (sub == "AcDb3dPolylineVertex" || sub == "AcDbPolyFaceMeshVertex" || sub == "AcDbPolygonMeshVertex" ||
+        sub == "AcDbFaceRecord" || sub == "AcDbVertex")
+      key = sub;
+    pushExtra(v.extras, key, ctx_.raw(t));
+  }
+  parseXData(c, i, v.xdata);
+  return v;
 }
 
 void DrawingLoader::readFollowers(Entity& e) {
-    bool isPolyline = e.type() == EntityType::Polyline;
-    bool isInsert = e.type() == EntityType::Insert;
-    if (!isPolyline && !isInsert) return;
-    Tag t;
-    for (;;) {
-        long line = 0;
-        std::string_view type = peekType(&line);
-        if (isPolyline && type == "VERTEX") {
-            next(t);
-            readChunk(chunk_);
-            static_cast<Polyline&>(e).vertices.push_back(buildVertex(chunk_));
-            continue;
-        }
-        if (isInsert && (type == "ATTRIB")) {
-            next(t);
-            std::string ty(t.value);
-            readChunk(chunk_);
-            std::unique_ptr<Entity> a = buildEntity(ty, chunk_);
-            static_cast<Insert&>(e).attribs.emplace_back(static_cast<Attrib*>(a.release()));
-            continue;
-        }
-        if (type == "SEQEND") {
-            next(t);
-            readChunk(chunk_);
-            Handle h = 0;
-            Name layer = names::zero();
-            RawTags extras;
-            for (const Tag& x : chunk_) {
-                if (x.code == 5) h = ctx_.handle(x);
-                else if (x.code == 8) layer = ctx_.name(x);
-                else if (x.code == 330 || x.code == 100 || x.code == 67) continue;
-                else extras.push_back(ctx_.raw(x));
-            }
-            if (isPolyline) {
-                auto& p = static_cast<Polyline&>(e);
-                p.seqendHandle = h;
-                p.seqendLayer = layer;
-                p.seqendExtras = std::move(extras);
-            } else {
-                auto& ins = static_cast<Insert&>(e);
-                ins.seqendHandle = h;
-                ins.seqendLayer = layer;
-                ins.seqendExtras = std::move(extras);
-            }
-            return;
-        }
-        // no SEQEND: an INSERT without attributes has none
-        if (isPolyline || !static_cast<Insert&>(e).attribs.empty())
-            fault(104, std::string(e.dxfType()) + " 之后缺少 SEQEND", line);
-        return;
+  bool isPolyline = e.type() == EntityType::Polyline;
+  bool isInsert = e.type() == EntityType::Insert;
+  if (!isPolyline && !isInsert) return;
+  Tag t;
+  for (;;) {
+    long line = 0;
+    std::string_view type = peekType(&line);
+    if (isPolyline && type == "VERTEX") {
+      next(t);
+      readChunk(chunk_);
+      static_cast<Polyline&>(e).vertices.push_back(buildVertex(chunk_));
+      continue;
     }
+    if (isInsert && (type == "ATTRIB")) {
+      next(t);
+      std::string ty(t.value);
+      readChunk(chunk_);
+      std::unique_ptr<Entity> a = buildEntity(ty, chunk_);
+      static_cast<Insert&>(e).attribs.emplace_back(static_cast<Attrib*>(a.release()));
+      continue;
+    }
+    if (type == "SEQEND") {
+      next(t);
+      readChunk(chunk_);
+      Handle h = 0;
+      Name layer = names::zero();
+      RawTags extras;
+      for (const Tag& x : chunk_) {
+        if (x.code == 5)
+          h = ctx_.handle(x);
+        else if (x.code == 8)
+          layer = ctx_.name(x);
+        else if (x.code == 330 || x.code == 100 || x.code == 67)
+          continue;
+        else
+          extras.push_back(ctx_.raw(x));
+      }
+      if (isPolyline) {
+        auto& p = static_cast<Polyline&>(e);
+        p.seqendHandle = h;
+        p.seqendLayer = layer;
+        p.seqendExtras = std::move(extras);
+      } else {
+        auto& ins = static_cast<Insert&>(e);
+        ins.seqendHandle = h;
+        ins.seqendLayer = layer;
+        ins.seqendExtras = std::move(extras);
+      }
+      return;
+    }
+    // no SEQEND: an INSERT without attributes has none
+    if (isPolyline || !static_cast<Insert&>(e).attribs.empty())
+      fault(104, std::string(e.dxfType()) + " 之后缺少 SEQEND", line);
+    return;
+  }
 }
 
 }  // namespace dravik::cad

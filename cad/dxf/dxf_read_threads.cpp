@@ -16,25 +16,25 @@ namespace {
 // The start of the line after the one holding `from` (or `from` itself at a
 // line start), and the end of the line that starts at `at`, its CR aside.
 std::size_t nextLineStart(std::string_view text, std::size_t from) {
-    if (from == 0 || from >= text.size()) return std::min(from, text.size());
-    if (text[from - 1] == '\n') return from;
-    const std::size_t nl = text.find('\n', from);
-    return nl == std::string_view::npos ? text.size() : nl + 1;
+  if (from == 0 || from >= text.size()) return std::min(from, text.size());
+  if (text[from - 1] == '\n') return from;
+  const std::size_t nl = text.find('\n', from);
+  return nl == std::string_view::npos ? text.size() : nl + 1;
 }
 std::string_view lineAt(std::string_view text, std::size_t at) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
+  std::size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view line = text.substr(at, end - at);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
 }
 bool isGroupCodeZero(std::string_view line) {
-    std::size_t i = line.find_first_not_of(' ');
-    if (i == std::string_view::npos || line[i] != '0') return false;
-    return line.find_first_not_of(" \t", i + 1) == std::string_view::npos;
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string_view::npos || line[i] != '0') return false;
+  return line.find_first_not_of(" \t", i + 1) == std::string_view::npos;
 }
 bool startsWithLetter(std::string_view line) {
-    return !line.empty() && ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'));
+  return !line.empty() && ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z'));
 }
 
 // The offset of the first group code 0 at or after `from` that starts an
@@ -44,19 +44,19 @@ bool startsWithLetter(std::string_view line) {
 // begins with a letter is a group code 0: were the "0" a value, the line
 // after it would be a group code, which is a number.
 std::size_t entityStart(std::string_view text, std::size_t from, bool* endsec) {
-    for (std::size_t at = nextLineStart(text, from); at < text.size();) {
-        const std::size_t nl = text.find('\n', at);
-        if (nl == std::string_view::npos) break;
-        if (isGroupCodeZero(lineAt(text, at)) && nl + 1 < text.size()) {
-            const std::string_view type = lineAt(text, nl + 1);
-            if (startsWithLetter(type) && type != "VERTEX" && type != "SEQEND" && type != "ATTRIB") {
-                *endsec = type == "ENDSEC";
-                return at;
-            }
-        }
-        at = nl + 1;
+  for (std::size_t at = nextLineStart(text, from); at < text.size();) {
+    const std::size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) break;
+    if (isGroupCodeZero(lineAt(text, at)) && nl + 1 < text.size()) {
+      const std::string_view type = lineAt(text, nl + 1);
+      if (startsWithLetter(type) && type != "VERTEX" && type != "SEQEND" && type != "ATTRIB") {
+        *endsec = type == "ENDSEC";
+        return at;
+      }
     }
-    return std::string_view::npos;
+    at = nl + 1;
+  }
+  return std::string_view::npos;
 }
 
 // A thread's heap grows a page at a time as it fills, each step changing
@@ -76,28 +76,28 @@ std::size_t entityStart(std::string_view text, std::size_t from, bool* endsec) {
 // the free room below it is not handed back to the system before the part
 // uses it; once freed, what the part left unused is.
 void* growThreadHeap(std::size_t bytes, std::size_t populate) {
-    constexpr std::size_t kBlock = 96u << 10;  // below the size served by a mapping of its own
-    std::vector<void*> blocks;
-    blocks.reserve(bytes / kBlock + 2);
-    for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
-    void* fence = std::malloc(kBlock);
+  constexpr std::size_t kBlock = 96u << 10;  // below the size served by a mapping of its own
+  std::vector<void*> blocks;
+  blocks.reserve(bytes / kBlock + 2);
+  for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
+  void* fence = std::malloc(kBlock);
 #ifdef MADV_POPULATE_WRITE
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::size_t done = 0;
-    for (void* b : blocks) {
-        if (!b || done >= populate) break;
-        // whole pages inside the block (its first bytes hold the heap's own
-        // bookkeeping, which is written anyway)
-        const auto from = (reinterpret_cast<std::uintptr_t>(b) + page - 1) / page * page;
-        const auto to = (reinterpret_cast<std::uintptr_t>(b) + kBlock) / page * page;
-        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // failure is harmless
-        done += kBlock;
-    }
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::size_t done = 0;
+  for (void* b : blocks) {
+    if (!b || done >= populate) break;
+    // whole pages inside the block (its first bytes hold the heap's own
+    // bookkeeping, which is written anyway)
+    const auto from = (reinterpret_cast<std::uintptr_t>(b) + page - 1) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(b) + kBlock) / page * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // failure is harmless
+    done += kBlock;
+  }
 #else
-    (void)populate;
+  (void)populate;
 #endif
-    for (void* b : blocks) std::free(b);
-    return fence;
+  for (void* b : blocks) std::free(b);
+  return fence;
 }
 
 }  // namespace
@@ -109,110 +109,112 @@ void* growThreadHeap(std::size_t bytes, std::size_t populate) {
 // and repairs are exactly those of reading in one pass.  Returns whether
 // the section was read; the reader then stands at its ENDSEC.
 bool DrawingLoader::loadEntitiesOnThreads() {
-    constexpr std::size_t kPartMin = 2u << 20;  // smaller sections are not worth threads
-    const std::size_t start = r_.position();
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    if (lenient_ || r_.hasPushedBack() || text_.size() - start < 2 * kPartMin || cores < 2) return false;
+  constexpr std::size_t kPartMin = 2u << 20;  // smaller sections are not worth threads
+  const std::size_t start = r_.position();
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  if (lenient_ || r_.hasPushedBack() || text_.size() - start < 2 * kPartMin || cores < 2) return false;
 
-    // The section's end: the first line "ENDSEC" after a group code 0,
-    // looked for on all threads at once (which also brings the file's pages
-    // in side by side).
-    auto isEndsecAt = [&](std::size_t at) {
-        if (at < 2 || text_[at - 1] != '\n' || lineAt(text_, at) != "ENDSEC") return std::string_view::npos;
-        const std::size_t before = text_.rfind('\n', at - 2);
-        const std::size_t codeLine = before == std::string_view::npos ? 0 : before + 1;
-        return codeLine >= start && isGroupCodeZero(lineAt(text_, codeLine)) ? codeLine : std::string_view::npos;
-    };
-    const std::size_t searchers = std::min<std::size_t>(cores, 8);
-    std::vector<std::size_t> ends(searchers, std::string_view::npos);
-    {
-        const std::size_t span = text_.size() - start;
-        onThreads(searchers, [&](std::size_t k) {
-                const std::size_t from = start + span * k / searchers;
-                const std::size_t to = std::min(text_.size(), start + span * (k + 1) / searchers + 5);
-                for (std::size_t at = from; at + 6 <= to;) {
-                    const void* p = ::memmem(text_.data() + at, to - at, "ENDSEC", 6);
-                    if (!p) break;
-                    at = static_cast<std::size_t>(static_cast<const char*>(p) - text_.data());
-                    if ((ends[k] = isEndsecAt(at)) != std::string_view::npos) break;
-                    at += 6;
-                }
-            });
-    }
-    std::size_t end = std::string_view::npos;
-    for (std::size_t e : ends)
-        if (e != std::string_view::npos) {
-            end = e;
-            break;
-        }
-    if (end == std::string_view::npos || end - start < 2 * kPartMin) return false;
-
-    // Parts of about a megabyte, taken in turn by a few readers: some
-    // entities cost more per byte than others, and small parts keep the
-    // readers busy until the end.
-    constexpr std::size_t kPart = 1u << 20;
-    const std::size_t readers = std::min<std::size_t>(cores, 8);
-    const std::size_t parts = std::max<std::size_t>(readers, (end - start) / kPart);
-    std::vector<std::size_t> bounds{start};
-    for (std::size_t k = 1; k < parts; ++k) {
-        bool isEnd = false;
-        const std::size_t at = entityStart(text_, start + (end - start) * k / parts, &isEnd);
-        if (at == std::string_view::npos || isEnd || at >= end) break;
-        if (at > bounds.back()) bounds.push_back(at);
-    }
-    bounds.push_back(end);
-    const std::size_t n = bounds.size() - 1;
-    if (n < 2) return false;
-
-    // Each part numbers its lines from its own start; a part that has
-    // anything to report is read again in one pass, so every message
-    // names the line of the whole file.
-    std::vector<PartEntities> found(n);
-    std::vector<long> lines(n, 0);
-    std::vector<char> failed(n, 0);
-    std::atomic<std::size_t> nextPart{0};
-    auto readPart = [&](std::size_t k) {
-        try {
-            LoadReport report;
-            DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
-            part.ctx_.setTextSize(text_.size());
-            part.ctx_.version = ctx_.version;
-            part.ctx_.setEncoding(acVersion_, codepage_);
-            if (releasePart)
-                part.release = [&, k](std::size_t offset) { releasePart(bounds[k], bounds[k] + offset, bounds[k + 1]); };
-            part.readAllEntities(found[k]);
-            lines[k] = part.r_.line();
-            if (!report.fixed.empty() || !report.unfixed.empty()) failed[k] = 1;
-        } catch (...) {
-            failed[k] = 1;
-        }
-    };
-    onThreads(std::min(readers, n), [&](std::size_t) {
-        for (std::size_t k; (k = nextPart.fetch_add(1)) < n;) {
-            // a sheet's objects take about 1.7 times their text, some parts up to 2.5
-            const std::size_t text = bounds[k + 1] - bounds[k];
-            void* fence = growThreadHeap(text * 3, text * 3 / 2);
-            readPart(k);
-            std::free(fence);
-        }
+  // The section's end: the first line "ENDSEC" after a group code 0,
+  // looked for on all threads at once (which also brings the file's pages
+  // in side by side).
+  auto isEndsecAt = [&](std::size_t at) {
+    if (at < 2 || text_[at - 1] != '\n' || lineAt(text_, at) != "ENDSEC") return std::string_view::npos;
+    const std::size_t before = text_.rfind('\n', at - 2);
+    const std::size_t codeLine = before == std::string_view::npos ? 0 : before + 1;
+    return codeLine >= start && isGroupCodeZero(lineAt(text_, codeLine)) ? codeLine : std::string_view::npos;
+  };
+  const std::size_t searchers = std::min<std::size_t>(cores, 8);
+  std::vector<std::size_t> ends(searchers, std::string_view::npos);
+  {
+    const std::size_t span = text_.size() - start;
+    onThreads(searchers, [&](std::size_t k) {
+      const std::size_t from = start + span * k / searchers;
+      const std::size_t to = std::min(text_.size(), start + span * (k + 1) / searchers + 5);
+      for (std::size_t at = from; at + 6 <= to;) {
+        const void* p = ::memmem(text_.data() + at, to - at, "ENDSEC", 6);
+        if (!p) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(p) - text_.data());
+        if ((ends[k] = isEndsecAt(at)) != std::string_view::npos) break;
+        at += 6;
+      }
     });
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
+  }
+  std::size_t end = std::string_view::npos;
+  for (std::size_t e : ends)
+    if (e != std::string_view::npos) {
+      end = e;
+      break;
+    }
+  if (end == std::string_view::npos || end - start < 2 * kPartMin) return false;
 
-    Drawing& d = *d_;
-    auto join = [&](EntityList& list, auto spaceOf) {
-        std::size_t total = list.items_.size();
-        for (auto& part : found) total += spaceOf(part).size();
-        list.items_.reserve(total);
-        for (auto& part : found) std::move(spaceOf(part).begin(), spaceOf(part).end(), std::back_inserter(list.items_));
-    };
-    join(d.model_, [](PartEntities& p) -> auto& { return p.model; });
-    join(d.paper_, [](PartEntities& p) -> auto& { return p.paper; });
-    long line = r_.line();
-    for (long l : lines) line += l;
-    r_.seek(end, line);
-    released_ = end;
-    if (release) release(end);
-    return true;
+  // Parts of about a megabyte, taken in turn by a few readers: some
+  // entities cost more per byte than others, and small parts keep the
+  // readers busy until the end.
+  constexpr std::size_t kPart = 1u << 20;
+  const std::size_t readers = std::min<std::size_t>(cores, 8);
+  const std::size_t parts = std::max<std::size_t>(readers, (end - start) / kPart);
+  std::vector<std::size_t> bounds{start};
+  for (std::size_t k = 1; k < parts; ++k) {
+    bool isEnd = false;
+    const std::size_t at = entityStart(text_, start + (end - start) * k / parts, &isEnd);
+    if (at == std::string_view::npos || isEnd || at >= end) break;
+    if (at > bounds.back()) bounds.push_back(at);
+  }
+  bounds.push_back(end);
+  const std::size_t n = bounds.size() - 1;
+  if (n < 2) return false;
+
+  // Each part numbers its lines from its own start; a part that has
+  // anything to report is read again in one pass, so every message
+  // names the line of the whole file.
+  std::vector<PartEntities> found(n);
+  std::vector<long> lines(n, 0);
+  std::vector<char> failed(n, 0);
+  std::atomic<std::size_t> nextPart{0};
+  auto readPart = [&](std::size_t k) {
+    try {
+      LoadReport report;
+      DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
+      part.ctx_.setTextSize(text_.size());
+      part.ctx_.version = ctx_.version;
+      part.ctx_.setEncoding(acVersion_, codepage_);
+      if (releasePart)
+        part.release = [&, k](std::size_t offset) { releasePart(bounds[k], bounds[k] + offset, bounds[k + 1]); };
+      part.readAllEntities(found[k]);
+      lines[k] = part.r_.line();
+      if (!report.fixed.empty() || !report.unfixed.empty()) failed[k] = 1;
+    } catch (...) {
+      failed[k] = 1;
+    }
+  };
+  onThreads(std::min(readers, n), [&](std::size_t) {
+    for (std::size_t k; (k = nextPart.fetch_add(1)) < n;) {
+      // a sheet's objects take about 1.7 times their text, some parts up to 2.5
+      const std::size_t text = bounds[k + 1] - bounds[k];
+      void* fence = growThreadHeap(text * 3, text * 3 / 2);
+      readPart(k);
+      std::free(fence);
+    }
+  });
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
+
+  Drawing& d = *d_;
+  auto join = [&](EntityList& list, auto spaceOf) {
+    std::size_t total = list.items_.size();
+    for (auto& part : found) total += spaceOf(part).size();
+    list.items_.reserve(total);
+    for (auto& part : found) std::move(spaceOf(part).begin(), spaceOf(part).end(), std::back_inserter(list.items_));
+  };
+  join(
+      d.model_, [](PartEntities & p) -> auto& { return p.model; });
+  join(
+      d.paper_, [](PartEntities & p) -> auto& { return p.paper; });
+  long line = r_.line();
+  for (long l : lines) line += l;
+  r_.seek(end, line);
+  released_ = end;
+  if (release) release(end);
+  return true;
 }
 
 }  // namespace dravik::cad

@@ -11,22 +11,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <cmath>
 #include <set>
 #include <unordered_set>
 
-#include "platform/text_file.h"
 #include "cad/db/drawing.h"
+#include "cad/db/entities.h"
 #include "cad/dxf/dxf_entity_io.h"
-#include "cad/dxf/entity_bodies.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/dxf_objects.h"
 #include "cad/dxf/dxf_tags.h"
-#include "cad/db/entities.h"
+#include "cad/dxf/entity_bodies.h"
+#include "platform/text_file.h"
 
 namespace dravik::cad {
 
@@ -35,137 +35,136 @@ namespace dravik::cad {
 namespace {
 std::string codepageOf(const Drawing& d) { return d.header().getString("$DWGCODEPAGE", "ANSI_1252"); }
 int versionOf(const Drawing& d, const WriteOptions& opt) {
-    int v = acVersionNumber(opt.version.empty() ? d.dxfVersion() : opt.version);
-    if (v < 1015) v = 1024;
-    return v > 1032 ? 1032 : v;
+  int v = acVersionNumber(opt.version.empty() ? d.dxfVersion() : opt.version);
+  if (v < 1015) v = 1024;
+  return v > 1032 ? 1032 : v;
 }
 }  // namespace
 
-
 class DrawingWriter {
-public:
-    DrawingWriter(const Drawing& d, const WriteOptions& opt);
+ public:
+  DrawingWriter(const Drawing& d, const WriteOptions& opt);
 
-    /// Writes the whole file.
-    void write(TextTagWriter& out);
+  /// Writes the whole file.
+  void write(TextTagWriter& out);
 
-private:
-    void writeClasses(TagWriter& w);
-    void writeTables(TagWriter& w);
-    template <class T, class F>
-    void writeTable(TagWriter& w, const SymbolTable<T>& t, F writeRecord, std::size_t extraCount = 0,
-                    const std::function<void()>& more = {});
-    void writeRecordStart(TagWriter& w, std::string_view type, const TableRecord& r, Handle owner, bool dim = false);
-    void writeBlockRecords(TagWriter& w);
-    void writeBlocks(TagWriter& w);
-    void writeEntities(TagWriter& w);
-    void writeObjects(TagWriter& w);
-    void writeSortTable(TagWriter& w, const DxfObject& o);
-    void writeObjectTags(TagWriter& w, const DxfObject& o, std::size_t count);
-    void writeHeader(TagWriter& w, Handle seed);
-    void collectApps();
+ private:
+  void writeClasses(TagWriter& w);
+  void writeTables(TagWriter& w);
+  template <class T, class F>
+  void writeTable(TagWriter& w, const SymbolTable<T>& t, F writeRecord, std::size_t extraCount = 0,
+                  const std::function<void()>& more = {});
+  void writeRecordStart(TagWriter& w, std::string_view type, const TableRecord& r, Handle owner, bool dim = false);
+  void writeBlockRecords(TagWriter& w);
+  void writeBlocks(TagWriter& w);
+  void writeEntities(TagWriter& w);
+  void writeObjects(TagWriter& w);
+  void writeSortTable(TagWriter& w, const DxfObject& o);
+  void writeObjectTags(TagWriter& w, const DxfObject& o, std::size_t count);
+  void writeHeader(TagWriter& w, Handle seed);
+  void collectApps();
 
-    const Drawing& d_;
-    int version_;
-    std::string codepage_;
-    std::vector<std::string> missingApps_;  // xdata applications without APPID record
-    std::unordered_set<Handle> erased_;
+  const Drawing& d_;
+  int version_;
+  std::string codepage_;
+  std::vector<std::string> missingApps_;  // xdata applications without APPID record
+  std::unordered_set<Handle> erased_;
 };
 
 DrawingWriter::DrawingWriter(const Drawing& d, const WriteOptions& opt) : d_(d) {
-    version_ = versionOf(d, opt);
-    codepage_ = codepageOf(d);
+  version_ = versionOf(d, opt);
+  codepage_ = codepageOf(d);
 }
 
 void DrawingWriter::collectApps() {
-    std::set<std::string> seen;
-    auto visit = [&](const Entity& e) {
-        for (const XData::Record& r : e.xdata.records())
-            if (!r.empty()) seen.insert(r.front().text());
-        if (regionNeedsOutline(e)) seen.insert(kRegionXDataApp);
-        if (e.type() == EntityType::Insert)
-            for (const auto& a : static_cast<const Insert&>(e).attribs)
-                for (const XData::Record& r : a->xdata.records())
-                    if (!r.empty()) seen.insert(r.front().text());
-    };
-    for (const Entity& e : d_.modelSpace()) visit(e);
-    for (const Entity& e : d_.paperSpace()) visit(e);
-    for (const auto& b : d_.blocks())
-        for (const auto& e : b->entities) visit(*e);
-    for (const std::string& app : seen)
-        if (!app.empty() && !d_.appIds().find(app)) missingApps_.push_back(app);
+  std::set<std::string> seen;
+  auto visit = [&](const Entity& e) {
+    for (const XData::Record& r : e.xdata.records())
+      if (!r.empty()) seen.insert(r.front().text());
+    if (regionNeedsOutline(e)) seen.insert(kRegionXDataApp);
+    if (e.type() == EntityType::Insert)
+      for (const auto& a : static_cast<const Insert&>(e).attribs)
+        for (const XData::Record& r : a->xdata.records())
+          if (!r.empty()) seen.insert(r.front().text());
+  };
+  for (const Entity& e : d_.modelSpace()) visit(e);
+  for (const Entity& e : d_.paperSpace()) visit(e);
+  for (const auto& b : d_.blocks())
+    for (const auto& e : b->entities) visit(*e);
+  for (const std::string& app : seen)
+    if (!app.empty() && !d_.appIds().find(app)) missingApps_.push_back(app);
 }
 
 void DrawingWriter::write(TextTagWriter& body) {
-    // handles are part of an object's identity, given once and kept: an
-    // object put into the database without one gets it now
-    const_cast<Drawing&>(d_).fillMissingHandles();
-    for (const auto& g : d_.graveyard_) erased_.insert(g->handle);
-    for (const EntityList* l : {&d_.model_, &d_.paper_})
-        for (const auto& e : l->items_)
-            if (e->erased()) erased_.insert(e->handle);
-    collectApps();
-    // applications used in extended data get their APPID record
-    for (const std::string& app : missingApps_) const_cast<Drawing&>(d_).registerApp(app);
-    missingApps_.clear();
-    body.spareSeed = d_.seed_;  // unused unless an object escaped the pass above
-    writeHeader(body, d_.seed_);
-    writeClasses(body);
-    writeTables(body);
-    writeBlocks(body);
-    writeEntities(body);
-    writeObjects(body);
-    for (const RawSection& s : d_.rawSections()) {
-        // binary ACIS data of newer releases only makes sense for them
-        if (s.name == "ACDSDATA" && version_ < 1027) continue;
-        body.writeString(0, "SECTION");
-        body.writeString(2, s.name);
-        body.writeRawTags(s.tags);
-        body.writeString(0, "ENDSEC");
-    }
-    body.writeString(0, "EOF");
-    body.flush();
+  // handles are part of an object's identity, given once and kept: an
+  // object put into the database without one gets it now
+  const_cast<Drawing&>(d_).fillMissingHandles();
+  for (const auto& g : d_.graveyard_) erased_.insert(g->handle);
+  for (const EntityList* l : {&d_.model_, &d_.paper_})
+    for (const auto& e : l->items_)
+      if (e->erased()) erased_.insert(e->handle);
+  collectApps();
+  // applications used in extended data get their APPID record
+  for (const std::string& app : missingApps_) const_cast<Drawing&>(d_).registerApp(app);
+  missingApps_.clear();
+  body.spareSeed = d_.seed_;  // unused unless an object escaped the pass above
+  writeHeader(body, d_.seed_);
+  writeClasses(body);
+  writeTables(body);
+  writeBlocks(body);
+  writeEntities(body);
+  writeObjects(body);
+  for (const RawSection& s : d_.rawSections()) {
+    // binary ACIS data of newer releases only makes sense for them
+    if (s.name == "ACDSDATA" && version_ < 1027) continue;
+    body.writeString(0, "SECTION");
+    body.writeString(2, s.name);
+    body.writeRawTags(s.tags);
+    body.writeString(0, "ENDSEC");
+  }
+  body.writeString(0, "EOF");
+  body.flush();
 }
 
 void DrawingWriter::writeHeader(TagWriter& w, Handle seed) {
-    w.writeString(0, "SECTION");
-    w.writeString(2, "HEADER");
-    char ver[8];
-    std::snprintf(ver, sizeof ver, "AC%04d", version_);
-    bool wroteVer = false, wroteSeed = false, wroteCp = false;
-    auto writeVar = [&](const std::string& name, const RawTags& tags) {
-        w.writeString(9, name);
-        w.writeRawTags(tags);
-    };
-    for (const HeaderVars::Var& v : d_.header().vars()) {
-        if (v.name == "$ACADVER") {
-            writeVar(v.name, {{1, ver}});
-            wroteVer = true;
-            if (!d_.header().find("$ACADMAINTVER")) writeVar("$ACADMAINTVER", {{70, "0"}});
-            continue;
-        }
-        if (v.name == "$HANDSEED") {
-            writeVar(v.name, {{5, handleToHex(seed)}});
-            wroteSeed = true;
-            continue;
-        }
-        if (v.name == "$DWGCODEPAGE") wroteCp = true;
-        if (v.name == "$HANDLING") continue;  // R12 only
-        writeVar(v.name, v.tags);
+  w.writeString(0, "SECTION");
+  w.writeString(2, "HEADER");
+  char ver[8];
+  std::snprintf(ver, sizeof ver, "AC%04d", version_);
+  bool wroteVer = false, wroteSeed = false, wroteCp = false;
+  auto writeVar = [&](const std::string& name, const RawTags& tags) {
+    w.writeString(9, name);
+    w.writeRawTags(tags);
+  };
+  for (const HeaderVars::Var& v : d_.header().vars()) {
+    if (v.name == "$ACADVER") {
+      writeVar(v.name, {{1, ver}});
+      wroteVer = true;
+      if (!d_.header().find("$ACADMAINTVER")) writeVar("$ACADMAINTVER", {{70, "0"}});
+      continue;
     }
-    if (!wroteVer) writeVar("$ACADVER", {{1, ver}});
-    if (!wroteCp) writeVar("$DWGCODEPAGE", {{3, codepage_}});
-    if (!wroteSeed) writeVar("$HANDSEED", {{5, handleToHex(seed)}});
-    w.writeString(0, "ENDSEC");
+    if (v.name == "$HANDSEED") {
+      writeVar(v.name, {{5, handleToHex(seed)}});
+      wroteSeed = true;
+      continue;
+    }
+    if (v.name == "$DWGCODEPAGE") wroteCp = true;
+    if (v.name == "$HANDLING") continue;  // R12 only
+    writeVar(v.name, v.tags);
+  }
+  if (!wroteVer) writeVar("$ACADVER", {{1, ver}});
+  if (!wroteCp) writeVar("$DWGCODEPAGE", {{3, codepage_}});
+  if (!wroteSeed) writeVar("$HANDSEED", {{5, handleToHex(seed)}});
+  w.writeString(0, "ENDSEC");
 }
 
 namespace {
 struct ClassDef {
-    const char* name;
-    const char* cppName;
-    const char* app;
-    int flags;
-    bool entity;
+  const char* name;
+  const char* cppName;
+  const char* app;
+  int flags;
+  bool entity;
 };
 // Registrations of the classes of objects and entities the database
 // writes itself (names and proxy flags as AutoCAD registers them).
@@ -182,100 +181,101 @@ constexpr ClassDef kClassDefs[] = {
 }  // namespace
 
 void DrawingWriter::writeClasses(TagWriter& w) {
-    w.writeString(0, "SECTION");
-    w.writeString(2, "CLASSES");
-    std::set<std::string> have;
-    for (const RawTags& c : d_.classes()) {
-        for (const RawTag& t : c)
-            if (t.code == 1) have.insert(t.value);
-        w.writeString(0, "CLASS");
-        for (const RawTag& t : c) {
-            if (t.code == 91 && version_ < 1018) continue;
-            w.writeRaw(t);
-        }
+  w.writeString(0, "SECTION");
+  w.writeString(2, "CLASSES");
+  std::set<std::string> have;
+  for (const RawTags& c : d_.classes()) {
+    for (const RawTag& t : c)
+      if (t.code == 1) have.insert(t.value);
+    w.writeString(0, "CLASS");
+    for (const RawTag& t : c) {
+      if (t.code == 91 && version_ < 1018) continue;
+      w.writeRaw(t);
     }
-    bool images = !d_.imageDefs().empty(), wipeouts = false;
-    for (const Entity& e : d_.modelSpace()) {
-        if (e.type() == EntityType::Image) images = true;
-        if (e.type() == EntityType::Wipeout) wipeouts = true;
-    }
-    for (const ClassDef& c : kClassDefs) {
-        std::string_view n = c.name;
-        bool needed = n == "LAYOUT" || (n == "SORTENTSTABLE" && d_.sortTable()) || (images && (n == "IMAGE" || n == "IMAGEDEF" || n == "IMAGEDEF_REACTOR")) ||
-                      (wipeouts && n == "WIPEOUT");
-        if (!needed || have.count(c.name)) continue;
-        w.writeString(0, "CLASS");
-        w.writeString(1, c.name);
-        w.writeString(2, c.cppName);
-        w.writeString(3, c.app);
-        w.writeInt(90, c.flags);
-        if (version_ >= 1018) w.writeInt(91, 0);
-        w.writeInt(280, 0);
-        w.writeInt(281, c.entity ? 1 : 0);
-    }
-    w.writeString(0, "ENDSEC");
+  }
+  bool images = !d_.imageDefs().empty(), wipeouts = false;
+  for (const Entity& e : d_.modelSpace()) {
+    if (e.type() == EntityType::Image) images = true;
+    if (e.type() == EntityType::Wipeout) wipeouts = true;
+  }
+  for (const ClassDef& c : kClassDefs) {
+    std::string_view n = c.name;
+    bool needed = n == "LAYOUT" || (n == "SORTENTSTABLE" && d_.sortTable()) ||
+                  (images && (n == "IMAGE" || n == "IMAGEDEF" || n == "IMAGEDEF_REACTOR")) ||
+                  (wipeouts && n == "WIPEOUT");
+    if (!needed || have.count(c.name)) continue;
+    w.writeString(0, "CLASS");
+    w.writeString(1, c.name);
+    w.writeString(2, c.cppName);
+    w.writeString(3, c.app);
+    w.writeInt(90, c.flags);
+    if (version_ >= 1018) w.writeInt(91, 0);
+    w.writeInt(280, 0);
+    w.writeInt(281, c.entity ? 1 : 0);
+  }
+  w.writeString(0, "ENDSEC");
 }
 
 void DrawingWriter::writeRecordStart(TagWriter& w, std::string_view type, const TableRecord& r, Handle owner,
                                      bool dim) {
-    w.writeString(0, type);
-    w.writeHandle(dim ? 105 : 5, r.handle ? r.handle : spareHandle(w));
-    w.writeRawTags(r.appData);
-    w.writeHandle(330, owner);
+  w.writeString(0, type);
+  w.writeHandle(dim ? 105 : 5, r.handle ? r.handle : spareHandle(w));
+  w.writeRawTags(r.appData);
+  w.writeHandle(330, owner);
 }
 
 template <class T, class F>
 void DrawingWriter::writeTable(TagWriter& w, const SymbolTable<T>& t, F writeRecord, std::size_t extraCount,
                                const std::function<void()>& more) {
-    w.writeString(0, "TABLE");
-    w.writeString(2, t.dxfName());
-    w.writeHandle(5, t.handle ? t.handle : spareHandle(w));
-    // application groups of the head come before its owner
-    std::size_t i = 0;
-    const RawTags& h = t.headExtras;
-    while (i < h.size() && h[i].code == 102) {
-        std::size_t j = i;
-        for (; j < h.size(); ++j) {
-            w.writeRaw(h[j]);
-            if (h[j].code == 102 && h[j].value == "}") break;
-        }
-        i = j + 1;
+  w.writeString(0, "TABLE");
+  w.writeString(2, t.dxfName());
+  w.writeHandle(5, t.handle ? t.handle : spareHandle(w));
+  // application groups of the head come before its owner
+  std::size_t i = 0;
+  const RawTags& h = t.headExtras;
+  while (i < h.size() && h[i].code == 102) {
+    std::size_t j = i;
+    for (; j < h.size(); ++j) {
+      w.writeRaw(h[j]);
+      if (h[j].code == 102 && h[j].value == "}") break;
     }
-    w.writeHandle(330, 0);
-    w.writeString(100, "AcDbSymbolTable");
-    w.writeInt(70, static_cast<std::int64_t>(t.size() + extraCount));
-    for (; i < h.size(); ++i) w.writeRaw(h[i]);
-    for (const auto& r : t) writeRecord(*r);
-    if (more) more();
-    w.writeString(0, "ENDTAB");
+    i = j + 1;
+  }
+  w.writeHandle(330, 0);
+  w.writeString(100, "AcDbSymbolTable");
+  w.writeInt(70, static_cast<std::int64_t>(t.size() + extraCount));
+  for (; i < h.size(); ++i) w.writeRaw(h[i]);
+  for (const auto& r : t) writeRecord(*r);
+  if (more) more();
+  w.writeString(0, "ENDTAB");
 }
 
 void DrawingWriter::writeTables(TagWriter& w) {
-    w.writeString(0, "SECTION");
-    w.writeString(2, "TABLES");
+  w.writeString(0, "SECTION");
+  w.writeString(2, "TABLES");
 
-    auto generic = [&](std::string_view type, const char* marker, bool dim, Handle owner) {
-        return [&w, this, type, marker, dim, owner](const TableRecord& r) {
-            writeRecordStart(w, type, r, owner, dim);
-            // the markers of the release written, in their order, whatever
-            // the file had (R12 files have none; some writers leave one out)
-            w.writeString(100, "AcDbSymbolTableRecord");
-            w.writeString(100, marker);
-            for (const RawTag& t : r.extras)
-                if (t.code != 100 || (!equalsNoCase(t.value, "AcDbSymbolTableRecord") && !equalsNoCase(t.value, marker)))
-                    w.writeRaw(t);
-            w.writeXData(r.xdata);
-        };
+  auto generic = [&](std::string_view type, const char* marker, bool dim, Handle owner) {
+    return [&w, this, type, marker, dim, owner](const TableRecord& r) {
+      writeRecordStart(w, type, r, owner, dim);
+      // the markers of the release written, in their order, whatever
+      // the file had (R12 files have none; some writers leave one out)
+      w.writeString(100, "AcDbSymbolTableRecord");
+      w.writeString(100, marker);
+      for (const RawTag& t : r.extras)
+        if (t.code != 100 || (!equalsNoCase(t.value, "AcDbSymbolTableRecord") && !equalsNoCase(t.value, marker)))
+          w.writeRaw(t);
+      w.writeXData(r.xdata);
     };
-    // the active viewport shows the current view (the zoom calls set
-    // $VIEWCTR and $VIEWSIZE)
-    auto writeVport = [&, base = generic("VPORT", "AcDbViewportTableRecord", false, d_.vports().handle)](
-                          const TableRecord& r) {
+  };
+  // the active viewport shows the current view (the zoom calls set
+  // $VIEWCTR and $VIEWSIZE)
+  auto writeVport =
+      [&, base = generic("VPORT", "AcDbViewportTableRecord", false, d_.vports().handle)](const TableRecord& r) {
         VarValue ctr = d_.header().get("$VIEWCTR"), size = d_.header().get("$VIEWSIZE");
         if (!r.name.sameNoCase("*Active") || !std::holds_alternative<double>(size) ||
             !(std::holds_alternative<Point2>(ctr) || std::holds_alternative<Point3>(ctr))) {
-            base(r);
-            return;
+          base(r);
+          return;
         }
         Point2 c = std::holds_alternative<Point2>(ctr) ? std::get<Point2>(ctr) : std::get<Point3>(ctr).xy();
         TableRecord copy;
@@ -287,274 +287,280 @@ void DrawingWriter::writeTables(TagWriter& w) {
         char buf[40];
         bool cx = false, cy = false, h = false;
         for (RawTag& t : copy.extras) {
-            if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
-            if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
-            if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
+          if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
+          if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
+          if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
         }
         // a record that lacked them gets them: the view is in the file
         if (!cx) copy.extras.push_back({12, std::string(buf, formatReal(c.x, buf))});
         if (!cy) copy.extras.push_back({22, std::string(buf, formatReal(c.y, buf))});
         if (!h) copy.extras.push_back({40, std::string(buf, formatReal(std::get<double>(size), buf))});
         base(copy);
-    };
-    writeTable(w, d_.vports(), writeVport);
+      };
+  writeTable(w, d_.vports(), writeVport);
 
-    writeTable(w, d_.linetypes(), [&](const Linetype& r) {
-        writeRecordStart(w, "LTYPE", r, d_.linetypes().handle);
-        w.writeString(100, "AcDbSymbolTableRecord");
-        writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-        w.writeString(100, "AcDbLinetypeTableRecord");
-        w.writeString(2, r.name);
-        w.writeInt(70, r.flags);
-        w.writeString(3, r.description);
-        if (!r.pattern.empty()) {
-            w.writeRawTags(r.pattern);
-        } else {
-            double len = 0;
-            for (double x : r.dashes) len += std::fabs(x);
-            w.writeInt(72, 65);
-            w.writeInt(73, static_cast<std::int64_t>(r.dashes.size()));
-            w.writeReal(40, r.patternLength != 0 ? r.patternLength : len);
-            for (double x : r.dashes) {
-                w.writeReal(49, x);
-                w.writeInt(74, 0);
-            }
-        }
-        writeExtrasOf(w, r.extras, "AcDbLinetypeTableRecord");
-        w.writeXData(r.xdata);
-    });
+  writeTable(w, d_.linetypes(), [&](const Linetype& r) {
+    writeRecordStart(w, "LTYPE", r, d_.linetypes().handle);
+    w.writeString(100, "AcDbSymbolTableRecord");
+    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
+    w.writeString(100, "AcDbLinetypeTableRecord");
+    w.writeString(2, r.name);
+    w.writeInt(70, r.flags);
+    w.writeString(3, r.description);
+    if (!r.pattern.empty()) {
+      w.writeRawTags(r.pattern);
+    } else {
+      double len = 0;
+      for (double x : r.dashes) len += std::fabs(x);
+      w.writeInt(72, 65);
+      w.writeInt(73, static_cast<std::int64_t>(r.dashes.size()));
+      w.writeReal(40, r.patternLength != 0 ? r.patternLength : len);
+      for (double x : r.dashes) {
+        w.writeReal(49, x);
+        w.writeInt(74, 0);
+      }
+    }
+    writeExtrasOf(w, r.extras, "AcDbLinetypeTableRecord");
+    w.writeXData(r.xdata);
+  });
 
-    writeTable(w, d_.layers(), [&](const Layer& r) {
-        writeRecordStart(w, "LAYER", r, d_.layers().handle);
-        w.writeString(100, "AcDbSymbolTableRecord");
-        writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-        w.writeString(100, "AcDbLayerTableRecord");
-        w.writeString(2, r.name);
-        w.writeInt(70, r.flags);
-        w.writeInt(62, r.off ? -std::max<int>(1, r.color) : r.color);
-        if (r.trueColor >= 0) w.writeInt(420, r.trueColor);
-        w.writeString(6, r.linetype);
-        if (!r.plot) w.writeInt(290, 0);
-        w.writeInt(370, r.lineweight);
-        if (r.plotStyle) w.writeHandle(390, r.plotStyle);
-        if (r.material) w.writeHandle(347, r.material);
-        writeExtrasOf(w, r.extras, "AcDbLayerTableRecord");
-        w.writeXData(r.xdata);
-    });
+  writeTable(w, d_.layers(), [&](const Layer& r) {
+    writeRecordStart(w, "LAYER", r, d_.layers().handle);
+    w.writeString(100, "AcDbSymbolTableRecord");
+    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
+    w.writeString(100, "AcDbLayerTableRecord");
+    w.writeString(2, r.name);
+    w.writeInt(70, r.flags);
+    w.writeInt(62, r.off ? -std::max<int>(1, r.color) : r.color);
+    if (r.trueColor >= 0) w.writeInt(420, r.trueColor);
+    w.writeString(6, r.linetype);
+    if (!r.plot) w.writeInt(290, 0);
+    w.writeInt(370, r.lineweight);
+    if (r.plotStyle) w.writeHandle(390, r.plotStyle);
+    if (r.material) w.writeHandle(347, r.material);
+    writeExtrasOf(w, r.extras, "AcDbLayerTableRecord");
+    w.writeXData(r.xdata);
+  });
 
-    writeTable(w, d_.textStyles(), [&](const TextStyle& r) {
-        writeRecordStart(w, "STYLE", r, d_.textStyles().handle);
-        w.writeString(100, "AcDbSymbolTableRecord");
-        writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-        w.writeString(100, "AcDbTextStyleTableRecord");
-        bool shape = (r.flags & 1) && r.name.str().rfind("*shape", 0) == 0;
-        w.writeString(2, shape ? std::string_view() : std::string_view(r.name));
-        w.writeInt(70, r.flags);
-        w.writeReal(40, r.fixedHeight);
-        w.writeReal(41, r.widthFactor);
-        w.writeReal(50, r.oblique);
-        w.writeInt(71, r.generation);
-        w.writeReal(42, r.lastHeight);
-        w.writeString(3, r.font);
-        w.writeString(4, r.bigFont);
-        writeExtrasOf(w, r.extras, "AcDbTextStyleTableRecord");
-        w.writeXData(r.xdata);
-    });
+  writeTable(w, d_.textStyles(), [&](const TextStyle& r) {
+    writeRecordStart(w, "STYLE", r, d_.textStyles().handle);
+    w.writeString(100, "AcDbSymbolTableRecord");
+    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
+    w.writeString(100, "AcDbTextStyleTableRecord");
+    bool shape = (r.flags & 1) && r.name.str().rfind("*shape", 0) == 0;
+    w.writeString(2, shape ? std::string_view() : std::string_view(r.name));
+    w.writeInt(70, r.flags);
+    w.writeReal(40, r.fixedHeight);
+    w.writeReal(41, r.widthFactor);
+    w.writeReal(50, r.oblique);
+    w.writeInt(71, r.generation);
+    w.writeReal(42, r.lastHeight);
+    w.writeString(3, r.font);
+    w.writeString(4, r.bigFont);
+    writeExtrasOf(w, r.extras, "AcDbTextStyleTableRecord");
+    w.writeXData(r.xdata);
+  });
 
-    writeTable(w, d_.views(), generic("VIEW", "AcDbViewTableRecord", false, d_.views().handle));
-    writeTable(w, d_.ucss(), generic("UCS", "AcDbUCSTableRecord", false, d_.ucss().handle));
+  writeTable(w, d_.views(), generic("VIEW", "AcDbViewTableRecord", false, d_.views().handle));
+  writeTable(w, d_.ucss(), generic("UCS", "AcDbUCSTableRecord", false, d_.ucss().handle));
 
-    Handle appTable = d_.appIds().handle;
-    auto writeApp = [&](const AppId& r) {
-        writeRecordStart(w, "APPID", r, appTable);
-        w.writeString(100, "AcDbSymbolTableRecord");
-        writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-        w.writeString(100, "AcDbRegAppTableRecord");
-        w.writeString(2, r.name);
-        w.writeInt(70, r.flags);
-        writeExtrasOf(w, r.extras, "AcDbRegAppTableRecord");
-        w.writeXData(r.xdata);
-    };
-    writeTable(w, d_.appIds(), writeApp, missingApps_.size(), [&] {
-        for (const std::string& app : missingApps_) {
-            AppId a;
-            a.name = Name(app);
-            writeApp(a);
-        }
-    });
+  Handle appTable = d_.appIds().handle;
+  auto writeApp = [&](const AppId& r) {
+    writeRecordStart(w, "APPID", r, appTable);
+    w.writeString(100, "AcDbSymbolTableRecord");
+    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
+    w.writeString(100, "AcDbRegAppTableRecord");
+    w.writeString(2, r.name);
+    w.writeInt(70, r.flags);
+    writeExtrasOf(w, r.extras, "AcDbRegAppTableRecord");
+    w.writeXData(r.xdata);
+  };
+  writeTable(w, d_.appIds(), writeApp, missingApps_.size(), [&] {
+    for (const std::string& app : missingApps_) {
+      AppId a;
+      a.name = Name(app);
+      writeApp(a);
+    }
+  });
 
-    writeTable(w, d_.dimStyles(), generic("DIMSTYLE", "AcDbDimStyleTableRecord", true, d_.dimStyles().handle));
-    writeBlockRecords(w);
-    w.writeString(0, "ENDSEC");
+  writeTable(w, d_.dimStyles(), generic("DIMSTYLE", "AcDbDimStyleTableRecord", true, d_.dimStyles().handle));
+  writeBlockRecords(w);
+  w.writeString(0, "ENDSEC");
 }
 
 void DrawingWriter::writeBlockRecords(TagWriter& w) {
-    const BlockTable& t = d_.blocks();
-    w.writeString(0, "TABLE");
-    w.writeString(2, "BLOCK_RECORD");
-    w.writeHandle(5, t.handle);
-    w.writeHandle(330, 0);
-    w.writeString(100, "AcDbSymbolTable");
-    w.writeInt(70, static_cast<std::int64_t>(t.size()));
-    for (const RawTag& x : t.headExtras) w.writeRaw(x);
-    for (const auto& b : t) {
-        w.writeString(0, "BLOCK_RECORD");
-        w.writeHandle(5, b->recordHandle);
-        w.writeRawTags(b->recordAppData);
-        w.writeHandle(330, t.handle);
-        w.writeString(100, "AcDbSymbolTableRecord");
-        writeExtrasOf(w, b->recordExtras, "AcDbSymbolTableRecord");
-        w.writeString(100, "AcDbBlockTableRecord");
-        w.writeString(2, b->name);
-        w.writeHandle(340, b->layout);
-        if (version_ >= 1021) {
-            w.writeInt(70, b->insertUnits);
-            w.writeInt(280, b->explodable ? 1 : 0);
-            w.writeInt(281, b->scalable ? 1 : 0);
-        }
-        writeExtrasOf(w, b->recordExtras, "AcDbBlockTableRecord");
-        w.writeXData(b->recordXData);
+  const BlockTable& t = d_.blocks();
+  w.writeString(0, "TABLE");
+  w.writeString(2, "BLOCK_RECORD");
+  w.writeHandle(5, t.handle);
+  w.writeHandle(330, 0);
+  w.writeString(100, "AcDbSymbolTable");
+  w.writeInt(70, static_cast<std::int64_t>(t.size()));
+  for (const RawTag& x : t.headExtras) w.writeRaw(x);
+  for (const auto& b : t) {
+    w.writeString(0, "BLOCK_RECORD");
+    w.writeHandle(5, b->recordHandle);
+    w.writeRawTags(b->recordAppData);
+    w.writeHandle(330, t.handle);
+    w.writeString(100, "AcDbSymbolTableRecord");
+    writeExtrasOf(w, b->recordExtras, "AcDbSymbolTableRecord");
+    w.writeString(100, "AcDbBlockTableRecord");
+    w.writeString(2, b->name);
+    w.writeHandle(340, b->layout);
+    if (version_ >= 1021) {
+      w.writeInt(70, b->insertUnits);
+      w.writeInt(280, b->explodable ? 1 : 0);
+      w.writeInt(281, b->scalable ? 1 : 0);
     }
-    w.writeString(0, "ENDTAB");
+    writeExtrasOf(w, b->recordExtras, "AcDbBlockTableRecord");
+    w.writeXData(b->recordXData);
+  }
+  w.writeString(0, "ENDTAB");
 }
 
 void DrawingWriter::writeBlocks(TagWriter& w) {
-    w.writeString(0, "SECTION");
-    w.writeString(2, "BLOCKS");
-    for (const auto& b : d_.blocks()) {
-        bool paper = b->isPaperSpace();
-        w.writeString(0, "BLOCK");
-        w.writeHandle(5, b->blockHandle);
-        w.writeRawTags(b->blockAppData);
-        w.writeHandle(330, b->recordHandle);
-        w.writeString(100, "AcDbEntity");
-        if (paper) w.writeInt(67, 1);
-        w.writeString(8, b->layer);
-        writeExtrasOf(w, b->blockExtras, "AcDbEntity");
-        w.writeString(100, "AcDbBlockBegin");
-        w.writeString(2, b->name);
-        w.writeInt(70, b->blockFlags);
-        w.writePoint(10, b->base);
-        w.writeString(3, b->name);
-        w.writeString(1, b->xrefPath);
-        if (!b->description.empty()) w.writeString(4, b->description);
-        writeExtrasOf(w, b->blockExtras, "AcDbBlockBegin");
-        writeExtrasOf(w, b->blockExtras, "");
-        w.writeXData(b->blockXData);
-        for (const auto& e : b->entities)
-            if (!e->erased()) writeEntity(w, *e, b->recordHandle);
-        w.writeString(0, "ENDBLK");
-        w.writeHandle(5, b->endHandle);
-        w.writeHandle(330, b->recordHandle);
-        w.writeString(100, "AcDbEntity");
-        if (paper) w.writeInt(67, 1);
-        w.writeString(8, b->layer);
-        w.writeString(100, "AcDbBlockEnd");
-        w.writeRawTags(b->endExtras);
-    }
-    w.writeString(0, "ENDSEC");
+  w.writeString(0, "SECTION");
+  w.writeString(2, "BLOCKS");
+  for (const auto& b : d_.blocks()) {
+    bool paper = b->isPaperSpace();
+    w.writeString(0, "BLOCK");
+    w.writeHandle(5, b->blockHandle);
+    w.writeRawTags(b->blockAppData);
+    w.writeHandle(330, b->recordHandle);
+    w.writeString(100, "AcDbEntity");
+    if (paper) w.writeInt(67, 1);
+    w.writeString(8, b->layer);
+    writeExtrasOf(w, b->blockExtras, "AcDbEntity");
+    w.writeString(100, "AcDbBlockBegin");
+    w.writeString(2, b->name);
+    w.writeInt(70, b->blockFlags);
+    w.writePoint(10, b->base);
+    w.writeString(3, b->name);
+    w.writeString(1, b->xrefPath);
+    if (!b->description.empty()) w.writeString(4, b->description);
+    writeExtrasOf(w, b->blockExtras, "AcDbBlockBegin");
+    writeExtrasOf(w, b->blockExtras, "");
+    w.writeXData(b->blockXData);
+    for (const auto& e : b->entities)
+      if (!e->erased()) writeEntity(w, *e, b->recordHandle);
+    w.writeString(0, "ENDBLK");
+    w.writeHandle(5, b->endHandle);
+    w.writeHandle(330, b->recordHandle);
+    w.writeString(100, "AcDbEntity");
+    if (paper) w.writeInt(67, 1);
+    w.writeString(8, b->layer);
+    w.writeString(100, "AcDbBlockEnd");
+    w.writeRawTags(b->endExtras);
+  }
+  w.writeString(0, "ENDSEC");
 }
 
 void DrawingWriter::writeEntities(TagWriter& w) {
-    w.writeString(0, "SECTION");
-    w.writeString(2, "ENTITIES");
-    const BlockDef* model = d_.blocks().find("*Model_Space");
-    const BlockDef* paper = d_.blocks().find("*Paper_Space");
-    Handle mh = model ? model->recordHandle : 0, ph = paper ? paper->recordHandle : 0;
-    for (const Entity& e : d_.modelSpace()) writeEntity(w, e, mh);
-    for (const Entity& e : d_.paperSpace()) writeEntity(w, e, ph);
-    w.writeString(0, "ENDSEC");
+  w.writeString(0, "SECTION");
+  w.writeString(2, "ENTITIES");
+  const BlockDef* model = d_.blocks().find("*Model_Space");
+  const BlockDef* paper = d_.blocks().find("*Paper_Space");
+  Handle mh = model ? model->recordHandle : 0, ph = paper ? paper->recordHandle : 0;
+  for (const Entity& e : d_.modelSpace()) writeEntity(w, e, mh);
+  for (const Entity& e : d_.paperSpace()) writeEntity(w, e, ph);
+  w.writeString(0, "ENDSEC");
 }
 
 void DrawingWriter::writeObjects(TagWriter& w) {
-    w.writeString(0, "SECTION");
-    w.writeString(2, "OBJECTS");
-    // objects owned by erased entities go with them (extension
-    // dictionaries, image reactors), transitively
-    std::unordered_set<Handle> dropped = erased_;
-    bool grew = true;
-    while (grew) {
-        grew = false;
-        for (const DxfObject& o : d_.objects())
-            if (o.owner && dropped.count(o.owner) && !dropped.count(o.handle)) {
-                dropped.insert(o.handle);
-                grew = true;
-            }
-    }
-    // live image entities per image definition (for its reactor list)
-    std::unordered_map<Handle, std::vector<Handle>> reactorsOf;
-    for (const Entity& e : d_.modelSpace())
-        if (e.type() == EntityType::Image) {
-            auto& img = static_cast<const Image&>(e);
-            if (img.imageDefReactor) reactorsOf[img.imageDef].push_back(img.imageDefReactor);
-        }
-
-    Handle groupDict = 0, imageDict = 0;
-    const DxfObject* root = d_.object(d_.rootDictionary);
-    std::vector<std::pair<std::string, Handle>> rootEntries;
-    if (root) rootEntries = dictionaryEntries(*root);
-    for (const auto& [n, h] : rootEntries) {
-        if (n == "ACAD_GROUP") groupDict = h;
-        if (n == "ACAD_IMAGE_DICT") imageDict = h;
+  w.writeString(0, "SECTION");
+  w.writeString(2, "OBJECTS");
+  // objects owned by erased entities go with them (extension
+  // dictionaries, image reactors), transitively
+  std::unordered_set<Handle> dropped = erased_;
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    for (const DxfObject& o : d_.objects())
+      if (o.owner && dropped.count(o.owner) && !dropped.count(o.handle)) {
+        dropped.insert(o.handle);
+        grew = true;
+      }
+  }
+  // live image entities per image definition (for its reactor list)
+  std::unordered_map<Handle, std::vector<Handle>> reactorsOf;
+  for (const Entity& e : d_.modelSpace())
+    if (e.type() == EntityType::Image) {
+      auto& img = static_cast<const Image&>(e);
+      if (img.imageDefReactor) reactorsOf[img.imageDef].push_back(img.imageDefReactor);
     }
 
-    auto writeObject = [&](const DxfObject& o) {
-        w.writeString(0, o.type);
-        writeObjectTags(w, o, o.tags.size());
-    };
-    // the group and image dictionaries list what the drawing holds now
-    auto writeListing = [&](const DxfObject& o, const auto& items) {
-        DxfObject copy = o;
-        std::vector<std::pair<std::string, Handle>> entries;
-        for (const auto& it : items) entries.emplace_back(it->name.str(), it->handle);
-        dictionaryAssign(copy, entries);
-        writeObject(copy);
-    };
-    auto writeDict = [&](const DxfObject& o) {
-        if (o.handle == groupDict) writeListing(o, d_.groups());
-        else if (o.handle == imageDict) writeListing(o, d_.imageDefs());
-        else writeObject(o);
-    };
-    if (root) writeDict(*root);
-    for (const DxfObject& o : d_.objects()) {
-        if (&o == root || dropped.count(o.handle)) continue;
-        if (o.type == "IMAGEDEF_REACTOR" && !d_.entityByHandle(o.owner)) continue;
-        if (o.type == "DICTIONARY") writeDict(o);
-        else if (o.handle == d_.sortTable()) writeSortTable(w, o);
-        else writeObject(o);
-    }
-    for (const auto& g : d_.groups()) {
-        w.writeString(0, "GROUP");
-        w.writeHandle(5, g->handle);
-        std::vector<RawTag> app = g->appData;
-        if (app.empty()) app = {{102, "{ACAD_REACTORS"}, {330, handleToHex(groupDict)}, {102, "}"}};
-        w.writeRawTags(app);
-        w.writeHandle(330, groupDict);
-        w.writeString(100, "AcDbGroup");
-        w.writeString(300, g->description);
-        w.writeInt(70, g->unnamed ? 1 : 0);
-        w.writeInt(71, g->selectable ? 1 : 0);
-        for (Handle h : g->entities)
-            if (d_.entityByHandle(h)) w.writeHandle(340, h);
-        w.writeXData(g->xdata);
-    }
-    for (const auto& def : d_.imageDefs()) {
-        w.writeString(0, "IMAGEDEF");
-        w.writeHandle(5, def->handle);
-        w.writeString(102, "{ACAD_REACTORS");
-        w.writeHandle(330, imageDict);
-        for (Handle r : reactorsOf[def->handle]) w.writeHandle(330, r);
-        w.writeString(102, "}");
-        w.writeHandle(330, imageDict);
-        w.writeString(100, "AcDbRasterImageDef");
-        w.writeInt(90, def->classVersion);
-        w.writeString(1, def->fileName);
-        w.writePoint2(10, def->sizePixels);
-        w.writePoint2(11, def->pixelSize);
-        w.writeInt(280, def->loaded ? 1 : 0);
-        w.writeInt(281, def->resolutionUnits);
-    }
-    w.writeString(0, "ENDSEC");
+  Handle groupDict = 0, imageDict = 0;
+  const DxfObject* root = d_.object(d_.rootDictionary);
+  std::vector<std::pair<std::string, Handle>> rootEntries;
+  if (root) rootEntries = dictionaryEntries(*root);
+  for (const auto& [n, h] : rootEntries) {
+    if (n == "ACAD_GROUP") groupDict = h;
+    if (n == "ACAD_IMAGE_DICT") imageDict = h;
+  }
+
+  auto writeObject = [&](const DxfObject& o) {
+    w.writeString(0, o.type);
+    writeObjectTags(w, o, o.tags.size());
+  };
+  // the group and image dictionaries list what the drawing holds now
+  auto writeListing = [&](const DxfObject& o, const auto& items) {
+    DxfObject copy = o;
+    std::vector<std::pair<std::string, Handle>> entries;
+    for (const auto& it : items) entries.emplace_back(it->name.str(), it->handle);
+    dictionaryAssign(copy, entries);
+    writeObject(copy);
+  };
+  auto writeDict = [&](const DxfObject& o) {
+    if (o.handle == groupDict)
+      writeListing(o, d_.groups());
+    else if (o.handle == imageDict)
+      writeListing(o, d_.imageDefs());
+    else
+      writeObject(o);
+  };
+  if (root) writeDict(*root);
+  for (const DxfObject& o : d_.objects()) {
+    if (&o == root || dropped.count(o.handle)) continue;
+    if (o.type == "IMAGEDEF_REACTOR" && !d_.entityByHandle(o.owner)) continue;
+    if (o.type == "DICTIONARY")
+      writeDict(o);
+    else if (o.handle == d_.sortTable())
+      writeSortTable(w, o);
+    else
+      writeObject(o);
+  }
+  for (const auto& g : d_.groups()) {
+    w.writeString(0, "GROUP");
+    w.writeHandle(5, g->handle);
+    std::vector<RawTag> app = g->appData;
+    if (app.empty()) app = {{102, "{ACAD_REACTORS"}, {330, handleToHex(groupDict)}, {102, "}"}};
+    w.writeRawTags(app);
+    w.writeHandle(330, groupDict);
+    w.writeString(100, "AcDbGroup");
+    w.writeString(300, g->description);
+    w.writeInt(70, g->unnamed ? 1 : 0);
+    w.writeInt(71, g->selectable ? 1 : 0);
+    for (Handle h : g->entities)
+      if (d_.entityByHandle(h)) w.writeHandle(340, h);
+    w.writeXData(g->xdata);
+  }
+  for (const auto& def : d_.imageDefs()) {
+    w.writeString(0, "IMAGEDEF");
+    w.writeHandle(5, def->handle);
+    w.writeString(102, "{ACAD_REACTORS");
+    w.writeHandle(330, imageDict);
+    for (Handle r : reactorsOf[def->handle]) w.writeHandle(330, r);
+    w.writeString(102, "}");
+    w.writeHandle(330, imageDict);
+    w.writeString(100, "AcDbRasterImageDef");
+    w.writeInt(90, def->classVersion);
+    w.writeString(1, def->fileName);
+    w.writePoint2(10, def->sizePixels);
+    w.writePoint2(11, def->pixelSize);
+    w.writeInt(280, def->loaded ? 1 : 0);
+    w.writeInt(281, def->resolutionUnits);
+  }
+  w.writeString(0, "ENDSEC");
 }
 
 // The first `count` tags of an object kept as read, after its handle as the
@@ -562,38 +568,38 @@ void DrawingWriter::writeObjects(TagWriter& w) {
 // object that had none); a second handle tag (a damaged file's) would give
 // a handle twice and is left out.
 void DrawingWriter::writeObjectTags(TagWriter& w, const DxfObject& o, std::size_t count) {
-    if (o.handle) w.writeHandle(5, o.handle);
-    for (std::size_t i = 0; i < count; ++i) {
-        const RawTag& t = o.tags[i];
-        if (t.code == 5 && (i == 0 || o.tags[i - 1].code != 331)) continue;
-        w.writeRaw(t);
-    }
+  if (o.handle) w.writeHandle(5, o.handle);
+  for (std::size_t i = 0; i < count; ++i) {
+    const RawTag& t = o.tags[i];
+    if (t.code == 5 && (i == 0 || o.tags[i - 1].code != 331)) continue;
+    w.writeRaw(t);
+  }
 }
 
 // The sort table keeps its head as read and lists the order drawn now.
 void DrawingWriter::writeSortTable(TagWriter& w, const DxfObject& o) {
-    w.writeString(0, o.type);
-    std::size_t i = 0;
-    bool subclass = false;
-    for (; i < o.tags.size(); ++i) {
-        const RawTag& t = o.tags[i];
-        if (t.code == 331 || (subclass && t.code == 5)) break;
-        if (t.code == 100 && t.value == "AcDbSortentsTable") subclass = true;
-    }
-    writeObjectTags(w, o, i);
-    for (const auto& [entity, sort] : d_.sortHandles()) {
-        w.writeHandle(331, entity);
-        w.writeHandle(5, sort);
-    }
+  w.writeString(0, o.type);
+  std::size_t i = 0;
+  bool subclass = false;
+  for (; i < o.tags.size(); ++i) {
+    const RawTag& t = o.tags[i];
+    if (t.code == 331 || (subclass && t.code == 5)) break;
+    if (t.code == 100 && t.value == "AcDbSortentsTable") subclass = true;
+  }
+  writeObjectTags(w, o, i);
+  for (const auto& [entity, sort] : d_.sortHandles()) {
+    w.writeHandle(331, entity);
+    w.writeHandle(5, sort);
+  }
 }
 
 // --- entry points ---------------------------------------------------------------------
 
 std::string writeDxfString(const Drawing& d, const WriteOptions& opt) {
-    DrawingWriter writer(d, opt);
-    TextTagWriter out(versionOf(d, opt), codepageOf(d));
-    writer.write(out);
-    return std::move(out.buffer());
+  DrawingWriter writer(d, opt);
+  TextTagWriter out(versionOf(d, opt), codepageOf(d));
+  writer.write(out);
+  return std::move(out.buffer());
 }
 
 namespace {
@@ -602,103 +608,104 @@ namespace {
 // it names (relative links resolved from the link's folder), so the link
 // stays a link.
 std::filesystem::path saveTarget(const std::string& path) {
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
-        fs::path next = fs::read_symlink(target, ec);
-        if (ec) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    return target;
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(target, ec)); ++hops) {
+    fs::path next = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;
 }
 
 // Temporary files of earlier saves of `name` that were killed half-way:
 // ".<name>.tmp<pid>" whose process is gone (or is this one).
 void clearStaleTemporaries(const std::filesystem::path& dir, const std::string& name) {
-    namespace fs = std::filesystem;
-    const std::string prefix = "." + name + ".tmp";
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string f = it->path().filename().string();
-        if (f.size() <= prefix.size() || f.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string digits = f.substr(prefix.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(digits));
-        if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
-            std::error_code rm;
-            fs::remove(it->path(), rm);
-        }
+  namespace fs = std::filesystem;
+  const std::string prefix = "." + name + ".tmp";
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string f = it->path().filename().string();
+    if (f.size() <= prefix.size() || f.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = f.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+      std::error_code rm;
+      fs::remove(it->path(), rm);
     }
+  }
 }
 
 }  // namespace
 
 void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions& opt) {
-    namespace fs = std::filesystem;
-    const fs::path target = saveTarget(path);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string shown = path;
+  namespace fs = std::filesystem;
+  const fs::path target = saveTarget(path);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string shown = path;
 
-    // An existing target keeps its permissions (and owner, where we may
-    // set it); a read-only one is not replaced.
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    mode_t mode = 0666;
-    if (exists) {
-        if (!S_ISREG(old.st_mode)) throw DxfFileError("无法写入 " + shown + ": 不是普通文件");
-        if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            throw DxfFileError("无法写入 " + shown + ": 文件是只读的");
-        mode = old.st_mode & 07777;
-    }
-    clearStaleTemporaries(dir, target.filename().string());
+  // An existing target keeps its permissions (and owner, where we may
+  // set it); a read-only one is not replaced.
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  mode_t mode = 0666;
+  if (exists) {
+    if (!S_ISREG(old.st_mode)) throw DxfFileError("无法写入 " + shown + ": 不是普通文件");
+    if ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+      throw DxfFileError("无法写入 " + shown + ": 文件是只读的");
+    mode = old.st_mode & 07777;
+  }
+  clearStaleTemporaries(dir, target.filename().string());
 
-    const std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? 0600 : mode);
-    if (fd < 0) throw DxfFileError("无法写入 " + shown + ": " + platform::SystemErrorText(errno));
-    // From here on every failure removes the temporary file.
-    auto fail = [&](int err, const char* what) {
-        std::remove(tmp.c_str());
-        throw DxfFileError(std::string(what) + shown + ": " + platform::SystemErrorText(err));
-    };
-    if (exists) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away: keep our own */ }
-        if (::fchmod(fd, mode) != 0) {
-            const int err = errno;
-            ::close(fd);
-            fail(err, "无法写入 ");
-        }
+  const std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? 0600 : mode);
+  if (fd < 0) throw DxfFileError("无法写入 " + shown + ": " + platform::SystemErrorText(errno));
+  // From here on every failure removes the temporary file.
+  auto fail = [&](int err, const char* what) {
+    std::remove(tmp.c_str());
+    throw DxfFileError(std::string(what) + shown + ": " + platform::SystemErrorText(err));
+  };
+  if (exists) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) { /* not ours to give away: keep our own */
     }
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        const int err = errno;
-        ::close(fd);
-        fail(err, "无法写入 ");
+    if (::fchmod(fd, mode) != 0) {
+      const int err = errno;
+      ::close(fd);
+      fail(err, "无法写入 ");
     }
-    bool ok = true;
-    int err = 0;  // the error number of the first failed write
-    try {
-        DrawingWriter writer(d, opt);
-        TextTagWriter out(versionOf(d, opt), codepageOf(d), f);
-        writer.write(out);
-        ok = !out.failed();
-        err = out.error();
-    } catch (...) {
-        std::fclose(f);
-        std::remove(tmp.c_str());
-        throw;
-    }
-    if (std::fflush(f) != 0 && ok) ok = false, err = errno;
-    if (::fsync(::fileno(f)) != 0 && ok) ok = false, err = errno;
-    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-    if (!ok) fail(err ? err : EIO, "无法写入 ");
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) fail(errno, "无法替换 ");
-    // The rename itself reaches the disk only with the folder.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+  }
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    fail(err, "无法写入 ");
+  }
+  bool ok = true;
+  int err = 0;  // the error number of the first failed write
+  try {
+    DrawingWriter writer(d, opt);
+    TextTagWriter out(versionOf(d, opt), codepageOf(d), f);
+    writer.write(out);
+    ok = !out.failed();
+    err = out.error();
+  } catch (...) {
+    std::fclose(f);
+    std::remove(tmp.c_str());
+    throw;
+  }
+  if (std::fflush(f) != 0 && ok) ok = false, err = errno;
+  if (::fsync(::fileno(f)) != 0 && ok) ok = false, err = errno;
+  if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+  if (!ok) fail(err ? err : EIO, "无法写入 ");
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) fail(errno, "无法替换 ");
+  // The rename itself reaches the disk only with the folder.
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 }  // namespace dravik::cad

@@ -11,24 +11,24 @@ namespace dravik::cad {
 Handle spareHandle(TagWriter& w) { return w.spareSeed ? w.spareSeed++ : 0; }
 
 void writeExtrasOf(TagWriter& w, const RawTags& extras, std::string_view subclass) {
-    if (extras.empty()) return;
-    bool in = subclass.empty();  // "": the run before any marker (R12 files)
-    for (const RawTag& t : extras) {
-        if (t.code == 100) {
-            in = equalsNoCase(t.value, subclass);
-            continue;
-        }
-        if (in) w.writeRaw(t);
+  if (extras.empty()) return;
+  bool in = subclass.empty();  // "": the run before any marker (R12 files)
+  for (const RawTag& t : extras) {
+    if (t.code == 100) {
+      in = equalsNoCase(t.value, subclass);
+      continue;
     }
+    if (in) w.writeRaw(t);
+  }
 }
 
 void writeSeqend(TagWriter& w, Handle handle, Handle owner, const Name& layer, const RawTags& extras) {
-    w.writeString(0, "SEQEND");
-    w.writeHandle(5, handle ? handle : spareHandle(w));
-    w.writeHandle(330, owner);
-    w.writeString(100, "AcDbEntity");
-    w.writeString(8, layer);
-    w.writeRawTags(extras);
+  w.writeString(0, "SEQEND");
+  w.writeHandle(5, handle ? handle : spareHandle(w));
+  w.writeHandle(330, owner);
+  w.writeString(100, "AcDbEntity");
+  w.writeString(8, layer);
+  w.writeRawTags(extras);
 }
 
 namespace {
@@ -37,120 +37,160 @@ namespace {
 // a file without markers (R12 and older, or a writer that leaves them
 // out) gets them when it is written again.
 struct KindMarkers {
-    std::string_view type;
-    std::string_view markers[2];
+  std::string_view type;
+  std::string_view markers[2];
 };
 constexpr KindMarkers kKindMarkers[] = {
-    {"MTEXT", {"AcDbMText"}},         {"ELLIPSE", {"AcDbEllipse"}},   {"SPLINE", {"AcDbSpline"}},
-    {"RAY", {"AcDbRay"}},             {"XLINE", {"AcDbXline"}},       {"3DFACE", {"AcDbFace"}},
-    {"TRACE", {"AcDbTrace"}},         {"SHAPE", {"AcDbShape"}},       {"VIEWPORT", {"AcDbViewport"}},
-    {"LEADER", {"AcDbLeader"}},       {"TOLERANCE", {"AcDbFcf"}},     {"MLINE", {"AcDbMline"}},
-    {"3DSOLID", {"AcDbModelerGeometry", "AcDb3dSolid"}},              {"BODY", {"AcDbModelerGeometry"}},
-    {"OLE2FRAME", {"AcDbOle2Frame"}}, {"HELIX", {"AcDbSpline", "AcDbHelix"}},
+    {"MTEXT", {"AcDbMText"}},
+    {"ELLIPSE", {"AcDbEllipse"}},
+    {"SPLINE", {"AcDbSpline"}},
+    {"RAY", {"AcDbRay"}},
+    {"XLINE", {"AcDbXline"}},
+    {"3DFACE", {"AcDbFace"}},
+    {"TRACE", {"AcDbTrace"}},
+    {"SHAPE", {"AcDbShape"}},
+    {"VIEWPORT", {"AcDbViewport"}},
+    {"LEADER", {"AcDbLeader"}},
+    {"TOLERANCE", {"AcDbFcf"}},
+    {"MLINE", {"AcDbMline"}},
+    {"3DSOLID", {"AcDbModelerGeometry", "AcDb3dSolid"}},
+    {"BODY", {"AcDbModelerGeometry"}},
+    {"OLE2FRAME", {"AcDbOle2Frame"}},
+    {"HELIX", {"AcDbSpline", "AcDbHelix"}},
 };
 
 bool dimensionBaseCode(int c) {
-    switch (c) {
-        case 2: case 3: case 10: case 20: case 30: case 11: case 21: case 31: case 12: case 22: case 32:
-        case 70: case 1: case 53: case 51: case 71: case 72: case 41: case 42: case 210: case 220: case 230:
-            return true;
-        default:
-            return false;
-    }
+  switch (c) {
+    case 2:
+    case 3:
+    case 10:
+    case 20:
+    case 30:
+    case 11:
+    case 21:
+    case 31:
+    case 12:
+    case 22:
+    case 32:
+    case 70:
+    case 1:
+    case 53:
+    case 51:
+    case 71:
+    case 72:
+    case 41:
+    case 42:
+    case 210:
+    case 220:
+    case 230:
+      return true;
+    default:
+      return false;
+  }
 }
 
 const char* dimensionMarker(int dimtype) {
-    switch (dimtype & 7) {
-        case 0: return "AcDbRotatedDimension";
-        case 1: return "AcDbAlignedDimension";
-        case 2: return "AcDb2LineAngularDimension";
-        case 3: return "AcDbDiametricDimension";
-        case 4: return "AcDbRadialDimension";
-        case 5: return "AcDb3PointAngularDimension";
-        case 6: return "AcDbOrdinateDimension";
-        default: return "AcDbAlignedDimension";
-    }
+  switch (dimtype & 7) {
+    case 0:
+      return "AcDbRotatedDimension";
+    case 1:
+      return "AcDbAlignedDimension";
+    case 2:
+      return "AcDb2LineAngularDimension";
+    case 3:
+      return "AcDbDiametricDimension";
+    case 4:
+      return "AcDbRadialDimension";
+    case 5:
+      return "AcDb3PointAngularDimension";
+    case 6:
+      return "AcDbOrdinateDimension";
+    default:
+      return "AcDbAlignedDimension";
+  }
 }
 
 // A DIMENSION without markers: the common dimension part, then the
 // markers of its kind with the rest.
 void writeMarkerlessDimension(TagWriter& w, const RawTags& tags) {
-    int dimtype = 0;
-    for (const RawTag& t : tags)
-        if (t.code == 70) dimtype = std::atoi(t.value.c_str());
-    w.writeString(100, "AcDbDimension");
-    for (const RawTag& t : tags)
-        if (dimensionBaseCode(t.code)) w.writeRaw(t);
-    if ((dimtype & 7) <= 1) w.writeString(100, "AcDbAlignedDimension");
-    if ((dimtype & 7) == 0) w.writeString(100, "AcDbRotatedDimension");
-    else if ((dimtype & 7) > 1) w.writeString(100, dimensionMarker(dimtype));
-    for (const RawTag& t : tags)
-        if (!dimensionBaseCode(t.code)) w.writeRaw(t);
+  int dimtype = 0;
+  for (const RawTag& t : tags)
+    if (t.code == 70) dimtype = std::atoi(t.value.c_str());
+  w.writeString(100, "AcDbDimension");
+  for (const RawTag& t : tags)
+    if (dimensionBaseCode(t.code)) w.writeRaw(t);
+  if ((dimtype & 7) <= 1) w.writeString(100, "AcDbAlignedDimension");
+  if ((dimtype & 7) == 0)
+    w.writeString(100, "AcDbRotatedDimension");
+  else if ((dimtype & 7) > 1)
+    w.writeString(100, dimensionMarker(dimtype));
+  for (const RawTag& t : tags)
+    if (!dimensionBaseCode(t.code)) w.writeRaw(t);
 }
 
 }  // namespace
 
 std::vector<std::string_view> rawEntityMarkers(std::string_view type) {
-    std::vector<std::string_view> out;
-    for (const KindMarkers& k : kKindMarkers)
-        if (k.type == type)
-            for (std::string_view m : k.markers)
-                if (!m.empty()) out.push_back(m);
-    return out;
+  std::vector<std::string_view> out;
+  for (const KindMarkers& k : kKindMarkers)
+    if (k.type == type)
+      for (std::string_view m : k.markers)
+        if (!m.empty()) out.push_back(m);
+  return out;
 }
 
 void writeRawEntityBody(TagWriter& w, const RawEntity& e) {
-    const RawTags& tags = e.tags;
-    bool hasMarker = std::any_of(tags.begin(), tags.end(), [](const RawTag& t) { return t.code == 100; });
-    if (!hasMarker && e.dxfType() == "DIMENSION") {
-        writeMarkerlessDimension(w, tags);
-        return;
-    }
-    // the kind's own markers come first; a file that had them keeps its own
-    std::vector<std::string_view> markers = rawEntityMarkers(e.dxfType());
-    std::size_t have = 0;
-    for (std::size_t i = 0; i < tags.size() && have < markers.size() && tags[i].code == 100; ++i)
-        if (equalsNoCase(tags[i].value, markers[have])) ++have;
-    if (have == 0 && hasMarker && !markers.empty()) {
-        // a marker of the kind's own further on: the file has its markers
-        for (const RawTag& t : tags)
-            if (t.code == 100 && equalsNoCase(t.value, markers.front())) have = markers.size();
-    }
-    for (std::size_t i = have; i < markers.size(); ++i) w.writeString(100, markers[i]);
-    w.writeRawTags(tags);
+  const RawTags& tags = e.tags;
+  bool hasMarker = std::any_of(tags.begin(), tags.end(), [](const RawTag& t) { return t.code == 100; });
+  if (!hasMarker && e.dxfType() == "DIMENSION") {
+    writeMarkerlessDimension(w, tags);
+    return;
+  }
+  // the kind's own markers come first; a file that had them keeps its own
+  std::vector<std::string_view> markers = rawEntityMarkers(e.dxfType());
+  std::size_t have = 0;
+  for (std::size_t i = 0; i < tags.size() && have < markers.size() && tags[i].code == 100; ++i)
+    if (equalsNoCase(tags[i].value, markers[have])) ++have;
+  if (have == 0 && hasMarker && !markers.empty()) {
+    // a marker of the kind's own further on: the file has its markers
+    for (const RawTag& t : tags)
+      if (t.code == 100 && equalsNoCase(t.value, markers.front())) have = markers.size();
+  }
+  for (std::size_t i = have; i < markers.size(); ++i) w.writeString(100, markers[i]);
+  w.writeRawTags(tags);
 }
 
 void writeVertices(TagWriter& w, const Polyline& p) {
-    bool polyface = p.flags & Polyline::kIsPolyface;
-    const char* vertexSub = (p.flags & Polyline::kIsPolyface) ? "AcDbPolyFaceMeshVertex"
-                            : (p.flags & Polyline::kIsMesh)   ? "AcDbPolygonMeshVertex"
-                            : (p.flags & Polyline::kIs3d)     ? "AcDb3dPolylineVertex"
-                                                              : "AcDb2dVertex";
-    for (const PolyVertex& v : p.vertices) {
-        bool face = polyface && (v.flags & 128) && !(v.flags & 64);
-        w.writeString(0, "VERTEX");
-        w.writeHandle(5, v.handle ? v.handle : spareHandle(w));
-        w.writeHandle(330, p.handle);
-        w.writeString(100, "AcDbEntity");
-        if (p.paperSpace) w.writeInt(67, 1);
-        w.writeString(8, v.layer);
-        writeExtrasOf(w, v.extras, "AcDbEntity");
-        writeExtrasOf(w, v.extras, "");
-        w.writeString(100, "AcDbVertex");
-        writeExtrasOf(w, v.extras, "AcDbVertex");
-        w.writeString(100, face ? "AcDbFaceRecord" : vertexSub);
-        w.writePoint(10, v.location);
-        if (v.startWidth != 0) w.writeReal(40, v.startWidth);
-        if (v.endWidth != 0) w.writeReal(41, v.endWidth);
-        if (v.bulge != 0) w.writeReal(42, v.bulge);
-        w.writeInt(70, v.flags);
-        if (v.flags & 2) w.writeReal(50, v.tangent);
-        for (int k = 0; k < 4; ++k)
-            if (v.faceIndex[k] != 0) w.writeInt(71 + k, v.faceIndex[k]);
-        writeExtrasOf(w, v.extras, face ? "AcDbFaceRecord" : vertexSub);
-        w.writeXData(v.xdata);
-    }
-    writeSeqend(w, p.seqendHandle, p.handle, p.seqendLayer, p.seqendExtras);
+  bool polyface = p.flags & Polyline::kIsPolyface;
+  const char* vertexSub = (p.flags & Polyline::kIsPolyface) ? "AcDbPolyFaceMeshVertex"
+                          : (p.flags & Polyline::kIsMesh)   ? "AcDbPolygonMeshVertex"
+                          : (p.flags & Polyline::kIs3d)     ? "AcDb3dPolylineVertex"
+                                                            : "AcDb2dVertex";
+  for (const PolyVertex& v : p.vertices) {
+    bool face = polyface && (v.flags & 128) && !(v.flags & 64);
+    w.writeString(0, "VERTEX");
+    w.writeHandle(5, v.handle ? v.handle : spareHandle(w));
+    w.writeHandle(330, p.handle);
+    w.writeString(100, "AcDbEntity");
+    if (p.paperSpace) w.writeInt(67, 1);
+    w.writeString(8, v.layer);
+    writeExtrasOf(w, v.extras, "AcDbEntity");
+    writeExtrasOf(w, v.extras, "");
+    w.writeString(100, "AcDbVertex");
+    writeExtrasOf(w, v.extras, "AcDbVertex");
+    w.writeString(100, face ? "AcDbFaceRecord" : vertexSub);
+    w.writePoint(10, v.location);
+    if (v.startWidth != 0) w.writeReal(40, v.startWidth);
+    if (v.endWidth != 0) w.writeReal(41, v.endWidth);
+    if (v.bulge != 0) w.writeReal(42, v.bulge);
+    w.writeInt(70, v.flags);
+    if (v.flags & 2) w.writeReal(50, v.tangent);
+    for (int k = 0; k < 4; ++k)
+      if (v.faceIndex[k] != 0) w.writeInt(71 + k, v.faceIndex[k]);
+    writeExtrasOf(w, v.extras, face ? "AcDbFaceRecord" : vertexSub);
+    w.writeXData(v.xdata);
+  }
+  writeSeqend(w, p.seqendHandle, p.handle, p.seqendLayer, p.seqendExtras);
 }
 
 // --- the outline record of regions ------------------------------------------------
@@ -158,53 +198,53 @@ void writeVertices(TagWriter& w, const Polyline& p) {
 extern const char* const kRegionXDataApp = "DRAVIK_REGION";
 
 bool regionNeedsOutline(const Entity& e) {
-    if (e.type() != EntityType::Region) return false;
-    auto& r = static_cast<const Region&>(e);
-    return r.geometryKnown && !r.faces.empty() && (r.acis.empty() || r.facesChanged);
+  if (e.type() != EntityType::Region) return false;
+  auto& r = static_cast<const Region&>(e);
+  return r.geometryKnown && !r.faces.empty() && (r.acis.empty() || r.facesChanged);
 }
 
 void writeEntityOutline(TagWriter& w, const Entity& e) {
-    if (!regionNeedsOutline(e)) return;
-    auto& r = static_cast<const Region&>(e);
-    w.writeString(1001, kRegionXDataApp);
-    w.writeReal(1040, r.elevation);
-    for (const RegionFace& f : r.faces) {
-        w.writeInt(1070, 0);
-        for (const BulgeVertex& v : f.outer) w.writePoint(1010, Point3{v.p.x, v.p.y, v.bulge});
-        for (const Ring& h : f.holes) {
-            w.writeInt(1070, 1);
-            for (const BulgeVertex& v : h) w.writePoint(1010, Point3{v.p.x, v.p.y, v.bulge});
-        }
+  if (!regionNeedsOutline(e)) return;
+  auto& r = static_cast<const Region&>(e);
+  w.writeString(1001, kRegionXDataApp);
+  w.writeReal(1040, r.elevation);
+  for (const RegionFace& f : r.faces) {
+    w.writeInt(1070, 0);
+    for (const BulgeVertex& v : f.outer) w.writePoint(1010, Point3{v.p.x, v.p.y, v.bulge});
+    for (const Ring& h : f.holes) {
+      w.writeInt(1070, 1);
+      for (const BulgeVertex& v : h) w.writePoint(1010, Point3{v.p.x, v.p.y, v.bulge});
     }
+  }
 }
 
 void takeRegionOutline(Region& rg) {
-    const XData::Record* rec = rg.xdata.find(kRegionXDataApp);
-    if (!rec) return;
-    std::vector<RegionFace> faces;
-    RegionFace* face = nullptr;
-    Ring* ring = nullptr;
-    for (const XItem& it : *rec) {
-        if (it.code == 1070) {
-            int kind = clampToInt(it.number());
-            if (kind == 0) {
-                faces.emplace_back();
-                face = &faces.back();
-                ring = &face->outer;
-            } else if (face) {
-                face->holes.emplace_back();
-                ring = &face->holes.back();
-            }
-        } else if (it.code == 1010 && ring) {
-            Point3 p = std::get<Point3>(it.value);
-            ring->push_back({{p.x, p.y}, p.z});
-        } else if (it.code == 1040) {
-            rg.elevation = it.number();
-        }
+  const XData::Record* rec = rg.xdata.find(kRegionXDataApp);
+  if (!rec) return;
+  std::vector<RegionFace> faces;
+  RegionFace* face = nullptr;
+  Ring* ring = nullptr;
+  for (const XItem& it : *rec) {
+    if (it.code == 1070) {
+      int kind = clampToInt(it.number());
+      if (kind == 0) {
+        faces.emplace_back();
+        face = &faces.back();
+        ring = &face->outer;
+      } else if (face) {
+        face->holes.emplace_back();
+        ring = &face->holes.back();
+      }
+    } else if (it.code == 1010 && ring) {
+      Point3 p = std::get<Point3>(it.value);
+      ring->push_back({{p.x, p.y}, p.z});
+    } else if (it.code == 1040) {
+      rg.elevation = it.number();
     }
-    rg.faces = std::move(faces);
-    rg.geometryKnown = true;
-    rg.xdata.remove(kRegionXDataApp);
+  }
+  rg.faces = std::move(faces);
+  rg.geometryKnown = true;
+  rg.xdata.remove(kRegionXDataApp);
 }
 
 }  // namespace dravik::cad

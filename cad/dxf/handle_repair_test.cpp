@@ -46,111 +46,111 @@ for line, h in changed:
 )PY";
 
 struct Changed {
-    long line;
-    std::string handle;
+  long line;
+  std::string handle;
 };
 
 std::vector<Changed> makeFixture(const testsupport::TempDir& tmp, const std::string& kind, int lines,
                                  const std::string& out) {
-    const std::string script = tmp.str() + "/fixture.py";
-    testsupport::WriteBytes(script, kFixture);
-    int rc = 0;
-    std::istringstream printed(testsupport::RunOracle(script, {kind, std::to_string(lines), out}, &rc, true));
-    EXPECT_EQ(rc, 0) << printed.str();
-    std::vector<Changed> changed;
-    Changed c;
-    while (printed >> c.line >> c.handle) changed.push_back(c);
-    return changed;
+  const std::string script = tmp.str() + "/fixture.py";
+  testsupport::WriteBytes(script, kFixture);
+  int rc = 0;
+  std::istringstream printed(testsupport::RunOracle(script, {kind, std::to_string(lines), out}, &rc, true));
+  EXPECT_EQ(rc, 0) << printed.str();
+  std::vector<Changed> changed;
+  Changed c;
+  while (printed >> c.line >> c.handle) changed.push_back(c);
+  return changed;
 }
 
 std::vector<AuditIssue> renumbered(const LoadReport& report) {
-    std::vector<AuditIssue> out;
-    for (const AuditIssue& i : report.fixed)
-        if (i.code == 105) out.push_back(i);
-    return out;
+  std::vector<AuditIssue> out;
+  for (const AuditIssue& i : report.fixed)
+    if (i.code == 105) out.push_back(i);
+  return out;
 }
 
 // Every handle in model space and the seed above them all, none twice.
 void expectUniqueHandles(const Drawing& d) {
-    std::set<Handle> seen;
-    for (const Entity& e : d.modelSpace()) {
-        EXPECT_NE(e.handle, 0u);
-        EXPECT_LT(e.handle, d.nextHandle());
-        EXPECT_TRUE(seen.insert(e.handle).second) << handleToHex(e.handle) << " twice";
-    }
+  std::set<Handle> seen;
+  for (const Entity& e : d.modelSpace()) {
+    EXPECT_NE(e.handle, 0u);
+    EXPECT_LT(e.handle, d.nextHandle());
+    EXPECT_TRUE(seen.insert(e.handle).second) << handleToHex(e.handle) << " twice";
+  }
 }
 
 // What ezdxf's strict reader, its audit and GDAL make of a file we saved.
 void expectSoundForOtherReaders(const std::string& path, int features) {
-    int rc = 0;
-    const std::string audit = oracle("audit " + path, &rc);
-    EXPECT_EQ(rc, 0) << audit;
-    EXPECT_EQ(audit.substr(0, audit.find('\n')), "errors 0 fixes 0") << audit;
-    const std::string check = oracle("check " + path, &rc);
-    EXPECT_EQ(rc, 0) << check;
-    EXPECT_EQ(check.find("refused"), std::string::npos) << check;
-    EXPECT_EQ(check.find("duplicate"), std::string::npos) << check;
-    EXPECT_EQ(check.find("dangling"), std::string::npos) << check;
-    EXPECT_NE(check.find("gdal features " + std::to_string(features) + "\n"), std::string::npos) << check;
+  int rc = 0;
+  const std::string audit = oracle("audit " + path, &rc);
+  EXPECT_EQ(rc, 0) << audit;
+  EXPECT_EQ(audit.substr(0, audit.find('\n')), "errors 0 fixes 0") << audit;
+  const std::string check = oracle("check " + path, &rc);
+  EXPECT_EQ(rc, 0) << check;
+  EXPECT_EQ(check.find("refused"), std::string::npos) << check;
+  EXPECT_EQ(check.find("duplicate"), std::string::npos) << check;
+  EXPECT_EQ(check.find("dangling"), std::string::npos) << check;
+  EXPECT_NE(check.find("gdal features " + std::to_string(features) + "\n"), std::string::npos) << check;
 }
 
 TEST(HandleRepair, AHandleAtTheTopOfTheRangeIsRenumberedAndNewHandlesNeverWrap) {
-    const testsupport::TempDir tmp("dravik_handles_top");
-    const std::string in = tmp.str() + "/in.dxf", out = tmp.str() + "/out.dxf";
-    const std::vector<Changed> changed = makeFixture(tmp, "top", 5, in);
-    ASSERT_EQ(changed.size(), 1u);
+  const testsupport::TempDir tmp("dravik_handles_top");
+  const std::string in = tmp.str() + "/in.dxf", out = tmp.str() + "/out.dxf";
+  const std::vector<Changed> changed = makeFixture(tmp, "top", 5, in);
+  ASSERT_EQ(changed.size(), 1u);
 
-    LoadReport report;
-    std::unique_ptr<Drawing> d = readDxfFile(in, {}, &report);
-    const std::vector<AuditIssue> moved = renumbered(report);
-    ASSERT_EQ(moved.size(), 1u);
-    const Handle now = d->modelSpace()[0].handle;
-    EXPECT_EQ(moved[0].message, "第 " + std::to_string(changed[0].line) +
-                                    " 行: LINE 的句柄 FFFFFFFFFFFFFFFF 已到句柄范围的尽头，改为 " + handleToHex(now));
-    // the seed stays where the file's other handles put it, far below the top
-    EXPECT_LT(d->nextHandle(), Handle{1} << 32);
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfFile(in, {}, &report);
+  const std::vector<AuditIssue> moved = renumbered(report);
+  ASSERT_EQ(moved.size(), 1u);
+  const Handle now = d->modelSpace()[0].handle;
+  EXPECT_EQ(moved[0].message, "第 " + std::to_string(changed[0].line) +
+                                  " 行: LINE 的句柄 FFFFFFFFFFFFFFFF 已到句柄范围的尽头，改为 " + handleToHex(now));
+  // the seed stays where the file's other handles put it, far below the top
+  EXPECT_LT(d->nextHandle(), Handle{1} << 32);
 
-    for (int i = 0; i < 5; ++i) d->add(std::make_unique<Line>(Point3{0, 10.0 + i, 0}, Point3{1, 10.0 + i, 0}));
-    expectUniqueHandles(*d);
-    writeDxfFile(*d, out);
-    expectSoundForOtherReaders(out, 11);
+  for (int i = 0; i < 5; ++i) d->add(std::make_unique<Line>(Point3{0, 10.0 + i, 0}, Point3{1, 10.0 + i, 0}));
+  expectUniqueHandles(*d);
+  writeDxfFile(*d, out);
+  expectSoundForOtherReaders(out, 11);
 
-    // read again, nothing is left to repair
-    LoadReport again;
-    readDxfFile(out, {}, &again);
-    EXPECT_TRUE(renumbered(again).empty());
+  // read again, nothing is left to repair
+  LoadReport again;
+  readDxfFile(out, {}, &again);
+  EXPECT_TRUE(renumbered(again).empty());
 }
 
 TEST(HandleRepair, ANewEntityNeverKeepsAHandleAtTheTop) {
-    Drawing d;
-    auto line = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0});
-    line->handle = ~Handle{0};
-    Entity& added = d.add(std::move(line));
-    EXPECT_LE(added.handle, Drawing::kLastFileHandle);
-    EXPECT_EQ(d.nextHandle(), added.handle + 1);
-    EXPECT_EQ(d.entityByHandle(added.handle), &added);
-    EXPECT_EQ(d.entityByHandle(~Handle{0}), nullptr);
+  Drawing d;
+  auto line = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0});
+  line->handle = ~Handle{0};
+  Entity& added = d.add(std::move(line));
+  EXPECT_LE(added.handle, Drawing::kLastFileHandle);
+  EXPECT_EQ(d.nextHandle(), added.handle + 1);
+  EXPECT_EQ(d.entityByHandle(added.handle), &added);
+  EXPECT_EQ(d.entityByHandle(~Handle{0}), nullptr);
 }
 
 TEST(HandleRepair, RepeatedHandlesAreRenumberedEachWithItsLine) {
-    const testsupport::TempDir tmp("dravik_handles_repeated");
-    const std::string in = tmp.str() + "/in.dxf", out = tmp.str() + "/out.dxf";
-    const int lines = 600;
-    const std::vector<Changed> changed = makeFixture(tmp, "repeat", lines, in);
-    ASSERT_EQ(changed.size(), static_cast<std::size_t>(lines - 3));
+  const testsupport::TempDir tmp("dravik_handles_repeated");
+  const std::string in = tmp.str() + "/in.dxf", out = tmp.str() + "/out.dxf";
+  const int lines = 600;
+  const std::vector<Changed> changed = makeFixture(tmp, "repeat", lines, in);
+  ASSERT_EQ(changed.size(), static_cast<std::size_t>(lines - 3));
 
-    LoadReport report;
-    std::unique_ptr<Drawing> d = readDxfFile(in, {}, &report);
-    const std::vector<AuditIssue> moved = renumbered(report);
-    ASSERT_EQ(moved.size(), changed.size());
-    for (std::size_t i = 0; i < moved.size(); ++i) {
-        const std::string head = "第 " + std::to_string(changed[i].line) + " 行: LINE 的句柄 " + changed[i].handle +
-                                 " 已属于 LINE，改为 " + handleToHex(d->modelSpace()[i + 3].handle);
-        EXPECT_EQ(moved[i].message, head) << i;
-    }
-    expectUniqueHandles(*d);
-    writeDxfFile(*d, out);
-    expectSoundForOtherReaders(out, lines + 1);
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfFile(in, {}, &report);
+  const std::vector<AuditIssue> moved = renumbered(report);
+  ASSERT_EQ(moved.size(), changed.size());
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    const std::string head = "第 " + std::to_string(changed[i].line) + " 行: LINE 的句柄 " + changed[i].handle +
+                             " 已属于 LINE，改为 " + handleToHex(d->modelSpace()[i + 3].handle);
+    EXPECT_EQ(moved[i].message, head) << i;
+  }
+  expectUniqueHandles(*d);
+  writeDxfFile(*d, out);
+  expectSoundForOtherReaders(out, lines + 1);
 }
 
 }  // namespace

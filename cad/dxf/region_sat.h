@@ -9,8 +9,8 @@
 // which this database reads back and other programs keep.
 #pragma once
 
-#include "cad/dxf/dxf_tags.h"
 #include "cad/db/entity_region.h"
+#include "cad/dxf/dxf_tags.h"
 
 namespace dravik::cad {
 

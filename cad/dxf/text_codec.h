@@ -11,27 +11,27 @@
 namespace dravik::cad {
 
 class TextCodec {
-public:
-    /// `codepage` as $DWGCODEPAGE names it; utf8 true for AC1021 and later.
-    TextCodec(std::string_view codepage, bool utf8);
-    ~TextCodec();
-    TextCodec(const TextCodec&) = delete;
-    TextCodec& operator=(const TextCodec&) = delete;
+ public:
+  /// `codepage` as $DWGCODEPAGE names it; utf8 true for AC1021 and later.
+  TextCodec(std::string_view codepage, bool utf8);
+  ~TextCodec();
+  TextCodec(const TextCodec&) = delete;
+  TextCodec& operator=(const TextCodec&) = delete;
 
-    /// File bytes to UTF-8, \U+XXXX escapes resolved.  Bytes that do not
-    /// decode are replaced by U+FFFD and `ok` set false.
-    std::string decode(std::string_view bytes, bool* ok = nullptr);
-    /// UTF-8 to file bytes; characters the code page lacks become \U+XXXX.
-    std::string encode(std::string_view utf8);
-    bool utf8() const { return utf8_; }
-    /// iconv name of the code page ("GBK", "CP1252", ...).
-    const std::string& charset() const { return charset_; }
+  /// File bytes to UTF-8, \U+XXXX escapes resolved.  Bytes that do not
+  /// decode are replaced by U+FFFD and `ok` set false.
+  std::string decode(std::string_view bytes, bool* ok = nullptr);
+  /// UTF-8 to file bytes; characters the code page lacks become \U+XXXX.
+  std::string encode(std::string_view utf8);
+  bool utf8() const { return utf8_; }
+  /// iconv name of the code page ("GBK", "CP1252", ...).
+  const std::string& charset() const { return charset_; }
 
-private:
-    bool utf8_;
-    std::string charset_;
-    void* toUtf8_ = reinterpret_cast<void*>(-1);
-    void* fromUtf8_ = reinterpret_cast<void*>(-1);
+ private:
+  bool utf8_;
+  std::string charset_;
+  void* toUtf8_ = reinterpret_cast<void*>(-1);
+  void* fromUtf8_ = reinterpret_cast<void*>(-1);
 };
 
 /// iconv name for a $DWGCODEPAGE value; "CP1252" when unknown.

@@ -23,10 +23,10 @@ inline bool isFlatBulge(double bulge) { return std::fabs(bulge) < kFlatBulge; }
 
 /// Centre, radius and angles of the arc of one bulged segment.
 struct BulgeArc {
-    Point2 center;
-    double radius = 0;
-    double startAngle = 0;  // radians
-    double endAngle = 0;    // radians, counter-clockwise sweep from startAngle when bulge > 0
+  Point2 center;
+  double radius = 0;
+  double startAngle = 0;  // radians
+  double endAngle = 0;    // radians, counter-clockwise sweep from startAngle when bulge > 0
 };
 BulgeArc bulgeToArc(Point2 a, Point2 b, double bulge);
 /// Bulge of the arc from a to b about centre c, counter-clockwise when ccw.

@@ -18,81 +18,81 @@ namespace {
 constexpr std::size_t kIndexRun = Drawing::kIndexRun;
 
 std::vector<Box> indexParts(const Entity& e) {
-    if (e.type() != EntityType::LwPolyline) return {};
-    const auto& p = static_cast<const LwPolyline&>(e);
-    const std::size_t n = p.points.size();
-    const bool plain = p.extrusion.x == 0 && p.extrusion.y == 0 && p.extrusion.z > 0;
-    if (n <= 4 * kIndexRun || !plain || p.hasBulges()) return {};
-    const std::size_t segments = p.closed ? n : n - 1;
-    std::vector<Box> parts;
-    parts.reserve(segments / kIndexRun + 1);
-    for (std::size_t first = 0; first < segments; first += kIndexRun) {
-        Box b;
-        const std::size_t last = std::min(first + kIndexRun, segments);
-        for (std::size_t i = first; i <= last; ++i) b.extend(Point3{p.points[i % n].x, p.points[i % n].y, p.elevation});
-        parts.push_back(b);
-    }
-    return parts;
+  if (e.type() != EntityType::LwPolyline) return {};
+  const auto& p = static_cast<const LwPolyline&>(e);
+  const std::size_t n = p.points.size();
+  const bool plain = p.extrusion.x == 0 && p.extrusion.y == 0 && p.extrusion.z > 0;
+  if (n <= 4 * kIndexRun || !plain || p.hasBulges()) return {};
+  const std::size_t segments = p.closed ? n : n - 1;
+  std::vector<Box> parts;
+  parts.reserve(segments / kIndexRun + 1);
+  for (std::size_t first = 0; first < segments; first += kIndexRun) {
+    Box b;
+    const std::size_t last = std::min(first + kIndexRun, segments);
+    for (std::size_t i = first; i <= last; ++i) b.extend(Point3{p.points[i % n].x, p.points[i % n].y, p.elevation});
+    parts.push_back(b);
+  }
+  return parts;
 }
 
 class DrawingIndex final : public SpatialCache {
-public:
-    explicit DrawingIndex(const Drawing& d) : d_(d) {}
+ public:
+  explicit DrawingIndex(const Drawing& d) : d_(d) {}
 
-    void changed(const Entity& e) override {
-        if (ready_) index_.set(&e, boundingBox(e, &d_), indexParts(e));
-    }
-    void removed(const Entity& e) override {
-        if (ready_) index_.remove(&e);
-    }
-    void query(const Box& box, std::vector<const Entity*>& out) override {
-        ensureIndex();
-        index_.query(box, out);
-    }
-    bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) override {
-        ensureIndex();
-        return index_.partsMeeting(&e, box, runs);
-    }
-    Box extents() override {
-        if (ready_) return index_.extents();
-        // Opening a drawing asks for its extents (the first view) long
-        // before, if ever, a query needs the index; one pass over the boxes
-        // costs far less than building the tree, which would take longer
-        // than reading the file.  A large drawing's boxes are found on a few
-        // threads at once.
-        const std::vector<const Entity*> items = live();
-        const std::size_t n = threadsFor(items.size(), 16384);
-        std::vector<Box> boxes(n);
-        onThreads(n, [&](std::size_t k) {
-            for (std::size_t i = items.size() * k / n, end = items.size() * (k + 1) / n; i < end; ++i)
-                SpatialIndex::extendExtents(boxes[k], boundingBox(*items[i], &d_), indexParts(*items[i]));
-        });
-        Box b;
-        for (const Box& part : boxes) b.extend(part);
-        return b;
-    }
+  void changed(const Entity& e) override {
+    if (ready_) index_.set(&e, boundingBox(e, &d_), indexParts(e));
+  }
+  void removed(const Entity& e) override {
+    if (ready_) index_.remove(&e);
+  }
+  void query(const Box& box, std::vector<const Entity*>& out) override {
+    ensureIndex();
+    index_.query(box, out);
+  }
+  bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) override {
+    ensureIndex();
+    return index_.partsMeeting(&e, box, runs);
+  }
+  Box extents() override {
+    if (ready_) return index_.extents();
+    // Opening a drawing asks for its extents (the first view) long
+    // before, if ever, a query needs the index; one pass over the boxes
+    // costs far less than building the tree, which would take longer
+    // than reading the file.  A large drawing's boxes are found on a few
+    // threads at once.
+    const std::vector<const Entity*> items = live();
+    const std::size_t n = threadsFor(items.size(), 16384);
+    std::vector<Box> boxes(n);
+    onThreads(n, [&](std::size_t k) {
+      for (std::size_t i = items.size() * k / n, end = items.size() * (k + 1) / n; i < end; ++i)
+        SpatialIndex::extendExtents(boxes[k], boundingBox(*items[i], &d_), indexParts(*items[i]));
+    });
+    Box b;
+    for (const Box& part : boxes) b.extend(part);
+    return b;
+  }
 
-private:
-    std::vector<const Entity*> live() const {
-        std::vector<const Entity*> items;
-        items.reserve(d_.modelSpace().size());
-        for (const Entity& e : d_.modelSpace()) items.push_back(&e);
-        return items;
-    }
-    // built at the first query after loading
-    void ensureIndex() {
-        if (ready_) return;
-        const std::vector<const Entity*> items = live();
-        index_.clear();
-        index_.reserve(items.size());
-        for (const Entity* e : items) index_.add(e, boundingBox(*e, &d_), indexParts(*e));
-        index_.build();
-        ready_ = true;
-    }
+ private:
+  std::vector<const Entity*> live() const {
+    std::vector<const Entity*> items;
+    items.reserve(d_.modelSpace().size());
+    for (const Entity& e : d_.modelSpace()) items.push_back(&e);
+    return items;
+  }
+  // built at the first query after loading
+  void ensureIndex() {
+    if (ready_) return;
+    const std::vector<const Entity*> items = live();
+    index_.clear();
+    index_.reserve(items.size());
+    for (const Entity* e : items) index_.add(e, boundingBox(*e, &d_), indexParts(*e));
+    index_.build();
+    ready_ = true;
+  }
 
-    const Drawing& d_;
-    SpatialIndex index_;
-    bool ready_ = false;
+  const Drawing& d_;
+  SpatialIndex index_;
+  bool ready_ = false;
 };
 
 }  // namespace

@@ -32,40 +32,40 @@ constexpr double kMaxChordAngle = kTwoPi / 4096;
 // Its functions are pointers of the same names here, so that the calls
 // below (which find these before the library's own declarations) read as
 // GEOS's documentation writes them.
-#define DRAVIK_GEOS_FUNCTIONS(X) \
-    X(GEOSArea_r) \
-    X(GEOSClipByRect_r) \
-    X(GEOSContext_setErrorMessageHandler_r) \
-    X(GEOSContext_setNoticeMessageHandler_r) \
-    X(GEOSCoordSeq_copyFromBuffer_r) \
-    X(GEOSCoordSeq_getSize_r) \
-    X(GEOSCoordSeq_getXY_r) \
-    X(GEOSDifference_r) \
-    X(GEOSGeomTypeId_r) \
-    X(GEOSGeom_createCollection_r) \
-    X(GEOSGeom_createLinearRing_r) \
-    X(GEOSGeom_clone_r) \
-    X(GEOSGeom_createPolygon_r) \
-    X(GEOSGeom_destroy_r) \
-    X(GEOSGeom_getCoordSeq_r) \
-    X(GEOSGeom_getXMax_r) \
-    X(GEOSGeom_getXMin_r) \
-    X(GEOSGeom_getYMax_r) \
-    X(GEOSGeom_getYMin_r) \
-    X(GEOSGetExteriorRing_r) \
-    X(GEOSGetGeometryN_r) \
-    X(GEOSGetInteriorRingN_r) \
-    X(GEOSGetNumCoordinates_r) \
-    X(GEOSGetNumGeometries_r) \
-    X(GEOSGetNumInteriorRings_r) \
-    X(GEOSIntersection_r) \
-    X(GEOSMakeValid_r) \
-    X(GEOSUnaryUnion_r) \
-    X(GEOSUnion_r) \
-    X(GEOS_finish_r) \
-    X(GEOS_init_r) \
-    X(GEOSisEmpty_r) \
-    X(GEOSisValid_r)
+#define DRAVIK_GEOS_FUNCTIONS(X)           \
+  X(GEOSArea_r)                            \
+  X(GEOSClipByRect_r)                      \
+  X(GEOSContext_setErrorMessageHandler_r)  \
+  X(GEOSContext_setNoticeMessageHandler_r) \
+  X(GEOSCoordSeq_copyFromBuffer_r)         \
+  X(GEOSCoordSeq_getSize_r)                \
+  X(GEOSCoordSeq_getXY_r)                  \
+  X(GEOSDifference_r)                      \
+  X(GEOSGeomTypeId_r)                      \
+  X(GEOSGeom_createCollection_r)           \
+  X(GEOSGeom_createLinearRing_r)           \
+  X(GEOSGeom_clone_r)                      \
+  X(GEOSGeom_createPolygon_r)              \
+  X(GEOSGeom_destroy_r)                    \
+  X(GEOSGeom_getCoordSeq_r)                \
+  X(GEOSGeom_getXMax_r)                    \
+  X(GEOSGeom_getXMin_r)                    \
+  X(GEOSGeom_getYMax_r)                    \
+  X(GEOSGeom_getYMin_r)                    \
+  X(GEOSGetExteriorRing_r)                 \
+  X(GEOSGetGeometryN_r)                    \
+  X(GEOSGetInteriorRingN_r)                \
+  X(GEOSGetNumCoordinates_r)               \
+  X(GEOSGetNumGeometries_r)                \
+  X(GEOSGetNumInteriorRings_r)             \
+  X(GEOSIntersection_r)                    \
+  X(GEOSMakeValid_r)                       \
+  X(GEOSUnaryUnion_r)                      \
+  X(GEOSUnion_r)                           \
+  X(GEOS_finish_r)                         \
+  X(GEOS_init_r)                           \
+  X(GEOSisEmpty_r)                         \
+  X(GEOSisValid_r)
 
 #define DRAVIK_GEOS_POINTER(f) decltype(&::f) f = nullptr;
 DRAVIK_GEOS_FUNCTIONS(DRAVIK_GEOS_POINTER)
@@ -73,164 +73,164 @@ DRAVIK_GEOS_FUNCTIONS(DRAVIK_GEOS_POINTER)
 
 // Whether GEOS could be opened, with every function the regions use.
 bool loadGeos() {
-    static const bool loaded = [] {
-        void* lib = ::dlopen("libgeos_c.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return false;
-        bool all = true;
+  static const bool loaded = [] {
+    void* lib = ::dlopen("libgeos_c.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    bool all = true;
 #define DRAVIK_GEOS_LOOKUP(f) all = (f = reinterpret_cast<decltype(f)>(::dlsym(lib, #f))) && all;
-        DRAVIK_GEOS_FUNCTIONS(DRAVIK_GEOS_LOOKUP)
+    DRAVIK_GEOS_FUNCTIONS(DRAVIK_GEOS_LOOKUP)
 #undef DRAVIK_GEOS_LOOKUP
-        return all;
-    }();
-    return loaded;
+    return all;
+  }();
+  return loaded;
 }
 
 void geosMessage(const char*, void*) {}
 
 class Geos {
-public:
-    Geos() : h_(loadGeos() ? GEOS_init_r() : nullptr) {
-        if (!h_) return;
-        GEOSContext_setNoticeMessageHandler_r(h_, geosMessage, nullptr);
-        GEOSContext_setErrorMessageHandler_r(h_, geosMessage, nullptr);
-    }
-    ~Geos() {
-        if (h_) GEOS_finish_r(h_);
-    }
-    // false when GEOS cannot be had: no region can be made
-    bool ok() const { return h_ != nullptr; }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
-    GEOSContextHandle_t h() const { return h_; }
+ public:
+  Geos() : h_(loadGeos() ? GEOS_init_r() : nullptr) {
+    if (!h_) return;
+    GEOSContext_setNoticeMessageHandler_r(h_, geosMessage, nullptr);
+    GEOSContext_setErrorMessageHandler_r(h_, geosMessage, nullptr);
+  }
+  ~Geos() {
+    if (h_) GEOS_finish_r(h_);
+  }
+  // false when GEOS cannot be had: no region can be made
+  bool ok() const { return h_ != nullptr; }
+  Geos(const Geos&) = delete;
+  Geos& operator=(const Geos&) = delete;
+  GEOSContextHandle_t h() const { return h_; }
 
-private:
-    GEOSContextHandle_t h_;
+ private:
+  GEOSContextHandle_t h_;
 };
 
 // One context per thread, kept for the thread's life: making one for each
 // operation cost more than the overlay of two small parcels.
 const Geos& threadGeos() {
-    thread_local const Geos g;
-    return g;
+  thread_local const Geos g;
+  return g;
 }
 
 struct GeomDeleter {
-    GEOSContextHandle_t h;
-    void operator()(GEOSGeometry* g) const {
-        if (g) GEOSGeom_destroy_r(h, g);
-    }
+  GEOSContextHandle_t h;
+  void operator()(GEOSGeometry* g) const {
+    if (g) GEOSGeom_destroy_r(h, g);
+  }
 };
 using GeomPtr = std::unique_ptr<GEOSGeometry, GeomDeleter>;
 
 // --- arcs of the operands ------------------------------------------------------------
 
 struct ArcInfo {
-    Point2 center;
-    double radius;
-    double maxChord;  // longest chord the densification made on it
+  Point2 center;
+  double radius;
+  double maxChord;  // longest chord the densification made on it
 };
 
 struct PointKey {
-    double x, y;
-    bool operator==(const PointKey& o) const { return x == o.x && y == o.y; }
+  double x, y;
+  bool operator==(const PointKey& o) const { return x == o.x && y == o.y; }
 };
 struct PointKeyHash {
-    std::size_t operator()(const PointKey& k) const {
-        std::uint64_t a, b;
-        std::memcpy(&a, &k.x, 8);
-        std::memcpy(&b, &k.y, 8);
-        return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
-    }
+  std::size_t operator()(const PointKey& k) const {
+    std::uint64_t a, b;
+    std::memcpy(&a, &k.x, 8);
+    std::memcpy(&b, &k.y, 8);
+    return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+  }
 };
 
 // Arcs met while densifying, and which arcs each generated point lies on.
 struct ArcTable {
-    std::vector<ArcInfo> arcs;
-    std::unordered_map<PointKey, std::vector<int>, PointKeyHash> onArc;
-    // Arcs on one circle share an entry, so that the pieces of a circle
-    // join up again wherever they meet.
-    int arcFor(Point2 c, double r, double chord) {
-        double tol = 1e-9 * std::max(1.0, r);
-        for (std::size_t i = 0; i < arcs.size(); ++i) {
-            ArcInfo& a = arcs[i];
-            if (std::fabs(a.radius - r) <= tol && std::hypot(a.center.x - c.x, a.center.y - c.y) <= tol) {
-                a.maxChord = std::max(a.maxChord, chord);
-                return static_cast<int>(i);
-            }
-        }
-        arcs.push_back({c, r, chord});
-        return static_cast<int>(arcs.size() - 1);
+  std::vector<ArcInfo> arcs;
+  std::unordered_map<PointKey, std::vector<int>, PointKeyHash> onArc;
+  // Arcs on one circle share an entry, so that the pieces of a circle
+  // join up again wherever they meet.
+  int arcFor(Point2 c, double r, double chord) {
+    double tol = 1e-9 * std::max(1.0, r);
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+      ArcInfo& a = arcs[i];
+      if (std::fabs(a.radius - r) <= tol && std::hypot(a.center.x - c.x, a.center.y - c.y) <= tol) {
+        a.maxChord = std::max(a.maxChord, chord);
+        return static_cast<int>(i);
+      }
     }
-    void mark(Point2 p, int arc) {
-        auto& v = onArc[{p.x, p.y}];
-        if (std::find(v.begin(), v.end(), arc) == v.end()) v.push_back(arc);
-    }
+    arcs.push_back({c, r, chord});
+    return static_cast<int>(arcs.size() - 1);
+  }
+  void mark(Point2 p, int arc) {
+    auto& v = onArc[{p.x, p.y}];
+    if (std::find(v.begin(), v.end(), arc) == v.end()) v.push_back(arc);
+  }
 };
 
 std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) {
-    std::vector<Point2> out;
-    std::size_t n = ring.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Point2 a = ring[i].p, b = ring[(i + 1) % n].p;
-        double bulge = ring[i].bulge;
-        out.push_back(a);
-        if (bulge == 0 || a == b || !std::isfinite(bulge)) continue;
-        BulgeArc arc = bulgeToArc(a, b, bulge);
-        double theta = 4 * std::atan(bulge);
-        int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / maxAngle)));
-        int id = -1;
-        if (table) id = table->arcFor(arc.center, arc.radius, 2 * arc.radius * std::sin(std::fabs(theta) / steps / 2));
-        if (table) {
-            table->mark(a, id);
-            table->mark(b, id);
-        }
-        for (int k = 1; k < steps; ++k) {
-            double ang = arc.startAngle + theta * k / steps;
-            Point2 p{arc.center.x + arc.radius * std::cos(ang), arc.center.y + arc.radius * std::sin(ang)};
-            out.push_back(p);
-            if (table) table->mark(p, id);
-        }
+  std::vector<Point2> out;
+  std::size_t n = ring.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Point2 a = ring[i].p, b = ring[(i + 1) % n].p;
+    double bulge = ring[i].bulge;
+    out.push_back(a);
+    if (bulge == 0 || a == b || !std::isfinite(bulge)) continue;
+    BulgeArc arc = bulgeToArc(a, b, bulge);
+    double theta = 4 * std::atan(bulge);
+    int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / maxAngle)));
+    int id = -1;
+    if (table) id = table->arcFor(arc.center, arc.radius, 2 * arc.radius * std::sin(std::fabs(theta) / steps / 2));
+    if (table) {
+      table->mark(a, id);
+      table->mark(b, id);
     }
-    if (!out.empty()) out.push_back(out.front());
-    return out;
+    for (int k = 1; k < steps; ++k) {
+      double ang = arc.startAngle + theta * k / steps;
+      Point2 p{arc.center.x + arc.radius * std::cos(ang), arc.center.y + arc.radius * std::sin(ang)};
+      out.push_back(p);
+      if (table) table->mark(p, id);
+    }
+  }
+  if (!out.empty()) out.push_back(out.front());
+  return out;
 }
 
 GEOSGeometry* makeLinearRing(const Geos& g, const std::vector<Point2>& pts) {
-    // Point2 is two doubles, x then y: the buffer layout GEOS copies from
-    // in one call.
-    static_assert(sizeof(Point2) == 2 * sizeof(double));
-    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(g.h(), reinterpret_cast<const double*>(pts.data()),
-                                                           static_cast<unsigned>(pts.size()), 0, 0);
-    return GEOSGeom_createLinearRing_r(g.h(), seq);
+  // Point2 is two doubles, x then y: the buffer layout GEOS copies from
+  // in one call.
+  static_assert(sizeof(Point2) == 2 * sizeof(double));
+  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(g.h(), reinterpret_cast<const double*>(pts.data()),
+                                                         static_cast<unsigned>(pts.size()), 0, 0);
+  return GEOSGeom_createLinearRing_r(g.h(), seq);
 }
 
 // Faces of one region that overlap: their union is the region.
 GeomPtr madeValid(const Geos& g, GeomPtr geom) {
-    if (GEOSisValid_r(g.h(), geom.get()) != 1) {
-        GeomPtr fixed(GEOSMakeValid_r(g.h(), geom.get()), GeomDeleter{g.h()});
-        if (fixed) return fixed;
-    }
-    return geom;
+  if (GEOSisValid_r(g.h(), geom.get()) != 1) {
+    GeomPtr fixed(GEOSMakeValid_r(g.h(), geom.get()), GeomDeleter{g.h()});
+    if (fixed) return fixed;
+  }
+  return geom;
 }
 
 GeomPtr buildGeos(const Geos& g, const Region& r, ArcTable* table) {
-    std::vector<GEOSGeometry*> polys;
-    for (const RegionFace& f : r.faces) {
-        if (f.outer.size() < 2) continue;
-        std::vector<Point2> outer = densify(f.outer, kMaxChordAngle, table);
-        if (outer.size() < 4) continue;
-        GEOSGeometry* shell = makeLinearRing(g, outer);
-        std::vector<GEOSGeometry*> holes;
-        for (const Ring& h : f.holes) {
-            std::vector<Point2> hp = densify(h, kMaxChordAngle, table);
-            if (hp.size() >= 4) holes.push_back(makeLinearRing(g, hp));
-        }
-        polys.push_back(GEOSGeom_createPolygon_r(g.h(), shell, holes.empty() ? nullptr : holes.data(),
-                                                 static_cast<unsigned>(holes.size())));
+  std::vector<GEOSGeometry*> polys;
+  for (const RegionFace& f : r.faces) {
+    if (f.outer.size() < 2) continue;
+    std::vector<Point2> outer = densify(f.outer, kMaxChordAngle, table);
+    if (outer.size() < 4) continue;
+    GEOSGeometry* shell = makeLinearRing(g, outer);
+    std::vector<GEOSGeometry*> holes;
+    for (const Ring& h : f.holes) {
+      std::vector<Point2> hp = densify(h, kMaxChordAngle, table);
+      if (hp.size() >= 4) holes.push_back(makeLinearRing(g, hp));
     }
-    return GeomPtr(GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, polys.empty() ? nullptr : polys.data(),
-                                              static_cast<unsigned>(polys.size())),
-                   GeomDeleter{g.h()});
+    polys.push_back(GEOSGeom_createPolygon_r(g.h(), shell, holes.empty() ? nullptr : holes.data(),
+                                             static_cast<unsigned>(holes.size())));
+  }
+  return GeomPtr(GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, polys.empty() ? nullptr : polys.data(),
+                                             static_cast<unsigned>(polys.size())),
+                 GeomDeleter{g.h()});
 }
 
 // Operands of more vertices than this, and without arcs, are kept as GEOS
@@ -242,15 +242,15 @@ GeomPtr buildGeos(const Geos& g, const Region& r, ArcTable* table) {
 constexpr std::size_t kWorthKeeping = 64;
 
 bool keepable(const Region& r) {
-    std::size_t vertices = 0;
-    for (const RegionFace& f : r.faces) {
-        auto straight = [&](const Ring& ring) {
-            vertices += ring.size();
-            return std::all_of(ring.begin(), ring.end(), [](const BulgeVertex& v) { return v.bulge == 0; });
-        };
-        if (!straight(f.outer) || !std::all_of(f.holes.begin(), f.holes.end(), straight)) return false;
-    }
-    return vertices > kWorthKeeping;
+  std::size_t vertices = 0;
+  for (const RegionFace& f : r.faces) {
+    auto straight = [&](const Ring& ring) {
+      vertices += ring.size();
+      return std::all_of(ring.begin(), ring.end(), [](const BulgeVertex& v) { return v.bulge == 0; });
+    };
+    if (!straight(f.outer) || !std::all_of(f.holes.begin(), f.holes.end(), straight)) return false;
+  }
+  return vertices > kWorthKeeping;
 }
 
 // The operand kept, per thread (the context it belongs to is the
@@ -259,33 +259,33 @@ bool keepable(const Region& r) {
 // regions into one meets its growing result as the next operand each
 // time, and a result of the overlay is valid as it stands.
 struct KeptOperand {
-    std::vector<RegionFace> faces;
-    GeomPtr geom{nullptr, GeomDeleter{nullptr}};
-    bool valid = false;  // known valid: an overlay's result
+  std::vector<RegionFace> faces;
+  GeomPtr geom{nullptr, GeomDeleter{nullptr}};
+  bool valid = false;  // known valid: an overlay's result
 };
 
 KeptOperand& keptOperand() {
-    thread_local KeptOperand kept;
-    return kept;
+  thread_local KeptOperand kept;
+  return kept;
 }
 
 GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool validate = true) {
-    GeomPtr multi{nullptr, GeomDeleter{g.h()}};
-    bool valid = false;
-    if (keepable(r)) {
-        KeptOperand& kept = keptOperand();
-        if (!kept.geom || kept.faces != r.faces) {
-            kept.geom = buildGeos(g, r, table);
-            kept.faces = kept.geom ? r.faces : std::vector<RegionFace>{};
-            kept.valid = false;
-        }
-        if (kept.geom) multi.reset(GEOSGeom_clone_r(g.h(), kept.geom.get()));
-        valid = kept.valid;
-    } else {
-        multi = buildGeos(g, r, table);
+  GeomPtr multi{nullptr, GeomDeleter{g.h()}};
+  bool valid = false;
+  if (keepable(r)) {
+    KeptOperand& kept = keptOperand();
+    if (!kept.geom || kept.faces != r.faces) {
+      kept.geom = buildGeos(g, r, table);
+      kept.faces = kept.geom ? r.faces : std::vector<RegionFace>{};
+      kept.valid = false;
     }
-    if (validate && multi && !valid) return madeValid(g, std::move(multi));
-    return multi;
+    if (kept.geom) multi.reset(GEOSGeom_clone_r(g.h(), kept.geom.get()));
+    valid = kept.valid;
+  } else {
+    multi = buildGeos(g, r, table);
+  }
+  if (validate && multi && !valid) return madeValid(g, std::move(multi));
+  return multi;
 }
 
 // Only the part of `b` inside the box of `a` takes part in intersecting or
@@ -293,165 +293,165 @@ GeomPtr regionToGeos(const Geos& g, const Region& r, ArcTable* table, bool valid
 // on one small parcel after another) is cut down to that part first.  The
 // cut is checked like any region; without a cut the whole is used.
 GeomPtr clippedToBoxOf(const Geos& g, const GEOSGeometry* a, GeomPtr b) {
-    // A small operand costs the overlay less than cutting and checking it.
-    constexpr int kWorthCutting = 64;
-    if (GEOSGetNumCoordinates_r(g.h(), b.get()) <= kWorthCutting) return madeValid(g, std::move(b));
-    double x0, y0, x1, y1;
-    if (!GEOSGeom_getXMin_r(g.h(), a, &x0) || !GEOSGeom_getYMin_r(g.h(), a, &y0) ||
-        !GEOSGeom_getXMax_r(g.h(), a, &x1) || !GEOSGeom_getYMax_r(g.h(), a, &y1))
-        return madeValid(g, std::move(b));
-    const double pad = 1e-3 * std::max({x1 - x0, y1 - y0, 1.0});
-    GeomPtr cut(GEOSClipByRect_r(g.h(), b.get(), x0 - pad, y0 - pad, x1 + pad, y1 + pad), GeomDeleter{g.h()});
-    if (!cut || GEOSisValid_r(g.h(), cut.get()) != 1) return madeValid(g, std::move(b));
-    return cut;
+  // A small operand costs the overlay less than cutting and checking it.
+  constexpr int kWorthCutting = 64;
+  if (GEOSGetNumCoordinates_r(g.h(), b.get()) <= kWorthCutting) return madeValid(g, std::move(b));
+  double x0, y0, x1, y1;
+  if (!GEOSGeom_getXMin_r(g.h(), a, &x0) || !GEOSGeom_getYMin_r(g.h(), a, &y0) || !GEOSGeom_getXMax_r(g.h(), a, &x1) ||
+      !GEOSGeom_getYMax_r(g.h(), a, &y1))
+    return madeValid(g, std::move(b));
+  const double pad = 1e-3 * std::max({x1 - x0, y1 - y0, 1.0});
+  GeomPtr cut(GEOSClipByRect_r(g.h(), b.get(), x0 - pad, y0 - pad, x1 + pad, y1 + pad), GeomDeleter{g.h()});
+  if (!cut || GEOSisValid_r(g.h(), cut.get()) != 1) return madeValid(g, std::move(b));
+  return cut;
 }
 
 // --- back from GEOS -------------------------------------------------------------------
 
 std::vector<Point2> ringCoords(const Geos& g, const GEOSGeometry* ring) {
-    const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(g.h(), ring);
-    unsigned n = 0;
-    GEOSCoordSeq_getSize_r(g.h(), seq, &n);
-    std::vector<Point2> pts(n);
-    for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(g.h(), seq, i, &pts[i].x, &pts[i].y);
-    if (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
-    return pts;
+  const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(g.h(), ring);
+  unsigned n = 0;
+  GEOSCoordSeq_getSize_r(g.h(), seq, &n);
+  std::vector<Point2> pts(n);
+  for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_getXY_r(g.h(), seq, i, &pts[i].x, &pts[i].y);
+  if (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
+  return pts;
 }
 
 double signedAngle(Point2 c, Point2 p, Point2 q) {
-    Point2 u = p - c, v = q - c;
-    return std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
+  Point2 u = p - c, v = q - c;
+  return std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
 }
 
 bool onCircle(const ArcInfo& a, Point2 p) {
-    double d = std::hypot(p.x - a.center.x, p.y - a.center.y);
-    // chords stray from the arc by at most the sagitta of one step
-    double tol = a.radius * (1 - std::cos(kMaxChordAngle / 2)) * 1.5 + 1e-9 * std::max(1.0, a.radius);
-    return std::fabs(d - a.radius) <= tol;
+  double d = std::hypot(p.x - a.center.x, p.y - a.center.y);
+  // chords stray from the arc by at most the sagitta of one step
+  double tol = a.radius * (1 - std::cos(kMaxChordAngle / 2)) * 1.5 + 1e-9 * std::max(1.0, a.radius);
+  return std::fabs(d - a.radius) <= tol;
 }
 
 // Joins the chords that lie on one arc of the operands into bulged
 // segments.
 Ring rebuildArcs(const std::vector<Point2>& pts, const ArcTable& t) {
-    std::size_t n = pts.size();
-    Ring ring;
-    if (n < 2) {
-        for (const Point2& p : pts) ring.push_back({p, 0});
-        return ring;
-    }
-    auto arcsOf = [&](Point2 p) -> const std::vector<int>* {
-        auto it = t.onArc.find({p.x, p.y});
-        return it == t.onArc.end() ? nullptr : &it->second;
-    };
-    std::vector<int> seg(n, -1);
-    for (std::size_t j = 0; j < n; ++j) {
-        Point2 p = pts[j], q = pts[(j + 1) % n];
-        double len = std::hypot(q.x - p.x, q.y - p.y);
-        for (const std::vector<int>* ids : {arcsOf(p), arcsOf(q)}) {
-            if (!ids || seg[j] >= 0) continue;
-            for (int id : *ids) {
-                const ArcInfo& a = t.arcs[static_cast<std::size_t>(id)];
-                if (len <= a.maxChord * (1 + 1e-9) + 1e-12 && onCircle(a, p) && onCircle(a, q)) {
-                    seg[j] = id;
-                    break;
-                }
-            }
-        }
-    }
-    // a ring that is one whole circle: two half arcs
-    bool allSame = std::all_of(seg.begin(), seg.end(), [&](int s) { return s >= 0 && s == seg[0]; });
-    if (allSame) {
-        const ArcInfo& a = t.arcs[static_cast<std::size_t>(seg[0])];
-        std::size_t h = n / 2;
-        double s1 = 0, s2 = 0;
-        for (std::size_t j = 0; j < h; ++j) s1 += signedAngle(a.center, pts[j], pts[j + 1]);
-        for (std::size_t j = h; j < n; ++j) s2 += signedAngle(a.center, pts[j], pts[(j + 1) % n]);
-        return {{pts[0], std::tan(s1 / 4)}, {pts[h], std::tan(s2 / 4)}};
-    }
-    // start where a run begins
-    std::size_t start = 0;
-    for (std::size_t j = 0; j < n; ++j)
-        if (seg[j] != seg[(j + n - 1) % n]) {
-            start = j;
-            break;
-        }
-    std::size_t j = 0;
-    while (j < n) {
-        std::size_t k = (start + j) % n;
-        int id = seg[k];
-        if (id < 0) {
-            ring.push_back({pts[k], 0});
-            ++j;
-            continue;
-        }
-        const ArcInfo& a = t.arcs[static_cast<std::size_t>(id)];
-        double sweep = 0;
-        std::size_t m = j;
-        while (m < n && seg[(start + m) % n] == id) {
-            std::size_t kk = (start + m) % n;
-            sweep += signedAngle(a.center, pts[kk], pts[(kk + 1) % n]);
-            ++m;
-        }
-        ring.push_back({pts[k], std::tan(sweep / 4)});
-        j = m;
-    }
+  std::size_t n = pts.size();
+  Ring ring;
+  if (n < 2) {
+    for (const Point2& p : pts) ring.push_back({p, 0});
     return ring;
+  }
+  auto arcsOf = [&](Point2 p) -> const std::vector<int>* {
+    auto it = t.onArc.find({p.x, p.y});
+    return it == t.onArc.end() ? nullptr : &it->second;
+  };
+  std::vector<int> seg(n, -1);
+  for (std::size_t j = 0; j < n; ++j) {
+    Point2 p = pts[j], q = pts[(j + 1) % n];
+    double len = std::hypot(q.x - p.x, q.y - p.y);
+    for (const std::vector<int>* ids : {arcsOf(p), arcsOf(q)}) {
+      if (!ids || seg[j] >= 0) continue;
+      for (int id : *ids) {
+        const ArcInfo& a = t.arcs[static_cast<std::size_t>(id)];
+        if (len <= a.maxChord * (1 + 1e-9) + 1e-12 && onCircle(a, p) && onCircle(a, q)) {
+          seg[j] = id;
+          break;
+        }
+      }
+    }
+  }
+  // a ring that is one whole circle: two half arcs
+  bool allSame = std::all_of(seg.begin(), seg.end(), [&](int s) { return s >= 0 && s == seg[0]; });
+  if (allSame) {
+    const ArcInfo& a = t.arcs[static_cast<std::size_t>(seg[0])];
+    std::size_t h = n / 2;
+    double s1 = 0, s2 = 0;
+    for (std::size_t j = 0; j < h; ++j) s1 += signedAngle(a.center, pts[j], pts[j + 1]);
+    for (std::size_t j = h; j < n; ++j) s2 += signedAngle(a.center, pts[j], pts[(j + 1) % n]);
+    return {{pts[0], std::tan(s1 / 4)}, {pts[h], std::tan(s2 / 4)}};
+  }
+  // start where a run begins
+  std::size_t start = 0;
+  for (std::size_t j = 0; j < n; ++j)
+    if (seg[j] != seg[(j + n - 1) % n]) {
+      start = j;
+      break;
+    }
+  std::size_t j = 0;
+  while (j < n) {
+    std::size_t k = (start + j) % n;
+    int id = seg[k];
+    if (id < 0) {
+      ring.push_back({pts[k], 0});
+      ++j;
+      continue;
+    }
+    const ArcInfo& a = t.arcs[static_cast<std::size_t>(id)];
+    double sweep = 0;
+    std::size_t m = j;
+    while (m < n && seg[(start + m) % n] == id) {
+      std::size_t kk = (start + m) % n;
+      sweep += signedAngle(a.center, pts[kk], pts[(kk + 1) % n]);
+      ++m;
+    }
+    ring.push_back({pts[k], std::tan(sweep / 4)});
+    j = m;
+  }
+  return ring;
 }
 
 void orient(Ring& r, bool ccw) {
-    bool isCcw = signedArea(r) > 0;
-    if (isCcw == ccw) return;
-    // reverse: vertex order reversed, each segment's bulge negated and
-    // moved to its new start vertex
-    std::size_t n = r.size();
-    Ring out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::size_t src = (n - i) % n;            // new vertex i = old vertex -i
-        std::size_t segOld = (n - i - 1 + n) % n;  // new segment i = old segment from old -(i+1) to -i
-        out[i] = {r[src].p, -r[segOld].bulge};
-    }
-    r = std::move(out);
+  bool isCcw = signedArea(r) > 0;
+  if (isCcw == ccw) return;
+  // reverse: vertex order reversed, each segment's bulge negated and
+  // moved to its new start vertex
+  std::size_t n = r.size();
+  Ring out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t src = (n - i) % n;             // new vertex i = old vertex -i
+    std::size_t segOld = (n - i - 1 + n) % n;  // new segment i = old segment from old -(i+1) to -i
+    out[i] = {r[src].p, -r[segOld].bulge};
+  }
+  r = std::move(out);
 }
 
 void collectFaces(const Geos& g, const GEOSGeometry* geom, const ArcTable& table, std::vector<RegionFace>& faces) {
-    int type = GEOSGeomTypeId_r(g.h(), geom);
-    if (type == GEOS_POLYGON) {
-        if (GEOSisEmpty_r(g.h(), geom) == 1) return;
-        RegionFace f;
-        f.outer = rebuildArcs(ringCoords(g, GEOSGetExteriorRing_r(g.h(), geom)), table);
-        orient(f.outer, true);
-        int nh = GEOSGetNumInteriorRings_r(g.h(), geom);
-        for (int i = 0; i < nh; ++i) {
-            Ring h = rebuildArcs(ringCoords(g, GEOSGetInteriorRingN_r(g.h(), geom, i)), table);
-            orient(h, false);
-            f.holes.push_back(std::move(h));
-        }
-        if (f.outer.size() >= 2) faces.push_back(std::move(f));
-        return;
+  int type = GEOSGeomTypeId_r(g.h(), geom);
+  if (type == GEOS_POLYGON) {
+    if (GEOSisEmpty_r(g.h(), geom) == 1) return;
+    RegionFace f;
+    f.outer = rebuildArcs(ringCoords(g, GEOSGetExteriorRing_r(g.h(), geom)), table);
+    orient(f.outer, true);
+    int nh = GEOSGetNumInteriorRings_r(g.h(), geom);
+    for (int i = 0; i < nh; ++i) {
+      Ring h = rebuildArcs(ringCoords(g, GEOSGetInteriorRingN_r(g.h(), geom, i)), table);
+      orient(h, false);
+      f.holes.push_back(std::move(h));
     }
-    if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
-        int n = GEOSGetNumGeometries_r(g.h(), geom);
-        for (int i = 0; i < n; ++i) collectFaces(g, GEOSGetGeometryN_r(g.h(), geom, i), table, faces);
-    }
-    // lines and points (touching boundaries) have no area: dropped
+    if (f.outer.size() >= 2) faces.push_back(std::move(f));
+    return;
+  }
+  if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+    int n = GEOSGetNumGeometries_r(g.h(), geom);
+    for (int i = 0; i < n; ++i) collectFaces(g, GEOSGetGeometryN_r(g.h(), geom, i), table, faces);
+  }
+  // lines and points (touching boundaries) have no area: dropped
 }
 
 // `a` becomes the overlay's result `out`.
 void takeResult(const Geos& g, Region& a, GeomPtr out, const ArcTable& table) {
-    std::vector<RegionFace> faces;
-    collectFaces(g, out.get(), table, faces);
-    a.faces = std::move(faces);
-    a.facesChanged = true;
-    // Without arcs, and with no lines or points beside the areas, the
-    // faces are the result's rings as GEOS gave them (oriented, the closing
-    // point dropped): the same geometry.
-    const int type = GEOSGeomTypeId_r(g.h(), out.get());
-    if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && keepable(a)) {
-        KeptOperand& kept = keptOperand();
-        kept.faces = a.faces;
-        kept.geom = std::move(out);
-        kept.valid = true;
-    }
+  std::vector<RegionFace> faces;
+  collectFaces(g, out.get(), table, faces);
+  a.faces = std::move(faces);
+  a.facesChanged = true;
+  // Without arcs, and with no lines or points beside the areas, the
+  // faces are the result's rings as GEOS gave them (oriented, the closing
+  // point dropped): the same geometry.
+  const int type = GEOSGeomTypeId_r(g.h(), out.get());
+  if ((type == GEOS_POLYGON || type == GEOS_MULTIPOLYGON) && keepable(a)) {
+    KeptOperand& kept = keptOperand();
+    kept.faces = a.faces;
+    kept.geom = std::move(out);
+    kept.valid = true;
+  }
 }
 
 // --- making regions from curves --------------------------------------------------------
@@ -459,21 +459,21 @@ void takeResult(const Geos& g, Region& a, GeomPtr out, const ArcTable& table) {
 // An open piece of a boundary: vertices with the bulge of the segment that
 // starts at each, and the end point.
 struct Piece {
-    std::vector<BulgeVertex> verts;
-    Point2 end;
-    double z = 0;
-    const Entity* source = nullptr;
-    Point2 start() const { return verts.front().p; }
-    void reverse() {
-        std::vector<BulgeVertex> r;
-        Point2 newEnd = verts.front().p;
-        std::vector<Point2> pts;
-        for (const BulgeVertex& v : verts) pts.push_back(v.p);
-        pts.push_back(end);
-        for (std::size_t i = pts.size() - 1; i > 0; --i) r.push_back({pts[i], -verts[i - 1].bulge});
-        verts = std::move(r);
-        end = newEnd;
-    }
+  std::vector<BulgeVertex> verts;
+  Point2 end;
+  double z = 0;
+  const Entity* source = nullptr;
+  Point2 start() const { return verts.front().p; }
+  void reverse() {
+    std::vector<BulgeVertex> r;
+    Point2 newEnd = verts.front().p;
+    std::vector<Point2> pts;
+    for (const BulgeVertex& v : verts) pts.push_back(v.p);
+    pts.push_back(end);
+    for (std::size_t i = pts.size() - 1; i > 0; --i) r.push_back({pts[i], -verts[i - 1].bulge});
+    verts = std::move(r);
+    end = newEnd;
+  }
 };
 
 bool near(Point2 a, Point2 b, double tol) { return std::hypot(a.x - b.x, a.y - b.y) <= tol; }
@@ -483,264 +483,270 @@ bool near(Point2 a, Point2 b, double tol) { return std::hypot(a.x - b.x, a.y - b
 std::vector<Point2> densifyRing(const Ring& ring, double maxAngle) { return densify(ring, maxAngle, nullptr); }
 
 RegionResult makeRegions(const std::vector<const Entity*>& curves) {
-    RegionResult res;
-    struct Loop {
-        Ring ring;
-        double z;
-        const Entity* source;
-    };
-    std::vector<Loop> loops;
-    std::vector<Piece> pieces;
-    Box ext;
-    for (const Entity* e : curves) {
-        if (!e) continue;
-        ext.extend(boundingBox(*e));
-        switch (e->type()) {
-            case EntityType::LwPolyline: {
-                auto& p = static_cast<const LwPolyline&>(*e);
-                if (p.size() < 2) {
-                    res.error = "polyline with fewer than two vertices";
-                    return res;
-                }
-                Piece pc;
-                for (std::size_t i = 0; i < p.size(); ++i)
-                    pc.verts.push_back({p.points[i], isFlatBulge(p.bulge(i)) ? 0.0 : p.bulge(i)});
-                pc.z = p.elevation;
-                pc.source = e;
-                if (p.closed) {
-                    loops.push_back({pc.verts, p.elevation, e});
-                } else {
-                    pc.end = pc.verts.back().p;
-                    pc.verts.pop_back();
-                    pieces.push_back(std::move(pc));
-                }
-                break;
-            }
-            case EntityType::Polyline: {
-                auto& p = static_cast<const Polyline&>(*e);
-                if (!p.is2d() && !p.is3d()) {
-                    res.error = "meshes cannot make regions";
-                    return res;
-                }
-                Piece pc;
-                for (const PolyVertex& v : p.vertices) {
-                    if (v.flags & 16) continue;
-                    pc.verts.push_back({v.location.xy(), p.is2d() && !isFlatBulge(v.bulge) ? v.bulge : 0.0});
-                }
-                if (pc.verts.size() < 2) {
-                    res.error = "polyline with fewer than two vertices";
-                    return res;
-                }
-                pc.z = p.is2d() ? p.elevation : p.vertices.front().location.z;
-                pc.source = e;
-                if (p.closed()) {
-                    loops.push_back({pc.verts, pc.z, e});
-                } else {
-                    pc.end = pc.verts.back().p;
-                    pc.verts.pop_back();
-                    pieces.push_back(std::move(pc));
-                }
-                break;
-            }
-            case EntityType::Circle: {
-                auto& c = static_cast<const Circle&>(*e);
-                Point2 ctr = c.center.xy();
-                loops.push_back({{{{ctr.x + c.radius, ctr.y}, 1.0}, {{ctr.x - c.radius, ctr.y}, 1.0}}, c.center.z, e});
-                break;
-            }
-            case EntityType::Line: {
-                auto& l = static_cast<const Line&>(*e);
-                Piece pc;
-                pc.verts.push_back({l.start.xy(), 0});
-                pc.end = l.end.xy();
-                pc.z = l.start.z;
-                pc.source = e;
-                pieces.push_back(std::move(pc));
-                break;
-            }
-            case EntityType::Arc: {
-                auto& a = static_cast<const Arc&>(*e);
-                double s = degToRad(a.startAngle), t = degToRad(a.endAngle);
-                double sweep = std::fmod(t - s, kTwoPi);
-                if (sweep <= 0) sweep += kTwoPi;
-                Point2 c = a.center.xy();
-                Point2 p0{c.x + a.radius * std::cos(s), c.y + a.radius * std::sin(s)};
-                Point2 p1{c.x + a.radius * std::cos(t), c.y + a.radius * std::sin(t)};
-                Piece pc;
-                pc.verts.push_back({p0, std::tan(sweep / 4)});
-                pc.end = p1;
-                pc.z = a.center.z;
-                pc.source = e;
-                pieces.push_back(std::move(pc));
-                break;
-            }
-            default:
-                res.error = std::string("cannot make a region of ") + std::string(e->objectName());
-                return res;
+  RegionResult res;
+  struct Loop {
+    Ring ring;
+    double z;
+    const Entity* source;
+  };
+  std::vector<Loop> loops;
+  std::vector<Piece> pieces;
+  Box ext;
+  for (const Entity* e : curves) {
+    if (!e) continue;
+    ext.extend(boundingBox(*e));
+    switch (e->type()) {
+      case EntityType::LwPolyline: {
+        auto& p = static_cast<const LwPolyline&>(*e);
+        if (p.size() < 2) {
+          res.error = "polyline with fewer than two vertices";
+          return res;
         }
-    }
-    // join open pieces end to end
-    double size = ext.empty() ? 1.0 : std::max(ext.max.x - ext.min.x, ext.max.y - ext.min.y);
-    double tol = std::max(1e-9, size * 1e-8);
-    for (Piece& p : pieces) {
-        if (near(p.start(), p.end, tol) && p.verts.size() > 1) {  // an open polyline that comes back
-            loops.push_back({p.verts, p.z, p.source});
-            p.verts.clear();
+        Piece pc;
+        for (std::size_t i = 0; i < p.size(); ++i)
+          pc.verts.push_back({p.points[i], isFlatBulge(p.bulge(i)) ? 0.0 : p.bulge(i)});
+        pc.z = p.elevation;
+        pc.source = e;
+        if (p.closed) {
+          loops.push_back({pc.verts, p.elevation, e});
+        } else {
+          pc.end = pc.verts.back().p;
+          pc.verts.pop_back();
+          pieces.push_back(std::move(pc));
         }
-    }
-    std::erase_if(pieces, [](const Piece& p) { return p.verts.empty(); });
-    std::vector<bool> used(pieces.size(), false);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (used[i]) continue;
-        used[i] = true;
-        Piece cur = pieces[i];
-        for (;;) {
-            if (near(cur.end, cur.start(), tol) && cur.verts.size() > 1) break;
-            bool extended = false;
-            for (std::size_t k = 0; k < pieces.size() && !extended; ++k) {
-                if (used[k]) continue;
-                Piece next = pieces[k];
-                if (!near(next.start(), cur.end, tol)) {
-                    next.reverse();
-                    if (!near(next.start(), cur.end, tol)) continue;
-                }
-                cur.verts.insert(cur.verts.end(), next.verts.begin(), next.verts.end());
-                cur.end = next.end;
-                used[k] = true;
-                extended = true;
-            }
-            if (!extended) {
-                res.error = "the curves do not form a closed loop";
-                return res;
-            }
+        break;
+      }
+      case EntityType::Polyline: {
+        auto& p = static_cast<const Polyline&>(*e);
+        if (!p.is2d() && !p.is3d()) {
+          res.error = "meshes cannot make regions";
+          return res;
         }
-        loops.push_back({cur.verts, cur.z, cur.source});
-    }
-    if (loops.empty()) {
-        res.error = "no closed curves";
+        Piece pc;
+        for (const PolyVertex& v : p.vertices) {
+          if (v.flags & 16) continue;
+          pc.verts.push_back({v.location.xy(), p.is2d() && !isFlatBulge(v.bulge) ? v.bulge : 0.0});
+        }
+        if (pc.verts.size() < 2) {
+          res.error = "polyline with fewer than two vertices";
+          return res;
+        }
+        pc.z = p.is2d() ? p.elevation : p.vertices.front().location.z;
+        pc.source = e;
+        if (p.closed()) {
+          loops.push_back({pc.verts, pc.z, e});
+        } else {
+          pc.end = pc.verts.back().p;
+          pc.verts.pop_back();
+          pieces.push_back(std::move(pc));
+        }
+        break;
+      }
+      case EntityType::Circle: {
+        auto& c = static_cast<const Circle&>(*e);
+        Point2 ctr = c.center.xy();
+        loops.push_back({{{{ctr.x + c.radius, ctr.y}, 1.0}, {{ctr.x - c.radius, ctr.y}, 1.0}}, c.center.z, e});
+        break;
+      }
+      case EntityType::Line: {
+        auto& l = static_cast<const Line&>(*e);
+        Piece pc;
+        pc.verts.push_back({l.start.xy(), 0});
+        pc.end = l.end.xy();
+        pc.z = l.start.z;
+        pc.source = e;
+        pieces.push_back(std::move(pc));
+        break;
+      }
+      case EntityType::Arc: {
+        auto& a = static_cast<const Arc&>(*e);
+        double s = degToRad(a.startAngle), t = degToRad(a.endAngle);
+        double sweep = std::fmod(t - s, kTwoPi);
+        if (sweep <= 0) sweep += kTwoPi;
+        Point2 c = a.center.xy();
+        Point2 p0{c.x + a.radius * std::cos(s), c.y + a.radius * std::sin(s)};
+        Point2 p1{c.x + a.radius * std::cos(t), c.y + a.radius * std::sin(t)};
+        Piece pc;
+        pc.verts.push_back({p0, std::tan(sweep / 4)});
+        pc.end = p1;
+        pc.z = a.center.z;
+        pc.source = e;
+        pieces.push_back(std::move(pc));
+        break;
+      }
+      default:
+        res.error = std::string("cannot make a region of ") + std::string(e->objectName());
         return res;
     }
-    const Geos& g = threadGeos();
-    if (!g.ok()) {
-        res.error = "the geometry library (libgeos_c) cannot be loaded";
-        return res;
+  }
+  // join open pieces end to end
+  double size = ext.empty() ? 1.0 : std::max(ext.max.x - ext.min.x, ext.max.y - ext.min.y);
+  double tol = std::max(1e-9, size * 1e-8);
+  for (Piece& p : pieces) {
+    if (near(p.start(), p.end, tol) && p.verts.size() > 1) {  // an open polyline that comes back
+      loops.push_back({p.verts, p.z, p.source});
+      p.verts.clear();
     }
-    for (Loop& l : loops) {
-        orient(l.ring, true);
-        std::vector<Point2> dense = densify(l.ring, kMaxChordAngle, nullptr);
-        // An arc too large for a double (a bulge of 1e300) gives points
-        // that are no numbers, which GEOS takes without complaint.
-        const bool finite = std::all_of(dense.begin(), dense.end(),
-                                        [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-        GeomPtr ring(finite ? makeLinearRing(g, dense) : nullptr, GeomDeleter{g.h()});
-        GeomPtr poly(ring ? GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0) : nullptr, GeomDeleter{g.h()});
-        double area = 0;
-        if (poly) GEOSArea_r(g.h(), poly.get(), &area);
-        if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || !(area > 0) || !std::isfinite(area)) {
-            res.error = "a loop crosses itself or encloses no area";
-            res.regions.clear();
-            return res;
+  }
+  std::erase_if(pieces, [](const Piece& p) { return p.verts.empty(); });
+  std::vector<bool> used(pieces.size(), false);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    Piece cur = pieces[i];
+    for (;;) {
+      if (near(cur.end, cur.start(), tol) && cur.verts.size() > 1) break;
+      bool extended = false;
+      for (std::size_t k = 0; k < pieces.size() && !extended; ++k) {
+        if (used[k]) continue;
+        Piece next = pieces[k];
+        if (!near(next.start(), cur.end, tol)) {
+          next.reverse();
+          if (!near(next.start(), cur.end, tol)) continue;
         }
-        auto r = std::make_unique<Region>();
-        r->layer = l.source->layer;
-        r->color = l.source->color;
-        r->linetype = l.source->linetype;
-        r->lineweight = l.source->lineweight;
-        r->elevation = l.z;
-        r->faces.push_back({std::move(l.ring), {}});
-        r->geometryKnown = true;
-        res.regions.push_back(std::move(r));
+        cur.verts.insert(cur.verts.end(), next.verts.begin(), next.verts.end());
+        cur.end = next.end;
+        used[k] = true;
+        extended = true;
+      }
+      if (!extended) {
+        res.error = "the curves do not form a closed loop";
+        return res;
+      }
     }
+    loops.push_back({cur.verts, cur.z, cur.source});
+  }
+  if (loops.empty()) {
+    res.error = "no closed curves";
     return res;
+  }
+  const Geos& g = threadGeos();
+  if (!g.ok()) {
+    res.error = "the geometry library (libgeos_c) cannot be loaded";
+    return res;
+  }
+  for (Loop& l : loops) {
+    orient(l.ring, true);
+    std::vector<Point2> dense = densify(l.ring, kMaxChordAngle, nullptr);
+    // An arc too large for a double (a bulge of 1e300) gives points
+    // that are no numbers, which GEOS takes without complaint.
+    const bool finite =
+        std::all_of(dense.begin(), dense.end(), [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+    GeomPtr ring(finite ? makeLinearRing(g, dense) : nullptr, GeomDeleter{g.h()});
+    GeomPtr poly(ring ? GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0) : nullptr, GeomDeleter{g.h()});
+    double area = 0;
+    if (poly) GEOSArea_r(g.h(), poly.get(), &area);
+    if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || !(area > 0) || !std::isfinite(area)) {
+      res.error = "a loop crosses itself or encloses no area";
+      res.regions.clear();
+      return res;
+    }
+    auto r = std::make_unique<Region>();
+    r->layer = l.source->layer;
+    r->color = l.source->color;
+    r->linetype = l.source->linetype;
+    r->lineweight = l.source->lineweight;
+    r->elevation = l.z;
+    r->faces.push_back({std::move(l.ring), {}});
+    r->geometryKnown = true;
+    res.regions.push_back(std::move(r));
+  }
+  return res;
 }
 
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
-    if (!a.geometryKnown || !b.geometryKnown) return false;
-    const Geos& g = threadGeos();
-    if (!g.ok()) return false;
-    ArcTable table;
-    // An intersection needs of either operand only what lies in the other's
-    // box; a difference needs of the region taken away only what lies in
-    // the box of the region it is taken from.
-    GeomPtr ga = regionToGeos(g, a, &table, op != BooleanOp::Intersection);
-    GeomPtr gb = regionToGeos(g, b, &table, op == BooleanOp::Union);
-    if (!ga || !gb) return false;
-    if (op == BooleanOp::Intersection) ga = clippedToBoxOf(g, gb.get(), std::move(ga));
-    if (op != BooleanOp::Union) gb = clippedToBoxOf(g, ga.get(), std::move(gb));
-    GeomPtr out;
-    switch (op) {
-        case BooleanOp::Union: out.reset(GEOSUnion_r(g.h(), ga.get(), gb.get())); break;
-        case BooleanOp::Intersection: out.reset(GEOSIntersection_r(g.h(), ga.get(), gb.get())); break;
-        case BooleanOp::Subtraction: out.reset(GEOSDifference_r(g.h(), ga.get(), gb.get())); break;
-    }
-    out.get_deleter().h = g.h();
-    if (!out) return false;
-    takeResult(g, a, std::move(out), table);
-    return true;
+  if (!a.geometryKnown || !b.geometryKnown) return false;
+  const Geos& g = threadGeos();
+  if (!g.ok()) return false;
+  ArcTable table;
+  // An intersection needs of either operand only what lies in the other's
+  // box; a difference needs of the region taken away only what lies in
+  // the box of the region it is taken from.
+  GeomPtr ga = regionToGeos(g, a, &table, op != BooleanOp::Intersection);
+  GeomPtr gb = regionToGeos(g, b, &table, op == BooleanOp::Union);
+  if (!ga || !gb) return false;
+  if (op == BooleanOp::Intersection) ga = clippedToBoxOf(g, gb.get(), std::move(ga));
+  if (op != BooleanOp::Union) gb = clippedToBoxOf(g, ga.get(), std::move(gb));
+  GeomPtr out;
+  switch (op) {
+    case BooleanOp::Union:
+      out.reset(GEOSUnion_r(g.h(), ga.get(), gb.get()));
+      break;
+    case BooleanOp::Intersection:
+      out.reset(GEOSIntersection_r(g.h(), ga.get(), gb.get()));
+      break;
+    case BooleanOp::Subtraction:
+      out.reset(GEOSDifference_r(g.h(), ga.get(), gb.get()));
+      break;
+  }
+  out.get_deleter().h = g.h();
+  if (!out) return false;
+  takeResult(g, a, std::move(out), table);
+  return true;
 }
 
 bool regionUnion(Region& a, const std::vector<const Region*>& others) {
-    if (!a.geometryKnown) return false;
-    for (const Region* r : others)
-        if (!r->geometryKnown) return false;
-    const Geos& g = threadGeos();
-    if (!g.ok()) return false;
-    ArcTable table;
-    // All operands in one collection, united in one cascaded pass: the
-    // pairs nearest each other meet first, and the growing result is
-    // neither rebuilt nor read back once per operand.
-    std::vector<const Region*> operands = {&a};
-    operands.insert(operands.end(), others.begin(), others.end());
-    std::vector<GEOSGeometry*> parts;
-    for (const Region* r : operands) {
-        GeomPtr geom = regionToGeos(g, *r, &table);
-        if (!geom) {
-            for (GEOSGeometry* p : parts) GEOSGeom_destroy_r(g.h(), p);
-            return false;
-        }
-        parts.push_back(geom.release());
+  if (!a.geometryKnown) return false;
+  for (const Region* r : others)
+    if (!r->geometryKnown) return false;
+  const Geos& g = threadGeos();
+  if (!g.ok()) return false;
+  ArcTable table;
+  // All operands in one collection, united in one cascaded pass: the
+  // pairs nearest each other meet first, and the growing result is
+  // neither rebuilt nor read back once per operand.
+  std::vector<const Region*> operands = {&a};
+  operands.insert(operands.end(), others.begin(), others.end());
+  std::vector<GEOSGeometry*> parts;
+  for (const Region* r : operands) {
+    GeomPtr geom = regionToGeos(g, *r, &table);
+    if (!geom) {
+      for (GEOSGeometry* p : parts) GEOSGeom_destroy_r(g.h(), p);
+      return false;
     }
-    // The collection owns the parts from here on.
-    GeomPtr all(GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, parts.data(),
-                                            static_cast<unsigned>(parts.size())),
-                GeomDeleter{g.h()});
-    if (!all) return false;
-    GeomPtr out(GEOSUnaryUnion_r(g.h(), all.get()), GeomDeleter{g.h()});
-    if (!out) return false;
-    takeResult(g, a, std::move(out), table);
-    return true;
+    parts.push_back(geom.release());
+  }
+  // The collection owns the parts from here on.
+  GeomPtr all(
+      GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size())),
+      GeomDeleter{g.h()});
+  if (!all) return false;
+  GeomPtr out(GEOSUnaryUnion_r(g.h(), all.get()), GeomDeleter{g.h()});
+  if (!out) return false;
+  takeResult(g, a, std::move(out), table);
+  return true;
 }
 
 Point2 regionCentroid(const Region& r) {
-    double sa = 0, sx = 0, sy = 0;
-    auto ring = [&](const Ring& rg) {
-        std::size_t n = rg.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Point2 p = rg[i].p, q = rg[(i + 1) % n].p;
-            double cr = p.x * q.y - q.x * p.y;
-            sa += cr / 2;
-            sx += (p.x + q.x) * cr / 6;
-            sy += (p.y + q.y) * cr / 6;
-            double bulge = rg[i].bulge;
-            if (bulge == 0 || p == q) continue;
-            BulgeArc arc = bulgeToArc(p, q, bulge);
-            double theta = std::fabs(4 * std::atan(bulge));
-            double as = arc.radius * arc.radius * (theta - std::sin(theta)) / 2;
-            double d = 4 * arc.radius * std::pow(std::sin(theta / 2), 3) / (3 * (theta - std::sin(theta)));
-            double mid = arc.startAngle + 4 * std::atan(bulge) / 2;
-            Point2 c{arc.center.x + d * std::cos(mid), arc.center.y + d * std::sin(mid)};
-            double signedAs = bulge > 0 ? as : -as;
-            sa += signedAs;
-            sx += signedAs * c.x;
-            sy += signedAs * c.y;
-        }
-    };
-    for (const RegionFace& f : r.faces) {
-        ring(f.outer);
-        for (const Ring& h : f.holes) ring(h);
+  double sa = 0, sx = 0, sy = 0;
+  auto ring = [&](const Ring& rg) {
+    std::size_t n = rg.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Point2 p = rg[i].p, q = rg[(i + 1) % n].p;
+      double cr = p.x * q.y - q.x * p.y;
+      sa += cr / 2;
+      sx += (p.x + q.x) * cr / 6;
+      sy += (p.y + q.y) * cr / 6;
+      double bulge = rg[i].bulge;
+      if (bulge == 0 || p == q) continue;
+      BulgeArc arc = bulgeToArc(p, q, bulge);
+      double theta = std::fabs(4 * std::atan(bulge));
+      double as = arc.radius * arc.radius * (theta - std::sin(theta)) / 2;
+      double d = 4 * arc.radius * std::pow(std::sin(theta / 2), 3) / (3 * (theta - std::sin(theta)));
+      double mid = arc.startAngle + 4 * std::atan(bulge) / 2;
+      Point2 c{arc.center.x + d * std::cos(mid), arc.center.y + d * std::sin(mid)};
+      double signedAs = bulge > 0 ? as : -as;
+      sa += signedAs;
+      sx += signedAs * c.x;
+      sy += signedAs * c.y;
     }
-    if (sa == 0) return {};
-    return {sx / sa, sy / sa};
+  };
+  for (const RegionFace& f : r.faces) {
+    ring(f.outer);
+    for (const Ring& h : f.holes) ring(h);
+  }
+  if (sa == 0) return {};
+  return {sx / sa, sy / sa};
 }
 
 }  // namespace dravik::cad

@@ -24,9 +24,9 @@ namespace dravik::cad {
 enum class BooleanOp { Union = 0, Intersection = 1, Subtraction = 2 };
 
 struct RegionResult {
-    std::vector<std::unique_ptr<Region>> regions;
-    /// Empty on success; otherwise why no region could be made.
-    std::string error;
+  std::vector<std::unique_ptr<Region>> regions;
+  /// Empty on success; otherwise why no region could be made.
+  std::string error;
 };
 
 /// AddRegion: closed curves (closed polylines, circles, closed splines are

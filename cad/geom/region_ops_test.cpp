@@ -6,193 +6,193 @@
 #include <limits>
 
 #include "cad/db/drawing.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/dxf/region_sat.h"
 #include "cad/geom/explode.h"
 #include "cad/geom/measure.h"
 #include "cad/geom/region_ops.h"
-#include "cad/dxf/region_sat.h"
 
 namespace dravik::cad {
 namespace {
 
 std::unique_ptr<Region> regionOf(const Entity& e) {
-    RegionResult r = makeRegions({&e});
-    EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.regions.size(), 1u);
-    return r.regions.empty() ? nullptr : std::move(r.regions[0]);
+  RegionResult r = makeRegions({&e});
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.regions.size(), 1u);
+  return r.regions.empty() ? nullptr : std::move(r.regions[0]);
 }
 
 LwPolyline square(double x0, double y0, double s) {
-    LwPolyline p;
-    p.points = {{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}};
-    p.closed = true;
-    return p;
+  LwPolyline p;
+  p.points = {{x0, y0}, {x0 + s, y0}, {x0 + s, y0 + s}, {x0, y0 + s}};
+  p.closed = true;
+  return p;
 }
 
 void expectRelative(double got, double want, double rel = 1e-6) {
-    EXPECT_NEAR(got, want, std::fabs(want) * rel) << "relative error " << (got - want) / want;
+  EXPECT_NEAR(got, want, std::fabs(want) * rel) << "relative error " << (got - want) / want;
 }
 
 int arcCount(const Region& r) {
-    int n = 0;
-    for (const RegionFace& f : r.faces) {
-        for (const BulgeVertex& v : f.outer) n += v.bulge != 0;
-        for (const Ring& h : f.holes)
-            for (const BulgeVertex& v : h) n += v.bulge != 0;
-    }
-    return n;
+  int n = 0;
+  for (const RegionFace& f : r.faces) {
+    for (const BulgeVertex& v : f.outer) n += v.bulge != 0;
+    for (const Ring& h : f.holes)
+      for (const BulgeVertex& v : h) n += v.bulge != 0;
+  }
+  return n;
 }
 
 TEST(Regions, UnionOfTwoCirclesIsExactAndKeepsArcs) {
-    double r = 10, d = 12;  // centres 12 apart
-    Circle a({0, 0, 0}, r), b({d, 0, 0}, r);
-    auto ra = regionOf(a), rb = regionOf(b);
-    expectRelative(area(*ra), kPi * r * r, 1e-12);
-    ASSERT_TRUE(regionBoolean(*ra, *rb, BooleanOp::Union));
-    // lens of two equal circles: 2 r^2 acos(d/2r) - (d/2) sqrt(4r^2 - d^2)
-    double lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
-    expectRelative(area(*ra), 2 * kPi * r * r - lens);
-    ASSERT_EQ(ra->faces.size(), 1u);
-    EXPECT_EQ(ra->faces[0].outer.size(), 2u);  // two arcs meeting at the two crossings
-    EXPECT_EQ(arcCount(*ra), 2);
-    Point2 c = regionCentroid(*ra);
-    EXPECT_NEAR(c.x, d / 2, 1e-6);
-    EXPECT_NEAR(c.y, 0, 1e-6);
-    // explode gives the two arcs
-    Drawing dr;
-    auto pieces = explode(*ra, dr);
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_EQ(pieces[0]->type(), EntityType::Arc);
+  double r = 10, d = 12;  // centres 12 apart
+  Circle a({0, 0, 0}, r), b({d, 0, 0}, r);
+  auto ra = regionOf(a), rb = regionOf(b);
+  expectRelative(area(*ra), kPi * r * r, 1e-12);
+  ASSERT_TRUE(regionBoolean(*ra, *rb, BooleanOp::Union));
+  // lens of two equal circles: 2 r^2 acos(d/2r) - (d/2) sqrt(4r^2 - d^2)
+  double lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
+  expectRelative(area(*ra), 2 * kPi * r * r - lens);
+  ASSERT_EQ(ra->faces.size(), 1u);
+  EXPECT_EQ(ra->faces[0].outer.size(), 2u);  // two arcs meeting at the two crossings
+  EXPECT_EQ(arcCount(*ra), 2);
+  Point2 c = regionCentroid(*ra);
+  EXPECT_NEAR(c.x, d / 2, 1e-6);
+  EXPECT_NEAR(c.y, 0, 1e-6);
+  // explode gives the two arcs
+  Drawing dr;
+  auto pieces = explode(*ra, dr);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0]->type(), EntityType::Arc);
 }
 
 TEST(Regions, SquareWithACircularHole) {
-    LwPolyline sq = square(0, 0, 100);
-    Circle hole({50, 40, 0}, 20);
-    auto r = regionOf(sq);
-    auto h = regionOf(hole);
-    ASSERT_TRUE(regionBoolean(*r, *h, BooleanOp::Subtraction));
-    expectRelative(area(*r), 10000 - kPi * 400);
-    ASSERT_EQ(r->faces.size(), 1u);
-    ASSERT_EQ(r->faces[0].holes.size(), 1u);
-    // centroid: (A c - a h) / (A - a)
-    Point2 c = regionCentroid(*r);
-    double A = 10000, a = kPi * 400;
-    EXPECT_NEAR(c.y, (A * 50 - a * 40) / (A - a), 1e-6);
-    EXPECT_NEAR(c.x, 50, 1e-6);
+  LwPolyline sq = square(0, 0, 100);
+  Circle hole({50, 40, 0}, 20);
+  auto r = regionOf(sq);
+  auto h = regionOf(hole);
+  ASSERT_TRUE(regionBoolean(*r, *h, BooleanOp::Subtraction));
+  expectRelative(area(*r), 10000 - kPi * 400);
+  ASSERT_EQ(r->faces.size(), 1u);
+  ASSERT_EQ(r->faces[0].holes.size(), 1u);
+  // centroid: (A c - a h) / (A - a)
+  Point2 c = regionCentroid(*r);
+  double A = 10000, a = kPi * 400;
+  EXPECT_NEAR(c.y, (A * 50 - a * 40) / (A - a), 1e-6);
+  EXPECT_NEAR(c.x, 50, 1e-6);
 }
 
 TEST(Regions, QuarterCircleFromAnIntersection) {
-    // circle centred at the square's corner: a quarter circle remains
-    LwPolyline sq = square(0, 0, 50);
-    Circle c({0, 0, 0}, 20);
-    auto r = regionOf(sq);
-    auto rc = regionOf(c);
-    ASSERT_TRUE(regionBoolean(*r, *rc, BooleanOp::Intersection));
-    expectRelative(area(*r), kPi * 400 / 4);
-    Point2 g = regionCentroid(*r);
-    expectRelative(g.x, 4 * 20 / (3 * kPi), 1e-6);
-    expectRelative(g.y, 4 * 20 / (3 * kPi), 1e-6);
-    EXPECT_EQ(arcCount(*r), 1);
+  // circle centred at the square's corner: a quarter circle remains
+  LwPolyline sq = square(0, 0, 50);
+  Circle c({0, 0, 0}, 20);
+  auto r = regionOf(sq);
+  auto rc = regionOf(c);
+  ASSERT_TRUE(regionBoolean(*r, *rc, BooleanOp::Intersection));
+  expectRelative(area(*r), kPi * 400 / 4);
+  Point2 g = regionCentroid(*r);
+  expectRelative(g.x, 4 * 20 / (3 * kPi), 1e-6);
+  expectRelative(g.y, 4 * 20 / (3 * kPi), 1e-6);
+  EXPECT_EQ(arcCount(*r), 1);
 }
 
 TEST(Regions, BulgedPolylinesKeepTheirAreaThroughAnOverlay) {
-    LwPolyline p;
-    p.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    p.setBulge(1, 1);
-    p.setBulge(3, 1);
-    p.closed = true;
-    auto r = regionOf(p);
-    expectRelative(area(*r), 100 + 25 * kPi, 1e-12);
-    LwPolyline far = square(100, 100, 1);
-    auto rf = regionOf(far);
-    ASSERT_TRUE(regionBoolean(*r, *rf, BooleanOp::Union));
-    ASSERT_EQ(r->faces.size(), 2u);  // disjoint: two areas
-    expectRelative(area(*r), 101 + 25 * kPi);
-    Drawing d;
-    auto parts = explode(*r, d);
-    ASSERT_EQ(parts.size(), 2u);  // one region per area
-    EXPECT_EQ(parts[0]->type(), EntityType::Region);
+  LwPolyline p;
+  p.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  p.setBulge(1, 1);
+  p.setBulge(3, 1);
+  p.closed = true;
+  auto r = regionOf(p);
+  expectRelative(area(*r), 100 + 25 * kPi, 1e-12);
+  LwPolyline far = square(100, 100, 1);
+  auto rf = regionOf(far);
+  ASSERT_TRUE(regionBoolean(*r, *rf, BooleanOp::Union));
+  ASSERT_EQ(r->faces.size(), 2u);  // disjoint: two areas
+  expectRelative(area(*r), 101 + 25 * kPi);
+  Drawing d;
+  auto parts = explode(*r, d);
+  ASSERT_EQ(parts.size(), 2u);  // one region per area
+  EXPECT_EQ(parts[0]->type(), EntityType::Region);
 }
 
 TEST(Regions, LinesAndArcsInAnyOrderAndDirectionMakeALoop) {
-    // a D shape: diameter line and half circle, given reversed and shuffled
-    Line l1({10, 0, 0}, {-10, 0, 0});
-    Arc half({0, 0, 0}, 10, 0, 180);
-    RegionResult r = makeRegions({&half, &l1});
-    ASSERT_EQ(r.error, "");
-    ASSERT_EQ(r.regions.size(), 1u);
-    expectRelative(area(*r.regions[0]), kPi * 50, 1e-12);
+  // a D shape: diameter line and half circle, given reversed and shuffled
+  Line l1({10, 0, 0}, {-10, 0, 0});
+  Arc half({0, 0, 0}, 10, 0, 180);
+  RegionResult r = makeRegions({&half, &l1});
+  ASSERT_EQ(r.error, "");
+  ASSERT_EQ(r.regions.size(), 1u);
+  expectRelative(area(*r.regions[0]), kPi * 50, 1e-12);
 
-    Line a({0, 0, 0}, {10, 0, 0}), b({10, 0, 0}, {10, 10, 0}), c({0, 10, 0}, {10, 10, 0}), e({0, 10, 0}, {0, 0, 0});
-    r = makeRegions({&c, &a, &e, &b});
-    ASSERT_EQ(r.error, "");
-    expectRelative(area(*r.regions[0]), 100, 1e-12);
+  Line a({0, 0, 0}, {10, 0, 0}), b({10, 0, 0}, {10, 10, 0}), c({0, 10, 0}, {10, 10, 0}), e({0, 10, 0}, {0, 0, 0});
+  r = makeRegions({&c, &a, &e, &b});
+  ASSERT_EQ(r.error, "");
+  expectRelative(area(*r.regions[0]), 100, 1e-12);
 }
 
 TEST(Regions, WhatCannotMakeARegion) {
-    Line a({0, 0, 0}, {10, 0, 0}), b({10, 0, 0}, {10, 10, 0});
-    EXPECT_NE(makeRegions({&a, &b}).error, "");  // open
-    LwPolyline bow;
-    bow.points = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
-    bow.closed = true;
-    RegionResult r = makeRegions({&bow});
-    EXPECT_NE(r.error, "");  // crosses itself
-    EXPECT_TRUE(r.regions.empty());
-    RawEntity spline("SPLINE");
-    EXPECT_NE(makeRegions({&spline}).error, "");
-    // An area beyond any double.
-    LwPolyline vast;
-    const double m = std::numeric_limits<double>::max();
-    vast.points = {{-m, -m}, {m, -m}, {m, m}, {-m, m}};
-    vast.closed = true;
-    EXPECT_NE(makeRegions({&vast}).error, "");
+  Line a({0, 0, 0}, {10, 0, 0}), b({10, 0, 0}, {10, 10, 0});
+  EXPECT_NE(makeRegions({&a, &b}).error, "");  // open
+  LwPolyline bow;
+  bow.points = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+  bow.closed = true;
+  RegionResult r = makeRegions({&bow});
+  EXPECT_NE(r.error, "");  // crosses itself
+  EXPECT_TRUE(r.regions.empty());
+  RawEntity spline("SPLINE");
+  EXPECT_NE(makeRegions({&spline}).error, "");
+  // An area beyond any double.
+  LwPolyline vast;
+  const double m = std::numeric_limits<double>::max();
+  vast.points = {{-m, -m}, {m, -m}, {m, m}, {-m, m}};
+  vast.closed = true;
+  EXPECT_NE(makeRegions({&vast}).error, "");
 }
 
 TEST(Regions, SubtractingEverythingLeavesAnEmptyRegion) {
-    auto r = regionOf(square(0, 0, 10));
-    auto big = regionOf(square(-5, -5, 30));
-    ASSERT_TRUE(regionBoolean(*r, *big, BooleanOp::Subtraction));
-    EXPECT_TRUE(r->faces.empty());
-    EXPECT_EQ(area(*r), 0);
+  auto r = regionOf(square(0, 0, 10));
+  auto big = regionOf(square(-5, -5, 30));
+  ASSERT_TRUE(regionBoolean(*r, *big, BooleanOp::Subtraction));
+  EXPECT_TRUE(r->faces.empty());
+  EXPECT_EQ(area(*r), 0);
 }
 
 // The growing union of a jagged row of squares soon has more vertices
 // than an operand rebuilt for every operation: it is reused from the last
 // result, and must be what the region's faces say.
 TEST(Regions, ARegionUnitedStepByStepHasTheAreaOfAllItsParts) {
-    auto row = regionOf(square(0, 0, 10));
-    for (int i = 1; i < 40; ++i) {
-        auto next = regionOf(square(10 * i, (i % 2) * 5, 10));
-        ASSERT_TRUE(regionBoolean(*row, *next, BooleanOp::Union));
-        ASSERT_EQ(row->faces.size(), 1u);
-        expectRelative(area(*row), 100.0 * (i + 1), 1e-12);
-    }
-    EXPECT_GT(row->faces[0].outer.size(), 100u);
-    // A different region of as many vertices in between is its own.
-    auto other = regionOf(square(0, 0, 10));
-    for (int i = 1; i < 30; ++i)
-        ASSERT_TRUE(regionBoolean(*other, *regionOf(square((i % 2) * 5, 10 * i, 10)), BooleanOp::Union));
-    expectRelative(area(*other), 3000, 1e-12);
-    // The first ten squares taken away, then the row cut to its last five.
-    ASSERT_TRUE(regionBoolean(*row, *regionOf(square(-1, -1, 101)), BooleanOp::Subtraction));
-    expectRelative(area(*row), 3000, 1e-12);
-    ASSERT_TRUE(regionBoolean(*row, *regionOf(square(350, -100, 300)), BooleanOp::Intersection));
-    expectRelative(area(*row), 500, 1e-12);
+  auto row = regionOf(square(0, 0, 10));
+  for (int i = 1; i < 40; ++i) {
+    auto next = regionOf(square(10 * i, (i % 2) * 5, 10));
+    ASSERT_TRUE(regionBoolean(*row, *next, BooleanOp::Union));
+    ASSERT_EQ(row->faces.size(), 1u);
+    expectRelative(area(*row), 100.0 * (i + 1), 1e-12);
+  }
+  EXPECT_GT(row->faces[0].outer.size(), 100u);
+  // A different region of as many vertices in between is its own.
+  auto other = regionOf(square(0, 0, 10));
+  for (int i = 1; i < 30; ++i)
+    ASSERT_TRUE(regionBoolean(*other, *regionOf(square((i % 2) * 5, 10 * i, 10)), BooleanOp::Union));
+  expectRelative(area(*other), 3000, 1e-12);
+  // The first ten squares taken away, then the row cut to its last five.
+  ASSERT_TRUE(regionBoolean(*row, *regionOf(square(-1, -1, 101)), BooleanOp::Subtraction));
+  expectRelative(area(*row), 3000, 1e-12);
+  ASSERT_TRUE(regionBoolean(*row, *regionOf(square(350, -100, 300)), BooleanOp::Intersection));
+  expectRelative(area(*row), 500, 1e-12);
 }
 
 TEST(Regions, OurRegionsSurviveSaveAndLoad) {
-    Drawing d;
-    auto r = regionOf(square(0, 0, 100));
-    Circle hole({50, 50, 0}, 10);
-    ASSERT_TRUE(regionBoolean(*r, *regionOf(hole), BooleanOp::Subtraction));
-    double a = area(*r);
-    Region& added = d.add(std::move(r));
-    std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
-    auto& rr = static_cast<Region&>(*back->entityByHandle(added.handle));
-    EXPECT_TRUE(rr.geometryKnown);
-    EXPECT_NEAR(area(rr), a, 1e-9);
-    EXPECT_TRUE(rr.xdata.empty());  // our outline record is not the user's xdata
+  Drawing d;
+  auto r = regionOf(square(0, 0, 100));
+  Circle hole({50, 50, 0}, 10);
+  ASSERT_TRUE(regionBoolean(*r, *regionOf(hole), BooleanOp::Subtraction));
+  double a = area(*r);
+  Region& added = d.add(std::move(r));
+  std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
+  auto& rr = static_cast<Region&>(*back->entityByHandle(added.handle));
+  EXPECT_TRUE(rr.geometryKnown);
+  EXPECT_NEAR(area(rr), a, 1e-9);
+  EXPECT_TRUE(rr.xdata.empty());  // our outline record is not the user's xdata
 }
 
 }  // namespace
@@ -243,37 +243,38 @@ const char* const kSquareWithHoleSat[] = {
 };
 
 std::string regionDxf(bool spline) {
-    std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-                       "0\nREGION\n5\n30\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbModelerGeometry\n70\n1\n";
-    for (const char* line : kSquareWithHoleSat) {
-        std::string l = line;
-        if (spline && l.rfind("straight-curve $-1 -1 $-1 0 0 3", 0) == 0) l = "intcurve-curve $-1 -1 $-1 forward #";
-        text += "1\n" + satCode(l) + "\n";
-    }
-    return text + "0\nENDSEC\n0\nEOF\n";
+  std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1018\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nREGION\n5\n30\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbModelerGeometry\n70\n1\n";
+  for (const char* line : kSquareWithHoleSat) {
+    std::string l = line;
+    if (spline && l.rfind("straight-curve $-1 -1 $-1 0 0 3", 0) == 0) l = "intcurve-curve $-1 -1 $-1 forward #";
+    text += "1\n" + satCode(l) + "\n";
+  }
+  return text + "0\nENDSEC\n0\nEOF\n";
 }
 
 TEST(Regions, RegionsOfTheCadKeepTheirModellerDataAndGetTheirOutline) {
-    std::unique_ptr<Drawing> d = readDxfString(regionDxf(false));
-    auto& r = static_cast<Region&>(d->modelSpace()[0]);
-    ASSERT_TRUE(r.geometryKnown);
-    EXPECT_NEAR(area(r), 100 - 4 * kPi, 1e-9);
-    EXPECT_EQ(r.elevation, 3);
-    ASSERT_EQ(r.faces.size(), 1u);
-    ASSERT_EQ(r.faces[0].holes.size(), 1u);
-    Point2 c = regionCentroid(r);
-    EXPECT_NEAR(c.x, 5, 1e-9);
-    // saved unchanged: the modeller data is written back as read
-    std::string out = writeDxfString(*d);
-    EXPECT_NE(out.find(satCode("ellipse-curve $-1 -1 $-1 5 5 3 0 0 1 2 0 0 1 I I #")), std::string::npos);
-    EXPECT_EQ(out.find("DRAVIK_REGION"), std::string::npos);
+  std::unique_ptr<Drawing> d = readDxfString(regionDxf(false));
+  auto& r = static_cast<Region&>(d->modelSpace()[0]);
+  ASSERT_TRUE(r.geometryKnown);
+  EXPECT_NEAR(area(r), 100 - 4 * kPi, 1e-9);
+  EXPECT_EQ(r.elevation, 3);
+  ASSERT_EQ(r.faces.size(), 1u);
+  ASSERT_EQ(r.faces[0].holes.size(), 1u);
+  Point2 c = regionCentroid(r);
+  EXPECT_NEAR(c.x, 5, 1e-9);
+  // saved unchanged: the modeller data is written back as read
+  std::string out = writeDxfString(*d);
+  EXPECT_NE(out.find(satCode("ellipse-curve $-1 -1 $-1 5 5 3 0 0 1 2 0 0 1 I I #")), std::string::npos);
+  EXPECT_EQ(out.find("DRAVIK_REGION"), std::string::npos);
 
-    // a curve the database does not read: the region is kept, its outline
-    // unknown, and Boolean refuses it
-    std::unique_ptr<Drawing> s = readDxfString(regionDxf(true));
-    auto& rs = static_cast<Region&>(s->modelSpace()[0]);
-    EXPECT_FALSE(rs.geometryKnown);
-    EXPECT_FALSE(regionBoolean(rs, r, BooleanOp::Union));
+  // a curve the database does not read: the region is kept, its outline
+  // unknown, and Boolean refuses it
+  std::unique_ptr<Drawing> s = readDxfString(regionDxf(true));
+  auto& rs = static_cast<Region&>(s->modelSpace()[0]);
+  EXPECT_FALSE(rs.geometryKnown);
+  EXPECT_FALSE(regionBoolean(rs, r, BooleanOp::Union));
 }
 
 }  // namespace

@@ -27,17 +27,17 @@ constexpr double kFar = 1e150;
 double clampFar(double v) { return std::clamp(v, -kFar, kFar); }
 
 bool same(const BBox& a, const BBox& b) {
-    return a.min_corner().get<0>() == b.min_corner().get<0>() && a.min_corner().get<1>() == b.min_corner().get<1>() &&
-           a.max_corner().get<0>() == b.max_corner().get<0>() && a.max_corner().get<1>() == b.max_corner().get<1>();
+  return a.min_corner().get<0>() == b.min_corner().get<0>() && a.min_corner().get<1>() == b.min_corner().get<1>() &&
+         a.max_corner().get<0>() == b.max_corner().get<0>() && a.max_corner().get<1>() == b.max_corner().get<1>();
 }
 
 bool usable(const Box& b) {
-    return !b.empty() && !std::isnan(b.min.x) && !std::isnan(b.min.y) && !std::isnan(b.max.x) &&
-           !std::isnan(b.max.y) && b.min.y <= b.max.y;
+  return !b.empty() && !std::isnan(b.min.x) && !std::isnan(b.min.y) && !std::isnan(b.max.x) && !std::isnan(b.max.y) &&
+         b.min.y <= b.max.y;
 }
 
 BBox toTree(const Box& b) {
-    return BBox(BPoint(clampFar(b.min.x), clampFar(b.min.y)), BPoint(clampFar(b.max.x), clampFar(b.max.y)));
+  return BBox(BPoint(clampFar(b.min.x), clampFar(b.min.y)), BPoint(clampFar(b.max.x), clampFar(b.max.y)));
 }
 }  // namespace
 
@@ -51,99 +51,99 @@ BBox toTree(const Box& b) {
 // than inserting them one by one.  Queries never walk the waiting ones.
 namespace {
 struct Slot {
-    const Entity* e = nullptr;  // nullptr: free
-    BBox box;
-    std::vector<BBox> parts;  // entered in place of `box` when not empty
-    bool inTree = false;
+  const Entity* e = nullptr;  // nullptr: free
+  BBox box;
+  std::vector<BBox> parts;  // entered in place of `box` when not empty
+  bool inTree = false;
 
-    bool sameBoxes(const BBox& b, const std::vector<BBox>& p) const {
-        return same(box, b) && parts.size() == p.size() &&
-               std::equal(parts.begin(), parts.end(), p.begin(), [](const BBox& x, const BBox& y) { return same(x, y); });
-    }
-    template <class F>
-    void eachEntry(F&& f) const {
-        if (parts.empty()) f(Value{box, e});
-        for (const BBox& b : parts) f(Value{b, e});
-    }
+  bool sameBoxes(const BBox& b, const std::vector<BBox>& p) const {
+    return same(box, b) && parts.size() == p.size() &&
+           std::equal(parts.begin(), parts.end(), p.begin(), [](const BBox& x, const BBox& y) { return same(x, y); });
+  }
+  template <class F>
+  void eachEntry(F&& f) const {
+    if (parts.empty()) f(Value{box, e});
+    for (const BBox& b : parts) f(Value{b, e});
+  }
 };
 }  // namespace
 
 struct SpatialIndex::Impl {
-    Tree tree;
-    std::vector<Slot> slots;
-    std::vector<std::uint32_t> freeSlots;
-    std::vector<std::uint32_t> waiting;  // slots to go into the tree (some may have gone since)
-    std::size_t live = 0;
-    bool bulk = false;  // between clear()/add() and build()
+  Tree tree;
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> freeSlots;
+  std::vector<std::uint32_t> waiting;  // slots to go into the tree (some may have gone since)
+  std::size_t live = 0;
+  bool bulk = false;  // between clear()/add() and build()
 
-    bool holds(const Entity* e) const {
-        const std::uint32_t s = e->treeSlot_;
-        return s < slots.size() && slots[s].e == e;
+  bool holds(const Entity* e) const {
+    const std::uint32_t s = e->treeSlot_;
+    return s < slots.size() && slots[s].e == e;
+  }
+  Slot& newSlot(const Entity* e, const BBox& b, std::vector<BBox> parts) {
+    std::uint32_t s;
+    if (!freeSlots.empty()) {
+      s = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      s = static_cast<std::uint32_t>(slots.size());
+      slots.emplace_back();
     }
-    Slot& newSlot(const Entity* e, const BBox& b, std::vector<BBox> parts) {
-        std::uint32_t s;
-        if (!freeSlots.empty()) {
-            s = freeSlots.back();
-            freeSlots.pop_back();
-        } else {
-            s = static_cast<std::uint32_t>(slots.size());
-            slots.emplace_back();
-        }
-        slots[s] = Slot{e, b, std::move(parts), false};
-        e->treeSlot_ = s;
-        ++live;
-        return slots[s];
+    slots[s] = Slot{e, b, std::move(parts), false};
+    e->treeSlot_ = s;
+    ++live;
+    return slots[s];
+  }
+  void wait(const Entity* e) { waiting.push_back(e->treeSlot_); }
+  void pack() {
+    std::vector<Value> all;
+    all.reserve(live);
+    for (Slot& v : slots)
+      if (v.e) {
+        v.eachEntry([&](const Value& entry) { all.push_back(entry); });
+        v.inTree = true;
+      }
+    tree = Tree(all.begin(), all.end());
+    waiting.clear();
+  }
+  void flush() {
+    if (waiting.empty()) return;
+    std::size_t count = 0;
+    for (std::uint32_t s : waiting)
+      if (slots[s].e && !slots[s].inTree) ++count;
+    if (count * 16 >= live) {
+      pack();
+      return;
     }
-    void wait(const Entity* e) { waiting.push_back(e->treeSlot_); }
-    void pack() {
-        std::vector<Value> all;
-        all.reserve(live);
-        for (Slot& v : slots)
-            if (v.e) {
-                v.eachEntry([&](const Value& entry) { all.push_back(entry); });
-                v.inTree = true;
-            }
-        tree = Tree(all.begin(), all.end());
-        waiting.clear();
-    }
-    void flush() {
-        if (waiting.empty()) return;
-        std::size_t count = 0;
-        for (std::uint32_t s : waiting)
-            if (slots[s].e && !slots[s].inTree) ++count;
-        if (count * 16 >= live) {
-            pack();
-            return;
-        }
-        for (std::uint32_t s : waiting)
-            if (slots[s].e && !slots[s].inTree) {
-                insert(slots[s]);
-                slots[s].inTree = true;
-            }
-        waiting.clear();
-    }
-    void dropSlot(const Entity* e) {
-        const std::uint32_t s = e->treeSlot_;
-        slots[s] = Slot{};
-        freeSlots.push_back(s);
-        e->treeSlot_ = ~0u;
-        --live;
-    }
-    void insert(const Slot& s) {
-        s.eachEntry([&](const Value& v) { tree.insert(v); });
-    }
-    void erase(const Slot& s) {
-        s.eachEntry([&](const Value& v) { tree.remove(v); });
-    }
+    for (std::uint32_t s : waiting)
+      if (slots[s].e && !slots[s].inTree) {
+        insert(slots[s]);
+        slots[s].inTree = true;
+      }
+    waiting.clear();
+  }
+  void dropSlot(const Entity* e) {
+    const std::uint32_t s = e->treeSlot_;
+    slots[s] = Slot{};
+    freeSlots.push_back(s);
+    e->treeSlot_ = ~0u;
+    --live;
+  }
+  void insert(const Slot& s) {
+    s.eachEntry([&](const Value& v) { tree.insert(v); });
+  }
+  void erase(const Slot& s) {
+    s.eachEntry([&](const Value& v) { tree.remove(v); });
+  }
 };
 
 namespace {
 std::vector<BBox> toTree(const std::vector<Box>& parts) {
-    std::vector<BBox> out;
-    out.reserve(parts.size());
-    for (const Box& p : parts)
-        if (usable(p)) out.push_back(toTree(p));
-    return out;
+  std::vector<BBox> out;
+  out.reserve(parts.size());
+  for (const Box& p : parts)
+    if (usable(p)) out.push_back(toTree(p));
+  return out;
 }
 }  // namespace
 
@@ -151,60 +151,60 @@ SpatialIndex::SpatialIndex() : impl_(std::make_unique<Impl>()) {}
 SpatialIndex::~SpatialIndex() = default;
 
 void SpatialIndex::clear() {
-    for (const Slot& v : impl_->slots)
-        if (v.e) v.e->treeSlot_ = ~0u;
-    impl_->tree.clear();
-    impl_->slots.clear();
-    impl_->freeSlots.clear();
-    impl_->waiting.clear();
-    impl_->live = 0;
-    impl_->bulk = true;
+  for (const Slot& v : impl_->slots)
+    if (v.e) v.e->treeSlot_ = ~0u;
+  impl_->tree.clear();
+  impl_->slots.clear();
+  impl_->freeSlots.clear();
+  impl_->waiting.clear();
+  impl_->live = 0;
+  impl_->bulk = true;
 }
 
 void SpatialIndex::reserve(std::size_t n) { impl_->slots.reserve(n); }
 
 void SpatialIndex::add(const Entity* e, const Box& b, std::vector<Box> parts) {
-    if (!usable(b)) return;
-    if (!impl_->bulk) {
-        set(e, b, std::move(parts));
-        return;
-    }
-    if (impl_->holds(e)) return;
-    impl_->newSlot(e, toTree(b), toTree(parts));
+  if (!usable(b)) return;
+  if (!impl_->bulk) {
+    set(e, b, std::move(parts));
+    return;
+  }
+  if (impl_->holds(e)) return;
+  impl_->newSlot(e, toTree(b), toTree(parts));
 }
 
 void SpatialIndex::build() {
-    if (!impl_->bulk) return;
-    impl_->bulk = false;
-    // The packing constructor sorts the entries into a balanced tree of
-    // nodes that overlap little, far faster than one insertion each.
-    impl_->pack();
+  if (!impl_->bulk) return;
+  impl_->bulk = false;
+  // The packing constructor sorts the entries into a balanced tree of
+  // nodes that overlap little, far faster than one insertion each.
+  impl_->pack();
 }
 
 void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
-    if (impl_->bulk) build();
-    if (impl_->holds(e)) {
-        Slot& slot = impl_->slots[e->treeSlot_];
-        if (usable(b)) {
-            const BBox now = toTree(b);
-            std::vector<BBox> nowParts = toTree(parts);
-            if (slot.sameBoxes(now, nowParts)) return;
-            if (slot.inTree) {
-                impl_->erase(slot);
-                slot.inTree = false;
-                impl_->wait(e);
-            }
-            slot.box = now;
-            slot.parts = std::move(nowParts);
-        } else {
-            if (slot.inTree) impl_->erase(slot);
-            impl_->dropSlot(e);
-        }
-        return;
+  if (impl_->bulk) build();
+  if (impl_->holds(e)) {
+    Slot& slot = impl_->slots[e->treeSlot_];
+    if (usable(b)) {
+      const BBox now = toTree(b);
+      std::vector<BBox> nowParts = toTree(parts);
+      if (slot.sameBoxes(now, nowParts)) return;
+      if (slot.inTree) {
+        impl_->erase(slot);
+        slot.inTree = false;
+        impl_->wait(e);
+      }
+      slot.box = now;
+      slot.parts = std::move(nowParts);
+    } else {
+      if (slot.inTree) impl_->erase(slot);
+      impl_->dropSlot(e);
     }
-    if (!usable(b)) return;
-    impl_->newSlot(e, toTree(b), toTree(parts));
-    impl_->wait(e);
+    return;
+  }
+  if (!usable(b)) return;
+  impl_->newSlot(e, toTree(b), toTree(parts));
+  impl_->wait(e);
 }
 
 void SpatialIndex::remove(const Entity* e) { set(e, Box{}); }
@@ -214,58 +214,57 @@ bool SpatialIndex::contains(const Entity* e) const { return impl_->holds(e); }
 std::size_t SpatialIndex::size() const { return impl_->live; }
 
 void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
-    if (!usable(q)) return;
-    if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
-    impl_->flush();
-    const BBox box = toTree(q);
-    struct Sink {
-        std::vector<const Entity*>* out;
-        Sink& operator*() { return *this; }
-        Sink& operator++() { return *this; }
-        Sink operator++(int) { return *this; }
-        Sink& operator=(const Value& v) {
-            out->push_back(v.second);
-            return *this;
-        }
-    };
-    impl_->tree.query(bgi::intersects(box), Sink{&out});
+  if (!usable(q)) return;
+  if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
+  impl_->flush();
+  const BBox box = toTree(q);
+  struct Sink {
+    std::vector<const Entity*>* out;
+    Sink& operator*() { return *this; }
+    Sink& operator++() { return *this; }
+    Sink operator++(int) { return *this; }
+    Sink& operator=(const Value& v) {
+      out->push_back(v.second);
+      return *this;
+    }
+  };
+  impl_->tree.query(bgi::intersects(box), Sink{&out});
 }
 
 bool SpatialIndex::partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const {
-    out.clear();
-    if (!impl_->holds(e)) return false;
-    const Slot& slot = impl_->slots[e->treeSlot_];
-    if (slot.parts.empty()) return false;
-    if (!usable(q)) return true;
-    const BBox box = toTree(q);
-    for (std::size_t i = 0; i < slot.parts.size(); ++i)
-        if (bg::intersects(slot.parts[i], box)) out.push_back(static_cast<std::uint32_t>(i));
-    return true;
+  out.clear();
+  if (!impl_->holds(e)) return false;
+  const Slot& slot = impl_->slots[e->treeSlot_];
+  if (slot.parts.empty()) return false;
+  if (!usable(q)) return true;
+  const BBox box = toTree(q);
+  for (std::size_t i = 0; i < slot.parts.size(); ++i)
+    if (bg::intersects(slot.parts[i], box)) out.push_back(static_cast<std::uint32_t>(i));
+  return true;
 }
 
 void SpatialIndex::extendExtents(Box& extents, const Box& b, const std::vector<Box>& parts) {
-    if (!usable(b)) return;
-    auto enter = [&](const Box& box) {
-        const BBox t = toTree(box);
-        extents.extend(Box::of2d(t.min_corner().get<0>(), t.min_corner().get<1>(), t.max_corner().get<0>(),
-                                 t.max_corner().get<1>()));
-    };
-    bool entered = false;
-    for (const Box& p : parts)
-        if (usable(p)) {
-            enter(p);
-            entered = true;
-        }
-    if (!entered) enter(b);
+  if (!usable(b)) return;
+  auto enter = [&](const Box& box) {
+    const BBox t = toTree(box);
+    extents.extend(
+        Box::of2d(t.min_corner().get<0>(), t.min_corner().get<1>(), t.max_corner().get<0>(), t.max_corner().get<1>()));
+  };
+  bool entered = false;
+  for (const Box& p : parts)
+    if (usable(p)) {
+      enter(p);
+      entered = true;
+    }
+  if (!entered) enter(b);
 }
 
 Box SpatialIndex::extents() const {
-    if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
-    impl_->flush();
-    if (impl_->tree.empty()) return {};
-    const BBox b = impl_->tree.bounds();
-    return Box::of2d(b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(),
-                     b.max_corner().get<1>());
+  if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
+  impl_->flush();
+  if (impl_->tree.empty()) return {};
+  const BBox b = impl_->tree.bounds();
+  return Box::of2d(b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(), b.max_corner().get<1>());
 }
 
 }  // namespace dravik::cad

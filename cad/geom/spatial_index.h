@@ -26,43 +26,43 @@ namespace dravik::cad {
 class Entity;
 
 class SpatialIndex {
-public:
-    SpatialIndex();
-    ~SpatialIndex();
-    SpatialIndex(const SpatialIndex&) = delete;
-    SpatialIndex& operator=(const SpatialIndex&) = delete;
+ public:
+  SpatialIndex();
+  ~SpatialIndex();
+  SpatialIndex(const SpatialIndex&) = delete;
+  SpatialIndex& operator=(const SpatialIndex&) = delete;
 
-    void clear();
-    /// Bulk loading: clear(), reserve(n), add() each box (empty boxes are
-    /// skipped), then build() makes the tree at once.
-    void reserve(std::size_t n);
-    /// `parts`, when not empty, are boxes covering the entity's geometry
-    /// that stand in the tree for `b`.
-    void add(const Entity* e, const Box& b, std::vector<Box> parts = {});
-    void build();
-    /// Adds or updates an entity's box (an empty box removes it).
-    void set(const Entity* e, const Box& b, std::vector<Box> parts = {});
-    void remove(const Entity* e);
-    bool contains(const Entity* e) const;
-    /// Appends the entities whose box, or one of whose parts, meets `q`
-    /// (XY) to `out`, unordered; an entity of several parts may come more
-    /// than once.
-    void query(const Box& q, std::vector<const Entity*>& out) const;
-    /// For an entity entered as parts: the numbers of the parts whose box
-    /// meets `q` (XY), in order, and true; false for an entity entered
-    /// whole (or not at all).
-    bool partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const;
-    /// Union of all boxes.
-    Box extents() const;
-    /// Extends `extents` as extents() would grow were the entity added
-    /// with `b` and `parts`: the extents of boxes that are not (yet) in an
-    /// index, with the same rules for what is entered.
-    static void extendExtents(Box& extents, const Box& b, const std::vector<Box>& parts);
-    std::size_t size() const;
+  void clear();
+  /// Bulk loading: clear(), reserve(n), add() each box (empty boxes are
+  /// skipped), then build() makes the tree at once.
+  void reserve(std::size_t n);
+  /// `parts`, when not empty, are boxes covering the entity's geometry
+  /// that stand in the tree for `b`.
+  void add(const Entity* e, const Box& b, std::vector<Box> parts = {});
+  void build();
+  /// Adds or updates an entity's box (an empty box removes it).
+  void set(const Entity* e, const Box& b, std::vector<Box> parts = {});
+  void remove(const Entity* e);
+  bool contains(const Entity* e) const;
+  /// Appends the entities whose box, or one of whose parts, meets `q`
+  /// (XY) to `out`, unordered; an entity of several parts may come more
+  /// than once.
+  void query(const Box& q, std::vector<const Entity*>& out) const;
+  /// For an entity entered as parts: the numbers of the parts whose box
+  /// meets `q` (XY), in order, and true; false for an entity entered
+  /// whole (or not at all).
+  bool partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const;
+  /// Union of all boxes.
+  Box extents() const;
+  /// Extends `extents` as extents() would grow were the entity added
+  /// with `b` and `parts`: the extents of boxes that are not (yet) in an
+  /// index, with the same rules for what is entered.
+  static void extendExtents(Box& extents, const Box& b, const std::vector<Box>& parts);
+  std::size_t size() const;
 
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace dravik::cad

@@ -72,7 +72,9 @@ TEST(SpatialIndexOverlay, QueriesAgreeWithAScanBetweenSingleEditsAndBursts) {
   check(-1);  // packs the index
   for (int round = 0; round < 300; ++round) {
     switch (round % 3) {
-      case 0: lines.push_back(&d.add(line())); break;
+      case 0:
+        lines.push_back(&d.add(line()));
+        break;
       case 1: {
         auto& l = static_cast<Line&>(*lines[rng() % lines.size()]);
         l.end = l.end + Point3{30, 30, 0};

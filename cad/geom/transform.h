@@ -11,18 +11,18 @@ namespace dravik::cad {
 /// y' = d x + e y + f; uniform scale and rotation (no shear) keep arcs and
 /// texts exact.
 struct Affine2 {
-    double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
-    double dz = 0;
-    Point2 apply(Point2 p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f}; }
-    Point3 apply(Point3 p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f, p.z + dz}; }
-    Point2 applyVector(Point2 v) const { return {a * v.x + b * v.y, d * v.x + e * v.y}; }
-    double scale() const;      // length factor (uniform part)
-    double rotation() const;   // radians
-    bool mirrors() const { return a * e - b * d < 0; }
-    static Affine2 translation(Point3 from, Point3 to);
-    static Affine2 rotationAbout(Point3 base, double radians);
-    static Affine2 scalingAbout(Point3 base, double factor);
-    Affine2 then(const Affine2& next) const;
+  double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+  double dz = 0;
+  Point2 apply(Point2 p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f}; }
+  Point3 apply(Point3 p) const { return {a * p.x + b * p.y + c, d * p.x + e * p.y + f, p.z + dz}; }
+  Point2 applyVector(Point2 v) const { return {a * v.x + b * v.y, d * v.x + e * v.y}; }
+  double scale() const;     // length factor (uniform part)
+  double rotation() const;  // radians
+  bool mirrors() const { return a * e - b * d < 0; }
+  static Affine2 translation(Point3 from, Point3 to);
+  static Affine2 rotationAbout(Point3 base, double radians);
+  static Affine2 scalingAbout(Point3 base, double factor);
+  Affine2 then(const Affine2& next) const;
 };
 
 /// Applies a similarity (translation, rotation, uniform scale) to an
@@ -31,7 +31,11 @@ struct Affine2 {
 /// (kept unchanged): raw kinds are moved but not rotated or scaled.
 bool transform(Entity& e, const Affine2& m);
 inline bool move(Entity& e, Point3 from, Point3 to) { return transform(e, Affine2::translation(from, to)); }
-inline bool rotate(Entity& e, Point3 base, double radians) { return transform(e, Affine2::rotationAbout(base, radians)); }
-inline bool scaleEntity(Entity& e, Point3 base, double factor) { return transform(e, Affine2::scalingAbout(base, factor)); }
+inline bool rotate(Entity& e, Point3 base, double radians) {
+  return transform(e, Affine2::rotationAbout(base, radians));
+}
+inline bool scaleEntity(Entity& e, Point3 base, double factor) {
+  return transform(e, Affine2::scalingAbout(base, factor));
+}
 
 }  // namespace dravik::cad

@@ -325,8 +325,7 @@ class SelectionSetsImpl : public host::SelectionSets {
 class DocumentImpl : public host::Document {
  public:
   explicit DocumentImpl(const DocStatePtr& s)
-      : s_(s), layers_(s), styles_(s), linetypes_(s), blocks_(s), groups_(s), sets_(s),
-        utility_(MakeUtility(s)) {}
+      : s_(s), layers_(s), styles_(s), linetypes_(s), blocks_(s), groups_(s), sets_(s), utility_(MakeUtility(s)) {}
 
   std::string Name() const override { return Lock(s_)->name; }
   std::string FullName() const override { return Lock(s_)->fullName; }
@@ -403,8 +402,7 @@ class DocumentImpl : public host::Document {
   void SendCommand(const std::string& text) override {
     auto s = Lock(s_);
     auto session = s->session.lock();
-    if (!session || !session->GetCommandLine())
-      Raise(host::kInvalidInput, "命令行不可用");
+    if (!session || !session->GetCommandLine()) Raise(host::kInvalidInput, "命令行不可用");
     session->GetCommandLine()->Execute(s, text);
   }
 
@@ -419,8 +417,7 @@ class DocumentImpl : public host::Document {
 
   void Export(const std::string& fileName, const std::string& extension,
               const host::SelectionSetPtr& selection) override;
-  host::EntityPtr Import(const std::string& fileName, const host::Point3& insertion,
-                         double scale) override;
+  host::EntityPtr Import(const std::string& fileName, const host::Point3& insertion, double scale) override;
   void Save() override {
     auto s = Lock(s_);
     if (s->fullName.empty()) Raise(host::kFileError, "图形尚未命名");
@@ -529,8 +526,7 @@ void DocumentImpl::Export(const std::string& fileName, const std::string& extens
   }
 }
 
-host::EntityPtr DocumentImpl::Import(const std::string& fileName, const host::Point3& insertion,
-                                     double scale) {
+host::EntityPtr DocumentImpl::Import(const std::string& fileName, const host::Point3& insertion, double scale) {
   auto s = Lock(s_);
   if (!(scale > 0) || !std::isfinite(scale)) Raise(host::kInvalidArgument, "比例无效");
   auto session = s->session.lock();

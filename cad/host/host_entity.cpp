@@ -33,34 +33,42 @@ host::Variant ToVariant(const XItem& it) {
 // string (1000), a whole number as a real, a real without fraction as an
 // integer.
 XItem FromVariant(int code, const host::Variant& v) {
-  auto refuse = [&](const std::string& why) -> XItem {
-    Raise(host::kInvalidArgument, "扩展数据无效: " + why);
-  };
+  auto refuse = [&](const std::string& why) -> XItem { Raise(host::kInvalidArgument, "扩展数据无效: " + why); };
   const auto* text = std::get_if<std::string>(&v);
   const auto* whole = std::get_if<std::int32_t>(&v);
   const auto* real = std::get_if<double>(&v);
   XItem item;
   switch (xdataKind(code)) {
     case XKind::String:
-      if (text) item = XItem(code, *text);
-      else if (code == 1000 && !std::holds_alternative<host::Point3>(v)) item = XItem(code, host::VarToString(v));
-      else return refuse("组码 " + std::to_string(code) + " 应为文字");
+      if (text)
+        item = XItem(code, *text);
+      else if (code == 1000 && !std::holds_alternative<host::Point3>(v))
+        item = XItem(code, host::VarToString(v));
+      else
+        return refuse("组码 " + std::to_string(code) + " 应为文字");
       break;
     case XKind::Real:
-      if (real) item = XItem(code, *real);
-      else if (whole) item = XItem(code, static_cast<double>(*whole));
-      else return refuse("组码 " + std::to_string(code) + " 应为实数");
+      if (real)
+        item = XItem(code, *real);
+      else if (whole)
+        item = XItem(code, static_cast<double>(*whole));
+      else
+        return refuse("组码 " + std::to_string(code) + " 应为实数");
       break;
     case XKind::Int16:
     case XKind::Int32:
-      if (whole) item = XItem(code, *whole);
+      if (whole)
+        item = XItem(code, *whole);
       else if (real && std::isfinite(*real) && *real == std::trunc(*real) && std::abs(*real) <= 2147483647.0)
         item = XItem(code, static_cast<std::int32_t>(*real));
-      else return refuse("组码 " + std::to_string(code) + " 应为整数");
+      else
+        return refuse("组码 " + std::to_string(code) + " 应为整数");
       break;
     case XKind::Point:
-      if (auto* p = std::get_if<host::Point3>(&v)) item = XItem(code, ToDb(*p));
-      else return refuse("组码 " + std::to_string(code) + " 应为点");
+      if (auto* p = std::get_if<host::Point3>(&v))
+        item = XItem(code, ToDb(*p));
+      else
+        return refuse("组码 " + std::to_string(code) + " 应为点");
       break;
     case XKind::Invalid:
       return refuse("组码 " + std::to_string(code) + " 不能用于扩展数据");
@@ -224,7 +232,8 @@ class EntityImpl : public host::Entity {
       case EntityType::Solid:
         for (const auto& p : static_cast<const Solid&>(e).corners) out.insert(out.end(), {p.x, p.y, p.z});
         return out;
-      default: NotSupported(e, "Coordinates");
+      default:
+        NotSupported(e, "Coordinates");
     }
   }
   void SetCoordinates(const std::vector<double>& c) override {
@@ -257,7 +266,8 @@ class EntityImpl : public host::Entity {
         static_cast<PointEntity&>(e).location = {c[0], c[1], c[2]};
         break;
       }
-      default: NotSupported(e, "Coordinates");
+      default:
+        NotSupported(e, "Coordinates");
     }
     s->db().touch(e);
   }
@@ -369,9 +379,12 @@ class EntityImpl : public host::Entity {
   }
   void SetClosed(bool c) override {
     auto [s, e] = writable();
-    if (e.type() == EntityType::LwPolyline) static_cast<LwPolyline&>(e).closed = c;
-    else if (e.type() == EntityType::Polyline) static_cast<Polyline&>(e).setClosed(c);
-    else NotSupported(e, "Closed");
+    if (e.type() == EntityType::LwPolyline)
+      static_cast<LwPolyline&>(e).closed = c;
+    else if (e.type() == EntityType::Polyline)
+      static_cast<Polyline&>(e).setClosed(c);
+    else
+      NotSupported(e, "Closed");
     s->db().touch(e);
   }
   double ConstantWidth() const override {
@@ -421,12 +434,14 @@ class EntityImpl : public host::Entity {
   }
   void SetElevation(double z) override {
     auto [s, e] = writable();
-    if (e.type() == EntityType::LwPolyline) static_cast<LwPolyline&>(e).elevation = z;
+    if (e.type() == EntityType::LwPolyline)
+      static_cast<LwPolyline&>(e).elevation = z;
     else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
       auto& pl = static_cast<Polyline&>(e);
       pl.elevation = z;
       for (auto& v : pl.vertices) v.location.z = z;
-    } else NotSupported(e, "Elevation");
+    } else
+      NotSupported(e, "Elevation");
     s->db().touch(e);
   }
   double Area() const override {
@@ -437,8 +452,10 @@ class EntityImpl : public host::Entity {
       case EntityType::Circle:
       case EntityType::Arc:
       case EntityType::Region:
-      case EntityType::Hatch: return hostgeom::Area(e);
-      default: NotSupported(e, "Area");
+      case EntityType::Hatch:
+        return hostgeom::Area(e);
+      default:
+        NotSupported(e, "Area");
     }
   }
   double Length() const override {
@@ -446,8 +463,10 @@ class EntityImpl : public host::Entity {
     switch (e.type()) {
       case EntityType::Line:
       case EntityType::LwPolyline:
-      case EntityType::Polyline: return hostgeom::Length(e);
-      default: NotSupported(e, "Length");
+      case EntityType::Polyline:
+        return hostgeom::Length(e);
+      default:
+        NotSupported(e, "Length");
     }
   }
   double Angle() const override {
@@ -489,9 +508,12 @@ class EntityImpl : public host::Entity {
   }
   void SetCenter(const host::Point3& p) override {
     auto [s, e] = writable();
-    if (e.type() == EntityType::Circle) static_cast<Circle&>(e).center = ToDb(p);
-    else if (e.type() == EntityType::Arc) static_cast<cad::Arc&>(e).center = ToDb(p);
-    else NotSupported(e, "Center");
+    if (e.type() == EntityType::Circle)
+      static_cast<Circle&>(e).center = ToDb(p);
+    else if (e.type() == EntityType::Arc)
+      static_cast<cad::Arc&>(e).center = ToDb(p);
+    else
+      NotSupported(e, "Center");
     s->db().touch(e);
   }
   double Radius() const override {
@@ -503,9 +525,12 @@ class EntityImpl : public host::Entity {
   void SetRadius(double r) override {
     if (!(r > 0)) Raise(host::kInvalidArgument, "半径必须大于零");
     auto [s, e] = writable();
-    if (e.type() == EntityType::Circle) static_cast<Circle&>(e).radius = r;
-    else if (e.type() == EntityType::Arc) static_cast<cad::Arc&>(e).radius = r;
-    else NotSupported(e, "Radius");
+    if (e.type() == EntityType::Circle)
+      static_cast<Circle&>(e).radius = r;
+    else if (e.type() == EntityType::Arc)
+      static_cast<cad::Arc&>(e).radius = r;
+    else
+      NotSupported(e, "Radius");
     s->db().touch(e);
   }
   double StartAngle() const override { return degToRad(arc("StartAngle").startAngle); }
@@ -565,8 +590,10 @@ class EntityImpl : public host::Entity {
   }
   void SetRotation(double a) override {
     auto [s, e] = writable();
-    if (e.type() == EntityType::Insert) static_cast<Insert&>(e).rotation = radToDeg(a);
-    else textOf(e, "Rotation").rotation = radToDeg(a);
+    if (e.type() == EntityType::Insert)
+      static_cast<Insert&>(e).rotation = radToDeg(a);
+    else
+      textOf(e, "Rotation").rotation = radToDeg(a);
     s->db().touch(e);
   }
   double ObliqueAngle() const override { return degToRad(text("ObliqueAngle").oblique); }
@@ -618,18 +645,24 @@ class EntityImpl : public host::Entity {
     const cad::Entity& e = ent();
     switch (e.type()) {
       case EntityType::Text:
-      case EntityType::Attrib: return ToHost(static_cast<const Text&>(e).insertion);
-      case EntityType::Insert: return ToHost(static_cast<const Insert&>(e).insertion);
+      case EntityType::Attrib:
+        return ToHost(static_cast<const Text&>(e).insertion);
+      case EntityType::Insert:
+        return ToHost(static_cast<const Insert&>(e).insertion);
       case EntityType::Image:
-      case EntityType::Wipeout: return ToHost(static_cast<const Image&>(e).insertion);
-      default: NotSupported(e, "InsertionPoint");
+      case EntityType::Wipeout:
+        return ToHost(static_cast<const Image&>(e).insertion);
+      default:
+        NotSupported(e, "InsertionPoint");
     }
   }
   void SetInsertionPoint(const host::Point3& p) override {
     auto [s, e] = writable();
     switch (e.type()) {
       case EntityType::Text:
-      case EntityType::Attrib: static_cast<Text&>(e).insertion = ToDb(p); break;
+      case EntityType::Attrib:
+        static_cast<Text&>(e).insertion = ToDb(p);
+        break;
       case EntityType::Insert: {
         auto& ins = static_cast<Insert&>(e);
         Point3 d = ToDb(p) - ins.insertion;
@@ -641,8 +674,11 @@ class EntityImpl : public host::Entity {
         break;
       }
       case EntityType::Image:
-      case EntityType::Wipeout: static_cast<Image&>(e).insertion = ToDb(p); break;
-      default: NotSupported(e, "InsertionPoint");
+      case EntityType::Wipeout:
+        static_cast<Image&>(e).insertion = ToDb(p);
+        break;
+      default:
+        NotSupported(e, "InsertionPoint");
     }
     s->db().touch(e);
   }
@@ -683,8 +719,7 @@ class EntityImpl : public host::Entity {
     if (e.type() != EntityType::Region) NotSupported(e, "Boolean");
     DocStatePtr os;
     cad::Entity* o = EntityOf(other, &os);
-    if (!o || os != s || o->type() != EntityType::Region || o == &e)
-      Raise(host::kInvalidArgument, "布尔运算对象无效");
+    if (!o || os != s || o->type() != EntityType::Region || o == &e) Raise(host::kInvalidArgument, "布尔运算对象无效");
     auto& r = static_cast<cad::Region&>(e);
     try {
       hostgeom::RegionBoolean(r, *o, static_cast<int>(op));
@@ -708,8 +743,7 @@ class EntityImpl : public host::Entity {
   std::pair<DocStatePtr, cad::Entity&> writable() const {
     auto s = Lock(s_);
     if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
-    if (auto* l = s->db().layers().find(e_->layer); l && l->locked())
-      Raise(host::kOnLockedLayer, "对象在锁定的图层上");
+    if (auto* l = s->db().layers().find(e_->layer); l && l->locked()) Raise(host::kOnLockedLayer, "对象在锁定的图层上");
     return {s, *e_};
   }
   static void checkIndex(int i, std::size_t n) {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
 #include "cad/host/host_session.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
@@ -128,7 +128,11 @@ TEST_F(HostTest, FailuresCarryTheCodesCommandsBranchOn) {
       {"missing linetype", [&] { circle->SetLinetype("DASHDOT9"); }, host::kNotInDatabase},
       {"missing set", [&] { doc->SelectionSets().Item("text"); }, host::kKeyNotFound},
       {"bad handle", [&] { doc->HandleToObject("FFFFFF"); }, host::kKeyNotFound},
-      {"zero radius", [&] { ms->AddCircle({0, 0, 0}, 0); }, host::kInvalidArgument},
+      {"zero radius",
+       [&] {
+         ms->AddCircle({0, 0, 0}, 0);
+       },
+       host::kInvalidArgument},
   };
   for (const auto& c : cases) EXPECT_EQ(CodeOf(c.call), c.code) << c.what;
 
@@ -378,8 +382,8 @@ TEST_F(HostTest, HandentNamesEntitiesInASelection) {
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   const std::string goneHandle = gone->Handle();
   gone->Delete();
-  doc->SendCommand("UNION\r(HANDENT \"" + a->Handle() + "\")\r(handent  \"" + lower + "\")\r(handent \"" +
-                   goneHandle + "\")\r(handent \"" + c->Handle() + "\")\r\r");
+  doc->SendCommand("UNION\r(HANDENT \"" + a->Handle() + "\")\r(handent  \"" + lower + "\")\r(handent \"" + goneHandle +
+                   "\")\r(handent \"" + c->Handle() + "\")\r\r");
   // a, b (its form spaced, read by the evaluator) and c: from x = 0 to 18
   EXPECT_NEAR(a->Area(), 180, 1e-9);
   EXPECT_TRUE(b->Erased());

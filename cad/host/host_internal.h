@@ -32,8 +32,7 @@ inline std::string NativeFile(const std::string& path) {
 }
 
 host::BlockPtr MakeBlock(const DocStatePtr& state, const std::string& blockName);
-host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state,
-                                       const std::shared_ptr<DocState::SetData>& data);
+host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state, const std::shared_ptr<DocState::SetData>& data);
 std::unique_ptr<host::Utility> MakeUtility(const std::weak_ptr<DocState>& state);
 
 // Records which entities a selection call found as the "previous" set.

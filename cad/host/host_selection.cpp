@@ -16,13 +16,13 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "cad/geom/bulge.h"
-#include "cad/host/host_selection.h"
 #include "cad/db/entities.h"
+#include "cad/geom/bulge.h"
 #include "cad/geom/extents.h"
-#include "cad/host/host_internal.h"
-#include "cad/host/host_wcmatch.h"
 #include "cad/geom/text_extents.h"
+#include "cad/host/host_internal.h"
+#include "cad/host/host_selection.h"
+#include "cad/host/host_wcmatch.h"
 
 namespace dravik::cad {
 
@@ -100,7 +100,8 @@ Outline OutlineOf(const Entity& e, const Drawing& db) {
       AddArcPoints(pts, a.center.xy(), a.radius, degToRad(a.startAngle), degToRad(sweep));
       return {pts};
     }
-    case EntityType::Point: return {{static_cast<const PointEntity&>(e).location.xy()}};
+    case EntityType::Point:
+      return {{static_cast<const PointEntity&>(e).location.xy()}};
     case EntityType::Solid: {
       const auto& s = static_cast<const Solid&>(e);
       // Corners 3 and 4 are drawn crosswise: the outline runs 1-2-4-3.
@@ -166,8 +167,7 @@ struct Bounds {
   }
   bool Holds(Point2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
   bool Meets(Point2 a, Point2 b) const {
-    return std::max(a.x, b.x) >= x0 && std::min(a.x, b.x) <= x1 && std::max(a.y, b.y) >= y0 &&
-           std::min(a.y, b.y) <= y1;
+    return std::max(a.x, b.x) >= x0 && std::min(a.x, b.x) <= x1 && std::max(a.y, b.y) >= y0 && std::min(a.y, b.y) <= y1;
   }
 };
 
@@ -339,8 +339,7 @@ bool selection::Passes(const Entity& e, const host::SelectionFilter& f) {
       case 1001:
         if (!e.xdata.find(host::VarToString(v))) {
           bool any = false;
-          for (const auto& rec : e.xdata.records())
-            any = any || (!rec.empty() && TextMatches(rec[0].text(), v));
+          for (const auto& rec : e.xdata.records()) any = any || (!rec.empty() && TextMatches(rec[0].text(), v));
           if (!any) return false;
         }
         break;
@@ -355,7 +354,8 @@ bool selection::Passes(const Entity& e, const host::SelectionFilter& f) {
         if (!any) return false;
         break;
       }
-      default: Raise(host::kInvalidArgument, "不支持的过滤组码: " + std::to_string(f.codes[i]));
+      default:
+        Raise(host::kInvalidArgument, "不支持的过滤组码: " + std::to_string(f.codes[i]));
     }
   }
   return true;
@@ -371,9 +371,7 @@ using selection::Passes;
 using selection::Selectable;
 
 // Wipeouts whose frames are hidden cannot be picked by the user.
-bool UserPickable(const Entity& e, const DocState& s) {
-  return s.wipeoutFrames || e.type() != EntityType::Wipeout;
-}
+bool UserPickable(const Entity& e, const DocState& s) { return s.wipeoutFrames || e.type() != EntityType::Wipeout; }
 
 std::vector<Point2> Rect(const host::Point3& a, const host::Point3& b) {
   double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
@@ -530,7 +528,8 @@ void SelectionSetImpl::Select(host::SelectMode mode, const std::optional<host::P
         }
       break;
     }
-    default: Raise(host::kInvalidArgument, "选择方式无效");
+    default:
+      Raise(host::kInvalidArgument, "选择方式无效");
   }
   take(*s, found, filter);
 }
@@ -545,10 +544,17 @@ void SelectionSetImpl::SelectByPolygon(host::SelectMode mode, const std::vector<
   for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) poly.push_back({xyz[i], xyz[i + 1]});
   Shape shape;
   switch (mode) {
-    case host::SelectMode::WindowPolygon: shape = Shape::Window; break;
-    case host::SelectMode::CrossingPolygon: shape = Shape::Crossing; break;
-    case host::SelectMode::Fence: shape = Shape::Fence; break;
-    default: Raise(host::kInvalidArgument, "选择方式无效");
+    case host::SelectMode::WindowPolygon:
+      shape = Shape::Window;
+      break;
+    case host::SelectMode::CrossingPolygon:
+      shape = Shape::Crossing;
+      break;
+    case host::SelectMode::Fence:
+      shape = Shape::Fence;
+      break;
+    default:
+      Raise(host::kInvalidArgument, "选择方式无效");
   }
   if (poly.size() < (shape == Shape::Fence ? 2u : 3u)) Raise(host::kInvalidArgument, "点数不足");
   take(*s, byShape(*s, shape, poly, filter), filter);
@@ -580,10 +586,16 @@ void SelectionSetImpl::SelectOnScreen(const host::SelectionFilter& filter) {
     return v;
   };
   switch (a.kind) {
-    case Answer::Kind::Esc: Raise(host::kUserCancelled, "*取消*");
-    case Answer::Kind::Enter: break;
-    case Answer::Kind::Window: found = pickable(byShape(*s, Shape::Window, Rect(a.point, a.point2))); break;
-    case Answer::Kind::Crossing: found = pickable(byShape(*s, Shape::Crossing, Rect(a.point, a.point2))); break;
+    case Answer::Kind::Esc:
+      Raise(host::kUserCancelled, "*取消*");
+    case Answer::Kind::Enter:
+      break;
+    case Answer::Kind::Window:
+      found = pickable(byShape(*s, Shape::Window, Rect(a.point, a.point2)));
+      break;
+    case Answer::Kind::Crossing:
+      found = pickable(byShape(*s, Shape::Crossing, Rect(a.point, a.point2)));
+      break;
     case Answer::Kind::Handles:
       for (const auto& h : a.handles)
         if (Entity* e = s->db().entityByHandle(h)) found.push_back(e);
@@ -639,8 +651,7 @@ std::vector<Entity*> selection::ByShape(const DocState& doc, Shape shape, const 
   if (b.empty()) return out;
   const Probe probe(shape, poly);
   for (Entity* e : doc.db().query(b))
-    if (Selectable(*e, doc) && (filter.empty() || Passes(*e, filter)) && Hits(*e, doc.db(), probe))
-      out.push_back(e);
+    if (Selectable(*e, doc) && (filter.empty() || Passes(*e, filter)) && Hits(*e, doc.db(), probe)) out.push_back(e);
   return out;
 }
 
@@ -656,8 +667,8 @@ Entity* selection::AtPoint(const DocState& doc, Point2 p, const host::SelectionF
   auto session = doc.session.lock();
   const double pixels = session && session->screenSize.y > 0 ? session->screenSize.y : 900;
   double half = doc.viewHeight / pixels * 3;
-  std::vector<Point2> box = {{p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half},
-                             {p.x - half, p.y + half}};
+  std::vector<Point2> box = {
+      {p.x - half, p.y - half}, {p.x + half, p.y - half}, {p.x + half, p.y + half}, {p.x - half, p.y + half}};
   Entity* top = nullptr;
   // Everything under the box is found, so that a filter chooses among a
   // text and the line drawn through it.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <cmath>
+#include <random>
 
-#include "cad/host/host_selection.h"
 #include "cad/db/entities.h"
+#include "cad/host/host_selection.h"
 #include "cad/host/host_session.h"
 #include "shell/host/error.h"
 
@@ -21,11 +21,11 @@ class SelectionTest : public ::testing::Test {
     doc = server.Session()->ActiveDocument();
     state = server.Session()->ActiveState();
     // The L: a 10 x 10 square less its upper right 6 x 6 corner.
-    a = Line({1, 1}, {3, 1});        // inside the lower arm
-    b = Line({5, 5}, {8, 5});        // in the notch, outside the L
-    c = Line({1, 8}, {8, 1});        // both ends inside, crosses the notch
-    d = Line({8, 2}, {12, 2});       // leaves the L through its right edge
-    e = Line({20, 20}, {21, 21});    // far away
+    a = Line({1, 1}, {3, 1});      // inside the lower arm
+    b = Line({5, 5}, {8, 5});      // in the notch, outside the L
+    c = Line({1, 8}, {8, 1});      // both ends inside, crosses the notch
+    d = Line({8, 2}, {12, 2});     // leaves the L through its right edge
+    e = Line({20, 20}, {21, 21});  // far away
   }
   std::string Line(Point2 p, Point2 q) {
     return handleToHex(state->db().add(std::make_unique<cad::Line>(Point3{p.x, p.y, 0}, Point3{q.x, q.y, 0})).handle);

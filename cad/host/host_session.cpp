@@ -15,8 +15,10 @@ using host::Raise;
 DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
   DocStatePtr s = weak.lock();
   if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
-  if (auto session = s->session.lock()) session->CheckAlive();
-  else host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  if (auto session = s->session.lock())
+    session->CheckAlive();
+  else
+    host::Raise(host::kNoApplication, "AutoCAD 已关闭");
   ++s->touched;
   return s;
 }

@@ -35,8 +35,7 @@ class CommandLine {
   // The interface object GetInterfaceObject gives for `progId` in a session
   // that reports `version`; nullptr when this command line offers none.
   // `activeDocument` gives the drawing its functions run in.
-  virtual std::shared_ptr<host::VlApplication> InterfaceObject(const std::string& version,
-                                                               const std::string& progId,
+  virtual std::shared_ptr<host::VlApplication> InterfaceObject(const std::string& version, const std::string& progId,
                                                                std::function<DocStatePtr()> activeDocument) {
     return nullptr;
   }

@@ -46,8 +46,10 @@ class UtilityImpl : public host::Utility {
     for (;;) {
       Answer a = input().Ask(PromptKind::Entity, prompt);
       switch (a.kind) {
-        case Answer::Kind::Esc: Raise(host::kUserCancelled, "*取消*");
-        case Answer::Kind::Enter: Raise(host::kE_FAIL, "未选择对象");
+        case Answer::Kind::Esc:
+          Raise(host::kUserCancelled, "*取消*");
+        case Answer::Kind::Enter:
+          Raise(host::kE_FAIL, "未选择对象");
         case Answer::Kind::Entity: {
           Entity* e = s->db().entityByHandle(a.text);
           if (!e) Raise(host::kE_FAIL, "未选择对象");
@@ -69,7 +71,9 @@ class UtilityImpl : public host::Utility {
           if (matchKeyword(rules, a.text)) Raise(host::kUserKeyword, "输入了关键字");
           input().Print("需要选择对象。");
           continue;
-        default: input().Print("需要选择对象。"); continue;
+        default:
+          input().Print("需要选择对象。");
+          continue;
       }
     }
   }
@@ -96,8 +100,7 @@ class UtilityImpl : public host::Utility {
       Answer a = input().Ask(PromptKind::Distance, prompt);
       if (a.kind == Answer::Kind::Esc) Raise(host::kUserCancelled, "*取消*");
       if (a.kind == Answer::Kind::Enter) Raise(host::kE_FAIL, "空输入");
-      if (a.kind == Answer::Kind::Point && base)
-        return std::hypot(a.point.x - base->x, a.point.y - base->y);
+      if (a.kind == Answer::Kind::Point && base) return std::hypot(a.point.x - base->x, a.point.y - base->y);
       double d;
       if (a.kind == Answer::Kind::Text) {
         if (ParseNumber(a.text, d)) return d;
@@ -169,8 +172,10 @@ class UtilityImpl : public host::Utility {
       // A keyword may be typed in full or by its leading capitals.
       std::string caps;
       for (char c : k)
-        if (c >= 'A' && c <= 'Z') caps += c;
-        else if (!caps.empty()) break;
+        if (c >= 'A' && c <= 'Z')
+          caps += c;
+        else if (!caps.empty())
+          break;
       if (equalsNoCase(t, k) || (!caps.empty() && equalsNoCase(t, caps)) ||
           (t.size() < k.size() && equalsNoCase(t, k.substr(0, t.size())) && t.size() >= caps.size() && !caps.empty())) {
         Lock(s_)->lastInput = k;
@@ -190,15 +195,18 @@ class UtilityImpl : public host::Utility {
     for (;;) {
       Answer a = input().Ask(kind, prompt);
       switch (a.kind) {
-        case Answer::Kind::Esc: Raise(host::kUserCancelled, "*取消*");
+        case Answer::Kind::Esc:
+          Raise(host::kUserCancelled, "*取消*");
         case Answer::Kind::Enter:
           if (rules.bits & 1) {
             input().Print("需要点。");
             continue;
           }
           Raise(host::kE_FAIL, "空输入");
-        case Answer::Kind::Point: return snapped(a.point);
-        case Answer::Kind::EntityAt: return a.point;
+        case Answer::Kind::Point:
+          return snapped(a.point);
+        case Answer::Kind::EntityAt:
+          return a.point;
         case Answer::Kind::Text: {
           // Typed coordinates are taken as typed: no object snap.
           host::Point3 p;
@@ -207,7 +215,9 @@ class UtilityImpl : public host::Utility {
           input().Print("需要点或选项关键字。");
           continue;
         }
-        default: input().Print("需要点。"); continue;
+        default:
+          input().Print("需要点。");
+          continue;
       }
     }
   }

@@ -54,8 +54,10 @@ std::vector<std::u32string> Alternatives(const std::u32string& p) {
       alts.back() += p[++i];
       continue;
     }
-    if (c == '[') inBracket = true;
-    else if (c == ']') inBracket = false;
+    if (c == '[')
+      inBracket = true;
+    else if (c == ']')
+      inBracket = false;
     if (c == ',' && !inBracket) {
       alts.emplace_back();
       continue;
@@ -94,18 +96,24 @@ class Matcher {
   bool One(char32_t ch, std::size_t pi, std::size_t& next) const {
     char32_t c = p_[pi];
     switch (c) {
-      case '#': return IsDigit(ch);
-      case '@': return IsAlpha(ch);
-      case '.': return !IsDigit(ch) && !IsAlpha(ch);
-      case '?': return true;
+      case '#':
+        return IsDigit(ch);
+      case '@':
+        return IsAlpha(ch);
+      case '.':
+        return !IsDigit(ch) && !IsAlpha(ch);
+      case '?':
+        return true;
       case '`':
         if (pi + 1 < p_.size()) {
           next = pi + 2;
           return Fold(p_[pi + 1], ci_) == Fold(ch, ci_);
         }
         return ch == '`';
-      case '[': return Bracket(ch, pi, next);
-      default: return Fold(c, ci_) == Fold(ch, ci_);
+      case '[':
+        return Bracket(ch, pi, next);
+      default:
+        return Fold(c, ci_) == Fold(ch, ci_);
     }
   }
 

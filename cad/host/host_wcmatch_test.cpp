@@ -24,7 +24,7 @@ TEST(WcMatch, Table) {
       {"dlss", "DLSS", false, false},
       {"A1", "@#", false, true},
       {"A-", "@.", false, true},
-      {"房", "?", false, true},      // one Chinese character is one character
+      {"房", "?", false, true},  // one Chinese character is one character
       {"房屋", "?", false, false},
       {"abc", "~abc", false, false},
       {"abd", "~abc", false, true},
@@ -45,8 +45,7 @@ TEST(WcMatch, Table) {
       {"TEX", "LINE,TEXT", true, false},
       {"房屋", "地块,房屋", false, true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(WcMatch(c.text, c.pattern, c.ci), c.expected) << c.text << " ~ " << c.pattern;
+  for (const auto& c : cases) EXPECT_EQ(WcMatch(c.text, c.pattern, c.ci), c.expected) << c.text << " ~ " << c.pattern;
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ bool ParsePointText(std::string_view text, Point3& out) {
   for (;;) {
     std::size_t comma = text.find(',', start);
     double d;
-    if (!ParseNumberText(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start), d))
+    if (!ParseNumberText(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start),
+                         d))
       return false;
     v.push_back(d);
     if (comma == std::string_view::npos) break;

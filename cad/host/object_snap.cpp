@@ -103,7 +103,9 @@ void Collect(const Entity& e, const Drawing& d, int depth, Pieces& out) {
       AddArc(c.center, c.radius, 0, 360, true, c.extrusion, false, out);
       break;
     }
-    case EntityType::Point: out.nodes.push_back(static_cast<const PointEntity&>(e).location); break;
+    case EntityType::Point:
+      out.nodes.push_back(static_cast<const PointEntity&>(e).location);
+      break;
     case EntityType::Solid: {
       const auto& s = static_cast<const Solid&>(e);
       Point3 c[4];
@@ -123,7 +125,8 @@ void Collect(const Entity& e, const Drawing& d, int depth, Pieces& out) {
       if (depth < 16)
         for (const auto& piece : explode(e, d)) Collect(*piece, d, depth + 1, out);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

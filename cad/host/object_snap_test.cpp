@@ -73,10 +73,13 @@ TEST_F(SnapFixture, FindsThePointEachModeAsks) {
       {"nearest interpolates z", {30, 2}, kOsnapNearest, true, kOsnapNearest, {30, 0, 3}},
       {"nearest on contour between vertices", {100.5, 150}, kOsnapNearest, true, kOsnapNearest, {100, 150, 40}},
       {"nearest on house keeps elevation", {350, 2}, kOsnapNearest, true, kOsnapNearest, {350, 0, 7}},
-      {"endpoint wins over a closer nearest", {3, 0.5}, kOsnapEndpoint | kOsnapNearest, true, kOsnapEndpoint,
+      {"endpoint wins over a closer nearest",
+       {3, 0.5},
+       kOsnapEndpoint | kOsnapNearest,
+       true,
+       kOsnapEndpoint,
        {0, 0, 0}},
-      {"nearest when no endpoint in reach", {20, 0.5}, kOsnapEndpoint | kOsnapNearest, true, kOsnapNearest,
-       {20, 0, 2}},
+      {"nearest when no endpoint in reach", {20, 0.5}, kOsnapEndpoint | kOsnapNearest, true, kOsnapNearest, {20, 0, 2}},
       {"suspended", {1, 1}, kOsnapSuspended | kOsnapEndpoint, false, 0, {}},
       {"no modes", {1, 1}, 0, false, 0, {}},
       {"out of reach", {20, 20}, kOsnapEndpoint | kOsnapNearest, false, 0, {}},
@@ -116,8 +119,8 @@ TEST(UtilitySnap, PickedPointsSnapTypedOnesDoNot) {
   session->screenSize = {1600, 900};
   doc->SetVariable("OSMODE", host::Variant(std::int32_t{512}));
 
-  user.Queue({Answer::AtPoint({30, 4, 0}), Answer::Typed("30,4"), Answer::AtPoint({30, 40, 0}),
-              Answer::AtPoint({99, 3, 0})});
+  user.Queue(
+      {Answer::AtPoint({30, 4, 0}), Answer::Typed("30,4"), Answer::AtPoint({30, 40, 0}), Answer::AtPoint({99, 3, 0})});
   host::Point3 p = doc->Utility().GetPoint(std::nullopt, "指定点:");
   EXPECT_DOUBLE_EQ(p.y, 0);
   EXPECT_DOUBLE_EQ(p.z, 3);

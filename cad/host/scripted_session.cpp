@@ -86,8 +86,7 @@ int SmallNumber(const std::string& w, int line, const char* what) {
 }
 
 host::Point3 PointOf(const std::vector<std::string>& w, std::size_t from, int line, const char* keyword) {
-  if (w.size() < from + 2 || w.size() > from + 3)
-    throw SessionError(line, std::string(keyword) + " 需要 X Y [Z]");
+  if (w.size() < from + 2 || w.size() > from + 3) throw SessionError(line, std::string(keyword) + " 需要 X Y [Z]");
   return {Number(w[from], line, "X"), Number(w[from + 1], line, "Y"),
           w.size() == from + 3 ? Number(w[from + 2], line, "Z") : 0};
 }

@@ -24,11 +24,11 @@ struct SessionStep {
     Setting,  // write `value` under key `name` into the settings store
   };
   Kind kind = Kind::Command;
-  int line = 0;         // where it stands in the file
-  std::string name;     // command, form or settings key
-  std::string control;  // Set, Show
-  int index = -1;       // control array item, -1 when none
-  std::string value;    // Set, Setting
+  int line = 0;                    // where it stands in the file
+  std::string name;                // command, form or settings key
+  std::string control;             // Set, Show
+  int index = -1;                  // control array item, -1 when none
+  std::string value;               // Set, Setting
   std::vector<std::string> files;  // Drop
 
   // The answers of a Command, Drop or Set step, taken by whatever asks

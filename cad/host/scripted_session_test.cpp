@@ -79,22 +79,22 @@ TEST(ParseSession, BadLinesNameTheLine) {
     const char* text;
     int line;
   } cases[] = {
-      {"point 1 2\n", 1},                    // an answer before any command
-      {"command X\npoint 1\n", 2},           // a point needs X and Y
-      {"command X\npoint 1 y\n", 2},         // not a number
+      {"point 1 2\n", 1},             // an answer before any command
+      {"command X\npoint 1\n", 2},    // a point needs X and Y
+      {"command X\npoint 1 y\n", 2},  // not a number
       {"command X\nbox maybe\n", 2},
       {"command X\n\nfrobnicate\n", 3},
-      {"command X 1e99\n", 1},              // an index is a small whole number
+      {"command X 1e99\n", 1},  // an index is a small whole number
       {"command X -1\n", 1},
       {"command X 2.5\n", 1},
       {"command X 99999\n", 1},
-      {"set HDcal 1\n", 1},                 // no control
-      {"set HDcal.Text8\n", 1},             // no value
+      {"set HDcal 1\n", 1},      // no control
+      {"set HDcal.Text8\n", 1},  // no value
       {"set HDcal.Option2(x) 1\n", 1},
       {"show HDcal.Text8 1\n", 1},
       {"show HDcal.Text8\npoint 1 2\n", 2},  // answers follow a command, drop or set
       {"setting\n", 1},
-      {"command X\ntext \"open\n", 2},     // unterminated quote
+      {"command X\ntext \"open\n", 2},  // unterminated quote
       {"drop\n", 1},
       {"command X\nspreadsheet many\n", 2},
       {"command X\nesc-at-poll 1e3\n", 2},
@@ -120,8 +120,12 @@ TEST(ParseSession, OtherEncodingsAndLineEndsNameTheirCause) {
   } cases[] = {
       {"command A\rtext x\rcommand B\r", 1, "回车符 (CR)"},
       {"command A\ntext a\rb\n", 2, "回车符 (CR)"},
-      {"\xFF\xFE" "c\0o\0m\0"s, 1, "UTF-16"},
-      {"\xFE\xFF" "\0c\0o\0m"s, 1, "UTF-16"},
+      {"\xFF\xFE"
+       "c\0o\0m\0"s,
+       1, "UTF-16"},
+      {"\xFE\xFF"
+       "\0c\0o\0m"s,
+       1, "UTF-16"},
       {"c\0o\0m\0m\0a\0n\0d\0 \0X\0\n\0"s, 1, "UTF-16"},
   };
   for (const auto& c : cases) {

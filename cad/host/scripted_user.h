@@ -20,15 +20,15 @@ enum class PromptKind { Point, Corner, Entity, String, Real, Integer, Distance, 
 // One answer of the user.
 struct Answer {
   enum class Kind {
-    Point,      // a picked point (point)
-    Entity,     // an entity picked by its handle (text) at point
-    EntityAt,   // an entity picked at a point in the drawing (point)
-    Text,       // typed text; also answers number prompts, read strictly
-    Enter,      // Enter alone: empty answer
-    Esc,        // the prompt cancelled
-    Window,     // on-screen selection: a window from point to point2
-    Crossing,   // on-screen selection: a crossing window
-    Handles,    // on-screen selection: these entities
+    Point,     // a picked point (point)
+    Entity,    // an entity picked by its handle (text) at point
+    EntityAt,  // an entity picked at a point in the drawing (point)
+    Text,      // typed text; also answers number prompts, read strictly
+    Enter,     // Enter alone: empty answer
+    Esc,       // the prompt cancelled
+    Window,    // on-screen selection: a window from point to point2
+    Crossing,  // on-screen selection: a crossing window
+    Handles,   // on-screen selection: these entities
   };
   Kind kind = Kind::Enter;
   host::Point3 point;
@@ -38,9 +38,7 @@ struct Answer {
 
   static Answer AtPoint(host::Point3 p) { return {Kind::Point, p, {}, {}, {}}; }
   static Answer Typed(std::string s) { return {Kind::Text, {}, {}, std::move(s), {}}; }
-  static Answer Pick(std::string handle, host::Point3 at = {}) {
-    return {Kind::Entity, at, {}, std::move(handle), {}};
-  }
+  static Answer Pick(std::string handle, host::Point3 at = {}) { return {Kind::Entity, at, {}, std::move(handle), {}}; }
   static Answer PickAt(host::Point3 p) { return {Kind::EntityAt, p, {}, {}, {}}; }
   static Answer EnterKey() { return {}; }
   static Answer EscKey() { return {Kind::Esc, {}, {}, {}, {}}; }

@@ -180,10 +180,14 @@ void CadMainWindow::SyncFromSession() {
   if (visible != appliedVisible_ || state != appliedState_) {
     appliedVisible_ = visible;
     appliedState_ = state;
-    if (!visible) hide();
-    else if (state == 3) showMaximized();
-    else if (state == 2) showMinimized();
-    else showNormal();
+    if (!visible)
+      hide();
+    else if (state == 3)
+      showMaximized();
+    else if (state == 2)
+      showMinimized();
+    else
+      showNormal();
   }
 
   Seen now;
@@ -305,8 +309,10 @@ bool CadMainWindow::IsModified(const DocStatePtr& doc) const {
 }
 
 void CadMainWindow::ShowError(const std::string& text) {
-  if (platform::HasCurrent()) platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "错误");
-  else user_->Print(text);
+  if (platform::HasCurrent())
+    platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "错误");
+  else
+    user_->Print(text);
 }
 
 void CadMainWindow::OpenDrawing() {
@@ -372,9 +378,8 @@ bool CadMainWindow::CloseDrawing(const DocStatePtr& doc) {
     return false;
   }
   if (IsModified(doc)) {
-    const platform::Answer a =
-        platform::MsgBox("是否将改动保存到 " + doc->name + "？", platform::Icon::Exclamation,
-                         platform::Buttons::YesNoCancel);
+    const platform::Answer a = platform::MsgBox("是否将改动保存到 " + doc->name + "？", platform::Icon::Exclamation,
+                                                platform::Buttons::YesNoCancel);
     if (a == platform::Answer::Cancel) return false;
     if (a == platform::Answer::Yes && !SaveDrawing(doc)) return false;
   }
@@ -415,9 +420,7 @@ void CadMainWindow::TabCloseRequested(int index) {
   if (index >= 0 && index < static_cast<int>(docs.size())) CloseDrawing(docs[index]);
 }
 
-void CadMainWindow::UpdateStatus(double x, double y) {
-  coordinates_->setText(QString::asprintf("%.3f, %.3f", x, y));
-}
+void CadMainWindow::UpdateStatus(double x, double y) { coordinates_->setText(QString::asprintf("%.3f, %.3f", x, y)); }
 
 void CadMainWindow::closeEvent(QCloseEvent* event) {
   if (user_->Waiting() || user_->Busy()) {

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "cad/command_line/command_line.h"
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
 #include "cad/window/cad_main_window.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
@@ -96,10 +96,12 @@ TEST_F(CadWindow, SelectionByWindowCrossingAndClicksEndsWithEnter) {
   AddLine({5, 90, 0}, {15, 90, 0});  // never picked
   ScriptedGestures user(window());
   user.Answer({
-      Drag({15, 15}, {40, 25}),   // a window: only what lies wholly inside
-      Click({50, 25}), Click({45, 15}),  // right to left: a crossing
-      Click({85, 80}), Click({85, 60}),
-      Click({85, 60}, true),      // Shift takes it out again
+      Drag({15, 15}, {40, 25}),  // a window: only what lies wholly inside
+      Click({50, 25}),
+      Click({45, 15}),  // right to left: a crossing
+      Click({85, 80}),
+      Click({85, 60}),
+      Click({85, 60}, true),  // Shift takes it out again
       Enter(),
   });
 
@@ -141,10 +143,7 @@ TEST_F(CadWindow, EntityPickThenEscCancelsAndPressesEsc) {
 
 TEST_F(CadWindow, TypedAnswersAndRightClickAsEnter) {
   ScriptedGestures user(window());
-  user.Answer({Type("12.5")})
-      .Answer({Type("一般 房屋")})
-      .Answer({RightClick({50, 50})})
-      .Answer({Type("N")});
+  user.Answer({Type("12.5")}).Answer({Type("一般 房屋")}).Answer({RightClick({50, 50})}).Answer({Type("N")});
   EXPECT_DOUBLE_EQ(document()->Utility().GetReal("输入数值:"), 12.5);
   EXPECT_EQ(document()->Utility().GetString(true, "输入文字:"), "一般 房屋");
   EXPECT_THROW(document()->Utility().GetInteger("输入整数:"), host::HostError);  // Enter: an empty answer
@@ -155,8 +154,7 @@ TEST_F(CadWindow, TypedAnswersAndRightClickAsEnter) {
 TEST_F(CadWindow, AnotherPromptWhileOneWaitsIsRefused) {
   ScriptedGestures user(window());
   Answer inner;
-  user.Answer({[&](ScriptedGestures&) { inner = window().User().Ask(PromptKind::Point, "另一个命令:"); },
-               Type("1,2")});
+  user.Answer({[&](ScriptedGestures&) { inner = window().User().Ask(PromptKind::Point, "另一个命令:"); }, Type("1,2")});
   host::Point3 p = document()->Utility().GetPoint(std::nullopt, "指定点:");
   EXPECT_EQ(inner.kind, Answer::Kind::Esc);
   EXPECT_EQ(p, (host::Point3{1, 2, 0}));

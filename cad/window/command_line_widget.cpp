@@ -46,7 +46,9 @@ bool CommandLineWidget::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   switch (key->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: Submit(); return true;
+    case Qt::Key_Enter:
+      Submit();
+      return true;
     case Qt::Key_Escape:
       input_->clear();
       emit escapePressed();
@@ -56,7 +58,8 @@ bool CommandLineWidget::eventFilter(QObject* watched, QEvent* event) {
       if (blanksAllowed_ || input_->text().startsWith('(')) return false;
       Submit();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

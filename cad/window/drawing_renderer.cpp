@@ -27,8 +27,7 @@ std::string DrawingRenderer::ResolveImagePath(const std::string& fileName, const
     try {
       fs::path native = platform::NativePath(fileName);
       if (exists(native)) return native.string();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   std::string slashed = fileName;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
@@ -62,9 +61,9 @@ std::vector<Point3> DrawingRenderer::GripPoints(const Entity& e) {
       const auto& c = static_cast<const Circle&>(e);
       out.push_back(ocsToWcs(c.center, c.extrusion));
       for (int k = 0; k < 4; ++k)
-        out.push_back(ocsToWcs({c.center.x + c.radius * std::cos(k * kPi / 2),
-                                c.center.y + c.radius * std::sin(k * kPi / 2), c.center.z},
-                               c.extrusion));
+        out.push_back(ocsToWcs(
+            {c.center.x + c.radius * std::cos(k * kPi / 2), c.center.y + c.radius * std::sin(k * kPi / 2), c.center.z},
+            c.extrusion));
       break;
     }
     case EntityType::Arc: {
@@ -84,7 +83,9 @@ std::vector<Point3> DrawingRenderer::GripPoints(const Entity& e) {
       out.push_back(ocsToWcs(t.usesAlignPoint() ? t.alignPoint : t.insertion, t.extrusion));
       break;
     }
-    case EntityType::Point: out.push_back(static_cast<const PointEntity&>(e).location); break;
+    case EntityType::Point:
+      out.push_back(static_cast<const PointEntity&>(e).location);
+      break;
     case EntityType::Insert: {
       const auto& ins = static_cast<const Insert&>(e);
       out.push_back(ocsToWcs(ins.insertion, ins.extrusion));
@@ -96,7 +97,9 @@ std::vector<Point3> DrawingRenderer::GripPoints(const Entity& e) {
       break;
     }
     case EntityType::Image:
-    case EntityType::Wipeout: out = static_cast<const Image&>(e).boundary(); break;
+    case EntityType::Wipeout:
+      out = static_cast<const Image&>(e).boundary();
+      break;
     default: {
       Box b = boundingBox(e);
       if (!b.empty()) out.push_back((b.min + b.max) * 0.5);

@@ -23,7 +23,9 @@ class RenderFixture : public ::testing::Test {
   void SetUp() override { testsupport::EnsureQtApp(); }
 
   QImage Render(const RenderOptions& options = {}) { return RenderDrawing(d, {50, 50}, 100, {400, 400}, options); }
-  static QPoint S(double x, double y) { return {static_cast<int>(std::lround(4 * x)), static_cast<int>(std::lround(400 - 4 * y))}; }
+  static QPoint S(double x, double y) {
+    return {static_cast<int>(std::lround(4 * x)), static_cast<int>(std::lround(400 - 4 * y))};
+  }
   // The screen rectangle of a drawing rectangle.
   static QRect R(double x0, double y0, double x1, double y1) { return QRect(S(x0, y1), S(x1, y0)); }
   // A band of pixels along a horizontal drawing line from x0 to x1.

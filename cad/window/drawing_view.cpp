@@ -100,8 +100,8 @@ QRect FreePart(QRect view, std::vector<QRect> covers) {
                            QRect(c.right() + 1, view.top(), view.right() - c.right(), view.height())};
     QRect best;
     for (const QRect& r : sides)
-      if (r.isValid() && static_cast<long long>(r.width()) * r.height() >
-                             static_cast<long long>(best.width()) * best.height())
+      if (r.isValid() &&
+          static_cast<long long>(r.width()) * r.height() > static_cast<long long>(best.width()) * best.height())
         best = r;
     if (best.isEmpty()) return view;  // wholly covered: the middle as it is
     view = best;
@@ -150,8 +150,7 @@ QImage DrawingView::Snapshot() { return grab().toImage(); }
 std::optional<SnapPoint> DrawingView::SnapAt(QPointF screen) const {
   if (!doc_ || doc_->closed || (mode_ != Mode::Point && mode_ != Mode::Corner)) return std::nullopt;
   const ViewTransform t = Transform();
-  return FindObjectSnap(doc_->db(), WorldOf(t, screen), kSnapAperturePixels / t.PixelsPerUnit(),
-                        OsnapMode(doc_->db()));
+  return FindObjectSnap(doc_->db(), WorldOf(t, screen), kSnapAperturePixels / t.PixelsPerUnit(), OsnapMode(doc_->db()));
 }
 
 cad::Entity* DrawingView::EntityAt(QPointF screen) const {
@@ -159,9 +158,7 @@ cad::Entity* DrawingView::EntityAt(QPointF screen) const {
   return selection::AtPoint(*doc_, WorldOf(Transform(), screen));
 }
 
-void DrawingView::UpdateSnap() {
-  snap_ = cursor_ ? SnapAt(*cursor_) : std::nullopt;
-}
+void DrawingView::UpdateSnap() { snap_ = cursor_ ? SnapAt(*cursor_) : std::nullopt; }
 
 // --- painting ------------------------------------------------------------------
 
@@ -187,8 +184,7 @@ void DrawingView::RenderCache() {
 
 void DrawingView::paintEvent(QPaintEvent*) {
   const ViewTransform t = Transform();
-  if (dirty_ || cache_.size() != size() || t.center != cachedTransform_.center ||
-      t.height != cachedTransform_.height)
+  if (dirty_ || cache_.size() != size() || t.center != cachedTransform_.center || t.height != cachedTransform_.height)
     RenderCache();
   QPainter p(this);
   p.drawImage(0, 0, cache_);
@@ -227,7 +223,9 @@ void DrawingView::PaintOverlay(QPainter& p) {
     p.setPen(QPen(kSnapColor, 2));
     p.setBrush(Qt::NoBrush);
     switch (snap_->mode) {
-      case kOsnapEndpoint: p.drawRect(QRectF(s.x() - r, s.y() - r, 2 * r, 2 * r)); break;
+      case kOsnapEndpoint:
+        p.drawRect(QRectF(s.x() - r, s.y() - r, 2 * r, 2 * r));
+        break;
       case kOsnapNode:
         p.drawEllipse(s, r, r);
         p.drawLine(QPointF(s.x() - r * 0.7, s.y() - r * 0.7), QPointF(s.x() + r * 0.7, s.y() + r * 0.7));
@@ -278,8 +276,12 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
   const Point2 w = WorldOf(Transform(), pos);
   switch (mode_) {
     case Mode::Point:
-    case Mode::Corner: emit pointPicked(w.x, w.y); break;
-    case Mode::Entity: emit entityClicked(w.x, w.y, false); break;
+    case Mode::Corner:
+      emit pointPicked(w.x, w.y);
+      break;
+    case Mode::Entity:
+      emit entityClicked(w.x, w.y, false);
+      break;
     case Mode::Idle:
     case Mode::Selection:
       if (windowStart_) {
@@ -291,7 +293,8 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
         update();
       }
       break;
-    case Mode::Text: break;
+    case Mode::Text:
+      break;
   }
 }
 

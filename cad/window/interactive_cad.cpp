@@ -39,8 +39,10 @@ bool InteractiveCad::Start(const std::string& drawingPath) {
     } catch (const host::HostError& e) {
       ok = false;
       const std::string text = "不能打开图形文件“" + drawingPath + "”。\n" + e.what();
-      if (platform::HasCurrent()) platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "错误");
-      else window_->User().Print(text);
+      if (platform::HasCurrent())
+        platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "错误");
+      else
+        window_->User().Print(text);
     }
   }
   if (s->States().empty()) s->NewDrawing();

@@ -110,7 +110,7 @@ QPen Pass::PenOf(const Look& look) const {
 }
 
 void Pass::Dash(const std::vector<QPointF>& pts, const std::vector<double>& pattern, std::vector<QLineF>& lines,
-                 std::vector<QPointF>& dots) {
+                std::vector<QPointF>& dots) {
   std::size_t idx = 0;
   double remain = std::abs(pattern[0]);
   for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -185,7 +185,7 @@ void Pass::Fill(const QPainterPath& path, const Look& look, QColor color) {
 }
 
 std::vector<QPointF> Pass::BulgePath(const std::vector<Point2>& pts, const std::vector<double>& bulges, bool closed,
-                               double z, Point3 extrusion, const QTransform& t) const {
+                                     double z, Point3 extrusion, const QTransform& t) const {
   std::vector<QPointF> out;
   if (pts.empty()) return out;
   const double tol = kArcTolerancePixels / std::max(ScaleOf(t), 1e-300);
@@ -195,13 +195,12 @@ std::vector<QPointF> Pass::BulgePath(const std::vector<Point2>& pts, const std::
     appendArcPoints(pts[i], pts[(i + 1) % n], i < bulges.size() ? bulges[i] : 0, tol, flat);
   const bool flatPlane = IsZAxis(extrusion);
   out.reserve(flat.size());
-  for (const Point2& q : flat)
-    out.push_back(flatPlane ? Map(t, q) : Map(t, ocsToWcs({q.x, q.y, z}, extrusion)));
+  for (const Point2& q : flat) out.push_back(flatPlane ? Map(t, q) : Map(t, ocsToWcs({q.x, q.y, z}, extrusion)));
   return out;
 }
 
 std::vector<QPointF> Pass::ArcPath(Point3 c, double r, double a0, double sweep, Point3 extrusion,
-                             const QTransform& t) const {
+                                   const QTransform& t) const {
   const double rpx = r * ScaleOf(t);
   int n = 12;
   if (rpx > kArcTolerancePixels) {
@@ -238,21 +237,30 @@ void Pass::Draw(const Entity& e, const Ctx& ctx) {
       const auto& a = static_cast<const Arc&>(e);
       double sweep = std::fmod(a.endAngle - a.startAngle, 360.0);
       if (sweep <= 0) sweep += 360;
-      Stroke(ArcPath(a.center, a.radius, degToRad(a.startAngle), degToRad(sweep), a.extrusion, t),
-             LookOf(e, ctx, ppu));
+      Stroke(ArcPath(a.center, a.radius, degToRad(a.startAngle), degToRad(sweep), a.extrusion, t), LookOf(e, ctx, ppu));
       break;
     }
-    case EntityType::LwPolyline: DrawLwPolyline(static_cast<const LwPolyline&>(e), ctx); break;
-    case EntityType::Polyline: DrawPolyline(static_cast<const Polyline&>(e), ctx); break;
-    case EntityType::Text: DrawText(static_cast<const Text&>(e), ctx); break;
+    case EntityType::LwPolyline:
+      DrawLwPolyline(static_cast<const LwPolyline&>(e), ctx);
+      break;
+    case EntityType::Polyline:
+      DrawPolyline(static_cast<const Polyline&>(e), ctx);
+      break;
+    case EntityType::Text:
+      DrawText(static_cast<const Text&>(e), ctx);
+      break;
     case EntityType::Attrib: {
       const auto& a = static_cast<const Attrib&>(e);
       // Attribute definitions show in block references only when constant.
       if (!(a.attFlags & 1) && (!a.isDefinition() || (a.attFlags & 2))) DrawText(a, ctx);
       break;
     }
-    case EntityType::Point: DrawPoint(static_cast<const PointEntity&>(e), ctx); break;
-    case EntityType::Insert: DrawInsert(static_cast<const Insert&>(e), ctx); break;
+    case EntityType::Point:
+      DrawPoint(static_cast<const PointEntity&>(e), ctx);
+      break;
+    case EntityType::Insert:
+      DrawInsert(static_cast<const Insert&>(e), ctx);
+      break;
     case EntityType::Solid: {
       const auto& s = static_cast<const Solid&>(e);
       std::vector<QPointF> pts;
@@ -260,8 +268,12 @@ void Pass::Draw(const Entity& e, const Ctx& ctx) {
       DrawFilledOutline(pts, e, ctx);
       break;
     }
-    case EntityType::Hatch: DrawHatch(static_cast<const Hatch&>(e), ctx); break;
-    case EntityType::Image: DrawImage(static_cast<const Image&>(e), ctx); break;
+    case EntityType::Hatch:
+      DrawHatch(static_cast<const Hatch&>(e), ctx);
+      break;
+    case EntityType::Image:
+      DrawImage(static_cast<const Image&>(e), ctx);
+      break;
     case EntityType::Wipeout: {
       const auto& w = static_cast<const Image&>(e);
       QPainterPath path;
@@ -294,7 +306,9 @@ void Pass::Draw(const Entity& e, const Ctx& ctx) {
       }
       break;
     }
-    case EntityType::Other: DrawRaw(static_cast<const RawEntity&>(e), ctx); break;
+    case EntityType::Other:
+      DrawRaw(static_cast<const RawEntity&>(e), ctx);
+      break;
   }
 }
 
@@ -312,8 +326,7 @@ void Pass::DrawLwPolyline(const LwPolyline& pl, const Ctx& ctx) {
   for (std::size_t i = 0; i < segs; ++i) {
     Look seg = look;
     seg.width = (pl.startWidth(i) + pl.endWidth(i)) / 2 * ppu;
-    Stroke(BulgePath({pl.points[i], pl.points[(i + 1) % n]}, {pl.bulge(i)}, false, pl.elevation, pl.extrusion, t),
-           seg);
+    Stroke(BulgePath({pl.points[i], pl.points[(i + 1) % n]}, {pl.bulge(i)}, false, pl.elevation, pl.extrusion, t), seg);
   }
 }
 
@@ -379,7 +392,7 @@ void Pass::DrawPoint(const PointEntity& pt, const Ctx& ctx) {
   if (!Meets({c})) return;
   const QColor color = ColorOf(pt, ctx);
   const int shape = pdmode_ & 7;
-  double sizePx = pdsize_ > 0 ? pdsize_ * ScaleOf(t)
+  double sizePx = pdsize_ > 0   ? pdsize_ * ScaleOf(t)
                   : pdsize_ < 0 ? -pdsize_ / 100.0 * view_.size.height()
                                 : 0.05 * view_.size.height();
   const double r = std::max(1.0, sizePx / 2);
@@ -388,13 +401,22 @@ void Pass::DrawPoint(const PointEntity& pt, const Ctx& ctx) {
   p_.setPen(pen);
   p_.setBrush(Qt::NoBrush);
   switch (shape) {
-    case 0: p_.drawRect(QRectF(c.x() - 0.5, c.y() - 0.5, 1, 1)); break;
-    case 1: break;
-    case 2: p_.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
-            p_.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r)); break;
-    case 3: p_.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
-            p_.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r)); break;
-    default: p_.drawLine(c, QPointF(c.x(), c.y() - r)); break;
+    case 0:
+      p_.drawRect(QRectF(c.x() - 0.5, c.y() - 0.5, 1, 1));
+      break;
+    case 1:
+      break;
+    case 2:
+      p_.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+      p_.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+      break;
+    case 3:
+      p_.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+      p_.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
+      break;
+    default:
+      p_.drawLine(c, QPointF(c.x(), c.y() - r));
+      break;
   }
   if (pdmode_ & 32) p_.drawEllipse(c, r, r);
   if (pdmode_ & 64) p_.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));

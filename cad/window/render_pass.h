@@ -77,8 +77,10 @@ struct RawReader {
       if (tags[i].code != xCode) continue;
       Point3 p{ReadReal(tags[i].value), 0, 0};
       for (std::size_t k = i + 1; k < tags.size() && k <= i + 2; ++k) {
-        if (tags[k].code == xCode + 10) p.y = ReadReal(tags[k].value);
-        else if (tags[k].code == xCode + 20) p.z = ReadReal(tags[k].value);
+        if (tags[k].code == xCode + 10)
+          p.y = ReadReal(tags[k].value);
+        else if (tags[k].code == xCode + 20)
+          p.z = ReadReal(tags[k].value);
       }
       out.push_back(p);
     }
@@ -114,9 +116,9 @@ struct Look {
 
 // What an entity inside a block reference inherits.
 struct Ctx {
-  QTransform toScreen;       // local coordinates -> screen pixels
+  QTransform toScreen;  // local coordinates -> screen pixels
   bool inBlock = false;
-  Name blockLayer{"0"};      // the layer entities on "0" take
+  Name blockLayer{"0"};  // the layer entities on "0" take
   bool blockLayerOff = false;
   QColor byBlockColor{255, 255, 255};
   Name byBlockLinetype{"Continuous"};

@@ -134,8 +134,7 @@ void Pass::DrawFilledOutline(const std::vector<QPointF>& pts, const Entity& e, c
 }
 
 std::vector<QPointF> Pass::HatchPathPoints(const HatchPath& path, const Hatch& h, const QTransform& t) const {
-  if (path.isPolyline())
-    return BulgePath(path.points, path.bulges, true, h.elevation, h.extrusion, t);
+  if (path.isPolyline()) return BulgePath(path.points, path.bulges, true, h.elevation, h.extrusion, t);
   std::vector<Point2> flat;
   const double tol = kArcTolerancePixels / std::max(ScaleOf(t), 1e-300);
   for (const HatchEdge& edge : path.edges) {
@@ -146,10 +145,9 @@ std::vector<QPointF> Pass::HatchPathPoints(const HatchPath& path, const Hatch& h
         break;
       case HatchEdge::ArcEdge:
       case HatchEdge::EllipseEdge: {
-        const double major = edge.kind == HatchEdge::ArcEdge ? edge.radius
-                                                             : std::hypot(edge.majorAxis.x, edge.majorAxis.y);
-        const double axisAngle =
-            edge.kind == HatchEdge::ArcEdge ? 0 : std::atan2(edge.majorAxis.y, edge.majorAxis.x);
+        const double major =
+            edge.kind == HatchEdge::ArcEdge ? edge.radius : std::hypot(edge.majorAxis.x, edge.majorAxis.y);
+        const double axisAngle = edge.kind == HatchEdge::ArcEdge ? 0 : std::atan2(edge.majorAxis.y, edge.majorAxis.x);
         const double minor = edge.kind == HatchEdge::ArcEdge ? edge.radius : major * edge.ratio;
         double a0 = degToRad(edge.startAngle), a1 = degToRad(edge.endAngle);
         if (!edge.ccw) {
@@ -176,8 +174,8 @@ std::vector<QPointF> Pass::HatchPathPoints(const HatchPath& path, const Hatch& h
       case HatchEdge::SplineEdge: {
         std::vector<Point3> ctrl;
         for (const Point2& q : edge.controlPoints) ctrl.push_back({q.x, q.y, 0});
-        std::vector<Point3> pts = ctrl.empty() ? std::vector<Point3>{} :
-            SplinePoints(edge.degree, edge.knots, ctrl, edge.weights, 16);
+        std::vector<Point3> pts =
+            ctrl.empty() ? std::vector<Point3>{} : SplinePoints(edge.degree, edge.knots, ctrl, edge.weights, 16);
         if (pts.empty())
           for (const Point2& q : edge.fitPoints) pts.push_back({q.x, q.y, 0});
         for (const Point3& q : pts) flat.push_back(q.xy());
@@ -210,7 +208,8 @@ void Pass::DrawHatch(const Hatch& h, const Ctx& ctx) {
       bounds.top() > view_.size.height())
     return;
   if (h.solidFill || h.patternLines.empty()) {
-    if (fill_ && h.solidFill) Fill(area, look, look.color);
+    if (fill_ && h.solidFill)
+      Fill(area, look, look.color);
     else {
       p_.setPen(PenOf(look));
       p_.setBrush(Qt::NoBrush);
@@ -297,8 +296,8 @@ void Pass::DrawImage(const Image& img, const Ctx& ctx) {
   Look look = LookOf(img, ctx, ScaleOf(t));
   look.dashes.clear();
   std::string path;
-  if (const ImageDef* def = d_.imageDef(img.imageDef)) path = DrawingRenderer::ResolveImagePath(def->fileName,
-                                                                                                opt_.drawingFolder);
+  if (const ImageDef* def = d_.imageDef(img.imageDef))
+    path = DrawingRenderer::ResolveImagePath(def->fileName, opt_.drawingFolder);
   // Pixel (x right, y down from the top edge) to world, then to screen.
   const double rows = img.size.y;
   const QTransform pixelToWorld(img.uVector.x, img.uVector.y, -img.vVector.x, -img.vVector.y,
@@ -357,9 +356,9 @@ void Pass::DrawRaw(const RawEntity& r, const Ctx& ctx) {
     Stroke(pts, LookOf(r, ctx, ScaleOf(t)));
   } else if (type == "SPLINE") {
     std::vector<Point3> ctrl = raw.Points(10);
-    std::vector<Point3> pts = ctrl.empty() ? raw.Points(11)
-                                           : SplinePoints(static_cast<int>(raw.Real(71, 3)), raw.Reals(40), ctrl,
-                                                          raw.Reals(41), 16);
+    std::vector<Point3> pts =
+        ctrl.empty() ? raw.Points(11)
+                     : SplinePoints(static_cast<int>(raw.Real(71, 3)), raw.Reals(40), ctrl, raw.Reals(41), 16);
     std::vector<QPointF> screen;
     for (const Point3& q : pts) screen.push_back(Map(t, q));
     if ((static_cast<int>(raw.Real(70)) & 1) && !screen.empty()) screen.push_back(screen.front());

@@ -15,11 +15,33 @@ std::string PlainText(const std::string& s) {
     if (s[i] == '%' && i + 2 < s.size() && s[i + 1] == '%') {
       char c = s[i + 2];
       switch (c) {
-        case 'd': case 'D': out += "°"; i += 2; continue;
-        case 'p': case 'P': out += "±"; i += 2; continue;
-        case 'c': case 'C': out += "Ø"; i += 2; continue;
-        case 'u': case 'U': case 'o': case 'O': case 'k': case 'K': i += 2; continue;
-        case '%': out += '%'; i += 2; continue;
+        case 'd':
+        case 'D':
+          out += "°";
+          i += 2;
+          continue;
+        case 'p':
+        case 'P':
+          out += "±";
+          i += 2;
+          continue;
+        case 'c':
+        case 'C':
+          out += "Ø";
+          i += 2;
+          continue;
+        case 'u':
+        case 'U':
+        case 'o':
+        case 'O':
+        case 'k':
+        case 'K':
+          i += 2;
+          continue;
+        case '%':
+          out += '%';
+          i += 2;
+          continue;
         default:
           if (c >= '0' && c <= '9') {
             std::size_t j = i + 2;
@@ -52,9 +74,18 @@ std::vector<std::string> MTextLines(const std::string& s) {
     }
     char k = s[++i];
     switch (k) {
-      case 'P': case 'n': lines.emplace_back(); break;
-      case '~': lines.back() += ' '; break;
-      case '\\': case '{': case '}': lines.back() += k; break;
+      case 'P':
+      case 'n':
+        lines.emplace_back();
+        break;
+      case '~':
+        lines.back() += ' ';
+        break;
+      case '\\':
+      case '{':
+      case '}':
+        lines.back() += k;
+        break;
       case 'S': {  // stacked fraction: shown inline as a/b
         std::size_t end = s.find(';', i);
         std::string part = s.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
@@ -64,12 +95,22 @@ std::vector<std::string> MTextLines(const std::string& s) {
         i = end == std::string::npos ? s.size() : end;
         break;
       }
-      case 'f': case 'F': case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': case 'p': {
+      case 'f':
+      case 'F':
+      case 'H':
+      case 'W':
+      case 'Q':
+      case 'T':
+      case 'A':
+      case 'C':
+      case 'c':
+      case 'p': {
         std::size_t end = s.find(';', i);
         i = end == std::string::npos ? s.size() : end;
         break;
       }
-      default: break;  // \L \l \O \o \K \k and the like switch styles only
+      default:
+        break;  // \L \l \O \o \K \k and the like switch styles only
     }
   }
   for (auto& l : lines) l = PlainText(l);

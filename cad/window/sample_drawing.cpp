@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "cad/dxf/dxf_io.h"
 #include "cad/db/entities.h"
+#include "cad/dxf/dxf_io.h"
 #include "cad/geom/text_extents.h"
 
 namespace dravik::cad {
@@ -110,7 +110,7 @@ class SheetBuilder {
     auto dot = std::make_unique<Circle>(Point3{0, 0, 0}, 0.5);
     dot->color = kColorByBlock;
     d_->addToBlock(gc200, std::move(dot));
-    const Point3 points[] = {{30, 120, 40.12}, {70, 140, 41.35}, {100, 215, 43.87},
+    const Point3 points[] = {{30, 120, 40.12}, {70, 140, 41.35},  {100, 215, 43.87},
                              {130, 60, 39.56}, {235, 115, 42.08}, {170, 180, 50.26}};
     for (const Point3& p : points) {
       auto ins = std::make_unique<Insert>();

@@ -17,11 +17,16 @@ namespace {
 DrawingView::Mode ModeOf(PromptKind kind) {
   switch (kind) {
     case PromptKind::Point:
-    case PromptKind::Distance: return DrawingView::Mode::Point;
-    case PromptKind::Corner: return DrawingView::Mode::Corner;
-    case PromptKind::Entity: return DrawingView::Mode::Entity;
-    case PromptKind::Selection: return DrawingView::Mode::Selection;
-    default: return DrawingView::Mode::Text;
+    case PromptKind::Distance:
+      return DrawingView::Mode::Point;
+    case PromptKind::Corner:
+      return DrawingView::Mode::Corner;
+    case PromptKind::Entity:
+      return DrawingView::Mode::Entity;
+    case PromptKind::Selection:
+      return DrawingView::Mode::Selection;
+    default:
+      return DrawingView::Mode::Text;
   }
 }
 
@@ -217,8 +222,10 @@ void ScreenUser::EntityClicked(double x, double y, bool remove) {
   const bool selecting = loop_ && kind_ == PromptKind::Selection;
   Entity* e = selection::AtPoint(*doc, {x, y}, selecting ? selection::PromptFilter(*doc) : host::SelectionFilter{});
   if (loop_ && kind_ == PromptKind::Entity) {
-    if (e) Answered(Answer::Pick(handleToHex(e->handle), {x, y, 0}));
-    else Answered(Answer::PickAt({x, y, 0}));
+    if (e)
+      Answered(Answer::Pick(handleToHex(e->handle), {x, y, 0}));
+    else
+      Answered(Answer::PickAt({x, y, 0}));
     return;
   }
   if (loop_ && kind_ != PromptKind::Selection) return;

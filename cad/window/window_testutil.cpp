@@ -81,9 +81,7 @@ void ScriptedGestures::Next(const QString& prompt) {
   for (auto& step : steps) step(*this);
 }
 
-QPoint ScriptedGestures::ScreenOf(Point2 p) const {
-  return window_.View().Transform().ToScreen(p).toPoint();
-}
+QPoint ScriptedGestures::ScreenOf(Point2 p) const { return window_.View().Transform().ToScreen(p).toPoint(); }
 
 void ScriptedGestures::Press(Point2 at, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
   QTest::mouseMove(&window_.View(), ScreenOf(at));
@@ -100,8 +98,10 @@ void ScriptedGestures::TypeText(const std::string& text) {
   // input method would hand them over.
   QLineEdit* input = window_.CommandLine().Input();
   for (QChar c : QString::fromStdString(text)) {
-    if (c.unicode() < 128) QTest::keyClicks(input, QString(c));
-    else input->insert(QString(c));
+    if (c.unicode() < 128)
+      QTest::keyClicks(input, QString(c));
+    else
+      input->insert(QString(c));
   }
 }
 

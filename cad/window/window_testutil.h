@@ -21,8 +21,7 @@ class CadMainWindow;
 
 // The drawing painted on black over `size` pixels, the view centred on
 // `center` showing `height` drawing units from top to bottom.
-QImage RenderDrawing(const Drawing& d, Point2 center, double height, QSize size,
-                     const RenderOptions& options = {});
+QImage RenderDrawing(const Drawing& d, Point2 center, double height, QSize size, const RenderOptions& options = {});
 
 // Pixels of the image within `area` (clipped to the image) that satisfy
 // `match`.

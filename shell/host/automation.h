@@ -43,9 +43,21 @@ inline constexpr int kColorByLayer = 256;
 
 // Text alignment values (AcAlignment).
 enum class Alignment {
-  Left = 0, Center = 1, Right = 2, Aligned = 3, Middle = 4, Fit = 5,
-  TopLeft = 6, TopCenter = 7, TopRight = 8, MiddleLeft = 9, MiddleCenter = 10,
-  MiddleRight = 11, BottomLeft = 12, BottomCenter = 13, BottomRight = 14,
+  Left = 0,
+  Center = 1,
+  Right = 2,
+  Aligned = 3,
+  Middle = 4,
+  Fit = 5,
+  TopLeft = 6,
+  TopCenter = 7,
+  TopRight = 8,
+  MiddleLeft = 9,
+  MiddleCenter = 10,
+  MiddleRight = 11,
+  BottomLeft = 12,
+  BottomCenter = 13,
+  BottomRight = 14,
 };
 
 // Boolean operations of regions (AcBooleanType).
@@ -53,8 +65,14 @@ enum class BooleanOp { Union = 0, Intersection = 1, Subtraction = 2 };
 
 // Selection modes of SelectionSet::Select (AcSelect).
 enum class SelectMode {
-  Window = 0, Crossing = 1, Fence = 2, Previous = 3, Last = 4, All = 5,
-  WindowPolygon = 6, CrossingPolygon = 7,
+  Window = 0,
+  Crossing = 1,
+  Fence = 2,
+  Previous = 3,
+  Last = 4,
+  All = 5,
+  WindowPolygon = 6,
+  CrossingPolygon = 7,
 };
 
 // Regen targets (AcRegenType).
@@ -67,11 +85,11 @@ class Entity {
   virtual ~Entity() = default;
 
   // --- common ---
-  virtual std::string ObjectName() const = 0;   // "AcDbPolyline", "AcDbText", ...
-  virtual std::string Handle() const = 0;       // hex text, stable across save/load
+  virtual std::string ObjectName() const = 0;  // "AcDbPolyline", "AcDbText", ...
+  virtual std::string Handle() const = 0;      // hex text, stable across save/load
   virtual std::string Layer() const = 0;
   virtual void SetLayer(const std::string& name) = 0;  // kNotInDatabase when absent
-  virtual int Color() const = 0;                // 0 ByBlock, 1-255, 256 ByLayer
+  virtual int Color() const = 0;                       // 0 ByBlock, 1-255, 256 ByLayer
   virtual void SetColor(int color) = 0;
   virtual std::string Linetype() const = 0;
   virtual void SetLinetype(const std::string& name) = 0;
@@ -120,7 +138,7 @@ class Entity {
   virtual void SetElevation(double z) = 0;
   virtual double Area() const = 0;
   virtual double Length() const = 0;
-  virtual double Angle() const = 0;             // line: direction in radians
+  virtual double Angle() const = 0;  // line: direction in radians
   virtual Point3 StartPoint() const = 0;
   virtual void SetStartPoint(const Point3& p) = 0;
   virtual Point3 EndPoint() const = 0;
@@ -141,7 +159,7 @@ class Entity {
   virtual void SetTextString(const std::string& s) = 0;
   virtual double Height() const = 0;
   virtual void SetHeight(double h) = 0;
-  virtual double ScaleFactor() const = 0;       // text width factor
+  virtual double ScaleFactor() const = 0;  // text width factor
   virtual void SetScaleFactor(double f) = 0;
   virtual std::string StyleName() const = 0;
   virtual void SetStyleName(const std::string& name) = 0;  // kNotInDatabase when absent
@@ -157,11 +175,11 @@ class Entity {
   virtual void SetVerticalAlignment(int a) = 0;
   virtual Point3 TextAlignmentPoint() const = 0;
   virtual void SetTextAlignmentPoint(const Point3& p) = 0;
-  virtual Point3 InsertionPoint() const = 0;    // texts, block references, images
+  virtual Point3 InsertionPoint() const = 0;  // texts, block references, images
   virtual void SetInsertionPoint(const Point3& p) = 0;
 
   // --- block references, regions, points ---
-  virtual std::string Name() const = 0;         // block name of a reference
+  virtual std::string Name() const = 0;  // block name of a reference
   virtual void SetName(const std::string& name) = 0;
   virtual double XScaleFactor() const = 0;
   virtual void SetXScaleFactor(double f) = 0;
@@ -169,7 +187,7 @@ class Entity {
   virtual void SetYScaleFactor(double f) = 0;
   virtual double ZScaleFactor() const = 0;
   virtual void SetZScaleFactor(double f) = 0;
-  virtual Point3 Centroid() const = 0;          // regions
+  virtual Point3 Centroid() const = 0;                             // regions
   virtual void Boolean(BooleanOp op, const EntityPtr& other) = 0;  // consumes other
 };
 
@@ -186,18 +204,14 @@ class Block {
   virtual EntityPtr AddPolyline(const std::vector<double>& xyzTriples) = 0;
   virtual EntityPtr Add3DPoly(const std::vector<double>& xyzTriples) = 0;
   virtual EntityPtr AddCircle(const Point3& center, double radius) = 0;
-  virtual EntityPtr AddArc(const Point3& center, double radius, double startAngle,
-                           double endAngle) = 0;
-  virtual EntityPtr AddText(const std::string& text, const Point3& insertion,
-                            double height) = 0;
+  virtual EntityPtr AddArc(const Point3& center, double radius, double startAngle, double endAngle) = 0;
+  virtual EntityPtr AddText(const std::string& text, const Point3& insertion, double height) = 0;
   virtual EntityPtr AddPoint(const Point3& p) = 0;
-  virtual EntityPtr AddSolid(const Point3& p1, const Point3& p2, const Point3& p3,
-                             const Point3& p4) = 0;
-  virtual EntityPtr InsertBlock(const Point3& insertion, const std::string& name,
-                                double xScale, double yScale, double zScale,
-                                double rotation) = 0;
-  virtual EntityPtr AddRaster(const std::string& imageFile, const Point3& insertion,
-                              double scaleFactor, double rotation) = 0;
+  virtual EntityPtr AddSolid(const Point3& p1, const Point3& p2, const Point3& p3, const Point3& p4) = 0;
+  virtual EntityPtr InsertBlock(const Point3& insertion, const std::string& name, double xScale, double yScale,
+                                double zScale, double rotation) = 0;
+  virtual EntityPtr AddRaster(const std::string& imageFile, const Point3& insertion, double scaleFactor,
+                              double rotation) = 0;
   // Regions from closed curves; one region per closed loop found.
   virtual Entities AddRegion(const Entities& curves) = 0;
 };
@@ -309,15 +323,14 @@ class SelectionSet {
   virtual void AddItems(const Entities& items) = 0;
   virtual void RemoveItems(const Entities& items) = 0;
   virtual void Clear() = 0;
-  virtual void Delete() = 0;       // removes the set from the drawing
-  virtual void Erase() = 0;        // erases the selected entities
+  virtual void Delete() = 0;  // removes the set from the drawing
+  virtual void Erase() = 0;   // erases the selected entities
   virtual void Highlight(bool on) = 0;
   // The user selects in the drawing (answered by the input source).
   virtual void SelectOnScreen(const SelectionFilter& filter = {}) = 0;
   // Window and Crossing take two corners; All, Previous and Last take none.
   virtual void Select(SelectMode mode, const std::optional<Point3>& p1 = std::nullopt,
-                      const std::optional<Point3>& p2 = std::nullopt,
-                      const SelectionFilter& filter = {}) = 0;
+                      const std::optional<Point3>& p2 = std::nullopt, const SelectionFilter& filter = {}) = 0;
   // WindowPolygon, CrossingPolygon or Fence through x,y,z triples.
   virtual void SelectByPolygon(SelectMode mode, const std::vector<double>& xyzTriples,
                                const SelectionFilter& filter = {}) = 0;
@@ -359,8 +372,8 @@ class Utility {
 class Document {
  public:
   virtual ~Document() = default;
-  virtual std::string Name() const = 0;       // file name without folder
-  virtual std::string FullName() const = 0;   // path, "" for a new drawing
+  virtual std::string Name() const = 0;      // file name without folder
+  virtual std::string FullName() const = 0;  // path, "" for a new drawing
   virtual ApplicationPtr Application() const = 0;
   virtual BlockPtr ModelSpace() = 0;
   virtual BlockPtr PaperSpace() = 0;
@@ -383,10 +396,8 @@ class Document {
   virtual void PurgeAll() = 0;
   // Writes the selected entities (or all with an empty set) to
   // fileName + "." + extension ("DXF").
-  virtual void Export(const std::string& fileName, const std::string& extension,
-                      const SelectionSetPtr& selection) = 0;
-  virtual EntityPtr Import(const std::string& fileName, const Point3& insertion,
-                           double scale) = 0;
+  virtual void Export(const std::string& fileName, const std::string& extension, const SelectionSetPtr& selection) = 0;
+  virtual EntityPtr Import(const std::string& fileName, const Point3& insertion, double scale) = 0;
   virtual void Save() = 0;
   virtual void SaveAs(const std::string& fileName) = 0;
   virtual void Activate() = 0;
@@ -408,9 +419,9 @@ class Application {
   virtual bool Visible() const = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual std::string Caption() const = 0;
-  virtual int WindowState() const = 0;          // 1 normal, 2 minimised, 3 maximised
+  virtual int WindowState() const = 0;  // 1 normal, 2 minimised, 3 maximised
   virtual void SetWindowState(int state) = 0;
-  virtual std::string Version() const = 0;      // "16.2s (LMS Tech)" style
+  virtual std::string Version() const = 0;         // "16.2s (LMS Tech)" style
   virtual DocumentPtr ActiveDocument() const = 0;  // kNoActiveDocument
   virtual host::Documents& Documents() = 0;
   virtual void ZoomWindow(const Point3& lowerLeft, const Point3& upperRight) = 0;

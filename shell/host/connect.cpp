@@ -20,8 +20,7 @@ bool SameProgId(const std::string& a, const std::string& b) {
 }
 
 ApplicationServer& ServerFor(const std::string& progId) {
-  if (!g_server || !SameProgId(progId, kCadProgId))
-    Raise(kNoApplication, "ActiveX 部件不能创建对象: " + progId);
+  if (!g_server || !SameProgId(progId, kCadProgId)) Raise(kNoApplication, "ActiveX 部件不能创建对象: " + progId);
   return *g_server;
 }
 
@@ -67,20 +66,22 @@ std::string NotRunningText() {
 void ShowCadWindow(const ConnectForm& form) {
   ResumeNext step;
   auto& app = g_acadApp;
-  if (form.makeVisible) step([&] {
-    if (!app) Raise(kObjectRequired, "AcadApp");
-    app->SetVisible(true);
-  });
-  if (form.activate) step([&] {
-    if (!app) Raise(kObjectRequired, "AcadApp");
-    const std::string caption = app->Caption();
-    if (!g_ui.activateWindow || !g_ui.activateWindow(caption))
-      Raise(kInvalidArgument, "找不到窗口: " + caption);
-  });
-  if (form.maximise) step([&] {
-    if (!app) Raise(kObjectRequired, "AcadApp");
-    app->SetWindowState(3);
-  });
+  if (form.makeVisible)
+    step([&] {
+      if (!app) Raise(kObjectRequired, "AcadApp");
+      app->SetVisible(true);
+    });
+  if (form.activate)
+    step([&] {
+      if (!app) Raise(kObjectRequired, "AcadApp");
+      const std::string caption = app->Caption();
+      if (!g_ui.activateWindow || !g_ui.activateWindow(caption)) Raise(kInvalidArgument, "找不到窗口: " + caption);
+    });
+  if (form.maximise)
+    step([&] {
+      if (!app) Raise(kObjectRequired, "AcadApp");
+      app->SetWindowState(3);
+    });
 }
 
 bool ConnectPreamble(const ConnectForm& form) {
@@ -123,8 +124,7 @@ bool ConnectOrStart() {
   try {
     g_acadApp = GetObject(kCadProgId);
     return true;
-  } catch (const HostError&) {
-  }
+  } catch (const HostError&) {}
   Box('I', "", "AutoCAD尝未启动，下面将强制启动系统\r建仪:手动启动系统");
   try {
     g_acadApp = CreateObject(kCadProgId);

@@ -44,8 +44,7 @@ TEST_F(ConnectTest, NoCadShowsOneBoxAndEndsTheCommand) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].icon, 'C');
   EXPECT_EQ(boxes[0].title, "提示");
-  EXPECT_EQ(boxes[0].text,
-            "AutoCAD(AutoCAD 2004、AutoCAD 2006)没有运行或版本不符合！\r\n本功能需先启动AutoCAD系统");
+  EXPECT_EQ(boxes[0].text, "AutoCAD(AutoCAD 2004、AutoCAD 2006)没有运行或版本不符合！\r\n本功能需先启动AutoCAD系统");
   EXPECT_EQ(AcadApp(), nullptr);
   EXPECT_TRUE(activated.empty());
 }
