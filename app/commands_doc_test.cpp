@@ -30,6 +30,7 @@
 #include "app/registration.h"
 #include "app/runner.h"
 #include "app/runner_testutil.h"
+#include "app/session_names.h"
 #include "platform/scripted.h"
 #include "shell/commands.h"
 #include "shell/menu_host.h"

@@ -27,6 +27,7 @@
 #include <set>
 
 #include "app/registration.h"
+#include "app/session_names.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/host_session.h"
 #include "cad/host/scripted_session.h"
@@ -157,42 +158,6 @@ class SessionUser : public cad::ScriptedUser {
     return a;
   }
 };
-
-// The object name of the control a step names: item i of a control array
-// is "CONTROL_i" (the naming every window follows).
-std::string ControlName(const SessionStep& s) {
-  return s.control + (s.index >= 0 ? "_" + std::to_string(s.index) : "");
-}
-
-// The control of a form a step names, found as the forms' own language
-// finds a name: the exact name first, else without regard to case.  The
-// check before a run and the run itself both find controls here.
-QObject* ControlOf(QWidget* form, const SessionStep& s) {
-  const QString name = Q(ControlName(s));
-  if (form->objectName() == name) return form;
-  if (QWidget* c = form->findChild<QWidget*>(name)) return c;
-  if (QAction* a = form->findChild<QAction*>(name)) return a;
-  if (form->objectName().compare(name, Qt::CaseInsensitive) == 0) return form;
-  for (QObject* o : form->findChildren<QObject*>())
-    if ((qobject_cast<QWidget*>(o) || qobject_cast<QAction*>(o)) &&
-        o->objectName().compare(name, Qt::CaseInsensitive) == 0)
-      return o;
-  return nullptr;
-}
-
-// The name among names that is name, else the one that is name without
-// regard to case; "" when there is none or more than one.
-std::string NoCaseMatch(const std::vector<std::string>& names, const std::string& name) {
-  std::string found;
-  for (const auto& n : names) {
-    if (n == name) return n;
-    if (platform::basic::EqualsNoCase(n, name)) {
-      if (!found.empty()) return {};
-      found = n;
-    }
-  }
-  return found;
-}
 
 // Popup menus and modal windows a command opens past the dialog registry
 // would wait for a mouse that never comes: they are closed as soon as
@@ -625,108 +590,6 @@ class Runner {
   std::size_t sheetFailuresSeen_ = 0;
   bool failed_ = false;
 };
-
-}  // namespace
-
-std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName) {
-  std::optional<std::pair<std::string, std::string>> best;
-  for (const auto& form : shell::DialogRegistry::Instance().Names())
-    if (commandName.size() > form.size() + 1 && commandName[form.size()] == '_' &&
-        platform::basic::EqualsNoCase(std::string_view(commandName).substr(0, form.size()), form) &&
-        (!best || form.size() > best->first.size()))
-      best = std::make_pair(form, commandName.substr(form.size() + 1));
-  return best;
-}
-
-namespace {
-
-// The controls of the forms a session names, looked up in the forms as they
-// load, before anything runs: each form is loaded once (with services of
-// its own, so that nothing it does while loading reaches the run) and
-// unloaded again, so that the run loads it afresh.
-class FormControls {
- public:
-  ~FormControls() {
-    auto& dialogs = shell::DialogRegistry::Instance();
-    for (const auto& name : loaded_)
-      if (QWidget* w = dialogs.Loaded(name)) {
-        w->close();
-        delete w;
-      }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  // The control's name as the form spells it (without the item's "_i"),
-  // or nothing when the form has no such control.
-  std::optional<std::string> Resolve(const SessionStep& s) {
-    auto& dialogs = shell::DialogRegistry::Instance();
-    if (!ui_) {
-      ui_.emplace();
-      ui_->CancelUnanswered();
-    }
-    if (!dialogs.Loaded(s.name)) loaded_.push_back(s.name);
-    QWidget* form = dialogs.Form(s.name);
-    QObject* c = form ? ControlOf(form, s) : nullptr;
-    if (!c) return std::nullopt;
-    std::string name = S(c->objectName());
-    if (const std::string item = "_" + std::to_string(s.index); s.index >= 0 && name.ends_with(item))
-      name.resize(name.size() - item.size());
-    return name;
-  }
-
- private:
-  std::optional<platform::ScriptedPlatform> ui_;  // installed while the forms load
-  std::vector<std::string> loaded_;
-};
-
-// Takes every name of the session as the program registers it (commands,
-// forms and controls are found without regard to case, as the forms' own
-// language finds them): "" when all are known, else the first unknown one
-// with its line.  The run then finds each name as this check found it.
-std::string ResolveNames(std::vector<SessionStep>& steps) {
-  const auto& commands = shell::CommandRegistry::Instance();
-  const auto& dialogs = shell::DialogRegistry::Instance();
-  const std::vector<std::string> commandNames = commands.Names(), formNames = dialogs.Names();
-  FormControls controls;
-  for (auto& s : steps) {
-    const std::string at = "第 " + std::to_string(s.line) + " 行: ";
-    switch (s.kind) {
-      case Kind::Command: {
-        if (const std::string registered = NoCaseMatch(commandNames, s.name); !registered.empty()) {
-          s.name = registered;
-          break;
-        }
-        const auto button = ButtonOf(s.name);
-        if (!button) return at + "未知命令 " + Shown(s.name);
-        SessionStep target = s;
-        target.name = button->first;
-        target.control = button->second;
-        const auto control = controls.Resolve(target);
-        if (!control)
-          return at + "未知命令 " + Shown(s.name) + " (窗体 " + target.name + " 没有控件 " +
-                 Shown(ControlName(target)) + ")";
-        s.name = target.name + "_" + *control;
-        break;
-      }
-      case Kind::Drop:
-        if (!commands.HasFiles(kDropHandler)) return at + "没有处理拖放文件的命令";
-        break;
-      case Kind::Set:
-      case Kind::Show: {
-        const std::string form = NoCaseMatch(formNames, s.name);
-        if (form.empty()) return at + "未知窗体 " + Shown(s.name);
-        s.name = form;
-        const auto control = controls.Resolve(s);
-        if (!control) return at + "窗体 " + form + " 没有控件 " + Shown(ControlName(s));
-        s.control = *control;
-        break;
-      }
-      case Kind::Setting:
-        break;
-    }
-  }
-  return {};
-}
 
 // Every open drawing into dir, each under its own name as DXF
 // ("Drawing2.dwg" becomes "Drawing2.dxf"); false after reporting a failure.

@@ -36,16 +36,6 @@ struct RunOptions {
   bool processEndsAfter = false;
 };
 
-// The file-drop handler a `drop` line runs (the toolbar's).
-inline constexpr const char* kDropHandler = "MaiFrm_Form_OLEDragDrop";
-
-// A command name "FORM_CONTROL" of a registered dialog whose control has no
-// command of its own: (form, control), the longest form name that fits,
-// found without regard to case as the forms' own language finds names
-// ("mapcheck_command8" gives "MAPcheck", "command8").  The runner clicks
-// such a button.
-std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& commandName);
-
 // The exit statuses of a run.
 inline constexpr int kRunDone = 0;        // every step ran, every question had its answer, results saved
 inline constexpr int kRunFailed = 1;      // input unreadable, a name unknown, a step or a save failed
