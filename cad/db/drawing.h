@@ -49,6 +49,10 @@ class SpatialCache {
   virtual void query(const Box& box, std::vector<const Entity*>& out) = 0;
   virtual bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) = 0;
   virtual Box extents() = 0;
+  /// Model space's extents as they stand, measured by whoever made the
+  /// entities (a reader, while each entity was at hand): extents() may
+  /// answer with them until anything changes.
+  virtual void measured(const Box& extents) { (void)extents; }
 };
 
 /// Entities of one space in creation order.  Erased entities are skipped by
@@ -229,6 +233,9 @@ class Drawing {
   bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const;
   /// Bounding box of all model space entities (empty box when none).
   Box extents() const;
+  /// The same, measured by a reader as it made the entities; extents()
+  /// answers with it until model space changes.
+  void setMeasuredExtents(const Box& box) const;
   /// Makes the spatial cache of a drawing; the geometry layer registers
   /// it when the program starts.
   using SpatialCacheMaker = std::unique_ptr<SpatialCache> (*)(const Drawing&);

@@ -40,6 +40,8 @@ bool Drawing::runsMeeting(const Entity& e, const Box& box, std::vector<std::uint
 
 Box Drawing::extents() const { return spatial().extents(); }
 
+void Drawing::setMeasuredExtents(const Box& box) const { spatial().measured(box); }
+
 void Drawing::reindex(Entity& e) {
   if (spatial_) spatial_->changed(e);
 }

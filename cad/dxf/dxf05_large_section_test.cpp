@@ -146,6 +146,50 @@ TEST(LargeSections, TheAuditSaysWhatItSaysOfOneReadersDrawing) {
   EXPECT_EQ(writeDxfString(*threaded), writeDxfString(*single));
 }
 
+// The readers measure what they read, and the first view asks for the
+// extents at once: they are those of every entity, the block references
+// (measured once the blocks are known) and the entities the audit repairs
+// included, and they follow the drawing once it changes.
+TEST(LargeSections, TheExtentsAreThoseOfEveryEntity) {
+  std::unique_ptr<Drawing> made = largeDrawing();
+  auto far = std::make_unique<Insert>();  // its circle reaches to x = 900050
+  far->blockName = Name("gc200");
+  far->insertion = {900000, 2500500, 0};
+  far->xScale = far->yScale = 50;
+  made->add(std::move(far));
+  auto low = std::make_unique<Line>(Point3{500100, 2400000, 0}, Point3{500200, 2500010, 0});
+  low->layer = Name("无此层");  // the audit makes the layer
+  made->add(std::move(low));
+  const std::string text = writeDxfString(*made);
+  ASSERT_NE(text.find("无此层"), std::string::npos);
+
+  std::unique_ptr<Drawing> threaded = readDxfString(text);
+  std::unique_ptr<Drawing> single = readDxfString(text, ReadOptions{.lenient = true});
+  const Box expected = single->extents();
+  EXPECT_DOUBLE_EQ(expected.max.x, 900050);
+  EXPECT_DOUBLE_EQ(expected.min.y, 2400000);
+  const Box got = threaded->extents();
+  EXPECT_EQ(got.min.x, expected.min.x);
+  EXPECT_EQ(got.min.y, expected.min.y);
+  EXPECT_EQ(got.max.x, expected.max.x);
+  EXPECT_EQ(got.max.y, expected.max.y);
+
+  // the far reference and the low line erased: the extents shrink
+  for (Drawing* d : {threaded.get(), single.get()}) {
+    std::vector<Entity*> gone;
+    for (Entity& e : d->modelSpace())
+      if ((e.type() == EntityType::Insert && static_cast<Insert&>(e).insertion.x == 900000) ||
+          e.type() == EntityType::Line)
+        gone.push_back(&e);
+    ASSERT_EQ(gone.size(), 2u);
+    for (Entity* e : gone) d->erase(*e);
+  }
+  EXPECT_LT(threaded->extents().max.x, 600000);
+  EXPECT_GT(threaded->extents().min.y, 2400000);
+  EXPECT_EQ(threaded->extents().max.x, single->extents().max.x);
+  EXPECT_EQ(threaded->extents().min.y, single->extents().min.y);
+}
+
 // The readers do not look for the section's end beforehand: their parts
 // reach to the end of the file, and what lies after the section's ENDSEC
 // (here a large section of another kind) is read as the one reader reads

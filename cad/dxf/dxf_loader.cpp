@@ -11,6 +11,7 @@
 #include "cad/dxf/audit.h"
 #include "cad/dxf/dxf_loader.h"
 #include "cad/dxf/handle_repair.h"
+#include "cad/geom/drawing_index.h"
 
 namespace dravik::cad {
 
@@ -92,6 +93,14 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
   // were looked at there, and only those found wanting are looked at again.
   LoadReport own;
   audit(*d_, ctx_.report() ? *ctx_.report() : own, true, scoped_ ? &scope_ : nullptr);
+  // Model space read whole on threads: its extents are what the parts
+  // measured and what they left, which the first view asks for at once.
+  if (scoped_ && scope_.model.from == 0 && d_->model_.items_.size() == scope_.model.to) {
+    Box extents = partsExtents_;
+    for (const Entity* e : unmeasured_)
+      if (!e->erased()) extendModelExtents(extents, *e, d_.get());
+    d_->setMeasuredExtents(extents);
+  }
   return std::move(d_);
 }
 

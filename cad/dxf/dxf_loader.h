@@ -73,10 +73,17 @@ class DrawingLoader {
     long endLine = 0;
     // positions in model and paper of the entities the audit must see
     std::vector<std::size_t> loudModel, loudPaper;
+    // the extents of the part's model space entities, measured while they
+    // are at hand, but for those in `unmeasured` (positions in model): the
+    // block references, measured once the drawing is whole, and those the
+    // audit looks at again, which it may change
+    Box extents;
+    std::vector<std::size_t> unmeasured;
   };
   // Reads every entity of the text (a part of an ENTITIES section), up
   // to the section's end if the part holds it.
   void readAllEntities(PartEntities& out);
+  static void measurePart(PartEntities& part);
   void loadObjects();
   void loadRawSection(std::string name);
   bool atSectionEnd(const Tag& t);
@@ -101,6 +108,10 @@ class DrawingLoader {
   // the entities read on threads that the audit must see (scoped_)
   AuditScope scope_;
   bool scoped_ = false;
+  // model space's extents from the parts (scoped_), and the entities of
+  // the parts they leave out
+  Box partsExtents_;
+  std::vector<const Entity*> unmeasured_;
   int acVersion_ = 1009;
   std::size_t released_ = 0;
 };

@@ -1,4 +1,5 @@
 // A large ENTITIES section read on several threads.
+#include <malloc.h>
 #include <sys/mman.h>
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include "cad/db/entities.h"
 #include "cad/db/threads.h"
 #include "cad/dxf/dxf_loader.h"
+#include "cad/geom/drawing_index.h"
 
 namespace dravik::cad {
 
@@ -94,6 +96,11 @@ void* growThreadHeap(std::size_t bytes, std::size_t populate) {
   void* fence = std::malloc(kBlock);
 #ifdef MADV_POPULATE_WRITE
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::uintptr_t runFrom = 0, runTo = 0;  // blocks side by side, brought in with one call
+  auto bringIn = [&] {
+    if (runTo > runFrom)
+      ::madvise(reinterpret_cast<void*>(runFrom), runTo - runFrom, MADV_POPULATE_WRITE);  // failure is harmless
+  };
   std::size_t done = 0;
   for (void* b : blocks) {
     if (!b || done >= populate) break;
@@ -101,9 +108,16 @@ void* growThreadHeap(std::size_t bytes, std::size_t populate) {
     // bookkeeping, which is written anyway)
     const auto from = (reinterpret_cast<std::uintptr_t>(b) + page - 1) / page * page;
     const auto to = (reinterpret_cast<std::uintptr_t>(b) + kBlock) / page * page;
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);  // failure is harmless
+    if (to > from) {
+      if (from > runTo + page) {
+        bringIn();
+        runFrom = from;
+      }
+      runTo = to;
+    }
     done += kBlock;
   }
+  bringIn();
 #else
   (void)populate;
 #endif
@@ -111,7 +125,46 @@ void* growThreadHeap(std::size_t bytes, std::size_t populate) {
   return fence;
 }
 
+// While the readers run, a heap grows by 8 MB at a time instead of the C
+// library's 128 KB.  Every growth of a thread's heap changes the process's
+// memory map, and the page faults of the other readers wait behind it: at
+// the small step a sheet's readers grew their heaps some six hundred times
+// and spent about a third of the reading waiting.  The step goes back to
+// the library's own once they are done, so that the rest of a sitting
+// keeps no more room than before.
+class HeapGrowthStep {
+ public:
+  HeapGrowthStep() { set(8u << 20); }
+  ~HeapGrowthStep() { set(kLibraryStep); }
+  HeapGrowthStep(const HeapGrowthStep&) = delete;
+  HeapGrowthStep& operator=(const HeapGrowthStep&) = delete;
+
+ private:
+  static constexpr std::size_t kLibraryStep = 128u << 10;
+  static void set([[maybe_unused]] std::size_t bytes) {
+#ifdef M_TOP_PAD
+    ::mallopt(M_TOP_PAD, static_cast<int>(bytes));
+#endif
+  }
+};
+
 }  // namespace
+
+// The extents of a part's model space entities while they are at hand
+// (measuring them after the load would look at every entity once more,
+// spread over the whole heap by then); what cannot be measured yet is left
+// for the end of the load.
+void DrawingLoader::measurePart(PartEntities& part) {
+  std::vector<std::size_t> loud = part.loudModel;
+  std::sort(loud.begin(), loud.end());
+  for (std::size_t i = 0; i < part.model.size(); ++i) {
+    const Entity& e = *part.model[i];
+    if (e.type() == EntityType::Insert || std::binary_search(loud.begin(), loud.end(), i))
+      part.unmeasured.push_back(i);
+    else
+      extendModelExtents(part.extents, e, nullptr);
+  }
+}
 
 // A large ENTITIES section of a sound drawing is read on several threads,
 // each taking a run of whole entities; the entities join the drawing in
@@ -136,20 +189,25 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     at += 6;
   }
 
-  // Parts of about a megabyte, taken in turn by a few readers: some
+  // Parts of at most a megabyte, taken in turn by a few readers: some
   // entities cost more per byte than others, and small parts keep the
-  // readers busy until the end.  Where the section ends is not looked
-  // for beforehand (that would read the whole text once more): the parts
-  // reach to the end of the text, and the reader of the part holding the
-  // section's "ENDSEC" stops there; parts after it are not read, or their
-  // reading is dropped.
-  constexpr std::size_t kPart = 1u << 20;
+  // readers busy until the end.  Towards the end of the text the parts
+  // grow smaller (each at most a sixteenth of what is left for eight
+  // readers, down to 128 KB), so that the readers finish together rather
+  // than one of them reading a whole last megabyte alone.  Where the
+  // section ends is not looked for beforehand (that would read the whole
+  // text once more): the parts reach to the end of the text, and the
+  // reader of the part holding the section's "ENDSEC" stops there; parts
+  // after it are not read, or their reading is dropped.
+  constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10;
   const std::size_t readers = std::min<std::size_t>(cores, 8);
-  const std::size_t parts = std::max<std::size_t>(readers, (text_.size() - start) / kPart);
   std::vector<std::size_t> bounds{start};
-  for (std::size_t k = 1; k < parts; ++k) {
+  for (std::size_t at = start;;) {
+    const std::size_t left = text_.size() - at;
+    const std::size_t step = std::clamp(left / (2 * readers), kLeastPart, kPart);
+    if (left < step + kLeastPart) break;  // the rest is the last part
     bool isEnd = false;
-    const std::size_t at = entityStart(text_, start + (text_.size() - start) * k / parts, &isEnd);
+    at = entityStart(text_, at + step, &isEnd);
     if (at == std::string_view::npos) break;
     if (at > bounds.back()) bounds.push_back(at);
     if (isEnd) break;  // a section's end: the parts after it would not be read
@@ -181,6 +239,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
       AuditProbe probe(*d_);  // the audit's checks while each entity is at hand
       part.probe_ = &probe;
       part.readAllEntities(found[k]);
+      measurePart(found[k]);
       lines[k] = part.r_.line();
       if (found[k].endsAt != std::string_view::npos) {
         const std::string_view text = text_.substr(bounds[k], bounds[k + 1] - bounds[k]);
@@ -193,6 +252,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
       failed[k] = 1;
     }
   };
+  const HeapGrowthStep growth;
   onThreads(std::min(readers, n), [&](std::size_t) {
     for (std::size_t k; (k = nextPart.fetch_add(1)) < n && k <= endPart.load();) {
       // a sheet's objects take about 1.7 times their text, some parts up to 2.5
@@ -223,6 +283,10 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     }
     run.to = list.items_.size();
   };
+  for (PartEntities& part : found) {
+    partsExtents_.extend(part.extents);
+    for (std::size_t i : part.unmeasured) unmeasured_.push_back(part.model[i].get());
+  }
   join(
       d.model_, scope_.model, [](PartEntities & p) -> auto& { return p.model; },
       [](PartEntities & p) -> auto& { return p.loudModel; });

@@ -1,6 +1,7 @@
 #include "cad/geom/drawing_index.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "cad/db/entities.h"
@@ -40,14 +41,18 @@ class DrawingIndex final : public SpatialCache {
   explicit DrawingIndex(const Drawing& d) : d_(d) {}
 
   void changed(const Entity& e) override {
+    measured_.reset();
     if (ready_) index_.set(&e, boundingBox(e, &d_), indexParts(e));
   }
   void copied(const Entity& copy, const Entity& source) override {
+    measured_.reset();
     if (ready_ && !index_.setLike(&copy, &source)) changed(copy);
   }
   void removed(const Entity& e) override {
+    measured_.reset();
     if (ready_) index_.remove(&e);
   }
+  void measured(const Box& extents) override { measured_ = extents; }
   void query(const Box& box, std::vector<const Entity*>& out) override {
     ensureIndex();
     index_.query(box, out);
@@ -58,6 +63,7 @@ class DrawingIndex final : public SpatialCache {
   }
   Box extents() override {
     if (ready_) return index_.extents();
+    if (measured_) return *measured_;
     // Opening a drawing asks for its extents (the first view) long
     // before, if ever, a query needs the index; one pass over the boxes
     // costs far less than building the tree, which would take longer
@@ -68,7 +74,7 @@ class DrawingIndex final : public SpatialCache {
     std::vector<Box> boxes(n);
     onThreads(n, [&](std::size_t k) {
       for (std::size_t i = items.size() * k / n, end = items.size() * (k + 1) / n; i < end; ++i)
-        SpatialIndex::extendExtents(boxes[k], boundingBox(*items[i], &d_), indexParts(*items[i]));
+        extendModelExtents(boxes[k], *items[i], &d_);
     });
     Box b;
     for (const Box& part : boxes) b.extend(part);
@@ -76,10 +82,15 @@ class DrawingIndex final : public SpatialCache {
   }
 
  private:
+  // by position, which looks at no entity (erased ones are dropped first,
+  // at most once): a sheet's entities lie all over the heap, and looking
+  // at each here would cost the threads that measure them their start
   std::vector<const Entity*> live() const {
+    const EntityList& space = d_.modelSpace();
+    const std::size_t n = space.size();
     std::vector<const Entity*> items;
-    items.reserve(d_.modelSpace().size());
-    for (const Entity& e : d_.modelSpace()) items.push_back(&e);
+    items.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) items.push_back(&space[i]);
     return items;
   }
   // built at the first query after loading; measuring the entities costs
@@ -107,11 +118,16 @@ class DrawingIndex final : public SpatialCache {
   const Drawing& d_;
   SpatialIndex index_;
   bool ready_ = false;
+  std::optional<Box> measured_;  // what the drawing's reader measured, while nothing has changed
 };
 
 }  // namespace
 
 std::unique_ptr<SpatialCache> makeDrawingIndex(const Drawing& d) { return std::make_unique<DrawingIndex>(d); }
+
+void extendModelExtents(Box& extents, const Entity& e, const Drawing* d) {
+  SpatialIndex::extendExtents(extents, boundingBox(e, d), indexParts(e));
+}
 
 // Drawings answer spatial queries with boxes measured here, in every
 // program that links our CAD: the library's link options name this symbol

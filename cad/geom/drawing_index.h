@@ -14,4 +14,9 @@ namespace dravik::cad {
 /// program starts.
 std::unique_ptr<SpatialCache> makeDrawingIndex(const Drawing& d);
 
+/// Widens `extents` by a model space entity as the drawing's extents count
+/// it: by the boxes of its runs when it is indexed in runs, not at all when
+/// it has no usable box.  `d` is the drawing its block references name.
+void extendModelExtents(Box& extents, const Entity& e, const Drawing* d);
+
 }  // namespace dravik::cad
