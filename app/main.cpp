@@ -15,6 +15,7 @@
 #include "app/runner.h"
 #include "cad/window/interactive_cad.h"
 #include "cad/window/sample_drawing.h"
+#include "platform/large_pages.h"
 #include "platform/qt_services.h"
 #include "platform/services.h"
 #include "shell/host/connect.h"
@@ -75,6 +76,7 @@ int RunHeadless(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace dravik;
+  platform::KeepHeapOnLargePages();
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::cout << kUsage;
