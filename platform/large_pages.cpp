@@ -30,7 +30,7 @@ std::size_t KeepHeapOnLargePages() {
     constexpr std::size_t kRoom = std::size_t{512} << 20;  // address space; a large drawing's heap stays inside it
     constexpr std::size_t kLargePage = std::size_t{2} << 20;
     constexpr std::size_t kLibraryPad = std::size_t{128} << 10;  // the C library's own step of growth
-    constexpr std::size_t kBlock = kLibraryPad - 4096;          // below what the library maps apart
+    constexpr std::size_t kBlock = kLibraryPad - 4096;           // below what the library maps apart
     // The heap grows once by the whole room: the C library takes the
     // room as the step of its next growth, which the blocks below bring
     // about, and goes back to its own step after.
