@@ -127,7 +127,6 @@ TEST_F(AreaCheckTest, LeaderLinesRunUnderEachPickedTextUntilAnotherKindIsPicked)
 
 TEST_F(AreaCheckTest, TheRunnerReachesTheDialogsControlsByName) {
   auto& commands = shell::CommandRegistry::Instance();
-  const auto before = commands.Names();
   RegisterParcelGeometryCommands();
   for (const char* name :
        {"FCK_STSZ_hebingzhongdi", "FCK_STSZ_qiumianxiangjiao", "FCK_STSZ_chaiqiezhongdi", "FCK_DianBaimianxianjiao",
@@ -147,10 +146,10 @@ TEST_F(AreaCheckTest, TheRunnerReachesTheDialogsControlsByName) {
   EXPECT_EQ(Lines(form->List1()), (std::vector<std::string>{"100     , 0, 0, 10, 10"}));
   commands.Run("AreaCheck_List1_DblClick", 0);
   EXPECT_NEAR(session->ActiveState()->viewCenter.x, -5, 1e-9);
-  // Leave the registries as they were for the other tests.
-  shell::DialogRegistry::Instance().Unregister(kAreaCheckForm);
-  for (const auto& n : commands.Names())
-    if (std::find(before.begin(), before.end(), n) == before.end()) commands.Unregister(n);
+  // The dialog goes with this test's drawing.  The registrations stay: a
+  // subsystem registers once a process, and a later test of this program
+  // that registers again finds them there.
+  delete form;
 }
 
 }  // namespace

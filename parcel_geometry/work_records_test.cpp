@@ -77,13 +77,9 @@ TEST(ParcelGeometryRegistration, EveryCommandRunsByItsName) {
   const char* names[] = {"MaiFrm_Command29",     "MaiFrm_Command27",          "MaiFrm_Command23",
                          "MaiFrm_Command28",     "FCK_JingJiSheMianJiTongJi", "FCK_DianBaiZhuJiZDH",
                          "MaiFrm_ZhiJieRenJiLu", "MaiFrm_DiaoChaRenJiLu",     "MaiFrm_GongZuoJiLuDian"};
-  for (const char* n : names) ASSERT_FALSE(commands.Has(n)) << n;
-  const auto before = commands.Names();
+  // registered once a process, whichever test of this program registers first
   RegisterParcelGeometryCommands();
   for (const char* n : names) EXPECT_TRUE(commands.Has(n)) << n;
-  // Leave the registry as it was for the other tests.
-  for (const auto& n : commands.Names())
-    if (std::find(before.begin(), before.end(), n) == before.end()) commands.Unregister(n);
 }
 
 }  // namespace
