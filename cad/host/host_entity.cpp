@@ -765,7 +765,8 @@ class EntityImpl : public host::Entity {
   std::pair<DocStatePtr, cad::Entity&> writable() const {
     auto s = Lock(s_);
     if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
-    if (auto* l = s->db().layers().find(e_->layer); l && l->locked()) Raise(host::kOnLockedLayer, "对象在锁定的图层上");
+    if (auto* l = s->db().layers().findName(e_->layer); l && l->locked())
+      Raise(host::kOnLockedLayer, "对象在锁定的图层上");
     return {s, *e_};
   }
   static void checkIndex(int i, std::size_t n) {
