@@ -509,12 +509,21 @@ std::vector<std::string> XData::set(const std::vector<XItem>& items) {
   // makes of them, without taking every record apart and putting it
   // together again (a parcel's record is set on every region and polyline
   // made of it).
+  // A record is named by its first item, as records() splits them.
+  auto carried = [&](std::string_view app) {
+    bool front = true;
+    for (const XItemView& it : *this) {
+      if ((front || it.code == 1001) && equalsNoCase(it.text(), app)) return true;
+      front = false;
+    }
+    return false;
+  };
   bool appended = true;
   for (std::size_t i = first; i < items.size() && appended;) {
     std::size_t j = i + 1;
     while (j < items.size() && items[j].code != 1001) ++j;
     const std::string& app = items[i].text();
-    appended = j > i + 1 && !has(app) &&
+    appended = j > i + 1 && !carried(app) &&
                std::none_of(named.begin(), named.end(), [&](const std::string& n) { return equalsNoCase(n, app); });
     named.push_back(app);
     i = j;
