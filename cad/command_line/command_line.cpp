@@ -137,7 +137,7 @@ CommandContext::CommandContext(CadCommandLine& cl, const DocStatePtr& doc, Token
 
 CadSession& CommandContext::session() { return cl_.session(); }
 
-void CommandContext::Print(const std::string& line) { cl_.Print(line); }
+void CommandContext::Print(std::string line) { cl_.Print(std::move(line)); }
 
 std::filesystem::path CommandContext::NativePath(const std::string& path) { return session().NativePath(path); }
 
@@ -640,10 +640,12 @@ std::vector<std::string> CadCommandLine::Sent() const {
   return out;
 }
 
-void CadCommandLine::Print(const std::string& line) {
+// Lines are built for the printing: kept as they come, not copied.  The
+// user reads the kept line before anything it calls may print again.
+void CadCommandLine::Print(std::string line) {
   if (output_.size() >= 2 * kOutputLines) output_.erase(output_.begin(), output_.end() - kOutputLines);
-  output_.push_back(line);
-  session_.Input().Print(line);
+  output_.push_back(std::move(line));
+  session_.Input().Print(output_.back());
 }
 
 lisp::Environment& CadCommandLine::LispOf(DocState& doc) {

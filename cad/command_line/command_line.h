@@ -101,7 +101,7 @@ class CommandContext {
   CadSession& session();
   CadCommandLine& commandLine() { return cl_; }
   TokenStream& tokens() { return tokens_; }
-  void Print(const std::string& line);
+  void Print(std::string line);
 
   // --- answers: from the string while it lasts, then from the user ---
   Reply Ask(const Request& r);
@@ -190,7 +190,7 @@ class CadCommandLine : public CommandLine {
 
   CadSession& session() { return session_; }
   const CommandRegistry& registry() const { return registry_; }
-  void Print(const std::string& line);
+  void Print(std::string line);
   // Evaluates a LISP expression in a drawing; entsel asks through ctx.
   lisp::ValuePtr EvalLisp(const DocStatePtr& doc, const std::string& text, CommandContext* ctx);
   lisp::Environment& LispOf(DocState& doc);

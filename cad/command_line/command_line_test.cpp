@@ -326,6 +326,57 @@ TEST_F(CommandLineTest, PeditJoinsPiecesWithinTheFuzz) {
   EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
 }
 
+// Pieces met in any order and either direction join up into the one path
+// they make: each is added after the run or before it, turned where it
+// runs the other way, and the arc keeps its bulge on its own segment.
+TEST_F(CommandLineTest, PeditJoinsPiecesWhicheverOrderAndDirectionTheyCome) {
+  const std::vector<Point2> path = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {3, 2}};  // the arc from (2,0) to (3,1)
+  struct Case {
+    const char* name;
+    std::vector<int> order;  // segments of the path as selected
+    std::vector<bool> reversed;
+  };
+  for (const Case& k : {Case{"InOrder", {0, 1, 2, 3}, {false, false, false, false}},
+                        Case{"ArcFirstThenBothEnds", {2, 0, 3, 1}, {false, false, false, false}},
+                        Case{"ReversedLinesBeforeAndAfter", {2, 1, 3, 0}, {false, true, true, true}},
+                        Case{"LastFirstReversed", {3, 2, 1, 0}, {true, false, true, false}}}) {
+    SCOPED_TRACE(k.name);
+    std::vector<Entity*> old;
+    for (Entity& e : db().modelSpace()) old.push_back(&e);
+    for (Entity* e : old) db().erase(*e);
+    std::string refs;
+    for (std::size_t i = 0; i < k.order.size(); ++i) {
+      const int s = k.order[i];
+      Entity* piece = nullptr;
+      if (s == 2) {
+        piece = &db().add(std::make_unique<Arc>(Point3{2, 1, 0}, 1, 270, 360));
+      } else {
+        Point2 a = path[static_cast<std::size_t>(s)], b = path[static_cast<std::size_t>(s) + 1];
+        if (k.reversed[i]) std::swap(a, b);
+        piece = &AddLine({a.x, a.y, 0}, {b.x, b.y, 0});
+      }
+      refs += Ref(*piece) + "\r";
+    }
+    Send("pedit\rm\r" + refs + "\rY\rJ\r0.01\r\n");
+    ASSERT_EQ(db().modelSpace().size(), 1u) << user.TranscriptText();
+    auto* pl = dynamic_cast<LwPolyline*>(&Newest());
+    ASSERT_NE(pl, nullptr);
+    ASSERT_EQ(pl->size(), path.size());
+    EXPECT_FALSE(pl->closed);
+    const bool forward = std::abs(pl->points.front().x - path.front().x) < 1e-9 &&
+                         std::abs(pl->points.front().y - path.front().y) < 1e-9;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const Point2 want = path[forward ? i : path.size() - 1 - i];
+      EXPECT_NEAR(pl->points[i].x, want.x, 1e-9) << i;
+      EXPECT_NEAR(pl->points[i].y, want.y, 1e-9) << i;
+      // The arc is the third segment either way: from vertex 2 forward,
+      // from vertex 1 backward (clockwise then).
+      const std::size_t arcAt = forward ? 2 : 1;
+      EXPECT_NEAR(pl->bulge(i), i == arcAt ? (forward ? 1 : -1) * std::tan(kPi / 8) : 0, 1e-9) << i;
+    }
+  }
+}
+
 TEST_F(CommandLineTest, PeditJoinsTwoHalfCirclesIntoAClosedDisc) {
   Entity& upper = db().add(std::make_unique<Arc>(Point3{0, 0, 0}, 5, 0, 180));
   Entity& lower = db().add(std::make_unique<Arc>(Point3{0, 0, 0}, 5, 180, 360));

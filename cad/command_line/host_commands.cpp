@@ -5,7 +5,7 @@
 namespace dravik::cad {
 
 bool LayerLocked(const Drawing& db, const Entity& e) {
-  const Layer* l = db.layers().find(e.layer);
+  const Layer* l = db.layers().findName(e.layer);
   return l && l->locked();
 }
 

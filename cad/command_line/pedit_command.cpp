@@ -126,36 +126,35 @@ int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuz
   for (std::size_t i = 0; i < chains.size(); ++i) {
     if (used[i]) continue;
     used[i] = true;
-    Chain run = chains[i];
     std::vector<Entity*> pieces = {chains[i].source};
+    Chain run = std::move(chains[i]);  // used: never looked at again
     bool grew = true;
     while (grew) {
       grew = false;
       for (std::size_t k = 0; k < chains.size(); ++k) {
         if (used[k]) continue;
-        Chain next = chains[k];
-        if (Dist(run.pts.back(), next.pts.front()) <= fuzz) {
-        } else if (Dist(run.pts.back(), next.pts.back()) <= fuzz) {
-          Reverse(next);
-        } else if (Dist(run.pts.front(), next.pts.back()) <= fuzz) {
-          Append(next, run);
-          run = next;
-          used[k] = grew = true;
-          pieces.push_back(chains[k].source);
-          continue;
-        } else if (Dist(run.pts.front(), next.pts.front()) <= fuzz) {
-          Reverse(next);
-          Append(next, run);
-          run = next;
-          used[k] = grew = true;
-          pieces.push_back(chains[k].source);
-          continue;
-        } else {
+        // A piece is copied only when it joins: most are passed over.
+        const Chain& piece = chains[k];
+        const bool after = Dist(run.pts.back(), piece.pts.front()) <= fuzz;
+        const bool afterReversed = !after && Dist(run.pts.back(), piece.pts.back()) <= fuzz;
+        const bool before = !after && !afterReversed && Dist(run.pts.front(), piece.pts.back()) <= fuzz;
+        const bool beforeReversed =
+            !after && !afterReversed && !before && Dist(run.pts.front(), piece.pts.front()) <= fuzz;
+        if (!after && !afterReversed && !before && !beforeReversed) continue;
+        used[k] = grew = true;
+        pieces.push_back(piece.source);
+        if (after) {
+          Append(run, piece);
           continue;
         }
-        Append(run, next);
-        used[k] = grew = true;
-        pieces.push_back(chains[k].source);
+        Chain next = piece;
+        if (afterReversed || beforeReversed) Reverse(next);
+        if (afterReversed) {
+          Append(run, next);
+        } else {
+          Append(next, run);
+          run = std::move(next);
+        }
       }
     }
     // Ends that meet close the run when it bounds an area: three segments,

@@ -47,10 +47,8 @@ VarValue varValueFromTags(const RawTags& tags) {
 }
 
 const HeaderVars::Var* HeaderVars::find(std::string_view name) const {
-  std::string n = normalise(name);
-  for (const Var& v : vars_)
-    if (v.name == n) return &v;
-  return nullptr;
+  const auto it = index_.find(normalise(name));
+  return it == index_.end() ? nullptr : &vars_[it->second];
 }
 
 VarValue HeaderVars::get(std::string_view name) const {
@@ -60,13 +58,12 @@ VarValue HeaderVars::get(std::string_view name) const {
 
 void HeaderVars::setRaw(std::string_view name, RawTags tags) {
   std::string n = normalise(name);
-  for (Var& v : vars_) {
-    if (v.name == n) {
-      v.tags = std::move(tags);
-      return;
-    }
+  if (const auto it = index_.find(n); it != index_.end()) {
+    vars_[it->second].tags = std::move(tags);
+    return;
   }
-  vars_.push_back({n, std::move(tags)});
+  index_.emplace(n, vars_.size());
+  vars_.push_back({std::move(n), std::move(tags)});
 }
 
 void HeaderVars::set(std::string_view name, const VarValue& value, int code) {
@@ -89,7 +86,10 @@ void HeaderVars::set(std::string_view name, const VarValue& value, int code) {
 
 bool HeaderVars::remove(std::string_view name) {
   std::string n = normalise(name);
-  return std::erase_if(vars_, [&](const Var& v) { return v.name == n; }) > 0;
+  if (std::erase_if(vars_, [&](const Var& v) { return v.name == n; }) == 0) return false;
+  index_.clear();
+  for (std::size_t i = 0; i < vars_.size(); ++i) index_.emplace(vars_[i].name, i);
+  return true;
 }
 
 std::string HeaderVars::getString(std::string_view name, std::string_view dflt) const {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,9 @@ class HeaderVars {
 
  private:
   std::vector<Var> vars_;
+  // Where each name stands in vars_: the current layer, colour and
+  // linetype are looked up for every entity a command adds.
+  std::unordered_map<std::string, std::size_t> index_;
 };
 
 /// Converts raw value tags to a typed value by their group codes.

@@ -502,9 +502,41 @@ std::vector<std::string> XData::repair() {
 
 std::vector<std::string> XData::set(const std::vector<XItem>& items) {
   std::vector<std::string> named;
+  std::size_t first = 0;
+  while (first < items.size() && items[first].code != 1001) ++first;
+  // Records of applications the entity does not carry yet, each named once
+  // with items, go after its records as given: what the general way below
+  // makes of them, without taking every record apart and putting it
+  // together again (a parcel's record is set on every region and polyline
+  // made of it).
+  // A record is named by its first item, as records() splits them.
+  auto carried = [&](std::string_view app) {
+    bool front = true;
+    for (const XItemView& it : *this) {
+      if ((front || it.code == 1001) && equalsNoCase(it.text(), app)) return true;
+      front = false;
+    }
+    return false;
+  };
+  bool appended = true;
+  for (std::size_t i = first; i < items.size() && appended;) {
+    std::size_t j = i + 1;
+    while (j < items.size() && items[j].code != 1001) ++j;
+    const std::string& app = items[i].text();
+    appended = j > i + 1 && !carried(app) &&
+               std::none_of(named.begin(), named.end(), [&](const std::string& n) { return equalsNoCase(n, app); });
+    named.push_back(app);
+    i = j;
+  }
+  if (appended) {
+    std::string more;
+    for (std::size_t k = first; k < items.size(); ++k) putItem(more, items[k]);
+    append(more);
+    return named;
+  }
+  named.clear();
   std::vector<Record> recs = records();
-  std::size_t i = 0;
-  while (i < items.size() && items[i].code != 1001) ++i;
+  std::size_t i = first;
   while (i < items.size()) {
     std::size_t j = i + 1;
     while (j < items.size() && items[j].code != 1001) ++j;

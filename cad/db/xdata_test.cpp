@@ -133,6 +133,55 @@ TEST(XDataStore, SetReplacesInPlaceAndRemoves) {
   EXPECT_EQ(x, XData());
 }
 
+// SetXData on an entity that carries records already: applications new to
+// it are appended as given, the others replace or remove their record in
+// place, whichever way the items come.
+struct SetCase {
+  const char* name;
+  std::vector<XItem> items;
+  std::vector<XItem> after;
+  std::vector<std::string> named;
+};
+
+class XDataSet : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(XDataSet, GivesTheRecordsInTheirPlaces) {
+  const SetCase& c = GetParam();
+  XData x;
+  x.set({XItem(1001, "SOUTH"), XItem(1000, "141101"), XItem(1001, "GISID"), XItem(1000, "409")});
+  EXPECT_EQ(x.set(c.items), c.named);
+  EXPECT_EQ(x.all(), c.after);
+  EXPECT_TRUE(x.sound());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, XDataSet,
+    ::testing::Values(SetCase{"NewApplicationsAppended",
+                              {XItem(1000, "before any name"), XItem(1001, "A"), XItem(1070, std::int32_t{1}),
+                               XItem(1001, "B"), XItem(1000, "b")},
+                              {XItem(1001, "SOUTH"), XItem(1000, "141101"), XItem(1001, "GISID"), XItem(1000, "409"),
+                               XItem(1001, "A"), XItem(1070, std::int32_t{1}), XItem(1001, "B"), XItem(1000, "b")},
+                              {"A", "B"}},
+                      SetCase{"CarriedApplicationReplacedInPlace",
+                              {XItem(1001, "A"), XItem(1000, "a"), XItem(1001, "south"), XItem(1000, "202101")},
+                              {XItem(1001, "south"), XItem(1000, "202101"), XItem(1001, "GISID"), XItem(1000, "409"),
+                               XItem(1001, "A"), XItem(1000, "a")},
+                              {"A", "south"}},
+                      SetCase{"NewApplicationNamedTwiceKeepsTheLast",
+                              {XItem(1001, "A"), XItem(1000, "1"), XItem(1001, "a"), XItem(1000, "2")},
+                              {XItem(1001, "SOUTH"), XItem(1000, "141101"), XItem(1001, "GISID"), XItem(1000, "409"),
+                               XItem(1001, "a"), XItem(1000, "2")},
+                              {"A", "a"}},
+                      SetCase{"NameAloneRemoves",
+                              {XItem(1001, "A"), XItem(1000, "a"), XItem(1001, "GISID")},
+                              {XItem(1001, "SOUTH"), XItem(1000, "141101"), XItem(1001, "A"), XItem(1000, "a")},
+                              {"A", "GISID"}},
+                      SetCase{"NoNameChangesNothing",
+                              {XItem(1000, "stray")},
+                              {XItem(1001, "SOUTH"), XItem(1000, "141101"), XItem(1001, "GISID"), XItem(1000, "409")},
+                              {}}),
+    [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+
 TEST(XDataStore, EqualityFollowsTheItems) {
   XData a, b;
   a.set({XItem(1001, "A"), XItem(1040, 0.0)});

@@ -82,17 +82,29 @@ void appendArcPoints(Point2 a, Point2 b, double bulge, double tol, std::vector<P
 void ringToPath(const Ring& ring, std::vector<Point2>& pts, std::vector<double>& bulges) {
   pts.clear();
   bulges.clear();
+  pts.reserve(ring.size());
+  bulges.reserve(ring.size());
   for (const BulgeVertex& v : ring) {
     pts.push_back(v.p);
     bulges.push_back(v.bulge);
   }
 }
 
+// As the path's signed area below, term for term, read from the ring in
+// place: regions are measured again and again (every check of a result),
+// and copying the ring cost more than the sum.
 double signedArea(const Ring& ring) {
-  std::vector<Point2> pts;
-  std::vector<double> b;
-  ringToPath(ring, pts, b);
-  return signedArea(pts, b);
+  const std::size_t n = ring.size();
+  if (n < 2) return 0;
+  double s = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point2& p = ring[i].p;
+    const Point2& q = ring[(i + 1) % n].p;
+    s += p.x * q.y - q.x * p.y;
+  }
+  double area = s / 2;
+  for (std::size_t i = 0; i < n; ++i) area += segmentArea(ring[i].p, ring[(i + 1) % n].p, ring[i].bulge);
+  return area;
 }
 
 double signedArea(const std::vector<Point2>& pts, const std::vector<double>& bulges) {

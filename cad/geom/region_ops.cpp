@@ -246,7 +246,7 @@ GeomPtr buildGeos(const Geos& g, const Region& r, ArcTable* table) {
 // operation's arc table.
 constexpr std::size_t kWorthKeeping = 64;
 
-bool keepable(const Region& r) {
+bool keepableFaces(const Region& r) {
   std::size_t vertices = 0;
   for (const RegionFace& f : r.faces) {
     auto straight = [&](const Ring& ring) {
@@ -266,6 +266,7 @@ bool keepable(const Region& r) {
 struct KeptTile {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   GeomPtr piece{nullptr, GeomDeleter{nullptr}};  // the operand inside the box; null when it could not be cut
+  int coordinates = 0;                           // the piece's, counted once when it was cut
   std::array<std::unique_ptr<KeptTile>, 4> children;
   bool split = false;
 
@@ -298,6 +299,15 @@ struct KeptOperand {
 KeptOperand& keptOperand() {
   thread_local KeptOperand kept;
   return kept;
+}
+
+// Whether `r` is worth keeping; the kept operand's faces were found so when
+// kept, and an outer line's copy shares them, so they are not looked
+// through again for every parcel.
+bool keepable(const Region& r) {
+  const KeptOperand& kept = keptOperand();
+  if (kept.geom && kept.faces.sharedWith(r.faces)) return true;
+  return keepableFaces(r);
 }
 
 // The kept geometry of `r`, made (and kept) when the kept one is another
@@ -385,12 +395,13 @@ const GEOSGeometry* keptPiece(const Geos& g, double bx0, double by0, double bx1,
         !GEOSGeom_getYMax_r(g.h(), kept.geom.get(), &root->y1))
       return kept.geom.get();
     // The whole is the root's piece, lent: the root is never cut.
+    root->coordinates = GEOSGetNumCoordinates_r(g.h(), kept.geom.get());
     kept.tiles = std::move(root);
   }
   KeptTile* tile = kept.tiles.get();
   const GEOSGeometry* piece = kept.geom.get();
   // Deep enough for any outer line: 2^-24 of its size.
-  for (int depth = 0; depth < 24 && GEOSGetNumCoordinates_r(g.h(), piece) > kWorthCutting; ++depth) {
+  for (int depth = 0; depth < 24 && tile->coordinates > kWorthCutting; ++depth) {
     if (!tile->split) {
       tile->split = true;
       const double w = (tile->x1 - tile->x0) / 2, h = (tile->y1 - tile->y0) / 2;
@@ -404,6 +415,7 @@ const GEOSGeometry* keptPiece(const Geos& g, double bx0, double by0, double bx1,
         // Not checked here: the cut made from it for an overlay is.
         child->piece.reset(GEOSClipByRect_r(g.h(), piece, child->x0, child->y0, child->x1, child->y1));
         child->piece.get_deleter().h = g.h();
+        if (child->piece) child->coordinates = GEOSGetNumCoordinates_r(g.h(), child->piece.get());
         tile->children[static_cast<std::size_t>(k)] = std::move(child);
       }
     }

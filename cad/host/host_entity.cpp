@@ -27,6 +27,17 @@ host::Variant ToVariant(const XItem& it) {
   return std::visit(conv, it.value);
 }
 
+// The same read in place, without an item of its own between.
+host::Variant ToVariant(const XItemView& it) {
+  struct {
+    host::Variant operator()(std::string_view s) const { return std::string(s); }
+    host::Variant operator()(double d) const { return d; }
+    host::Variant operator()(std::int32_t i) const { return i; }
+    host::Variant operator()(const Point3& p) const { return ToHost(p); }
+  } conv;
+  return std::visit(conv, it.value);
+}
+
 // An item of SetXData as the database keeps it.  A value of another kind
 // than its code carries is refused as the CAD refuses it (invalid
 // argument), except where the conversion is plain: a number written as a
@@ -139,7 +150,13 @@ class EntityImpl : public host::Entity {
     host::XDataArrays out;
     const cad::Entity& e = ent();
     if (app.empty()) {
-      for (const auto& it : e.xdata.all()) out.push(static_cast<std::int16_t>(it.code), ToVariant(it));
+      // Every record, read where it is kept: a parcel's record is read
+      // again and again as it is carried from curve to region and back.
+      std::size_t items = 0;
+      for (auto it = e.xdata.begin(), end = e.xdata.end(); it != end; ++it) ++items;
+      out.types.reserve(items);
+      out.values.reserve(items);
+      for (const XItemView& it : e.xdata) out.push(static_cast<std::int16_t>(it.code), ToVariant(it));
     } else if (const auto rec = e.xdata.find(app)) {
       for (const auto& it : *rec) out.push(static_cast<std::int16_t>(it.code), ToVariant(it));
     }
@@ -748,7 +765,8 @@ class EntityImpl : public host::Entity {
   std::pair<DocStatePtr, cad::Entity&> writable() const {
     auto s = Lock(s_);
     if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
-    if (auto* l = s->db().layers().find(e_->layer); l && l->locked()) Raise(host::kOnLockedLayer, "对象在锁定的图层上");
+    if (auto* l = s->db().layers().findName(e_->layer); l && l->locked())
+      Raise(host::kOnLockedLayer, "对象在锁定的图层上");
     return {s, *e_};
   }
   static void checkIndex(int i, std::size_t n) {

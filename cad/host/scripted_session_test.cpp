@@ -141,5 +141,22 @@ TEST(ParseSession, OtherEncodingsAndLineEndsNameTheirCause) {
   EXPECT_EQ(ParseSession("command A\r\ntext x\r\ncommand B\r\n").size(), 2u);
 }
 
+// A long run keeps the last lines of its transcript, in order, the newest
+// among them.
+TEST(ScriptedUserTranscript, KeepsItsLastLines) {
+  ScriptedUser user;
+  const std::size_t total = ScriptedUser::kTranscriptLines + 5;
+  for (std::size_t i = 0; i < total; ++i) user.Print("line " + std::to_string(i));
+  (void)user.Ask(PromptKind::Point, "指定点:");
+  const auto& t = user.Transcript();
+  ASSERT_EQ(t.size(), ScriptedUser::kTranscriptLines);
+  // The prompt and its note came after the lines printed.
+  EXPECT_EQ(t.front(), "line " + std::to_string(total + 2 - ScriptedUser::kTranscriptLines));
+  EXPECT_EQ(t[t.size() - 3], "line " + std::to_string(total - 1));
+  EXPECT_EQ(t[t.size() - 2], "? 指定点:");
+  EXPECT_EQ(t.back(), "(没有更多回答: ESC)");
+  EXPECT_EQ(user.Prompts(), std::vector<std::string>{"指定点:"});
+}
+
 }  // namespace
 }  // namespace dravik::cad

@@ -4,6 +4,7 @@ namespace dravik::cad {
 
 void ScriptedUser::Note(std::string line) {
   if (onLine) onLine(line);
+  if (transcript_.size() >= kTranscriptLines) transcript_.pop_front();
   transcript_.push_back(std::move(line));
 }
 

@@ -71,9 +71,12 @@ class ScriptedUser : public InputSource {
   Answer Ask(PromptKind kind, const std::string& prompt) override;
   void Print(const std::string& text) override;
 
-  // Every prompt and printed line in order; prompts are prefixed "? ".
-  // Kept in a deque: a long run of strings (a parcel clipped after
-  // another) adds lines without moving the ones it has.
+  // Every prompt and printed line in order, the last kTranscriptLines of
+  // them; prompts are prefixed "? ".  Kept in a deque: a long run of
+  // strings (a parcel clipped after another) adds lines without moving the
+  // ones it has, and drops the oldest, as the command line's journal
+  // does, so that the transcript does not grow for the whole session.
+  static constexpr std::size_t kTranscriptLines = 10000;
   const std::deque<std::string>& Transcript() const { return transcript_; }
   std::string TranscriptText() const;
   // The prompts alone, without the "? " prefix.
