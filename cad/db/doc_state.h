@@ -34,6 +34,10 @@ struct UndoStep {
 struct DocState {
   std::unique_ptr<Drawing> drawing;
   std::weak_ptr<CadSession> session;
+  // The same session, looked at while `session` has not expired: every
+  // call of the automation interface checks that its session is alive, and
+  // taking a hold of it for that would cost two atomic operations a call.
+  const CadSession* sessionObject = nullptr;
   std::string name;      // "Drawing1.dwg" or the file's name
   std::string fullName;  // path, "" until saved
   // Named selection sets: name (as given) -> handles in selection order.

@@ -224,6 +224,24 @@ TEST_F(HostTest, TransformationsAndCopy) {
   EXPECT_EQ(mx, (Point3{10, 0, 0}));
 }
 
+// A drawing kept past its session (the runner keeps the open drawings to
+// the end of the process): the session closed it as it ended, so its
+// objects fail as a closed drawing's do, and nothing reaches the session
+// that is no more.
+TEST_F(HostTest, ObjectsOfADrawingKeptPastItsSessionFailAsAClosedDrawingsDo) {
+  auto p = ms->AddPoint({0, 0, 0});
+  DocStatePtr kept = server.Session()->ActiveState();
+  std::weak_ptr<CadSession> session = server.Session();
+  doc.reset();
+  ms.reset();
+  host::ResetApplicationReferences();
+  server.Stop();
+  ASSERT_TRUE(session.expired()) << "the session itself is gone";
+  EXPECT_EQ(CodeOf([&] { p->Handle(); }), host::kObjectErased);
+  EXPECT_EQ(CodeOf([&] { p->Delete(); }), host::kObjectErased);
+  EXPECT_EQ(kept->drawing->modelSpace().size(), 1u) << "the drawing is left as it was";
+}
+
 TEST_F(HostTest, ClosedDocumentAndEndedSessionFailTheirObjects) {
   auto p = ms->AddPoint({0, 0, 0});
   doc->Close();

@@ -15,10 +15,8 @@ using host::Raise;
 DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
   DocStatePtr s = weak.lock();
   if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
-  if (auto session = s->session.lock())
-    session->CheckAlive();
-  else
-    host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  if (s->session.expired() || !s->sessionObject) host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  s->sessionObject->CheckAlive();
   ++s->touched;
   return s;
 }
@@ -216,6 +214,7 @@ host::DocumentPtr CadSession::OpenDrawing(std::unique_ptr<Drawing> drawing, cons
   auto s = std::make_shared<DocState>();
   s->drawing = std::move(drawing);
   s->session = weak_from_this();
+  s->sessionObject = this;
   s->fullName = path;
   s->name = path.empty() ? "Drawing" + std::to_string(++untitled_) + ".dwg" : BaseName(path);
   Box ext = s->db().extents();
