@@ -50,8 +50,8 @@ class SpatialCache {
   virtual bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) = 0;
   virtual Box extents() = 0;
   /// Model space's extents as they stand, measured by whoever made the
-  /// entities (a reader, while each entity was at hand): extents() may
-  /// answer with them until anything changes.
+  /// entities (a reader, while each entity was at hand): the next
+  /// extents() may answer with them, unless anything changes before.
   virtual void measured(const Box& extents) { (void)extents; }
 };
 
@@ -233,8 +233,8 @@ class Drawing {
   bool runsMeeting(const Entity& e, const Box& box, std::vector<std::uint32_t>& runs) const;
   /// Bounding box of all model space entities (empty box when none).
   Box extents() const;
-  /// The same, measured by a reader as it made the entities; extents()
-  /// answers with it until model space changes.
+  /// The same, measured by a reader as it made the entities, for the next
+  /// extents() (the first view) unless model space changes before.
   void setMeasuredExtents(const Box& box) const;
   /// Makes the spatial cache of a drawing; the geometry layer registers
   /// it when the program starts.

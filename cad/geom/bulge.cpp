@@ -90,35 +90,38 @@ void ringToPath(const Ring& ring, std::vector<Point2>& pts, std::vector<double>&
   }
 }
 
-// As the path's signed area below, term for term, read from the ring in
-// place: regions are measured again and again (every check of a result),
-// and copying the ring cost more than the sum.
-double signedArea(const Ring& ring) {
-  const std::size_t n = ring.size();
+namespace {
+// The signed area of a closed path of n vertices: the polygon's, by the
+// shoelace sum, and the segment of each bulge.  Read through accessors, so
+// that a region's ring is measured in place: regions are measured again
+// and again (every check of a result), and copying a ring into a path cost
+// more than the sum.
+template <class PointAt, class BulgeAt>
+double pathArea(std::size_t n, const PointAt& point, const BulgeAt& bulge) {
   if (n < 2) return 0;
   double s = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const Point2& p = ring[i].p;
-    const Point2& q = ring[(i + 1) % n].p;
+    const Point2& p = point(i);
+    const Point2& q = point((i + 1) % n);
     s += p.x * q.y - q.x * p.y;
   }
   double area = s / 2;
-  for (std::size_t i = 0; i < n; ++i) area += segmentArea(ring[i].p, ring[(i + 1) % n].p, ring[i].bulge);
+  for (std::size_t i = 0; i < n; ++i) area += segmentArea(point(i), point((i + 1) % n), bulge(i));
   return area;
+}
+}  // namespace
+
+double signedArea(const Ring& ring) {
+  return pathArea(
+      ring.size(), [&](std::size_t i) -> const Point2& { return ring[i].p; },
+      [&](std::size_t i) { return ring[i].bulge; });
 }
 
 double signedArea(const std::vector<Point2>& pts, const std::vector<double>& bulges) {
-  std::size_t n = pts.size();
-  if (n < 2) return 0;
-  double s = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point2& p = pts[i];
-    const Point2& q = pts[(i + 1) % n];
-    s += p.x * q.y - q.x * p.y;
-  }
-  double area = s / 2;
-  for (std::size_t i = 0; i < n && i < bulges.size(); ++i) area += segmentArea(pts[i], pts[(i + 1) % n], bulges[i]);
-  return area;
+  // a vertex past the bulges given starts a straight segment
+  return pathArea(
+      pts.size(), [&](std::size_t i) -> const Point2& { return pts[i]; },
+      [&](std::size_t i) { return i < bulges.size() ? bulges[i] : 0.0; });
 }
 
 }  // namespace dravik::cad

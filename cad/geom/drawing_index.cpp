@@ -63,7 +63,13 @@ class DrawingIndex final : public SpatialCache {
   }
   Box extents() override {
     if (ready_) return index_.extents();
-    if (measured_) return *measured_;
+    if (measured_) {
+      // answered once, for the first view: the cache is told of model
+      // space's changes, not of a block's, which moves its references
+      const Box b = *measured_;
+      measured_.reset();
+      return b;
+    }
     // Opening a drawing asks for its extents (the first view) long
     // before, if ever, a query needs the index; one pass over the boxes
     // costs far less than building the tree, which would take longer
@@ -118,7 +124,7 @@ class DrawingIndex final : public SpatialCache {
   const Drawing& d_;
   SpatialIndex index_;
   bool ready_ = false;
-  std::optional<Box> measured_;  // what the drawing's reader measured, while nothing has changed
+  std::optional<Box> measured_;  // what the drawing's reader measured, until asked or anything changes
 };
 
 }  // namespace

@@ -17,26 +17,16 @@ namespace {
   Raise(host::kNotSupported, std::string("对象不支持该属性或方法: ") + std::string(e.objectName()) + "." + member);
 }
 
-host::Variant ToVariant(const XItem& it) {
-  struct {
-    host::Variant operator()(const std::string& s) const { return s; }
-    host::Variant operator()(double d) const { return d; }
-    host::Variant operator()(std::int32_t i) const { return i; }
-    host::Variant operator()(const Point3& p) const { return ToHost(p); }
-  } conv;
-  return std::visit(conv, it.value);
-}
-
-// The same read in place, without an item of its own between.
-host::Variant ToVariant(const XItemView& it) {
-  struct {
-    host::Variant operator()(std::string_view s) const { return std::string(s); }
-    host::Variant operator()(double d) const { return d; }
-    host::Variant operator()(std::int32_t i) const { return i; }
-    host::Variant operator()(const Point3& p) const { return ToHost(p); }
-  } conv;
-  return std::visit(conv, it.value);
-}
+// An item's value as the automation interface gives it; the same for an
+// item read in place.
+struct ItemValue {
+  host::Variant operator()(std::string_view s) const { return std::string(s); }
+  host::Variant operator()(double d) const { return d; }
+  host::Variant operator()(std::int32_t i) const { return i; }
+  host::Variant operator()(const Point3& p) const { return ToHost(p); }
+};
+host::Variant ToVariant(const XItem& it) { return std::visit(ItemValue{}, it.value); }
+host::Variant ToVariant(const XItemView& it) { return std::visit(ItemValue{}, it.value); }
 
 // An item of SetXData as the database keeps it.  A value of another kind
 // than its code carries is refused as the CAD refuses it (invalid
