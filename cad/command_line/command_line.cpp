@@ -10,6 +10,7 @@
 
 #include "cad/command_line/lisp_vl.h"
 #include "cad/db/entities.h"
+#include "cad/db/kept_log.h"
 #include "cad/host/host_internal.h"
 #include "cad/host/host_selection.h"
 
@@ -643,9 +644,13 @@ std::vector<std::string> CadCommandLine::Sent() const {
 // Lines are built for the printing: kept as they come, not copied.  The
 // user reads the kept line before anything it calls may print again.
 void CadCommandLine::Print(std::string line) {
-  if (output_.size() >= 2 * kOutputLines) output_.erase(output_.begin(), output_.end() - kOutputLines);
-  output_.push_back(std::move(line));
-  session_.Input().Print(output_.back());
+  const std::string& kept = AppendKeepingLast(output_, kOutputLines, [&](std::string& entry) {
+    if (entry.capacity() >= line.size())
+      entry.assign(line);
+    else
+      entry = std::move(line);
+  });
+  session_.Input().Print(kept);
 }
 
 lisp::Environment& CadCommandLine::LispOf(DocState& doc) {
@@ -664,8 +669,10 @@ lisp::ValuePtr CadCommandLine::EvalLisp(const DocStatePtr& doc, const std::strin
 }
 
 void CadCommandLine::Execute(const DocStatePtr& doc, const std::string& text) {
-  if (journal_.size() >= kJournalEntries) journal_.pop_front();
-  journal_.push_back({doc->name, text});
+  AppendKeepingLast(journal_, kJournalEntries, [&](JournalEntry& entry) {
+    entry.document.assign(doc->name);
+    entry.text.assign(text);
+  });
   // A string sent to a drawing that is not the active one makes it active.
   if (session_.ActiveState() != doc) session_.Activate(doc);
   NoteOutsideChanges(*doc);

@@ -177,16 +177,19 @@ class CadCommandLine : public CommandLine {
     std::string text;      // the string as sent
   };
   // A long run of strings (a clip sends several per parcel) keeps only
-  // its last entries, so the journal does not grow for the whole session.
-  static constexpr std::size_t kJournalEntries = 10000;
+  // its last entries, so the journal does not grow for the whole session;
+  // few enough that they stay in the processor's cache, since each entry
+  // written in place of the oldest would otherwise wait on memory.
+  static constexpr std::size_t kJournalEntries = 1000;
   const std::deque<JournalEntry>& Journal() const { return journal_; }
   // The strings alone, in order.
   std::vector<std::string> Sent() const;
   // What the command line printed (also given to the input source): the
-  // last kOutputLines lines at least, as a text window keeps its history;
-  // a long run of strings does not keep every line it ever printed.
-  static constexpr std::size_t kOutputLines = 10000;
-  const std::vector<std::string>& Output() const { return output_; }
+  // last kOutputLines lines, as a text window keeps its history; a long
+  // run of strings does not keep every line it ever printed (and, as the
+  // journal, keeps few enough to stay in the cache).
+  static constexpr std::size_t kOutputLines = 1000;
+  const std::deque<std::string>& Output() const { return output_; }
 
   CadSession& session() { return session_; }
   const CommandRegistry& registry() const { return registry_; }
@@ -203,7 +206,7 @@ class CadCommandLine : public CommandLine {
   CadSession& session_;
   CommandRegistry registry_;
   std::deque<JournalEntry> journal_;  // grows by chunks: no entry moves
-  std::vector<std::string> output_;
+  std::deque<std::string> output_;
 };
 
 // The entities of model space in draw order, back to front.

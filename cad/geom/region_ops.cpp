@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "cad/geom/bulge.h"
@@ -197,6 +198,38 @@ std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) 
   return out;
 }
 
+// Whether a closed ring of straight edges (its first point repeated last)
+// is certainly simple: no two edges that do not meet at a corner have
+// boxes that meet.  Two edges meeting at a corner can only overlap by
+// running back along each other, and then the edge after them starts on
+// the first (or the one before them ends on the second), which the boxes
+// show, unless the ring is a triangle of no area.  So a ring that passes,
+// and has an area, is a valid polygon shell: found at a small part of the
+// cost of GEOS's check.  A ring that does not pass, or has many
+// corners (every pair of edges is looked at), is for GEOS to judge.  A
+// parcel's ring of a few corners, and its cut of an outer line, mostly
+// pass.
+constexpr std::size_t kQuickRingEdges = 16;
+
+bool certainlySimple(const Point2* p, std::size_t count) {
+  if (count < 4 || count > kQuickRingEdges + 1 || !(p[0] == p[count - 1])) return false;
+  const std::size_t n = count - 1;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // they meet at the first corner
+      const Point2 a0 = p[i], a1 = p[i + 1], b0 = p[j], b1 = p[j + 1];
+      if (std::max(std::min(a0.x, a1.x), std::min(b0.x, b1.x)) <=
+              std::min(std::max(a0.x, a1.x), std::max(b0.x, b1.x)) &&
+          std::max(std::min(a0.y, a1.y), std::min(b0.y, b1.y)) <= std::min(std::max(a0.y, a1.y), std::max(b0.y, b1.y)))
+        return false;
+    }
+  double twiceArea = 0;
+  for (std::size_t i = 0; i < n; ++i) twiceArea += p[i].x * p[i + 1].y - p[i + 1].x * p[i].y;
+  return twiceArea != 0 && std::isfinite(twiceArea);
+}
+
 GEOSGeometry* makeLinearRing(const Geos& g, const std::vector<Point2>& pts) {
   // Point2 is two doubles, x then y: the buffer layout GEOS copies from
   // in one call.
@@ -263,12 +296,48 @@ bool keepableFaces(const Region& r) {
 // then cuts a piece of a few dozen vertices for each, not the whole line.
 // A tile's four children overlap by a quarter of their size, so that a
 // small box on a line between two of them still lies wholly in one.
+// Polygons without holes as plain rings (without the closing point), each
+// with its box, read out of GEOS once for cutting again and again; `ok`
+// false when the geometry is something else.
+struct PlainPolygons {
+  struct Shell {
+    std::vector<Point2> ring;
+    Box box;
+  };
+  std::vector<Shell> shells;
+  bool ok = false;
+};
+
+PlainPolygons plainPolygons(const Geos& g, const GEOSGeometry* geom) {
+  PlainPolygons out;
+  const int type = geom ? GEOSGeomTypeId_r(g.h(), geom) : -1;
+  if (type != GEOS_POLYGON && type != GEOS_MULTIPOLYGON) return out;
+  const int count = type == GEOS_POLYGON ? 1 : GEOSGetNumGeometries_r(g.h(), geom);
+  for (int k = 0; k < count; ++k) {
+    const GEOSGeometry* poly = type == GEOS_POLYGON ? geom : GEOSGetGeometryN_r(g.h(), geom, k);
+    if (!poly || GEOSGetNumInteriorRings_r(g.h(), poly) != 0) return out;
+    const GEOSGeometry* ring = GEOSGetExteriorRing_r(g.h(), poly);
+    const GEOSCoordSequence* seq = ring ? GEOSGeom_getCoordSeq_r(g.h(), ring) : nullptr;
+    unsigned n = 0;
+    if (!seq || !GEOSCoordSeq_getSize_r(g.h(), seq, &n) || n < 4) return out;
+    PlainPolygons::Shell& shell = out.shells.emplace_back();
+    shell.ring.resize(n - 1);
+    for (unsigned i = 0; i + 1 < n; ++i) {
+      if (!GEOSCoordSeq_getXY_r(g.h(), seq, i, &shell.ring[i].x, &shell.ring[i].y)) return out;
+      shell.box.extend(shell.ring[i]);
+    }
+  }
+  out.ok = true;
+  return out;
+}
+
 struct KeptTile {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   GeomPtr piece{nullptr, GeomDeleter{nullptr}};  // the operand inside the box; null when it could not be cut
   int coordinates = 0;                           // the piece's, counted once when it was cut
   std::array<std::unique_ptr<KeptTile>, 4> children;
   bool split = false;
+  std::optional<PlainPolygons> plain;  // the piece's polygons, read when first cut
 
   bool holds(double bx0, double by0, double bx1, double by1) const {
     return x0 < bx0 && y0 < by0 && bx1 < x1 && by1 < y1;
@@ -372,6 +441,109 @@ Operand operandOf(const Geos& g, const Region& r, ArcTable* table, bool validate
   return validate && !r.faces.knownValid() ? Operand(madeValid(g, std::move(built))) : Operand(std::move(built));
 }
 
+// Whether a GEOS geometry is a polygon without holes whose ring is
+// certainly simple (see certainlySimple): valid without GEOS's check.
+bool certainlySimplePolygon(const Geos& g, const GEOSGeometry* geom) {
+  if (GEOSGeomTypeId_r(g.h(), geom) != GEOS_POLYGON || GEOSGetNumInteriorRings_r(g.h(), geom) != 0) return false;
+  const GEOSGeometry* ring = GEOSGetExteriorRing_r(g.h(), geom);
+  const GEOSCoordSequence* seq = ring ? GEOSGeom_getCoordSeq_r(g.h(), ring) : nullptr;
+  unsigned n = 0;
+  if (!seq || !GEOSCoordSeq_getSize_r(g.h(), seq, &n) || n > kQuickRingEdges + 1) return false;
+  std::array<Point2, kQuickRingEdges + 1> pts;
+  for (unsigned i = 0; i < n; ++i)
+    if (!GEOSCoordSeq_getXY_r(g.h(), seq, i, &pts[i].x, &pts[i].y)) return false;
+  return certainlySimple(pts.data(), n);
+}
+
+// The part inside an axis-aligned box of polygons without holes (a
+// polygon or a collection of them), each one's ring clipped against each
+// side of the box in turn: a point inside the box is enclosed by the
+// clipped ring as often as by the ring itself.  Where a polygon's part
+// falls apart into pieces, its clipped ring joins them by edges running to
+// and fro along the box, which certainlySimple() refuses, as it does
+// anything it cannot vouch for: then, and for every other shape, nullptr,
+// and GEOS cuts.
+// The parts of polygons that did not overlap do not overlap, so the cut
+// is valid.  Cutting a tile of an outer line to a parcel's box this way
+// costs a tenth of GEOS's cut, made for any shape and then checked.
+GeomPtr cutToBox(const Geos& g, const PlainPolygons& from, double x0, double y0, double x1, double y1) {
+  GeomPtr none(nullptr, GeomDeleter{g.h()});
+  if (!from.ok) return none;
+  thread_local std::vector<Point2> in, out;
+  // One side: keeps what lies on its inner side, `inside(p)`, with the
+  // points where edges cross it, `cross(p, q)`.
+  auto side = [&](auto inside, auto cross) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const Point2 p = in[i], q = in[(i + 1) % in.size()];
+      const bool pin = inside(p), qin = inside(q);
+      if (pin) out.push_back(p);
+      if (pin != qin) out.push_back(cross(p, q));
+    }
+    std::swap(in, out);
+  };
+  auto atX = [](double x) {
+    return [x](Point2 p, Point2 q) { return Point2{x, p.y + (q.y - p.y) * ((x - p.x) / (q.x - p.x))}; };
+  };
+  auto atY = [](double y) {
+    return [y](Point2 p, Point2 q) { return Point2{p.x + (q.x - p.x) * ((y - p.y) / (q.y - p.y)), y}; };
+  };
+  struct Owned {
+    std::vector<GEOSGeometry*> polys;
+    GEOSContextHandle_t h;
+    ~Owned() {
+      for (GEOSGeometry* p : polys) GEOSGeom_destroy_r(h, p);
+    }
+  } parts{{}, g.h()};
+  for (const PlainPolygons::Shell& shell : from.shells) {
+    const Box& b = shell.box;
+    if (b.max.x < x0 || b.min.x > x1 || b.max.y < y0 || b.min.y > y1) continue;  // wholly outside
+    in.assign(shell.ring.begin(), shell.ring.end());
+    side([&](Point2 p) { return p.x >= x0; }, atX(x0));
+    side([&](Point2 p) { return p.x <= x1; }, atX(x1));
+    side([&](Point2 p) { return p.y >= y0; }, atY(y0));
+    side([&](Point2 p) { return p.y <= y1; }, atY(y1));
+    // Where the boundary left the box and came back, the clipped ring runs
+    // along a side of the box and may turn back on it: a corner between two
+    // others on the same side encloses nothing, nor does a corner given
+    // twice, and neither is left.
+    auto onOneSide = [&](Point2 a, Point2 b, Point2 c) {
+      return (a.x == b.x && b.x == c.x && (b.x == x0 || b.x == x1)) ||
+             (a.y == b.y && b.y == c.y && (b.y == y0 || b.y == y1));
+    };
+    for (bool dropped = true; dropped && in.size() >= 3;) {
+      dropped = false;
+      for (std::size_t i = 0; i < in.size() && in.size() >= 3;) {
+        const Point2 a = in[(i + in.size() - 1) % in.size()], b = in[i], c = in[(i + 1) % in.size()];
+        if (a == b || onOneSide(a, b, c)) {
+          in.erase(in.begin() + static_cast<std::ptrdiff_t>(i));
+          dropped = true;
+        } else {
+          ++i;
+        }
+      }
+    }
+    if (in.size() < 3) return none;
+    in.push_back(in.front());
+    if (!certainlySimple(in.data(), in.size())) return none;
+    GEOSGeometry* ring = makeLinearRing(g, in);
+    GEOSGeometry* part = ring ? GEOSGeom_createPolygon_r(g.h(), ring, nullptr, 0) : nullptr;
+    if (!part) return none;
+    parts.polys.push_back(part);
+  }
+  if (parts.polys.empty()) return none;
+  if (parts.polys.size() == 1) {
+    GeomPtr one(parts.polys.front(), GeomDeleter{g.h()});
+    parts.polys.clear();
+    return one;
+  }
+  GeomPtr multi(GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, parts.polys.data(),
+                                            static_cast<unsigned>(parts.polys.size())),
+                GeomDeleter{g.h()});
+  if (multi) parts.polys.clear();  // the collection owns them now
+  return multi;
+}
+
 // A small operand costs the overlay less than cutting and checking it.
 constexpr int kWorthCutting = 64;
 
@@ -380,7 +552,8 @@ constexpr int kWorthCutting = 64;
 // be valid (a cut of it would not stand for it) or no tile holds the box.
 // A tile is not checked: the cut made from it for an overlay is, and the
 // box lies inside the tile, away from the edges the tile's cut made.
-const GEOSGeometry* keptPiece(const Geos& g, double bx0, double by0, double bx1, double by1) {
+const GEOSGeometry* keptPiece(const Geos& g, double bx0, double by0, double bx1, double by1, KeptTile** found) {
+  *found = nullptr;
   KeptOperand& kept = keptOperand();
   if (!kept.checked) {
     kept.valid = GEOSisValid_r(g.h(), kept.geom.get()) == 1;
@@ -429,6 +602,7 @@ const GEOSGeometry* keptPiece(const Geos& g, double bx0, double by0, double bx1,
     tile = next;
     piece = tile->piece.get();
   }
+  *found = tile;
   return piece;
 }
 
@@ -448,9 +622,14 @@ Operand clippedToBoxOf(const Geos& g, const GEOSGeometry* a, Operand b, bool kep
   x0 -= pad, y0 -= pad, x1 += pad, y1 += pad;
   // The overlay costs more for every vertex outside the box than the cut
   // does: even a small tile is cut.
-  const GEOSGeometry* from = keptB ? keptPiece(g, x0, y0, x1, y1) : b.get();
+  KeptTile* tile = nullptr;
+  const GEOSGeometry* from = keptB ? keptPiece(g, x0, y0, x1, y1, &tile) : b.get();
+  if (tile && !tile->plain) tile->plain = plainPolygons(g, from);
+  if (GeomPtr cut = cutToBox(g, tile ? *tile->plain : plainPolygons(g, from), x0, y0, x1, y1))
+    return Operand(std::move(cut));
   GeomPtr cut(GEOSClipByRect_r(g.h(), from, x0, y0, x1, y1), GeomDeleter{g.h()});
-  if (!cut || GEOSisValid_r(g.h(), cut.get()) != 1) return validOperand(g, std::move(b), validB);
+  if (!cut || (!certainlySimplePolygon(g, cut.get()) && GEOSisValid_r(g.h(), cut.get()) != 1))
+    return validOperand(g, std::move(b), validB);
   return Operand(std::move(cut));
 }
 
@@ -777,14 +956,16 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
     // that are no numbers, which GEOS takes without complaint.
     const bool finite =
         std::all_of(dense.begin(), dense.end(), [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-    GeomPtr ring(finite ? makeLinearRing(g, dense) : nullptr, GeomDeleter{g.h()});
-    GeomPtr poly(ring ? GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0) : nullptr, GeomDeleter{g.h()});
-    double area = 0;
-    if (poly) GEOSArea_r(g.h(), poly.get(), &area);
-    if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || !(area > 0) || !std::isfinite(area)) {
-      res.error = "a loop crosses itself or encloses no area";
-      res.regions.clear();
-      return res;
+    if (!certainlySimple(dense.data(), dense.size())) {
+      GeomPtr ring(finite ? makeLinearRing(g, dense) : nullptr, GeomDeleter{g.h()});
+      GeomPtr poly(ring ? GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0) : nullptr, GeomDeleter{g.h()});
+      double area = 0;
+      if (poly) GEOSArea_r(g.h(), poly.get(), &area);
+      if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || !(area > 0) || !std::isfinite(area)) {
+        res.error = "a loop crosses itself or encloses no area";
+        res.regions.clear();
+        return res;
+      }
     }
     auto r = std::make_unique<Region>();
     r->layer = l.source->layer;

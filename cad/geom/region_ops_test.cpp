@@ -1,5 +1,6 @@
 // Regions: made from curves, combined, measured; areas against closed
 // forms to 1e-6 relative.
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +151,42 @@ TEST(Regions, WhatCannotMakeARegion) {
   EXPECT_NE(makeRegions({&vast}).error, "");
 }
 
+// A ring of few corners is found simple without GEOS when it certainly
+// is; every ring that is not, or that the quick look cannot tell, must
+// still get GEOS's verdict.
+TEST(Regions, RingsOfFewCornersGetTheSameVerdictWhicheverCheckTakesThem) {
+  struct Case {
+    const char* what;
+    std::vector<Point2> corners;
+    double area;  // 0: no region
+  } cases[] = {
+      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 100},
+      {"triangle", {{0, 0}, {10, 0}, {0, 10}}, 50},
+      {"L shape", {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}, 300},
+      {"a corner on a straight run", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, 100},
+      {"a corner given twice", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, 100},
+      {"a corner touching an edge", {{0, 0}, {10, 0}, {10, 10}, {5, 0.0}, {0, 10}}, 0},
+      {"crossing itself", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, 0},
+      {"touching itself at a corner", {{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 5}}, 0},
+      {"a spike out and back", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}, {-5, 5}, {0, 5}}, 0},
+      {"flat", {{0, 0}, {10, 0}, {5, 0}}, 0},
+      {"edges meeting far from their corners", {{0, 0}, {10, 0}, {10, 10}, {2, -1}, {0, 10}}, 0},
+  };
+  for (const Case& c : cases) {
+    LwPolyline p;
+    p.points = c.corners;
+    p.closed = true;
+    RegionResult r = makeRegions({&p});
+    if (c.area == 0) {
+      EXPECT_NE(r.error, "") << c.what;
+      continue;
+    }
+    ASSERT_EQ(r.error, "") << c.what;
+    ASSERT_EQ(r.regions.size(), 1u) << c.what;
+    expectRelative(area(*r.regions[0]), c.area, 1e-12);
+  }
+}
+
 TEST(Regions, SubtractingEverythingLeavesAnEmptyRegion) {
   auto r = regionOf(square(0, 0, 10));
   auto big = regionOf(square(-5, -5, 30));
@@ -208,6 +245,7 @@ TEST(Regions, ParcelsClippedOneAfterAnotherToALargeOuterLineKeepTheirArea) {
     for (int j = 0; j < kTeeth; j += 3) cases.push_back({i * 10.0, j * 10.0, 10, 60});   // one tooth
   for (int j = 0; j + 1 < kTeeth; j += 5) cases.push_back({200, j * 10.0 + 5, 10, 60});  // two teeth
   cases.push_back({-12, 0, 10, 5 * 8 + 3 * 6});    // the spine over y 2..10, the first tooth to x -2
+  cases.push_back({0, 5, 10, 60});                 // two teeth joined left of the box, by the spine
   cases.push_back({0, 0, 100, 100 * 6 * 10});      // ten teeth
   cases.push_back({150, 120, 100, 100 * 6 * 10});  // ten teeth, off the lines the pieces are cut on
   cases.push_back({350, 300, 100, 55 * 6 * 10});   // ten teeth to their ends at x 405
@@ -221,6 +259,54 @@ TEST(Regions, ParcelsClippedOneAfterAnotherToALargeOuterLineKeepTheirArea) {
   }
   EXPECT_TRUE(outer->faces == before.get()) << "the outer line's region is not changed";
   expectRelative(area(*outer), combArea, 1e-15);
+}
+
+// The cut of a large outer line to each parcel's box, made without GEOS
+// where it can be, against GEOS's own intersection of the whole outer line
+// with the parcel: a comb turned by 30 degrees, so that the boxes cut its
+// edges aslant, and parcels on one tooth, on two joined beyond the box, on
+// the spine and off the comb.
+TEST(Regions, ParcelsClippedToATurnedOuterLineHaveTheAreasGeosGives) {
+  constexpr int kTeeth = 30;
+  const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
+  auto turned = [&](Point2 p) { return Point2{p.x * c - p.y * s, p.x * s + p.y * c}; };
+  LwPolyline comb;
+  comb.points = {turned({-10, 2})};
+  for (int j = 0; j < kTeeth; ++j) {
+    const double y = j * 10.0;
+    for (Point2 p : {Point2{-5, y + 2}, {305, y + 2}, {305, y + 8}, {-5, y + 8}}) comb.points.push_back(turned(p));
+  }
+  comb.points.push_back(turned({-10, (kTeeth - 1) * 10.0 + 8}));
+  comb.closed = true;
+  auto outer = regionOf(comb);
+
+  GEOSContextHandle_t h = GEOS_init_r();
+  auto polygon = [&](const std::vector<Point2>& pts) {
+    std::vector<double> xy;
+    for (Point2 p : pts) xy.insert(xy.end(), {p.x, p.y});
+    xy.insert(xy.end(), {pts[0].x, pts[0].y});
+    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+  };
+  GEOSGeometry* whole = polygon(comb.points);
+  int cut = 0;
+  for (double x = -160; x < 280; x += 11.3)
+    for (double y = -10; y < 420; y += 9.1) {
+      const LwPolyline sq = square(x, y, 10);
+      GEOSGeometry* parcel = polygon(sq.points);
+      GEOSGeometry* inside = GEOSIntersection_r(h, whole, parcel);
+      double want = 0;
+      GEOSArea_r(h, inside, &want);
+      GEOSGeom_destroy_r(h, inside);
+      GEOSGeom_destroy_r(h, parcel);
+      auto copy = std::unique_ptr<Region>(static_cast<Region*>(outer->clone().release()));
+      ASSERT_TRUE(regionBoolean(*copy, *regionOf(sq), BooleanOp::Intersection)) << x << " " << y;
+      EXPECT_NEAR(area(*copy), want, 1e-9 * 100) << x << " " << y;
+      cut += want > 0 && want < 100;
+    }
+  GEOSGeom_destroy_r(h, whole);
+  GEOS_finish_r(h);
+  EXPECT_GT(cut, 500);  // most parcels are cut, not wholly in or out
 }
 
 // A copy shares its source's faces until either changes; a change of one

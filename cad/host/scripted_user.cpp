@@ -1,11 +1,12 @@
 #include "cad/host/scripted_user.h"
 
+#include "cad/db/kept_log.h"
+
 namespace dravik::cad {
 
-void ScriptedUser::Note(std::string line) {
+void ScriptedUser::Note(const std::string& line) {
   if (onLine) onLine(line);
-  if (transcript_.size() >= kTranscriptLines) transcript_.pop_front();
-  transcript_.push_back(std::move(line));
+  AppendKeepingLast(transcript_, kTranscriptLines, [&](std::string& kept) { kept.assign(line); });
 }
 
 Answer ScriptedUser::Ask(PromptKind, const std::string& prompt) {

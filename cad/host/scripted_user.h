@@ -75,8 +75,9 @@ class ScriptedUser : public InputSource {
   // them; prompts are prefixed "? ".  Kept in a deque: a long run of
   // strings (a parcel clipped after another) adds lines without moving the
   // ones it has, and drops the oldest, as the command line's journal
-  // does, so that the transcript does not grow for the whole session.
-  static constexpr std::size_t kTranscriptLines = 10000;
+  // does, so that the transcript does not grow for the whole session (and
+  // stays in the cache, see the journal).
+  static constexpr std::size_t kTranscriptLines = 1000;
   const std::deque<std::string>& Transcript() const { return transcript_; }
   std::string TranscriptText() const;
   // The prompts alone, without the "? " prefix.
@@ -85,7 +86,7 @@ class ScriptedUser : public InputSource {
   std::function<void(const std::string&)> onLine;
 
  private:
-  void Note(std::string line);
+  void Note(const std::string& line);
   std::deque<Answer> answers_;
   std::deque<std::string> transcript_;
 };
