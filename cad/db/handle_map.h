@@ -155,7 +155,12 @@ class HandleMap {
     std::size_t n_ = 0;
     bool mapped_ = false;
   };
-  std::size_t index(Handle h) const { return hash_(h) & mask_; }
+  // Sixteen handles in a row take sixteen slots in a row, the run placed by
+  // the keyed hash: the entities a command makes get handles one after
+  // another, and finding their slots then reads one or two lines of
+  // memory, not one each.  A file can choose which of its handles share a
+  // run, not where runs land.
+  std::size_t index(Handle h) const { return ((hash_(h >> 4) << 4) | (h & 15)) & mask_; }
   void grow(std::size_t cap) {
     Slots old = std::exchange(slots_, Slots(cap));
     mask_ = cap - 1;

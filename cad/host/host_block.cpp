@@ -23,15 +23,15 @@ void CheckPoint(const host::Point3& p) {
 
 class BlockImpl : public host::Block {
  public:
-  BlockImpl(const DocStatePtr& s, std::string name) : s_(s), name_(std::move(name)) {}
+  BlockImpl(const DocStatePtr& s, std::string name) : s_(s), state_(s.get()), name_(std::move(name)) {}
 
   std::string Name() const override { return name_; }
   int Count() const override {
-    auto s = Lock(s_);
-    if (isModel()) return static_cast<int>(s->db().modelSpace().size());
-    if (isPaper()) return static_cast<int>(s->db().paperSpace().size());
+    DocState& s = Look(s_, state_);
+    if (isModel()) return static_cast<int>(s.db().modelSpace().size());
+    if (isPaper()) return static_cast<int>(s.db().paperSpace().size());
     int n = 0;
-    for (const auto& e : def(*s).entities) n += e->erased() ? 0 : 1;
+    for (const auto& e : def(s).entities) n += e->erased() ? 0 : 1;
     return n;
   }
   host::EntityPtr Item(int i) const override {
@@ -151,6 +151,7 @@ class BlockImpl : public host::Block {
   }
 
   std::weak_ptr<DocState> s_;
+  DocState* state_;  // what s_ points to while it lives
   std::string name_;
 };
 

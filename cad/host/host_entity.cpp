@@ -80,7 +80,7 @@ XItem FromVariant(int code, const host::Variant& v) {
 
 class EntityImpl : public host::Entity {
  public:
-  EntityImpl(const DocStatePtr& s, cad::Entity& e) : s_(s), e_(&e), handle_(e.handle) {}
+  EntityImpl(const DocStatePtr& s, cad::Entity& e) : s_(s), state_(s.get()), e_(&e), handle_(e.handle) {}
 
   cad::Entity* raw() const { return e_; }
   std::weak_ptr<DocState> state() const { return s_; }
@@ -124,14 +124,13 @@ class EntityImpl : public host::Entity {
   bool Visible() const override { return !ent().invisible; }
   void SetVisible(bool on) override { writable().second.invisible = !on; }
   void Highlight(bool on) override {
-    auto s = Lock(s_);
-    auto& h = s->highlighted;
+    auto& h = Look(s_, state_).highlighted;
     std::erase(h, ent().handle);
     if (on) h.push_back(ent().handle);
   }
   void GetBoundingBox(host::Point3& mn, host::Point3& mx) const override {
-    auto s = Lock(s_);
-    Box b = hostgeom::BoundingBox(ent(), s->db());
+    const cad::Entity& e = ent();
+    Box b = hostgeom::BoundingBox(e, state_->db());
     if (b.empty()) Raise(host::kInvalidInput, "对象没有范围");
     mn = ToHost(b.min);
     mx = ToHost(b.max);
@@ -167,7 +166,7 @@ class EntityImpl : public host::Entity {
     s->db().erase(e);
   }
   host::EntityPtr Copy() override {
-    auto [s, e] = writable();
+    auto [s, e] = writableHeld();
     cad::Entity& c = s->db().addCopy(e);
     return MakeEntity(s, c);
   }
@@ -188,7 +187,7 @@ class EntityImpl : public host::Entity {
     s->db().touch(e);
   }
   host::Entities Offset(double distance) override {
-    auto [s, e] = writable();
+    auto [s, e] = writableHeld();
     std::vector<std::unique_ptr<cad::Entity>> made;
     try {
       made = hostgeom::Offset(e, distance);
@@ -201,7 +200,7 @@ class EntityImpl : public host::Entity {
     return addAll(s, e, std::move(made));
   }
   host::Entities Explode() override {
-    auto [s, e] = writable();
+    auto [s, e] = writableHeld();
     std::vector<std::unique_ptr<cad::Entity>> parts;
     try {
       parts = hostgeom::Explode(e, s->db());
@@ -215,10 +214,7 @@ class EntityImpl : public host::Entity {
     // the automation interface's Explode leaves it (commands delete it).
     return addAll(s, e, std::move(parts), /*keepProperties=*/e.type() != EntityType::Insert);
   }
-  bool Erased() const override {
-    auto s = s_.lock();
-    return !s || s->closed || e_->erased();
-  }
+  bool Erased() const override { return s_.expired() || state_->closed || e_->erased(); }
 
   // --- curves ---
   std::vector<double> Coordinates() const override {
@@ -731,7 +727,8 @@ class EntityImpl : public host::Entity {
     if (e.type() != EntityType::Region) NotSupported(e, "Boolean");
     DocStatePtr os;
     cad::Entity* o = EntityOf(other, &os);
-    if (!o || os != s || o->type() != EntityType::Region || o == &e) Raise(host::kInvalidArgument, "布尔运算对象无效");
+    if (!o || os.get() != s || o->type() != EntityType::Region || o == &e)
+      Raise(host::kInvalidArgument, "布尔运算对象无效");
     auto& r = static_cast<cad::Region&>(e);
     try {
       hostgeom::RegionBoolean(r, *o, static_cast<int>(op));
@@ -746,18 +743,24 @@ class EntityImpl : public host::Entity {
 
  private:
   const cad::Entity& ent() const {
-    auto s = Lock(s_);
+    Look(s_, state_);
     if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
     return *e_;
   }
   // The document and the entity, for a change: fails on an erased entity or
-  // one on a locked layer.
-  std::pair<DocStatePtr, cad::Entity&> writable() const {
-    auto s = Lock(s_);
+  // one on a locked layer.  No change of an entity closes its drawing.
+  std::pair<DocState*, cad::Entity&> writable() const {
+    DocState& s = Look(s_, state_);
     if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
-    if (auto* l = s->db().layers().findName(e_->layer); l && l->locked())
+    if (auto* l = s.db().layers().findName(e_->layer); l && l->locked())
       Raise(host::kOnLockedLayer, "对象在锁定的图层上");
-    return {s, *e_};
+    return {&s, *e_};
+  }
+  // The same with a hold of the drawing, for a call that makes objects of
+  // it.
+  std::pair<DocStatePtr, cad::Entity&> writableHeld() const {
+    DocStatePtr s = s_.lock();
+    return {s, writable().second};
   }
   static void checkIndex(int i, std::size_t n) {
     if (i < 0 || static_cast<std::size_t>(i) >= n) Raise(host::kInvalidArgument, "顶点索引越界");
@@ -819,6 +822,7 @@ class EntityImpl : public host::Entity {
   }
 
   std::weak_ptr<DocState> s_;
+  DocState* state_;  // what s_ points to while it lives
   cad::Entity* e_;
   cad::Handle handle_;
 };

@@ -18,6 +18,12 @@ inline host::Point3 ToHost(const Point2& p) { return {p.x, p.y, 0}; }
 // The document state behind a weak reference, or the failure of an object
 // whose drawing has closed or whose CAD has ended (host_session.cpp).
 DocStatePtr Lock(const std::weak_ptr<DocState>& weak);
+// The same checks without taking a hold of the drawing, for a call that
+// cannot close it: `state` is what `weak` pointed to when the object was
+// made.  A hold costs two atomic operations, and an object's calls (its
+// layer, its area, its name) come by the dozen for every entity a
+// command looks at.
+DocState& Look(const std::weak_ptr<DocState>& weak, DocState* state);
 
 // The file name of a path in either the Windows or this machine's form.
 inline std::string BaseName(const std::string& path) {

@@ -12,12 +12,19 @@ namespace dravik::cad {
 
 using host::Raise;
 
+DocState& Look(const std::weak_ptr<DocState>& weak, DocState* state) {
+  // Expired: the drawing's state went with its last holder, the session's
+  // list of open drawings among them.
+  if (weak.expired() || !state || state->closed) host::Raise(host::kObjectErased, "图形已关闭");
+  if (state->session.expired() || !state->sessionObject) host::Raise(host::kNoApplication, "AutoCAD 已关闭");
+  state->sessionObject->CheckAlive();
+  ++state->touched;
+  return *state;
+}
+
 DocStatePtr Lock(const std::weak_ptr<DocState>& weak) {
   DocStatePtr s = weak.lock();
-  if (!s || s->closed) host::Raise(host::kObjectErased, "图形已关闭");
-  if (s->session.expired() || !s->sessionObject) host::Raise(host::kNoApplication, "AutoCAD 已关闭");
-  s->sessionObject->CheckAlive();
-  ++s->touched;
+  Look(weak, s.get());
   return s;
 }
 
