@@ -5,9 +5,9 @@
 //     outer line crosses every parcel and each is cut back to its part
 //     inside.
 // Goal: each no slower than GEOS itself doing the same work through its C
-// API in the same run (the *_GeosDirect rows: one intersection per square
-// with the same comb, and the cascaded union of the same squares), so that
-// a busy machine does not change the verdict.  The commands do more than
+// API in the same run (the *_GeosDirect rows, run first: one intersection
+// per square with the same comb, and the cascaded union of the same
+// squares), so that a busy machine does not change the verdict.  The commands do more than
 // the overlay: regions made from the polylines and turned back into joined
 // polylines, every result checked, the drawing's bookkeeping.
 // Each iteration builds a fresh drawing outside the timing, since the
@@ -103,7 +103,6 @@ void BM_MergeThousandAdjacentParcels(benchmark::State& state) {
       },
       parcel_geometry::MergeParcels);
 }
-BENCHMARK(BM_MergeThousandAdjacentParcels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ClipTenThousandParcelsToAnOuterLine(benchmark::State& state) {
   Run(
@@ -118,7 +117,6 @@ void BM_ClipTenThousandParcelsToAnOuterLine(benchmark::State& state) {
       },
       parcel_geometry::ClipParcelsToOuterLine);
 }
-BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --- GEOS itself on the same geometry -------------------------------------------
 
@@ -175,5 +173,14 @@ void BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect(benchmark::State& state) 
   GEOS_finish_r(h);
 }
 BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// GEOS's rows run first, on a heap no other row has used: our commands
+// leave behind, when their drawing closes, a heap of many pieces freed,
+// and GEOS's own allocations among them ran up to half again as slow on
+// this machine at times (260 ms alone, 410 to 440 ms after the clip).
+// Run after GEOS, which leaves nothing behind, ours meet the heap as they
+// would alone.
+BENCHMARK(BM_MergeThousandAdjacentParcels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
