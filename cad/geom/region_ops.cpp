@@ -981,6 +981,108 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
   return res;
 }
 
+// A region of one face without holes or arcs, of few corners, that turns
+// the same way at every corner: its corners counter-clockwise, or nothing.
+std::optional<std::vector<Point2>> convexOutline(const Region& r) {
+  if (r.faces.size() != 1 || !r.faces[0].holes.empty()) return std::nullopt;
+  const Ring& ring = r.faces[0].outer;
+  const std::size_t n = ring.size();
+  if (n < 3 || n > kQuickRingEdges) return std::nullopt;
+  std::vector<Point2> pts;
+  pts.reserve(n);
+  for (const BulgeVertex& v : ring) {
+    if (v.bulge != 0 || !std::isfinite(v.p.x) || !std::isfinite(v.p.y)) return std::nullopt;
+    pts.push_back(v.p);
+  }
+  int turn = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point2 a = pts[i], b = pts[(i + 1) % n], c = pts[(i + 2) % n];
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    const double cross = ux * vy - uy * vx;
+    // A corner that hardly turns is left to GEOS: its sign is the rounding's.
+    if (!(cross * cross > 1e-18 * (ux * ux + uy * uy) * (vx * vx + vy * vy))) return std::nullopt;
+    const int t = cross > 0 ? 1 : -1;
+    if (turn != 0 && t != turn) return std::nullopt;
+    turn = t;
+  }
+  if (turn < 0) std::reverse(pts.begin(), pts.end());
+  return pts;
+}
+
+// The intersection of the kept operand with a convex region `clip`, made
+// without an overlay: each of the kept operand's polygons near it (those
+// of the smallest tile that holds its box) clipped against each of its
+// sides in turn.  A point inside `clip` is enclosed by the clipped ring as
+// often as by the polygon, and corners between two others on one side of
+// `clip` enclose nothing and are left; a ring that then is not certainly
+// simple (the part falls apart into pieces joined along a side) leaves the
+// whole to GEOS: false.  A parcel of a few straight sides cut back to an
+// outer line, the clip's every step, costs a small part of an overlay.
+bool intersectConvex(const Geos& g, const std::vector<Point2>& clip, std::vector<RegionFace>& faces) {
+  Box box;
+  for (Point2 p : clip) box.extend(p);
+  const double pad = 1e-3 * std::max({box.max.x - box.min.x, box.max.y - box.min.y, 1.0});
+  KeptTile* tile = nullptr;
+  const GEOSGeometry* piece = keptPiece(g, box.min.x - pad, box.min.y - pad, box.max.x + pad, box.max.y + pad, &tile);
+  if (!tile) return false;  // the kept operand is not known to be valid
+  if (!tile->plain) tile->plain = plainPolygons(g, piece);
+  if (!tile->plain->ok) return false;
+  struct Corner {
+    Point2 p;
+    int side;  // the side of `clip` it was made on, -1 for the polygon's own
+  };
+  thread_local std::vector<Corner> in, out;
+  const std::size_t sides = clip.size();
+  for (const PlainPolygons::Shell& shell : tile->plain->shells) {
+    const Box& b = shell.box;
+    if (b.max.x < box.min.x || b.min.x > box.max.x || b.max.y < box.min.y || b.min.y > box.max.y) continue;
+    in.clear();
+    for (Point2 p : shell.ring) in.push_back({p, -1});
+    for (std::size_t k = 0; k < sides && !in.empty(); ++k) {
+      const Point2 a = clip[k], e{clip[(k + 1) % sides].x - a.x, clip[(k + 1) % sides].y - a.y};
+      auto left = [&](Point2 p) { return e.x * (p.y - a.y) - e.y * (p.x - a.x); };
+      out.clear();
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        const Corner& p = in[i];
+        const Corner& q = in[(i + 1) % in.size()];
+        const double dp = left(p.p), dq = left(q.p);
+        if (dp >= 0) out.push_back(p);
+        if ((dp >= 0) != (dq >= 0)) {
+          const double t = dp / (dp - dq);
+          out.push_back({{p.p.x + (q.p.x - p.p.x) * t, p.p.y + (q.p.y - p.p.y) * t}, static_cast<int>(k)});
+        }
+      }
+      std::swap(in, out);
+    }
+    for (bool dropped = true; dropped && in.size() >= 3;) {
+      dropped = false;
+      for (std::size_t i = 0; i < in.size() && in.size() >= 3;) {
+        const Corner& a = in[(i + in.size() - 1) % in.size()];
+        const Corner& b = in[i];
+        const Corner& c = in[(i + 1) % in.size()];
+        if (a.p == b.p || (b.side >= 0 && a.side == b.side && c.side == b.side)) {
+          in.erase(in.begin() + static_cast<std::ptrdiff_t>(i));
+          dropped = true;
+        } else {
+          ++i;
+        }
+      }
+    }
+    if (in.empty()) continue;  // the polygon lies outside
+    if (in.size() < 3) return false;
+    std::array<Point2, kQuickRingEdges + 1> ring;
+    if (in.size() > kQuickRingEdges) return false;
+    for (std::size_t i = 0; i < in.size(); ++i) ring[i] = in[i].p;
+    ring[in.size()] = ring[0];
+    if (!certainlySimple(ring.data(), in.size() + 1)) return false;
+    RegionFace& f = faces.emplace_back();
+    f.outer.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) f.outer.push_back({ring[i], 0.0});
+    orient(f.outer, true);
+  }
+  return !faces.empty();
+}
+
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
   if (!a.geometryKnown || !b.geometryKnown) return false;
   const Geos& g = threadGeos();
@@ -992,6 +1094,19 @@ bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
   // One region's geometry is kept: when both are worth keeping, the first
   // gets a copy of its own, since keeping the second's drops it.
   const bool keptA = keepable(a) && !keepable(b), keptB = keepable(b);
+  if (op == BooleanOp::Intersection && (keptA || keptB)) {
+    const Region& kept = keptA ? a : b;
+    if (keptGeos(g, kept, &table))
+      if (auto clip = convexOutline(keptA ? b : a)) {
+        std::vector<RegionFace> faces;
+        if (intersectConvex(g, *clip, faces)) {
+          a.faces = std::move(faces);
+          a.faces.markValid();  // pieces certainly simple, of polygons apart
+          a.facesChanged = true;
+          return true;
+        }
+      }
+  }
   Operand ga = keptA || !keepable(a) ? operandOf(g, a, &table, op != BooleanOp::Intersection)
                                      : Operand(regionToGeos(g, a, &table, op != BooleanOp::Intersection));
   Operand gb = operandOf(g, b, &table, op == BooleanOp::Union);

@@ -261,11 +261,14 @@ TEST(Regions, ParcelsClippedOneAfterAnotherToALargeOuterLineKeepTheirArea) {
   expectRelative(area(*outer), combArea, 1e-15);
 }
 
-// The cut of a large outer line to each parcel's box, made without GEOS
-// where it can be, against GEOS's own intersection of the whole outer line
-// with the parcel: a comb turned by 30 degrees, so that the boxes cut its
-// edges aslant, and parcels on one tooth, on two joined beyond the box, on
-// the spine and off the comb.
+// Parcels cut back to a large outer line, without GEOS's overlay where it
+// can be done without (a parcel of a few straight sides that turn one way,
+// and the outer line cut to the parcel's box), against GEOS's own
+// intersection of the whole outer line with the parcel.  The outer line is
+// a comb turned by 30 degrees, so that parcels meet its edges aslant;
+// parcels lie on one tooth, on two joined beyond the parcel by the spine,
+// on the spine and off the comb, and are squares, diamonds, triangles,
+// hexagons and (left to GEOS) L shapes.
 TEST(Regions, ParcelsClippedToATurnedOuterLineHaveTheAreasGeosGives) {
   constexpr int kTeeth = 30;
   const double c = std::cos(kPi / 6), s = std::sin(kPi / 6);
@@ -280,6 +283,13 @@ TEST(Regions, ParcelsClippedToATurnedOuterLineHaveTheAreasGeosGives) {
   comb.closed = true;
   auto outer = regionOf(comb);
 
+  const std::vector<std::pair<const char*, std::vector<Point2>>> shapes = {
+      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+      {"diamond", {{5, -2}, {12, 5}, {5, 12}, {-2, 5}}},
+      {"triangle, clockwise", {{0, 0}, {4, 11}, {11, 3}}},
+      {"hexagon", {{3, 0}, {9, 0}, {12, 5}, {9, 10}, {3, 10}, {0, 5}}},
+      {"L shape", {{0, 0}, {12, 0}, {12, 4}, {4, 4}, {4, 12}, {0, 12}}},
+  };
   GEOSContextHandle_t h = GEOS_init_r();
   auto polygon = [&](const std::vector<Point2>& pts) {
     std::vector<double> xy;
@@ -289,24 +299,30 @@ TEST(Regions, ParcelsClippedToATurnedOuterLineHaveTheAreasGeosGives) {
     return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
   };
   GEOSGeometry* whole = polygon(comb.points);
-  int cut = 0;
-  for (double x = -160; x < 280; x += 11.3)
-    for (double y = -10; y < 420; y += 9.1) {
-      const LwPolyline sq = square(x, y, 10);
-      GEOSGeometry* parcel = polygon(sq.points);
-      GEOSGeometry* inside = GEOSIntersection_r(h, whole, parcel);
-      double want = 0;
-      GEOSArea_r(h, inside, &want);
-      GEOSGeom_destroy_r(h, inside);
-      GEOSGeom_destroy_r(h, parcel);
-      auto copy = std::unique_ptr<Region>(static_cast<Region*>(outer->clone().release()));
-      ASSERT_TRUE(regionBoolean(*copy, *regionOf(sq), BooleanOp::Intersection)) << x << " " << y;
-      EXPECT_NEAR(area(*copy), want, 1e-9 * 100) << x << " " << y;
-      cut += want > 0 && want < 100;
-    }
+  for (const auto& [what, corners] : shapes) {
+    int cut = 0;
+    for (double x = -160; x < 280; x += 17.3)
+      for (double y = -10; y < 420; y += 13.1) {
+        LwPolyline parcel;
+        for (Point2 p : corners) parcel.points.push_back({x + p.x, y + p.y});
+        parcel.closed = true;
+        GEOSGeometry* theirs = polygon(parcel.points);
+        GEOSGeometry* inside = GEOSIntersection_r(h, whole, theirs);
+        double want = 0;
+        GEOSArea_r(h, inside, &want);
+        const std::size_t pieces = want > 0 ? static_cast<std::size_t>(GEOSGetNumGeometries_r(h, inside)) : 0;
+        GEOSGeom_destroy_r(h, inside);
+        GEOSGeom_destroy_r(h, theirs);
+        auto copy = std::unique_ptr<Region>(static_cast<Region*>(outer->clone().release()));
+        ASSERT_TRUE(regionBoolean(*copy, *regionOf(parcel), BooleanOp::Intersection)) << what << " " << x << " " << y;
+        EXPECT_NEAR(area(*copy), want, 1e-9 * 100) << what << " " << x << " " << y;
+        EXPECT_EQ(copy->faces.size(), pieces) << what << " " << x << " " << y;
+        cut += want > 0 && want < area(*regionOf(parcel));
+      }
+    EXPECT_GT(cut, 150) << what;  // most parcels are cut, not wholly in or out
+  }
   GEOSGeom_destroy_r(h, whole);
   GEOS_finish_r(h);
-  EXPECT_GT(cut, 500);  // most parcels are cut, not wholly in or out
 }
 
 // A copy shares its source's faces until either changes; a change of one
