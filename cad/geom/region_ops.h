@@ -8,6 +8,10 @@
 // bulged segment, so arcs stay arcs and areas, computed from the bulges,
 // are exact up to the intersections GEOS finds on the chords.
 //
+// A convex region of few straight sides intersected with a large kept
+// region (a parcel and its outer line) is cut by its sides directly, no
+// overlay, when the result is certainly simple; see regionBoolean().
+//
 // Rings: outer rings counter-clockwise, holes clockwise; coordinates in
 // the XY plane of the region (z = elevation).
 #pragma once
