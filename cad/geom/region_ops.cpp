@@ -455,67 +455,57 @@ bool certainlySimplePolygon(const Geos& g, const GEOSGeometry* geom) {
   return certainlySimple(pts.data(), n);
 }
 
-// The part inside an axis-aligned box of polygons without holes (a
-// polygon or a collection of them), each one's ring clipped against each
-// side of the box in turn: a point inside the box is enclosed by the
-// clipped ring as often as by the ring itself.  Where a polygon's part
-// falls apart into pieces, its clipped ring joins them by edges running to
-// and fro along the box, which certainlySimple() refuses, as it does
-// anything it cannot vouch for: then, and for every other shape, nullptr,
-// and GEOS cuts.
-// The parts of polygons that did not overlap do not overlap, so the cut
-// is valid.  Cutting a tile of an outer line to a parcel's box this way
-// costs a tenth of GEOS's cut, made for any shape and then checked.
-GeomPtr cutToBox(const Geos& g, const PlainPolygons& from, double x0, double y0, double x1, double y1) {
-  GeomPtr none(nullptr, GeomDeleter{g.h()});
-  if (!from.ok) return none;
-  thread_local std::vector<Point2> in, out;
-  // One side: keeps what lies on its inner side, `inside(p)`, with the
-  // points where edges cross it, `cross(p, q)`.
-  auto side = [&](auto inside, auto cross) {
-    out.clear();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      const Point2 p = in[i], q = in[(i + 1) % in.size()];
-      const bool pin = inside(p), qin = inside(q);
-      if (pin) out.push_back(p);
-      if (pin != qin) out.push_back(cross(p, q));
-    }
-    std::swap(in, out);
+// The part of polygons without holes inside a convex polygon `clip` (its
+// corners counter-clockwise), each polygon's ring clipped against each
+// side of `clip` in turn: a point inside `clip` is enclosed by the clipped
+// ring as often as by the polygon's own.  Where the ring left `clip` and
+// came back, the clipped ring runs along a side and may turn back on it: a
+// corner between two others made on the same side encloses nothing, nor
+// does a corner given twice, and neither is left.  Where a polygon's part
+// falls apart into pieces, its ring still joins them by edges to and fro
+// along a side, which certainlySimple() refuses, as it does anything it
+// cannot vouch for: then false, and the caller leaves the work to GEOS.
+// The parts of polygons that did not overlap do not overlap, so `rings`
+// (one for each polygon that meets `clip`, as it turned) make a valid
+// polygon or collection.
+bool clipToConvex(const PlainPolygons& from, const std::vector<Point2>& clip, std::vector<std::vector<Point2>>& rings) {
+  if (!from.ok) return false;
+  Box box;
+  for (Point2 p : clip) box.extend(p);
+  struct Corner {
+    Point2 p;
+    int side;  // the side of `clip` it was made on, -1 for the polygon's own
   };
-  auto atX = [](double x) {
-    return [x](Point2 p, Point2 q) { return Point2{x, p.y + (q.y - p.y) * ((x - p.x) / (q.x - p.x))}; };
-  };
-  auto atY = [](double y) {
-    return [y](Point2 p, Point2 q) { return Point2{p.x + (q.x - p.x) * ((y - p.y) / (q.y - p.y)), y}; };
-  };
-  struct Owned {
-    std::vector<GEOSGeometry*> polys;
-    GEOSContextHandle_t h;
-    ~Owned() {
-      for (GEOSGeometry* p : polys) GEOSGeom_destroy_r(h, p);
-    }
-  } parts{{}, g.h()};
+  thread_local std::vector<Corner> in, out;
+  const std::size_t sides = clip.size();
   for (const PlainPolygons::Shell& shell : from.shells) {
     const Box& b = shell.box;
-    if (b.max.x < x0 || b.min.x > x1 || b.max.y < y0 || b.min.y > y1) continue;  // wholly outside
-    in.assign(shell.ring.begin(), shell.ring.end());
-    side([&](Point2 p) { return p.x >= x0; }, atX(x0));
-    side([&](Point2 p) { return p.x <= x1; }, atX(x1));
-    side([&](Point2 p) { return p.y >= y0; }, atY(y0));
-    side([&](Point2 p) { return p.y <= y1; }, atY(y1));
-    // Where the boundary left the box and came back, the clipped ring runs
-    // along a side of the box and may turn back on it: a corner between two
-    // others on the same side encloses nothing, nor does a corner given
-    // twice, and neither is left.
-    auto onOneSide = [&](Point2 a, Point2 b, Point2 c) {
-      return (a.x == b.x && b.x == c.x && (b.x == x0 || b.x == x1)) ||
-             (a.y == b.y && b.y == c.y && (b.y == y0 || b.y == y1));
-    };
+    if (b.max.x < box.min.x || b.min.x > box.max.x || b.max.y < box.min.y || b.min.y > box.max.y) continue;
+    in.clear();
+    for (Point2 p : shell.ring) in.push_back({p, -1});
+    for (std::size_t k = 0; k < sides && !in.empty(); ++k) {
+      const Point2 a = clip[k], e{clip[(k + 1) % sides].x - a.x, clip[(k + 1) % sides].y - a.y};
+      auto left = [&](Point2 p) { return e.x * (p.y - a.y) - e.y * (p.x - a.x); };
+      out.clear();
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        const Corner& p = in[i];
+        const Corner& q = in[(i + 1) % in.size()];
+        const double dp = left(p.p), dq = left(q.p);
+        if (dp >= 0) out.push_back(p);
+        if ((dp >= 0) != (dq >= 0)) {
+          const double t = dp / (dp - dq);
+          out.push_back({{p.p.x + (q.p.x - p.p.x) * t, p.p.y + (q.p.y - p.p.y) * t}, static_cast<int>(k)});
+        }
+      }
+      std::swap(in, out);
+    }
     for (bool dropped = true; dropped && in.size() >= 3;) {
       dropped = false;
       for (std::size_t i = 0; i < in.size() && in.size() >= 3;) {
-        const Point2 a = in[(i + in.size() - 1) % in.size()], b = in[i], c = in[(i + 1) % in.size()];
-        if (a == b || onOneSide(a, b, c)) {
+        const Corner& a = in[(i + in.size() - 1) % in.size()];
+        const Corner& b = in[i];
+        const Corner& c = in[(i + 1) % in.size()];
+        if (a.p == b.p || (b.side >= 0 && a.side == b.side && c.side == b.side)) {
           in.erase(in.begin() + static_cast<std::ptrdiff_t>(i));
           dropped = true;
         } else {
@@ -523,25 +513,43 @@ GeomPtr cutToBox(const Geos& g, const PlainPolygons& from, double x0, double y0,
         }
       }
     }
-    if (in.size() < 3) return none;
-    in.push_back(in.front());
-    if (!certainlySimple(in.data(), in.size())) return none;
-    GEOSGeometry* ring = makeLinearRing(g, in);
-    GEOSGeometry* part = ring ? GEOSGeom_createPolygon_r(g.h(), ring, nullptr, 0) : nullptr;
-    if (!part) return none;
-    parts.polys.push_back(part);
+    if (in.empty()) continue;  // the polygon lies outside
+    if (in.size() < 3 || in.size() > kQuickRingEdges) return false;
+    std::vector<Point2>& ring = rings.emplace_back();
+    ring.reserve(in.size() + 1);
+    for (const Corner& c : in) ring.push_back(c.p);
+    ring.push_back(ring.front());
+    if (!certainlySimple(ring.data(), ring.size())) return false;
+    ring.pop_back();
   }
-  if (parts.polys.empty()) return none;
-  if (parts.polys.size() == 1) {
-    GeomPtr one(parts.polys.front(), GeomDeleter{g.h()});
-    parts.polys.clear();
-    return one;
+  return !rings.empty();
+}
+
+// The part of polygons without holes inside an axis-aligned box, as GEOS
+// geometry, or nullptr where clipToConvex() leaves it to GEOS.  Cutting a
+// tile of an outer line to a parcel's box this way costs a tenth of GEOS's
+// cut, made for any shape and then checked.
+GeomPtr cutToBox(const Geos& g, const PlainPolygons& from, double x0, double y0, double x1, double y1) {
+  GeomPtr none(nullptr, GeomDeleter{g.h()});
+  std::vector<std::vector<Point2>> rings;
+  if (!clipToConvex(from, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, rings)) return none;
+  std::vector<GEOSGeometry*> polys;
+  for (std::vector<Point2>& ring : rings) {
+    ring.push_back(ring.front());
+    GEOSGeometry* shell = makeLinearRing(g, ring);
+    GEOSGeometry* poly = shell ? GEOSGeom_createPolygon_r(g.h(), shell, nullptr, 0) : nullptr;
+    if (!poly) {
+      for (GEOSGeometry* p : polys) GEOSGeom_destroy_r(g.h(), p);
+      return none;
+    }
+    polys.push_back(poly);
   }
-  GeomPtr multi(GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, parts.polys.data(),
-                                            static_cast<unsigned>(parts.polys.size())),
-                GeomDeleter{g.h()});
-  if (multi) parts.polys.clear();  // the collection owns them now
-  return multi;
+  if (polys.size() == 1) return GeomPtr(polys.front(), GeomDeleter{g.h()});
+  GEOSGeometry* multi =
+      GEOSGeom_createCollection_r(g.h(), GEOS_MULTIPOLYGON, polys.data(), static_cast<unsigned>(polys.size()));
+  if (!multi)
+    for (GEOSGeometry* p : polys) GEOSGeom_destroy_r(g.h(), p);
+  return GeomPtr(multi, GeomDeleter{g.h()});
 }
 
 // A small operand costs the overlay less than cutting and checking it.
@@ -1010,14 +1018,11 @@ std::optional<std::vector<Point2>> convexOutline(const Region& r) {
 }
 
 // The intersection of the kept operand with a convex region `clip`, made
-// without an overlay: each of the kept operand's polygons near it (those
-// of the smallest tile that holds its box) clipped against each of its
-// sides in turn.  A point inside `clip` is enclosed by the clipped ring as
-// often as by the polygon, and corners between two others on one side of
-// `clip` enclose nothing and are left; a ring that then is not certainly
-// simple (the part falls apart into pieces joined along a side) leaves the
-// whole to GEOS: false.  A parcel of a few straight sides cut back to an
-// outer line, the clip's every step, costs a small part of an overlay.
+// without an overlay: the kept operand's polygons near it (those of the
+// smallest tile that holds its box) clipped against its sides
+// (clipToConvex()); false where that leaves the work to GEOS.  A parcel of
+// a few straight sides cut back to an outer line, the clip's every step,
+// costs a small part of an overlay.
 bool intersectConvex(const Geos& g, const std::vector<Point2>& clip, std::vector<RegionFace>& faces) {
   Box box;
   for (Point2 p : clip) box.extend(p);
@@ -1026,61 +1031,14 @@ bool intersectConvex(const Geos& g, const std::vector<Point2>& clip, std::vector
   const GEOSGeometry* piece = keptPiece(g, box.min.x - pad, box.min.y - pad, box.max.x + pad, box.max.y + pad, &tile);
   if (!tile) return false;  // the kept operand is not known to be valid
   if (!tile->plain) tile->plain = plainPolygons(g, piece);
-  if (!tile->plain->ok) return false;
-  struct Corner {
-    Point2 p;
-    int side;  // the side of `clip` it was made on, -1 for the polygon's own
-  };
-  thread_local std::vector<Corner> in, out;
-  const std::size_t sides = clip.size();
-  for (const PlainPolygons::Shell& shell : tile->plain->shells) {
-    const Box& b = shell.box;
-    if (b.max.x < box.min.x || b.min.x > box.max.x || b.max.y < box.min.y || b.min.y > box.max.y) continue;
-    in.clear();
-    for (Point2 p : shell.ring) in.push_back({p, -1});
-    for (std::size_t k = 0; k < sides && !in.empty(); ++k) {
-      const Point2 a = clip[k], e{clip[(k + 1) % sides].x - a.x, clip[(k + 1) % sides].y - a.y};
-      auto left = [&](Point2 p) { return e.x * (p.y - a.y) - e.y * (p.x - a.x); };
-      out.clear();
-      for (std::size_t i = 0; i < in.size(); ++i) {
-        const Corner& p = in[i];
-        const Corner& q = in[(i + 1) % in.size()];
-        const double dp = left(p.p), dq = left(q.p);
-        if (dp >= 0) out.push_back(p);
-        if ((dp >= 0) != (dq >= 0)) {
-          const double t = dp / (dp - dq);
-          out.push_back({{p.p.x + (q.p.x - p.p.x) * t, p.p.y + (q.p.y - p.p.y) * t}, static_cast<int>(k)});
-        }
-      }
-      std::swap(in, out);
-    }
-    for (bool dropped = true; dropped && in.size() >= 3;) {
-      dropped = false;
-      for (std::size_t i = 0; i < in.size() && in.size() >= 3;) {
-        const Corner& a = in[(i + in.size() - 1) % in.size()];
-        const Corner& b = in[i];
-        const Corner& c = in[(i + 1) % in.size()];
-        if (a.p == b.p || (b.side >= 0 && a.side == b.side && c.side == b.side)) {
-          in.erase(in.begin() + static_cast<std::ptrdiff_t>(i));
-          dropped = true;
-        } else {
-          ++i;
-        }
-      }
-    }
-    if (in.empty()) continue;  // the polygon lies outside
-    if (in.size() < 3) return false;
-    std::array<Point2, kQuickRingEdges + 1> ring;
-    if (in.size() > kQuickRingEdges) return false;
-    for (std::size_t i = 0; i < in.size(); ++i) ring[i] = in[i].p;
-    ring[in.size()] = ring[0];
-    if (!certainlySimple(ring.data(), in.size() + 1)) return false;
+  std::vector<std::vector<Point2>> rings;
+  if (!clipToConvex(*tile->plain, clip, rings)) return false;
+  for (const std::vector<Point2>& ring : rings) {
     RegionFace& f = faces.emplace_back();
-    f.outer.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) f.outer.push_back({ring[i], 0.0});
+    for (Point2 p : ring) f.outer.push_back({p, 0.0});
     orient(f.outer, true);
   }
-  return !faces.empty();
+  return true;
 }
 
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
