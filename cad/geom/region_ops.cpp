@@ -291,11 +291,6 @@ bool keepableFaces(const Region& r) {
   return vertices > kWorthKeeping;
 }
 
-// Pieces of the kept operand cut to ever smaller boxes, made when first
-// needed: clipping one small parcel after another to a large outer line
-// then cuts a piece of a few dozen vertices for each, not the whole line.
-// A tile's four children overlap by a quarter of their size, so that a
-// small box on a line between two of them still lies wholly in one.
 // Polygons without holes as plain rings (without the closing point), each
 // with its box, read out of GEOS once for cutting again and again; `ok`
 // false when the geometry is something else.
@@ -331,6 +326,11 @@ PlainPolygons plainPolygons(const Geos& g, const GEOSGeometry* geom) {
   return out;
 }
 
+// Pieces of the kept operand cut to ever smaller boxes, made when first
+// needed: clipping one small parcel after another to a large outer line
+// then cuts a piece of a few dozen vertices for each, not the whole line.
+// A tile's four children overlap by a quarter of their size, so that a
+// small box on a line between two of them still lies wholly in one.
 struct KeptTile {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   GeomPtr piece{nullptr, GeomDeleter{nullptr}};  // the operand inside the box; null when it could not be cut
@@ -441,18 +441,14 @@ Operand operandOf(const Geos& g, const Region& r, ArcTable* table, bool validate
   return validate && !r.faces.knownValid() ? Operand(madeValid(g, std::move(built))) : Operand(std::move(built));
 }
 
-// Whether a GEOS geometry is a polygon without holes whose ring is
+// Whether a GEOS geometry is one polygon without holes whose ring is
 // certainly simple (see certainlySimple): valid without GEOS's check.
 bool certainlySimplePolygon(const Geos& g, const GEOSGeometry* geom) {
-  if (GEOSGeomTypeId_r(g.h(), geom) != GEOS_POLYGON || GEOSGetNumInteriorRings_r(g.h(), geom) != 0) return false;
-  const GEOSGeometry* ring = GEOSGetExteriorRing_r(g.h(), geom);
-  const GEOSCoordSequence* seq = ring ? GEOSGeom_getCoordSeq_r(g.h(), ring) : nullptr;
-  unsigned n = 0;
-  if (!seq || !GEOSCoordSeq_getSize_r(g.h(), seq, &n) || n > kQuickRingEdges + 1) return false;
-  std::array<Point2, kQuickRingEdges + 1> pts;
-  for (unsigned i = 0; i < n; ++i)
-    if (!GEOSCoordSeq_getXY_r(g.h(), seq, i, &pts[i].x, &pts[i].y)) return false;
-  return certainlySimple(pts.data(), n);
+  PlainPolygons plain = plainPolygons(g, geom);
+  if (!plain.ok || plain.shells.size() != 1) return false;
+  std::vector<Point2>& ring = plain.shells.front().ring;
+  ring.push_back(ring.front());
+  return certainlySimple(ring.data(), ring.size());
 }
 
 // The part of polygons without holes inside a convex polygon `clip` (its
@@ -990,7 +986,8 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
 }
 
 // A region of one face without holes or arcs, of few corners, that turns
-// the same way at every corner: its corners counter-clockwise, or nothing.
+// the same way at every corner and is simple: its corners
+// counter-clockwise, or nothing.
 std::optional<std::vector<Point2>> convexOutline(const Region& r) {
   if (r.faces.size() != 1 || !r.faces[0].holes.empty()) return std::nullopt;
   const Ring& ring = r.faces[0].outer;
@@ -1013,6 +1010,11 @@ std::optional<std::vector<Point2>> convexOutline(const Region& r) {
     if (turn != 0 && t != turn) return std::nullopt;
     turn = t;
   }
+  // Turning one way at every corner, a ring may still wind round twice (a
+  // star): only a simple one is convex.
+  pts.push_back(pts.front());
+  if (!certainlySimple(pts.data(), pts.size())) return std::nullopt;
+  pts.pop_back();
   if (turn < 0) std::reverse(pts.begin(), pts.end());
   return pts;
 }

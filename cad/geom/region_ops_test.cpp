@@ -321,6 +321,29 @@ TEST(Regions, ParcelsClippedToATurnedOuterLineHaveTheAreasGeosGives) {
       }
     EXPECT_GT(cut, 150) << what;  // most parcels are cut, not wholly in or out
   }
+  // A star turns the same way at every corner but crosses itself: it is
+  // no convex parcel, and GEOS repairs it before the overlay, as any
+  // operand it is not sure of.
+  std::vector<Point2> star;
+  for (int k = 0; k < 5; ++k) {
+    const double a = kPi / 2 + k * 4 * kPi / 5;
+    star.push_back(turned({100 + 8 * std::cos(a), 54 + 8 * std::sin(a)}));
+  }
+  Region starRegion;
+  Ring starRing;
+  for (Point2 p : star) starRing.push_back({p, 0.0});
+  starRegion.faces = std::vector<RegionFace>{{starRing, {}}};
+  GEOSGeometry* theirs = polygon(star);
+  GEOSGeometry* repaired = GEOSMakeValid_r(h, theirs);
+  GEOSGeometry* inside = GEOSIntersection_r(h, whole, repaired);
+  double want = 0;
+  GEOSArea_r(h, inside, &want);
+  for (GEOSGeometry* g : {inside, repaired, theirs}) GEOSGeom_destroy_r(h, g);
+  auto copy = std::unique_ptr<Region>(static_cast<Region*>(outer->clone().release()));
+  ASSERT_TRUE(regionBoolean(*copy, starRegion, BooleanOp::Intersection));
+  EXPECT_GT(want, 10);
+  EXPECT_NEAR(area(*copy), want, 1e-9 * 100) << "a star";
+
   GEOSGeom_destroy_r(h, whole);
   GEOS_finish_r(h);
 }
