@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <utility>
 
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/object_snap.h"
@@ -260,13 +261,23 @@ bool CadMainWindow::eventFilter(QObject* watched, QEvent* event) {
     QWidget* input = commandLine_->Input();
     if (widget && widget->window() == this && widget != input && !qobject_cast<QMenuBar*>(widget) &&
         !widget->inherits("QMenu")) {
+      // A key the input did not take (Shift alone, Down, Page Down) travels
+      // on to the input's parents, which are parts of this window too.  It
+      // is sent to the input once: the copy's way up ends here, and so does
+      // a key the input had in the first place.
+      if (event == forwarded_) return true;
+      if (QApplication::focusWidget() == input && widget->isAncestorOf(input)) return true;
       const auto* key = static_cast<QKeyEvent*>(event);
       if (!(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) &&
           key->key() != Qt::Key_Alt && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
         input->setFocus(Qt::OtherFocusReason);
         QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), key->text(), key->isAutoRepeat(), key->count());
+        // The input's handler may run a command that waits for answers in
+        // an event loop of its own: the keys typed meanwhile are new events.
+        QEvent* const outer = std::exchange(forwarded_, &copy);
         QCoreApplication::sendEvent(input, &copy);
+        forwarded_ = outer;
         return true;
       }
     }

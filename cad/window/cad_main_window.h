@@ -106,6 +106,8 @@ class CadMainWindow : public QMainWindow {
   int appliedState_ = 0;
   bool syncing_ = false;
   bool refreshQueued_ = false;
+  // The copy of a key being handed to the command line's input.
+  QEvent* forwarded_ = nullptr;
   struct Seen {
     const DocState* active = nullptr;
     std::size_t documents = 0;
