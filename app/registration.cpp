@@ -5,7 +5,6 @@
 #include "drawing_tools/registration.h"
 #include "editing/registration.h"
 #include "inspection/registration.h"
-#include "mapcheck/poly_registration.h"
 #include "mapcheck/registration.h"
 #include "parcel_data/registration.h"
 #include "parcel_geometry/registration.h"
@@ -21,7 +20,6 @@ void RegisterAllCommands() {
   if (!shell::FirstRegistration<RegisterAllCommands>()) return;
   shell::RegisterShellCommands();
   mapcheck::RegisterMapcheckCommands();
-  mapcheck::RegisterPolylineChecks();
   survey::RegisterSurveyCommands();
   parcel_data::RegisterParcelDataCommands();
   parcel_geometry::RegisterParcelGeometryCommands();

@@ -62,6 +62,10 @@ class RunnerCommandsTest : public RunnerTest {
           return;
         }
     });
+    // Two commands whose names differ only by case: a session that spells
+    // one exactly runs that one.
+    registry.Register("test_case", [](int) { platform::MsgBox("小写"); });
+    registry.Register("TEST_CASE", [](int) { platform::MsgBox("大写"); });
     registry.Register("test_sheet", [](int) {
       if (auto sheet = platform::Current().spreadsheet->ActiveSheet(false)) {
         sheet->SetCell(1, 1, std::string("有表格"));
@@ -291,6 +295,10 @@ TEST_F(RunnerCommandsTest, EachCaseEndsWithItsStatusAndSaysWhy) {
       {"GBK settings file", "command test_setting\n", kRunDone,
        "[MsgBox] Dravik | NoIcon OK | [D:\\测绘\\CASS70] -> OK", gbkSettings},
       {"command in another case", "command TEST_Put_Text\npoint 1 2\ntext 甲\n", kRunDone, "== test_put_text"},
+      {"the exact name of two that differ by case", "command TEST_CASE\n", kRunDone,
+       "[MsgBox] Dravik | NoIcon OK | 大写 -> OK"},
+      {"the other exact name", "command test_case\n", kRunDone, "[MsgBox] Dravik | NoIcon OK | 小写 -> OK"},
+      {"neither name exactly: no guess", "command Test_Case\n", kRunFailed, "第 1 行: 未知命令 Test_Case"},
       {"form and control in another case", "show mapcheck.COMMAND3\n", kRunDone, "== show MAPcheck.Command3"},
       {"button in another case, checked before anything runs", "command test_put_text\ncommand mapcheck_commandX\n",
        kRunFailed, "第 2 行: 未知命令 mapcheck_commandX (窗体 MAPcheck 没有控件 commandX)"},

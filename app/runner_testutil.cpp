@@ -2,6 +2,7 @@
 
 #include "app/registration.h"
 #include "cad/window/sample_drawing.h"
+#include "platform/basic_text.h"
 #include "shell/commands.h"
 #include "testsupport/files.h"
 #include "testsupport/qt_app.h"
@@ -58,7 +59,7 @@ std::vector<std::string> RegisteredCommandLines() {
   RegisterAllCommands();
   std::vector<std::string> lines;
   for (const auto& name : shell::CommandRegistry::Instance().Names()) {
-    if (name.rfind("test_", 0) == 0) continue;
+    if (platform::basic::EqualsNoCase(std::string_view(name).substr(0, 5), "test_")) continue;
     const bool mouseDown = name.size() > 10 && name.compare(name.size() - 10, 10, "_MouseDown") == 0;
     if (!mouseDown)
       lines.push_back(name);

@@ -15,7 +15,8 @@
 namespace dravik::mapcheck {
 
 // Registers the seven commands; a name registered already is left as it is,
-// so calling this twice is harmless.
+// so calling this twice is harmless.  Part of RegisterMapcheckCommands, the
+// subsystem's one entry point; tests of the checks call it alone.
 void RegisterPolylineChecks();
 
 // The control names above, in that order.

@@ -120,10 +120,23 @@ TEST_F(AssistTest, OtherAnswersMoveNothing) {
 
 TEST_F(AssistTest, MissingTargetLayerKeepsTheEntity) {
   auto boundary = Coded("ASSIST", "211300");
+  auto second = Coded("ASSIST", "211300");
   doc->Layers().Item("ZBTZ")->Delete();
   user.Queue(cad::Answer::Typed("2"));
   assistfz();
   EXPECT_EQ(LayerOf(boundary), "ASSIST");
+  EXPECT_EQ(LayerOf(second), "ASSIST");
+  // The failed move is skipped and the walk goes on to its end; no layer is
+  // made behind the user's back.
+  EXPECT_EQ(Printed().back(), "OK！finish。");
+  EXPECT_THROW(doc->Layers().Item("ZBTZ"), host::HostError);
+  // With the layer back the same answer moves both: they are lines the
+  // command takes, so it was the missing layer that kept them.
+  doc->Layers().Add("ZBTZ");
+  user.Queue(cad::Answer::Typed("2"));
+  assistfz();
+  EXPECT_EQ(LayerOf(boundary), "ZBTZ");
+  EXPECT_EQ(LayerOf(second), "ZBTZ");
 }
 
 // ---- mapsxws --------------------------------------------------------------------

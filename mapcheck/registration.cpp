@@ -5,6 +5,7 @@
 #include "mapcheck/filter_selection.h"
 #include "mapcheck/mapcheck_controls.h"
 #include "mapcheck/mapcheck_dialog.h"
+#include "mapcheck/poly_registration.h"
 #include "mapcheck/qc_run.h"
 #include "shell/commands.h"
 
@@ -35,6 +36,7 @@ void RegisterMapcheckCommands() {
   add("autocad_stzh_kuantihuan", ReplaceBlock);
   add("autocad_stzh_pisxztc", CodeFileToLayers);
   add("autocad_STZH_xzd", CircleToPoint);
+  RegisterPolylineChecks();
 
   shell::DialogRegistry::Instance().Register(kMapcheckForm, [] { return new MAPcheck; });
 }

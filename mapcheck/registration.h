@@ -6,8 +6,9 @@
 namespace dravik::mapcheck {
 
 // Registers the commands of the quality control run, the attribute and
-// skeleton checks, the selections by code and text, entity marking and the
-// conversions, and the dialog "MAPcheck" (which the tools menu item
+// skeleton checks, the selections by code and text, entity marking, the
+// conversions and the polyline checks (poly_registration.h), and the dialog
+// "MAPcheck" (which the tools menu item
 // "|图形质量控制" shows).  Running it again does nothing.
 void RegisterMapcheckCommands();
 

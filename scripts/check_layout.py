@@ -23,9 +23,8 @@ import tempfile
 # files of its own folder and of those before it.
 CAD_ORDER = ["db", "geom", "dxf", "host", "command_line", "window"]
 
-# Includes that run against the layers today and are being taken out: the
-# database and the geometry still reach up into the DXF files, and the
-# database into the geometry.  Each line names the file and the include.
+# Includes that run against the layers today and are being taken out.
+# Each line names the file and the include.
 # TO BE EMPTIED: when the last one is gone this list stays empty, and a new
 # line here needs a reason written beside it.  A line no longer needed fails
 # the check, so the list only shrinks.

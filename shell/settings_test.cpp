@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/scripted.h"
 #include "shell/host/error.h"
 
@@ -29,8 +32,20 @@ TEST(MaiModSettings, NeverWrittenAndWrittenEmptyReadTheSame) {
 
 TEST(MaiModSettings, AFailureOfTheStorePassesToTheCaller) {
   platform::ScriptedPlatform ui;
-  EXPECT_THROW(MaiMod::load_ini(""), host::HostError);
-  EXPECT_THROW(MaiMod::save_ini("", "x"), host::HostError);
+  MaiMod::save_ini("QiTa5", "东莞市");
+  for (const auto& fails :
+       std::vector<std::function<void()>>{[] { MaiMod::load_ini(""); }, [] { MaiMod::save_ini("", "x"); }}) {
+    try {
+      fails();
+      ADD_FAILURE() << "an empty key reached the store";
+    } catch (const host::HostError& e) {
+      EXPECT_EQ(e.code(), host::kInvalidArgument);
+      EXPECT_STRNE(e.what(), "");
+    }
+  }
+  // The failed write stored nothing and left the other keys as they were.
+  EXPECT_EQ(ui.settings.entries().size(), 1u);
+  EXPECT_EQ(MaiMod::load_ini("qita5"), "东莞市");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // rational arithmetic from the conformal and rectifying latitudes; they
 // agree with the paper's, and gauss_kruger_oracle_test checks both that
 // the tables are the generator's and the projection against the exact one
-// by elliptic functions (GeographicLib's TransverseMercatorExact) to 0.1 µm.
+// by elliptic functions (GeographicLib's TransverseMercatorExact) to 1 µm.
 //
 // Deliberate deviations and choices:
 //   - The program used to evaluate a short series in cos²B with decimal

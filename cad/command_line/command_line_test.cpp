@@ -241,7 +241,13 @@ TEST_F(CommandLineTest, TheUndoLogKeepsItsLastStepsOnly) {
 // the newest are kept, in order.
 TEST_F(CommandLineTest, ALongRunKeepsTheLastStringsAndLinesOnly) {
   const std::size_t n = CadCommandLine::kJournalEntries + 5;
-  for (std::size_t i = 0; i < n; ++i) Send("NOSUCH" + std::to_string(i) + "\r");
+  Send("NOSUCH0\r");
+  // The reply to the first, as it reads whole: every later reply reads the
+  // same but for its number, however many lines were kept before it.
+  const std::string first = cl().Output().back();
+  const std::size_t number = first.find("NOSUCH0");
+  ASSERT_NE(number, std::string::npos) << first;
+  for (std::size_t i = 1; i < n; ++i) Send("NOSUCH" + std::to_string(i) + "\r");
   const auto& journal = cl().Journal();
   ASSERT_EQ(journal.size(), CadCommandLine::kJournalEntries);
   EXPECT_EQ(journal.front().text, "NOSUCH5\r");
@@ -249,7 +255,9 @@ TEST_F(CommandLineTest, ALongRunKeepsTheLastStringsAndLinesOnly) {
   const auto& out = cl().Output();
   EXPECT_GE(out.size(), CadCommandLine::kOutputLines);
   EXPECT_LT(out.size(), 2 * CadCommandLine::kOutputLines);
-  EXPECT_NE(out.back().find("NOSUCH" + std::to_string(n - 1)), std::string::npos) << out.back();
+  std::string last = first;
+  last.replace(number, 7, "NOSUCH" + std::to_string(n - 1));
+  EXPECT_EQ(out.back(), last);
 }
 
 // The polylines the join made of the lines and used up at once are gone

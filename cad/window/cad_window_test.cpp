@@ -2,6 +2,9 @@
 // prompts of commands that talk to the CAD through the automation API.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +179,40 @@ TEST_F(CadWindow, IdleClicksGripAndTypedTextRunsOnTheCommandLine) {
   ASSERT_FALSE(cl->Sent().empty());
   EXPECT_EQ(cl->Sent().back(), "NOSUCHCOMMAND\r");
   EXPECT_NE(History().find("NOSUCHCOMMAND"), std::string::npos);
+}
+
+// No key a hand can press, alone or held with others, ends the program,
+// whichever part of the window holds the focus; a key goes to the command
+// line once, so capitals typed with Shift arrive as typed.
+TEST_F(CadWindow, EveryKeyInEveryPartOfTheWindowReachesTheCommandLineOnce) {
+  QLineEdit* input = window().CommandLine().Input();
+  const std::vector<QWidget*> parts = {input, &window().View(), &window().Tabs(), &window().CommandLine(), &window()};
+  std::vector<Qt::Key> keys = {Qt::Key_Shift,      Qt::Key_CapsLock, Qt::Key_Control, Qt::Key_Alt,    Qt::Key_Meta,
+                               Qt::Key_Up,         Qt::Key_Down,     Qt::Key_Left,    Qt::Key_Right,  Qt::Key_PageUp,
+                               Qt::Key_PageDown,   Qt::Key_Home,     Qt::Key_End,     Qt::Key_Insert, Qt::Key_NumLock,
+                               Qt::Key_ScrollLock, Qt::Key_Pause,    Qt::Key_Print,   Qt::Key_Menu,   Qt::Key_unknown};
+  for (int f = Qt::Key_F1; f <= Qt::Key_F12; ++f) keys.push_back(static_cast<Qt::Key>(f));
+  const Qt::KeyboardModifiers held[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                                        Qt::ControlModifier | Qt::ShiftModifier};
+  for (QWidget* part : parts)
+    for (Qt::KeyboardModifiers mods : held)
+      for (Qt::Key key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, mods), release(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(part, &press);
+        QApplication::sendEvent(part, &release);
+      }
+  EXPECT_TRUE(window().isVisible());
+
+  // "LINE" typed with Shift held, as a keyboard sends capitals, into the view.
+  input->clear();
+  for (const char c : std::string("LINE")) {
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'A'), Qt::ShiftModifier, QString(QChar(c)));
+    QKeyEvent unshift(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    for (QKeyEvent* e : {&shift, &press, &unshift}) QApplication::sendEvent(&window().View(), e);
+  }
+  EXPECT_EQ(input->text().toStdString(), "LINE");
+  input->clear();
 }
 
 // A command typed on the command line asks here too: ERASE with a window.
