@@ -160,6 +160,40 @@ TEST_F(CommandLineTest, RectangleIsTheNewestEntity) {
   EXPECT_EQ(pl->points, (std::vector<Point2>{{1, 2}, {3, 2}, {3, 4}, {1, 4}}));
 }
 
+// LINE draws a line per segment until Enter; 放弃 takes the last segment
+// back, 闭合 runs back to the first point, and a relative point is taken
+// from the last one.
+TEST_F(CommandLineTest, LineDrawsASegmentPerPointUntilEnter) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<std::pair<Point2, Point2>> lines;
+  } cases[] = {
+      {"one segment", "line\r0,0\r100,50\r\r", {{{0, 0}, {100, 50}}}},
+      {"relative points", "LINE\r10,10\r@5,0\r@0,5\r\r", {{{10, 10}, {15, 10}}, {{15, 10}, {15, 15}}}},
+      {"undo the last segment", "line\r0,0\r1,0\r2,0\ru\r1,1\r\r", {{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}}},
+      {"close", "line\r0,0\r4,0\r4,3\rc\r", {{{0, 0}, {4, 0}}, {{4, 0}, {4, 3}}, {{4, 3}, {0, 0}}}},
+      {"enter at the first point draws nothing", "line\r\r", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = db().modelSpace().size();
+    Send(c.typed);
+    std::vector<std::pair<Point2, Point2>> drawn;
+    std::size_t i = 0;
+    for (const Entity& e : db().modelSpace())
+      if (i++ >= before && !e.erased()) {
+        ASSERT_EQ(e.type(), EntityType::Line);
+        const auto& l = static_cast<const Line&>(e);
+        drawn.emplace_back(l.start.xy(), l.end.xy());
+      }
+    EXPECT_EQ(drawn, c.lines);
+  }
+  // The command ended each time: the prompt is the command prompt again.
+  Send("rectang\r0,0\r1,1\r");
+  EXPECT_EQ(Newest().type(), EntityType::LwPolyline);
+}
+
 // The wipeout behind a text: the text is erased through the automation
 // interface and "undo 1 " brings it back.
 TEST_F(CommandLineTest, WipeoutFramesCornersAndUndoOfAnAutomationErase) {

@@ -1,5 +1,6 @@
 // Commands that draw new entities from picks or from entities picked:
-// RECTANG, HATCH, and the region combinations UNION, INTERSECT and SUBTRACT.
+// LINE, RECTANG, HATCH, and the region combinations UNION, INTERSECT and
+// SUBTRACT.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -12,6 +13,40 @@
 namespace dravik::cad {
 
 namespace {
+
+// Segments from point to point until Enter: 放弃 takes the last one back,
+// 闭合 draws the way back to the first point and ends.  Esc keeps what is
+// drawn, as each segment is a line of its own.
+void LineCommand(CommandContext& c) {
+  const std::optional<Point3> first = c.GetPoint("指定第一点: ", true);
+  if (!first) return;
+  std::vector<Entity*> drawn;
+  Point3 from = *first;
+  for (;;) {
+    Request r;
+    r.prompt = drawn.size() >= 2 ? "指定下一点或 [闭合(C)/放弃(U)]: " : "指定下一点或 [放弃(U)]: ";
+    r.point = true;
+    r.keywords = drawn.size() >= 2 ? Keywords{"Close", "Undo"} : Keywords{"Undo"};
+    const Reply a = c.Ask(r);
+    if (a.kind == Reply::Kind::Enter) return;
+    if (a.kind == Reply::Kind::Keyword && a.text == "Undo") {
+      if (drawn.empty()) {
+        c.Print("所有线段都已放弃。");
+        continue;
+      }
+      from = static_cast<const Line&>(*drawn.back()).start;
+      c.Erase(*drawn.back());
+      drawn.pop_back();
+      continue;
+    }
+    const Point3 to = a.kind == Reply::Kind::Keyword ? *first : a.point;
+    auto line = std::make_unique<Line>(from, to);
+    c.db().applyCurrentProperties(*line);
+    drawn.push_back(&c.Add(std::move(line)));
+    if (a.kind == Reply::Kind::Keyword) return;  // 闭合
+    from = to;
+  }
+}
 
 void RectangCommand(CommandContext& c) {
   // A first corner is required: Enter asks again.
@@ -200,6 +235,7 @@ void SubtractCommand(CommandContext& c) {
 }  // namespace
 
 void RegisterDrawCommands(CommandRegistry& r) {
+  r.Add({"LINE"}, LineCommand);
   r.Add({"RECTANG", "RECTANGLE"}, RectangCommand);
   r.Add({"HATCH", "-HATCH"}, HatchCommand);
   r.Add({"UNION"}, [](CommandContext& c) { BooleanCommand(c, 0); });
