@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "cad/command_line/lisp_vl.h"
+#include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
 #include "cad/db/kept_log.h"
 #include "cad/host/host_internal.h"
@@ -669,6 +670,7 @@ lisp::ValuePtr CadCommandLine::EvalLisp(const DocStatePtr& doc, const std::strin
 }
 
 void CadCommandLine::Execute(const DocStatePtr& doc, const std::string& text) {
+  PauseDrawingReaders();  // the drawing window's painters stop before a command may change the drawing
   AppendKeepingLast(journal_, kJournalEntries, [&](JournalEntry& entry) {
     entry.document.assign(doc->name);
     entry.text.assign(text);

@@ -251,6 +251,7 @@ class Drawing {
   void sendToBack(const std::vector<Handle>& hs);
   /// An entity's place in the draw order: greater is drawn later (0 for
   /// entities never moved).
+  bool hasDrawRanks() const { return !drawRank_.empty(); }
   long drawRank(Handle h) const {
     auto it = drawRank_.find(h);
     return it == drawRank_.end() ? 0L : it->second;

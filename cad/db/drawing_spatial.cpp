@@ -25,12 +25,17 @@ SpatialCache& Drawing::spatial() const {
 std::vector<Entity*> Drawing::query(const Box& box) const {
   std::vector<const Entity*> raw;
   spatial().query(box, raw);
-  std::vector<Entity*> out;
-  out.reserve(raw.size());
+  // Sorted by their places read once each: a sort that looked into the
+  // entities at every comparison would wait on memory for most of them.
+  std::vector<std::pair<std::uint32_t, Entity*>> placed;
+  placed.reserve(raw.size());
   for (const Entity* e : raw)
-    if (!e->erased()) out.push_back(const_cast<Entity*>(e));
-  std::sort(out.begin(), out.end(), [](const Entity* a, const Entity* b) { return a->slot_ < b->slot_; });
-  out.erase(std::unique(out.begin(), out.end()), out.end());  // an entity met by several of its parts
+    if (!e->erased()) placed.emplace_back(e->slot_, const_cast<Entity*>(e));
+  std::sort(placed.begin(), placed.end());
+  std::vector<Entity*> out;
+  out.reserve(placed.size());
+  for (const auto& [slot, e] : placed)
+    if (out.empty() || out.back() != e) out.push_back(e);  // an entity met by several of its parts
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/host_internal.h"
@@ -119,6 +120,9 @@ std::vector<std::filesystem::path> CadSession::BlockFileFolders(const DocState& 
 }
 
 void CadSession::CheckAlive() const {
+  // Every automation call passes here: the drawing window's painters stop
+  // before a call may change what they read.
+  PauseDrawingReaders();
   if (!alive_) Raise(host::kNoApplication, "AutoCAD 已关闭");
 }
 

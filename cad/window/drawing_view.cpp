@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -21,17 +23,78 @@ const QColor kSnapColor(255, 220, 0);
 constexpr double kDragPixels = 4;
 constexpr double kPickBoxHalf = 4;
 
+// A drag of the view that rests this long is painted afresh.
+constexpr int kSettleMs = 150;
+
 Point2 WorldOf(const ViewTransform& t, QPointF screen) { return t.ToWorld(screen); }
+
+bool SameView(const ViewTransform& a, const ViewTransform& b) {
+  return a.size == b.size && a.center == b.center && a.height == b.height && a.offset == b.offset;
+}
+
+// Pauses the drawing window's painters before any event that may change a
+// drawing is handled: everything but repaints, the mouse passing over
+// windows, the view's own pans and zooms, its timers and messages, and the
+// text caret's blinking.  Installed on the application once.
+class PainterGuard : public QObject {
+ public:
+  static void Install() {
+    static PainterGuard* guard = nullptr;
+    if (guard || !QCoreApplication::instance()) return;
+    guard = new PainterGuard(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(guard);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!Harmless(watched, event)) PauseDrawingReaders();
+    return false;
+  }
+
+ private:
+  explicit PainterGuard(QObject* parent) : QObject(parent) {}
+  static bool Harmless(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+      case QEvent::Paint:
+      case QEvent::UpdateRequest:
+      case QEvent::UpdateLater:
+      case QEvent::MouseMove:
+      case QEvent::HoverMove:
+      case QEvent::HoverEnter:
+      case QEvent::HoverLeave:
+      case QEvent::Enter:
+      case QEvent::Leave:
+        return true;
+      case QEvent::Wheel:
+      case QEvent::MetaCall:
+        return qobject_cast<DrawingView*>(watched) != nullptr;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+        return qobject_cast<DrawingView*>(watched) && static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton;
+      case QEvent::Timer:
+        return (watched->parent() && qobject_cast<DrawingView*>(watched->parent())) ||
+               watched->inherits("QWidgetLineControl");
+      default:
+        return false;
+    }
+  }
+};
 
 }  // namespace
 
-DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
+DrawingView::DrawingView(QWidget* parent) : QWidget(parent), settle_(new QTimer(this)) {
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);  // keys belong to the command line
   setCursor(Qt::CrossCursor);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 150);
+  settle_->setSingleShot(true);
+  settle_->setInterval(kSettleMs);
+  connect(settle_, &QTimer::timeout, this, &DrawingView::StartRender);
+  PainterGuard::Install();
 }
+
+DrawingView::~DrawingView() { DropRender(); }
 
 void DrawingView::SetDocument(DocStatePtr doc) {
   if (doc == doc_) return;
@@ -45,6 +108,8 @@ void DrawingView::SetDocument(DocStatePtr doc) {
   pending_.clear();
   windowStart_.reset();
   snap_.reset();
+  DropRender();
+  picture_ = QImage();  // another drawing's picture is no sketch of this one
   renderer_.Images().Clear();
   Refresh();
 }
@@ -69,7 +134,7 @@ void DrawingView::SetCornerBase(std::optional<Point2> base) {
 }
 
 void DrawingView::Refresh() {
-  dirty_ = true;
+  ++state_;
   update();
 }
 
@@ -145,7 +210,23 @@ void DrawingView::SetTransform(const ViewTransform& t) {
   emit viewChanged();
 }
 
-QImage DrawingView::Snapshot() { return grab().toImage(); }
+QImage DrawingView::Snapshot() {
+  const ViewTransform t = Transform();
+  if (!Current(t)) {
+    if (!doc_ || doc_->closed) {
+      StartRender();
+    } else {
+      if (render_ && (!SameView(render_->View(), t) || renderState_ != state_)) DropRender();
+      if (!render_) {
+        render_ = std::make_unique<ViewRender>(doc_->db(), t, OptionsNow(), kBackground, renderer_.Images());
+        renderState_ = state_;
+      }
+      render_->Finish();
+      Adopt();
+    }
+  }
+  return grab().toImage();
+}
 
 std::optional<SnapPoint> DrawingView::SnapAt(QPointF screen) const {
   if (!doc_ || doc_->closed || (mode_ != Mode::Point && mode_ != Mode::Corner)) return std::nullopt;
@@ -162,32 +243,129 @@ void DrawingView::UpdateSnap() { snap_ = cursor_ ? SnapAt(*cursor_) : std::nullo
 
 // --- painting ------------------------------------------------------------------
 
-void DrawingView::RenderCache() {
-  cache_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-  cache_.fill(kBackground);
-  cachedTransform_ = Transform();
-  dirty_ = false;
-  if (!doc_ || doc_->closed) return;
+RenderOptions DrawingView::OptionsNow() const {
   RenderOptions options;
   options.background = kBackground;
   options.highlighted.insert(doc_->highlighted.begin(), doc_->highlighted.end());
   options.highlighted.insert(pending_.begin(), pending_.end());
   options.gripped.insert(doc_->pickfirst.begin(), doc_->pickfirst.end());
   if (!doc_->fullName.empty()) options.drawingFolder = std::filesystem::path(doc_->fullName).parent_path().string();
-  const std::vector<Entity*> order = DrawOrder(*doc_);
-  options.drawOrder = &order;
   options.wipeoutFrames = doc_->wipeoutFrames;
   options.imageFrame = doc_->imageFrame;
-  QPainter painter(&cache_);
-  renderer_.Render(painter, doc_->db(), cachedTransform_, options);
+  return options;
+}
+
+bool DrawingView::Current(const ViewTransform& t) const {
+  return !picture_.isNull() && pictureState_ == state_ && SameView(pictureView_, t);
+}
+
+bool DrawingView::PictureCurrent() const { return !render_ && Current(Transform()); }
+
+void DrawingView::DropRender() {
+  if (!render_) return;
+  render_.reset();  // stops its workers
+  RemoveDrawingReader(this);
+}
+
+void DrawingView::Pause() {
+  if (!render_ || !render_->Running()) return;
+  render_->Pause();
+  RemoveDrawingReader(this);
+  // It goes on once the event that paused it has been handled.
+  if (!startQueued_) {
+    startQueued_ = true;
+    QMetaObject::invokeMethod(this, &DrawingView::StartRender, Qt::QueuedConnection);
+  }
+}
+
+void DrawingView::ScheduleRender() {
+  if (panFrom_) {
+    // A drag paints afresh when it rests or ends; the picture of a view
+    // already left is of no use.
+    if (render_ && !SameView(render_->View(), Transform())) DropRender();
+    settle_->start();
+    return;
+  }
+  if (startQueued_) return;
+  startQueued_ = true;
+  // After this paint has reached the screen.
+  QMetaObject::invokeMethod(this, &DrawingView::StartRender, Qt::QueuedConnection);
+}
+
+void DrawingView::StartRender() {
+  startQueued_ = false;
+  const ViewTransform t = Transform();
+  if (!doc_ || doc_->closed) {
+    DropRender();
+    picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    picture_.fill(kBackground);
+    pictureView_ = t;
+    pictureState_ = state_;
+    update();
+    return;
+  }
+  if (Current(t)) {
+    DropRender();
+    return;
+  }
+  if (render_ && (!SameView(render_->View(), t) || renderState_ != state_)) DropRender();
+  if (!render_) {
+    render_ = std::make_unique<ViewRender>(doc_->db(), t, OptionsNow(), kBackground, renderer_.Images());
+    renderState_ = state_;
+  }
+  if (render_->Done()) {
+    Adopt();
+    return;
+  }
+  // The workers may read while this thread takes input only where nothing
+  // changes the drawing without pausing them first: the program's own
+  // event loop, or the one a prompt of the drawing window waits in.
+  const int level = QThread::currentThread()->loopLevel();
+  if (level != 1 && (promptLoopLevel_ == 0 || level != promptLoopLevel_)) {
+    render_->Finish();
+    Adopt();
+    return;
+  }
+  if (render_->Running()) return;
+  AddDrawingReader(this);
+  ViewRender* const started = render_.get();
+  render_->Start([this, started] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, started] {
+          if (render_.get() == started && render_->Done()) Adopt();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void DrawingView::Adopt() {
+  if (!render_) return;
+  render_->Pause();  // the workers have ended; their threads are joined
+  RemoveDrawingReader(this);
+  picture_ = render_->Picture();
+  pictureView_ = render_->View();
+  pictureState_ = renderState_;
+  render_.reset();
+  update();
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
   const ViewTransform t = Transform();
-  if (dirty_ || cache_.size() != size() || t.center != cachedTransform_.center || t.height != cachedTransform_.height)
-    RenderCache();
   QPainter p(this);
-  p.drawImage(0, 0, cache_);
+  if (Current(t)) {
+    p.drawImage(0, 0, picture_);
+  } else {
+    // The last picture, moved and scaled to the view, until the new one is
+    // whole.
+    p.fillRect(rect(), kBackground);
+    if (!picture_.isNull() && pictureView_.PixelsPerUnit() > 0) {
+      const double k = t.PixelsPerUnit() / pictureView_.PixelsPerUnit();
+      const QPointF corner = t.ToScreen(pictureView_.ToWorld({0, 0}));
+      p.drawImage(QRectF(corner, QSizeF(picture_.size()) * k), picture_);
+    }
+    ScheduleRender();
+  }
   PaintOverlay(p);
 }
 
@@ -252,7 +430,6 @@ void DrawingView::PaintOverlay(QPainter& p) {
 void DrawingView::resizeEvent(QResizeEvent* event) {
   if (doc_ && !doc_->closed)
     if (auto session = doc_->session.lock()) session->screenSize = {double(width()), double(height())};
-  dirty_ = true;
   QWidget::resizeEvent(event);
   // A command's view (the window maximised as the command connected, then
   // zoomed) keeps its centre in the free part as the view takes its size.
@@ -318,6 +495,8 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
 void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
     panFrom_.reset();
+    settle_->stop();
+    if (!Current(Transform())) ScheduleRender();
     return;
   }
   // A window dragged out from its first corner ends where the button is let go.

@@ -9,21 +9,38 @@
 // first corner to the second (left to right a window, right to left a
 // crossing), given by two clicks or by dragging.  A right click is Enter.
 // The view only reports what was picked; the prompt decides what to do.
+//
+// Painting keeps up with the hand: the view keeps the last whole picture
+// it made and, the moment the view moves or the drawing changes, shows it
+// moved and scaled to the new view while worker threads paint the new one
+// (view_render.h), which replaces it once whole.  A drag of the view paints
+// nothing new until the mouse rests or lets go.  The workers read the
+// drawing while the program's thread takes input: the view is a reader of
+// the drawing (drawing_readers.h), paused by anything that may change it
+// and going on afterwards.  Where the program's thread is inside something
+// else's event loop (a dialog of a command), the view waits for its
+// workers instead.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "cad/db/drawing_readers.h"
 #include "cad/host/host_session.h"
 #include "cad/host/object_snap.h"
 #include "cad/window/drawing_renderer.h"
+#include "cad/window/view_render.h"
 #include "cad/window/view_transform.h"
+
+class QTimer;
 
 namespace dravik::cad {
 
-class DrawingView : public QWidget {
+class DrawingView : public QWidget, public DrawingReader {
   Q_OBJECT
 
  public:
@@ -37,6 +54,7 @@ class DrawingView : public QWidget {
   };
 
   explicit DrawingView(QWidget* parent = nullptr);
+  ~DrawingView() override;
 
   void SetDocument(DocStatePtr doc);
   const DocStatePtr& Document() const { return doc_; }
@@ -59,8 +77,19 @@ class DrawingView : public QWidget {
   // dialogs) covers, until the user moves the view.
   void CentreInFreePart();
   // What the view shows, painted into an image of its size (for tests and
-  // the developer's screenshots).
+  // the developer's screenshots): the picture of the view as it is now,
+  // finished first if it is still being painted.
   QImage Snapshot();
+  // Whether the view shows the whole picture of its view and drawing as
+  // they are (nothing still being painted, nothing moved or scaled).
+  bool PictureCurrent() const;
+  // The event loop whose events answer the prompt being asked (its level,
+  // 0 for none): the command waits there, so that the view paints on
+  // worker threads while it does, as it does at the program's own loop.
+  void SetPromptLoopLevel(int level) { promptLoopLevel_ = level; }
+
+  // --- DrawingReader ---
+  void Pause() override;
   // The running object snap under a screen position (Point and Corner
   // prompts), as the prompt will apply it.
   std::optional<SnapPoint> SnapAt(QPointF screen) const;
@@ -88,7 +117,17 @@ class DrawingView : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
-  void RenderCache();
+  // The picture of the view as it is now is being made or is shown.
+  bool Current(const ViewTransform& t) const;
+  // Asks for the picture of the view as it is: at once, or when a drag of
+  // the view rests.
+  void ScheduleRender();
+  // Makes or goes on with the picture of the view as it is.
+  void StartRender();
+  // The render's picture is whole: it is shown.
+  void Adopt();
+  void DropRender();
+  RenderOptions OptionsNow() const;
   void PaintOverlay(QPainter& p);
   void SetTransform(const ViewTransform& t);
   void FinishWindow(QPointF second);
@@ -97,9 +136,17 @@ class DrawingView : public QWidget {
   DocStatePtr doc_;
   Mode mode_ = Mode::Idle;
   DrawingRenderer renderer_;
-  QImage cache_;
-  bool dirty_ = true;
-  ViewTransform cachedTransform_;
+  // The last whole picture, the view and drawing state it shows; the one
+  // being made.  The state counts Refresh calls.
+  QImage picture_;
+  ViewTransform pictureView_;
+  std::uint64_t pictureState_ = 0;
+  std::uint64_t state_ = 1;
+  std::unique_ptr<ViewRender> render_;
+  std::uint64_t renderState_ = 0;
+  bool startQueued_ = false;
+  QTimer* settle_;
+  int promptLoopLevel_ = 0;
   std::vector<Handle> pending_;
   std::optional<Point2> cornerBase_;
   std::optional<QPointF> windowStart_;  // first corner of a selection window

@@ -7,6 +7,7 @@ namespace dravik::cad {
 
 const QImage& ImageCache::Get(const std::string& path, double screenPixelsPerPixel, int& scale) {
   static const QImage kNone;
+  std::lock_guard lock(mutex_);
   Entry& entry = entries_[path];
   if (!entry.tried) {
     entry.tried = true;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -31,20 +32,25 @@ struct RenderOptions {
 
 // Images read from disk, kept with copies reduced by powers of two so that a
 // large tile seen from afar is not scaled down from full size at each paint.
+// Painters on several threads share it.
 class ImageCache {
  public:
   // The picture of a file (null image when it cannot be read), reduced so
   // that about `screenPixelsPerPixel` screen pixels fall on a pixel.
   // `scale` receives the reduction (1, 2, 4, ...).
   const QImage& Get(const std::string& path, double screenPixelsPerPixel, int& scale);
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+  }
 
  private:
   struct Entry {
     bool tried = false;
     std::map<int, QImage> levels;  // reduction -> picture
   };
-  std::map<std::string, Entry> entries_;
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;  // entries stay where they are until Clear
 };
 
 }  // namespace dravik::cad

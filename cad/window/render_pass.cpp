@@ -11,34 +11,87 @@
 namespace dravik::cad::render {
 
 void Pass::Run() {
-  p_.save();
-  p_.setRenderHint(QPainter::Antialiasing, false);
-  const Box visible = view_.VisibleBox();
-  std::vector<Entity*> found = d_.query(visible);
-  if (opt_.drawOrder) {
+  const std::vector<const Entity*> list = Visible(d_, view_, opt_);
+  DrawRange(list, 0, list.size());
+  DrawGripsOf(list);
+}
+
+std::vector<const Entity*> Pass::Visible(const Drawing& d, const ViewTransform& v, const RenderOptions& o) {
+  std::vector<Entity*> found = d.query(v.VisibleBox());  // in model space order
+  std::vector<const Entity*> out;
+  out.reserve(found.size());
+  if (o.drawOrder) {
     // The caller's order, kept to the entities that meet the view.
     std::unordered_set<const Entity*> meets(found.begin(), found.end());
-    found.clear();
-    for (Entity* e : *opt_.drawOrder)
-      if (meets.count(e)) found.push_back(e);
+    for (const Entity* e : *o.drawOrder)
+      if (meets.count(e)) out.push_back(e);
+  } else {
+    // The drawing's draw order: model space order, moved by the entities'
+    // ranks in its sort table (most have none).
+    const bool ranked = d.hasDrawRanks() && std::any_of(found.begin(), found.end(),
+                                                        [&](const Entity* e) { return d.drawRank(e->handle) != 0; });
+    if (!ranked) {
+      out.assign(found.begin(), found.end());
+    } else {
+      std::vector<std::pair<long, std::size_t>> keys;
+      keys.reserve(found.size());
+      for (std::size_t i = 0; i < found.size(); ++i) keys.emplace_back(d.drawRank(found[i]->handle), i);
+      std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& k : keys) out.push_back(found[k.second]);
+    }
   }
+  std::erase_if(out, [](const Entity* e) { return e->erased() || e->paperSpace; });
+  return out;
+}
+
+std::size_t Pass::DrawRange(const std::vector<const Entity*>& list, std::size_t from, std::size_t to,
+                            const std::atomic<bool>* stop) {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, false);
   Ctx top;
   top.toScreen = view_.WorldToScreen();
-  std::vector<const Entity*> withGrips;
-  for (Entity* e : found) {
-    if (e->erased() || e->paperSpace) continue;
+  const bool marks = !opt_.highlighted.empty() || !opt_.gripped.empty();
+  std::size_t i = from;
+  for (; i < to; ++i) {
+    if (stop && (i & 15) == 0 && stop->load(std::memory_order_relaxed)) break;
+    const Entity* e = list[i];
+    if (!marks) {
+      Draw(*e, top);
+      continue;
+    }
     Ctx ctx = top;
-    ctx.highlight = opt_.highlighted.count(e->handle) || opt_.gripped.count(e->handle);
     ctx.gripped = opt_.gripped.count(e->handle) > 0;
+    ctx.highlight = ctx.gripped || opt_.highlighted.count(e->handle);
     Draw(*e, ctx);
-    if (ctx.gripped) withGrips.push_back(e);
   }
-  for (const Entity* e : withGrips) DrawGrips(*e, top.toScreen);
+  p_.restore();
+  return i;
+}
+
+void Pass::DrawGripsOf(const std::vector<const Entity*>& list) {
+  if (opt_.gripped.empty()) return;
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  const QTransform t = view_.WorldToScreen();
+  for (const Entity* e : list)
+    if (opt_.gripped.count(e->handle)) DrawGrips(*e, t);
   p_.restore();
 }
 
+const Layer* Pass::LayerNamed(const Name& name) const {
+  auto [it, added] = layers_.try_emplace(&name.str(), nullptr);
+  if (added) it->second = d_.layers().find(std::string_view(name));
+  return it->second;
+}
+
+const Linetype* Pass::LinetypeNamed(const Name& name) const {
+  auto [it, added] = linetypes_.try_emplace(&name.str(), nullptr);
+  if (added) it->second = d_.linetypes().find(std::string_view(name));
+  return it->second;
+}
+
 const Layer* Pass::EffectiveLayer(const Entity& e, const Ctx& ctx) const {
-  return d_.layers().find(ctx.inBlock && e.layer == Name("0") ? ctx.blockLayer : e.layer);
+  return LayerNamed(ctx.inBlock && e.layer == names::zero() ? ctx.blockLayer : e.layer);
 }
 
 bool Pass::Shown(const Entity& e, const Ctx& ctx) const {
@@ -46,12 +99,12 @@ bool Pass::Shown(const Entity& e, const Ctx& ctx) const {
   // A block reference on a layer that is off still shows what lies on
   // other layers in its block (DrawBlockEntities hides its layer-0 part).
   const bool reference = e.type() == EntityType::Insert;
-  if (ctx.inBlock && e.layer == Name("0")) {
+  if (ctx.inBlock && e.layer == names::zero()) {
     if (ctx.blockLayerOff && !reference) return false;
-    const Layer* l = d_.layers().find(ctx.blockLayer);
+    const Layer* l = LayerNamed(ctx.blockLayer);
     return !l || !l->frozen();
   }
-  const Layer* l = d_.layers().find(e.layer);
+  const Layer* l = LayerNamed(e.layer);
   return !l || ((reference || !l->off) && !l->frozen());
 }
 
@@ -74,10 +127,11 @@ QColor Pass::ColorOf(const Entity& e, const Ctx& ctx) const {
 }
 
 Name Pass::LinetypeNameOf(const Entity& e, const Ctx& ctx) const {
-  if (e.linetype.sameNoCase("ByBlock")) return ctx.inBlock ? ctx.byBlockLinetype : Name("Continuous");
+  static const Name continuous("Continuous");
+  if (e.linetype.sameNoCase("ByBlock")) return ctx.inBlock ? ctx.byBlockLinetype : continuous;
   if (e.linetype.sameNoCase("ByLayer") || e.linetype.empty()) {
     const Layer* l = EffectiveLayer(e, ctx);
-    return l ? l->linetype : Name("Continuous");
+    return l ? l->linetype : continuous;
   }
   return e.linetype;
 }
@@ -86,7 +140,7 @@ Look Pass::LookOf(const Entity& e, const Ctx& ctx, double pixelsPerUnit) const {
   Look look;
   look.color = ColorOf(e, ctx);
   look.highlight = ctx.highlight;
-  const Linetype* lt = d_.linetypes().find(LinetypeNameOf(e, ctx));
+  const Linetype* lt = LinetypeNamed(LinetypeNameOf(e, ctx));
   if (!lt || lt->dashes.empty()) return look;
   const double k = ltscale_ * (e.linetypeScale > 0 ? e.linetypeScale : 1) * pixelsPerUnit;
   double total = 0;
@@ -148,12 +202,30 @@ void Pass::Stroke(const std::vector<QPointF>& pts, const Look& look) {
   if (!Meets(pts)) return;
   p_.setPen(PenOf(look));
   p_.setBrush(Qt::NoBrush);
-  double pathLength = 0;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) pathLength += Length(pts[i + 1] - pts[i]);
-  double patternLength = 0;
-  for (double dash : look.dashes) patternLength += std::abs(dash);
-  if (look.dashes.empty() || look.highlight || pathLength / patternLength > 20000) {
-    p_.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+  bool solid = look.dashes.empty() || look.highlight;
+  if (!solid) {
+    double pathLength = 0;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) pathLength += Length(pts[i + 1] - pts[i]);
+    double patternLength = 0;
+    for (double dash : look.dashes) patternLength += std::abs(dash);
+    solid = pathLength / patternLength > 20000;
+  }
+  if (solid) {
+    if (look.width > 1.5 || pts.size() < 3) {
+      p_.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+      return;
+    }
+    // A line of one pixel: vertices closer than a pixel's part to the last
+    // one kept change nothing that shows (a contour seen from afar).
+    std::vector<QPointF> kept;
+    kept.reserve(pts.size());
+    kept.push_back(pts.front());
+    for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+      const QPointF d = pts[i] - kept.back();
+      if (d.x() * d.x() + d.y() * d.y() >= kFinestStepPixels * kFinestStepPixels) kept.push_back(pts[i]);
+    }
+    kept.push_back(pts.back());
+    p_.drawPolyline(kept.data(), static_cast<int>(kept.size()));
     return;
   }
   std::vector<QLineF> lines;
@@ -166,6 +238,17 @@ void Pass::Stroke(const std::vector<QPointF>& pts, const Look& look) {
 void Pass::Dot(QPointF at, QColor color) {
   p_.setPen(QPen(color, 0));
   p_.drawPoint(at);
+}
+
+bool Pass::Speck(const Box& box, const QTransform& t, QColor color) {
+  // The box's screen size, from its sides through the transform's columns.
+  const double w = box.max.x - box.min.x, h = box.max.y - box.min.y;
+  const double sx = w * std::abs(t.m11()) + h * std::abs(t.m21()), sy = w * std::abs(t.m12()) + h * std::abs(t.m22());
+  if (!(sx < kSpeckPixels && sy < kSpeckPixels)) return false;
+  const QPointF c = t.map(QPointF((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2));
+  if (c.x() < -1 || c.y() < -1 || c.x() > view_.size.width() + 1 || c.y() > view_.size.height() + 1) return true;
+  Dot(c, color);
+  return true;
 }
 
 bool Pass::Meets(const std::vector<QPointF>& pts) const {
@@ -315,6 +398,12 @@ void Pass::Draw(const Entity& e, const Ctx& ctx) {
 void Pass::DrawLwPolyline(const LwPolyline& pl, const Ctx& ctx) {
   const QTransform& t = ctx.toScreen;
   const double ppu = ScaleOf(t);
+  if (!pl.hasWidths() && pl.constantWidth * ppu <= 1.5 && IsZAxis(pl.extrusion) && !ctx.highlight &&
+      !pl.points.empty() && std::all_of(pl.bulges.begin(), pl.bulges.end(), [](double b) { return b == 0; })) {
+    Box box;
+    for (const Point2& q : pl.points) box.extend(q);
+    if (Speck(box, t, ColorOf(pl, ctx))) return;
+  }
   Look look = LookOf(pl, ctx, ppu);
   if (!pl.hasWidths()) {
     look.width = pl.constantWidth * ppu;

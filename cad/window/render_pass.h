@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,11 @@ constexpr double kArcTolerancePixels = 0.3;
 // A linetype whose pattern repeats within fewer pixels than this is drawn
 // solid, as the CAD does when dashes would merge.
 constexpr double kFinestPatternPixels = 3;
+// A one-pixel line keeps no vertex nearer than this to the last one kept.
+constexpr double kFinestStepPixels = 0.5;
+// A line or outline whose box is smaller than this on the screen either way
+// is a dot at its middle.
+constexpr double kSpeckPixels = 1.5;
 constexpr int kMaxBlockDepth = 16;
 constexpr double kGripHalf = 3.5;
 
@@ -141,8 +147,24 @@ class Pass {
 
   void Run();
 
+  // What meets the view, back to front: the caller's order, else the
+  // drawing's (model space order, then its draw order table).
+  static std::vector<const Entity*> Visible(const Drawing& d, const ViewTransform& v, const RenderOptions& o);
+  // Draws list[from, to) and returns where it ended: at `to`, or earlier
+  // once `stop` is set (checked between entities).
+  std::size_t DrawRange(const std::vector<const Entity*>& list, std::size_t from, std::size_t to,
+                        const std::atomic<bool>* stop = nullptr);
+  // The grips of the gripped ones among `list`, over everything else.
+  void DrawGripsOf(const std::vector<const Entity*>& list);
+
  private:
   // --- properties -----------------------------------------------------------
+
+  // Layers and linetypes by the names entities carry, each looked up once
+  // a pass (the tables' own memory of names is not to be touched by the
+  // painters' threads).
+  const Layer* LayerNamed(const Name& name) const;
+  const Linetype* LinetypeNamed(const Name& name) const;
 
   const Layer* EffectiveLayer(const Entity& e, const Ctx& ctx) const;
 
@@ -170,6 +192,11 @@ class Pass {
   void Stroke(const std::vector<QPointF>& pts, const Look& look);
 
   void Dot(QPointF at, QColor color);
+
+  // Draws a dot for an entity whose box (local coordinates of `t`) shows
+  // smaller than kSpeckPixels either way, and says whether it did (a box
+  // off the view counts as drawn).
+  bool Speck(const Box& box, const QTransform& t, QColor color);
 
   // Whether a piece in screen pixels can be seen at all (a cheap cull for
   // the pieces of blocks and long polylines).
@@ -251,6 +278,8 @@ class Pass {
   int pdmode_ = 0;
   double pdsize_ = 0;
   std::unordered_map<const BlockDef*, bool> cyclic_;
+  mutable std::unordered_map<const std::string*, const Layer*> layers_;
+  mutable std::unordered_map<const std::string*, const Linetype*> linetypes_;
 };
 
 }  // namespace dravik::cad::render

@@ -62,7 +62,7 @@ Ctx Pass::InnerOf(const Entity& ref, const Ctx& ctx, const QTransform& blockToPa
   inner.inBlock = true;
   const Layer* refLayer = EffectiveLayer(ref, ctx);
   inner.blockLayer = refLayer ? refLayer->name : ref.layer;
-  inner.blockLayerOff = (refLayer && refLayer->off) || (ctx.inBlock && ref.layer == Name("0") && ctx.blockLayerOff);
+  inner.blockLayerOff = (refLayer && refLayer->off) || (ctx.inBlock && ref.layer == names::zero() && ctx.blockLayerOff);
   inner.byBlockColor = ColorOf(ref, ctx);
   inner.byBlockLinetype = LinetypeNameOf(ref, ctx);
   inner.depth = ctx.depth + 1;

@@ -126,6 +126,17 @@ QFont TextFont() {
 
 void Pass::DrawText(const Text& text, const Ctx& ctx) {
   if (text.text.empty()) return;
+  // A text lower than a pixel is not drawn (DrawRun): most of a sheet seen
+  // whole, known here before its box is measured.  The box's height side is
+  // the text's height leant by its oblique angle (an aligned text's height
+  // follows its width), and no side grows by more than the transform's
+  // Frobenius norm.
+  if (text.halign != TextHAlign::Aligned) {
+    const QTransform& m = ctx.toScreen;
+    const double norm = std::sqrt(m.m11() * m.m11() + m.m12() * m.m12() + m.m21() * m.m21() + m.m22() * m.m22());
+    const double lean = std::abs(std::cos(degToRad(text.oblique)));
+    if (lean > 0.1 && std::abs(text.height) / lean * norm < 1) return;
+  }
   const std::string shown = PlainText(text.text);
   auto box = textBox(text);
   const QTransform& t = ctx.toScreen;

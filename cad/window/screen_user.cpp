@@ -1,6 +1,7 @@
 #include "cad/window/screen_user.h"
 
 #include <QEventLoop>
+#include <QThread>
 #include <algorithm>
 
 #include "cad/command_line/command_line.h"
@@ -82,7 +83,12 @@ Answer ScreenUser::Ask(PromptKind kind, const std::string& prompt) {
   QEventLoop loop;
   loop_ = &loop;
   emit promptShown(static_cast<int>(kind), QString::fromStdString(prompt));
+  // The command waits in this loop: the view may paint on its workers.
+  view_.SetPromptLoopLevel(QThread::currentThread()->loopLevel() + 1);
   if (!answer_) loop.exec();
+  view_.SetPromptLoopLevel(0);
+  // The command goes on and may change the drawing.
+  PauseDrawingReaders();
   loop_ = nullptr;
 
   view_.SetMode(DrawingView::Mode::Idle);

@@ -1,0 +1,107 @@
+// Painting the drawing view of the CASS-style sheet (about 120,000
+// entities) into an offscreen picture of the drawing window's size
+// (1200 x 820), as the window paints it: the entities that meet the view
+// found through the spatial index, painted back to front by worker
+// threads onto layers laid over the background.
+//
+//   extents   the whole sheet, the view a drawing opens with
+//   tenth     a zoom to a tenth of the sheet's height about its middle
+//   pan       the tenth moved by 120 pixels, a step of a pan
+// each with the workers the window uses (threads:0) and on one thread
+// (threads:1).  Counters: entities painted.
+//
+// Goal: the window's finished view within 30 ms of the input at the
+// extents (the median of a wheel notch's), so a paint of the extents well
+// under that on a quiet machine.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <memory>
+
+#include "bench/cass_sheet.h"
+#include "cad/window/view_render.h"
+
+namespace {
+
+using namespace dravik;
+using namespace dravik::cad;
+
+struct Sheet {
+  std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<Drawing> drawing;
+  ViewTransform extents;
+  Sheet() {
+    if (!QGuiApplication::instance()) {
+      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+      static int argc = 1;
+      static char name[] = "render_bench";
+      static char* argv[] = {name, nullptr};
+      app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    drawing = bench::makeCassDrawing(1);
+    const Box box = drawing->extents();
+    extents.size = QSize(1200, 820);
+    extents.center = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};
+    extents.height = std::max(box.max.y - box.min.y, (box.max.x - box.min.x) * 820 / 1200) * 1.02;
+  }
+};
+
+Sheet& TheSheet() {
+  static Sheet sheet;
+  return sheet;
+}
+
+void Paint(benchmark::State& state, ViewTransform view) {
+  Sheet& sheet = TheSheet();
+  ImageCache images;
+  RenderOptions options;
+  std::size_t entities = 0;
+  for (auto _ : state) {
+    ViewRender r(*sheet.drawing, view, options, QColor(0, 0, 0), images, static_cast<int>(state.range(0)));
+    r.Finish();
+    QImage picture = r.Picture();
+    benchmark::DoNotOptimize(picture.constBits());
+    entities = r.Entities();
+  }
+  state.counters["entities"] = static_cast<double>(entities);
+}
+
+void BM_ViewExtents(benchmark::State& state) { Paint(state, TheSheet().extents); }
+
+ViewTransform Tenth() {
+  ViewTransform v = TheSheet().extents;
+  v.height /= 10;
+  return v;
+}
+
+void BM_ViewTenth(benchmark::State& state) { Paint(state, Tenth()); }
+
+void BM_ViewPanStep(benchmark::State& state) {
+  ViewTransform v = Tenth();
+  v.PanBy({120, 0});
+  Paint(state, v);
+}
+
+BENCHMARK(BM_ViewExtents)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ViewTenth)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ViewPanStep)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The drawing view keeps up with the hand: a pan drag and a wheel zoom
+// answer at once with the last picture moved or scaled, and once the view
+// rests it shows what a fresh paint of that view shows, nothing stale and
+// nothing missing.  The view paints on worker threads while an event loop
+// runs, as the program's does.
+#include "cad/window/drawing_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+#include <random>
+
+#include "cad/db/entities.h"
+#include "cad/window/view_render.h"
+#include "cad/window/window_testutil.h"
+#include "testsupport/qt_app.h"
+
+namespace dravik::cad {
+namespace {
+
+// A sheet of houses, elevation points and their texts, contours and names,
+// dense enough that a paint of it takes a while.
+DocStatePtr Sheet() {
+  auto doc = std::make_shared<DocState>();
+  doc->drawing = std::make_unique<Drawing>();
+  Drawing& d = *doc->drawing;
+  for (const char* l : {"JMD", "GCD", "DGX", "ZJ"}) d.addLayer(l);
+  d.layers().find("DGX")->color = 3;
+  d.layers().find("JMD")->color = 1;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0, 1000);
+  for (int i = 0; i < 6000; ++i) {
+    auto p = std::make_unique<LwPolyline>();
+    p->layer = "JMD";
+    const double x = u(rng), y = u(rng);
+    p->points = {{x, y}, {x + 8, y}, {x + 8, y + 6}, {x, y + 6}};
+    p->closed = true;
+    d.add(std::move(p));
+    auto t = std::make_unique<Text>();
+    t->layer = i % 2 ? "GCD" : "ZJ";
+    t->insertion = {u(rng), u(rng), 0};
+    t->height = 2 + i % 3;
+    t->rotation = i % 90;
+    t->text = i % 2 ? "12.34" : "张家村";
+    d.add(std::move(t));
+    d.add(std::make_unique<PointEntity>(Point3{u(rng), u(rng), 0}));
+  }
+  for (int i = 0; i < 200; ++i) {
+    auto c = std::make_unique<LwPolyline>();
+    c->layer = "DGX";
+    const double x = u(rng), y = u(rng), r = 20 + i % 150;
+    for (int k = 0; k < 180; ++k)
+      c->points.push_back(
+          {x + r * std::cos(k * kPi / 90), y + r * (1 + 0.2 * std::sin(k * kPi / 18)) * std::sin(k * kPi / 90)});
+    c->closed = true;
+    d.add(std::move(c));
+  }
+  doc->viewCenter = {500, 500};
+  doc->viewHeight = 1040;
+  return doc;
+}
+
+class DrawingViewPaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::EnsureQtApp();
+    doc = Sheet();
+    view = std::make_unique<DrawingView>();
+    view->resize(600, 400);
+    view->SetDocument(doc);
+    view->show();
+  }
+
+  // Runs an event loop of its own (where the view paints on its workers,
+  // as at the program's loop) until `done`, doing `step` at every turn.
+  bool RunUntil(const std::function<bool()>& done, const std::function<void()>& step = {}) {
+    QEventLoop loop;
+    QTimer turn;
+    QElapsedTimer clock;
+    clock.start();
+    bool reached = false;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+      if (step) step();
+      if (done()) reached = true;
+      if (reached || clock.elapsed() > 60000) loop.quit();
+    });
+    turn.start(1);
+    loop.exec();
+    return reached;
+  }
+
+  // What the view shows as it is, without the cursor's pick box.
+  QImage Shown() {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.get(), &leave);
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  // A fresh paint of the view the view has now.
+  QImage Fresh() {
+    ImageCache images;
+    RenderOptions options;
+    return RenderView(doc->db(), view->Transform(), options, QColor(0, 0, 0), images)
+        .convertToFormat(QImage::Format_RGB32);
+  }
+
+  DocStatePtr doc;
+  std::unique_ptr<DrawingView> view;
+};
+
+TEST_F(DrawingViewPaint, ADragShowsTheLastPictureMovedAndRestsOnAFreshOne) {
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  const QImage before = Shown();
+  ASSERT_EQ(before, Fresh());
+  ASSERT_GT(CountPixels(before, before.rect(), NotBackground), 1000);
+
+  // Each move of the drag is shown at once, in the same turn of the event
+  // loop: the last picture moved by the mouse, nothing painted afresh.
+  const QPoint start(300, 200);
+  QTest::mousePress(view.get(), Qt::MiddleButton, Qt::NoModifier, start);
+  for (int k = 1; k <= 8; ++k) {
+    const QPoint to = start + QPoint(9 * k, 4 * k);
+    QTest::mouseMove(view.get(), to);
+    EXPECT_FALSE(view->PictureCurrent());
+    const QImage moved = Shown();
+    const QRect kept = before.rect().translated(to - start).intersected(before.rect());
+    int differing = 0;
+    for (int y = kept.top(); y <= kept.bottom(); ++y)
+      for (int x = kept.left(); x <= kept.right(); ++x)
+        differing += moved.pixel(x, y) != before.pixel(x - (to.x() - start.x()), y - (to.y() - start.y()));
+    EXPECT_EQ(differing, 0) << "move " << k;
+    EXPECT_EQ(CountPixels(moved, QRect(0, 0, to.x() - start.x(), moved.height()), NotBackground), 0);
+  }
+  QTest::mouseRelease(view.get(), Qt::MiddleButton, Qt::NoModifier, start + QPoint(72, 32));
+
+  // Let go, the view is painted afresh: the same as a paint of that view->
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  const QImage after = Shown();
+  EXPECT_EQ(after, Fresh());
+  EXPECT_NE(after, before);
+  KeepScreenshot(after, "view_after_pan");
+}
+
+TEST_F(DrawingViewPaint, AWheelZoomScalesAtOnceAndRestsOnAFreshPicture) {
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  for (int notch : {120, 120, -120, 120}) {
+    const QPointF at(220, 150);
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    EXPECT_FALSE(view->PictureCurrent());
+    // The first picture after the notch is the last one scaled about the
+    // cursor: something shows at once.
+    EXPECT_GT(CountPixels(Shown(), view->rect(), NotBackground), 100);
+    ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+    EXPECT_EQ(Shown(), Fresh()) << "notch " << notch;
+  }
+}
+
+TEST_F(DrawingViewPaint, AChangeOfTheDrawingIsShownOnceWhole) {
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  const QImage before = Shown();
+  // A render under way when the drawing changes is paused first (as an
+  // automation call or a command pauses it), then thrown away.
+  view->Refresh();
+  ASSERT_TRUE(RunUntil([&] { return true; }));
+  PauseDrawingReaders();
+  doc->db().layers().find("DGX")->off = true;
+  view->Refresh();
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  const QImage after = Shown();
+  EXPECT_EQ(after, Fresh());
+  EXPECT_EQ(CountPixels(after, after.rect(), Near(QColor(0, 255, 0))), 0);
+  EXPECT_GT(CountPixels(before, before.rect(), Near(QColor(0, 255, 0))), 100);
+}
+
+}  // namespace
+}  // namespace dravik::cad
