@@ -65,6 +65,30 @@ TEST_P(RandomDrawing, ComesBackFieldForField) {
 
 INSTANTIATE_TEST_SUITE_P(Releases, RandomDrawing, ::testing::Values("R12", "R2000", "R2010", "R2018"));
 
+// A sound drawing whose objects all lie at the top of the range: loading
+// renumbers every one of them, and every pointer to them follows (images
+// to their definitions and reactors, underlays, lines and leaders to their
+// styles, layers, owners below the dictionaries), so the saved file names
+// nothing that is not there and reads as the original.
+TEST(RenumberedObjects, KeepWhatPointsAtThem) {
+  testsupport::TempDir dir("dravik-lifted");
+  const fs::path lifted = dir / "lifted.dxf";
+  int status = 0;
+  const std::string out = testsupport::RunOracle(
+      kScript, {"lift", (randomDrawings() / "random_R2018.dxf").string(), lifted.string()}, &status, true);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(roundTrip(lifted), "same\n");
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfFile(lifted.string(), {.lenient = true}, &report);
+  const fs::path saved = dir / "saved.dxf";
+  writeDxfFile(*d, saved.string());
+  const std::string check =
+      testsupport::RunOracle(fs::path(DRAVIK_TEST_DATA_DIR) / "ezdxf_oracle.py", {"check", saved.string()}, &status);
+  EXPECT_EQ(check.find("dangling"), std::string::npos) << check;
+  EXPECT_EQ(check.find("duplicate"), std::string::npos) << check;
+  for (const auto& i : report.fixed) EXPECT_EQ(i.message.find("缺少图像定义"), std::string::npos) << i.message;
+}
+
 // The drawings the project holds: the reader's seeds (samples of each
 // release and the damaged files that once broke it) and the test drawings.
 class HeldDrawing : public ::testing::TestWithParam<const char*> {};

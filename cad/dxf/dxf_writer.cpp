@@ -70,6 +70,7 @@ class DrawingWriter {
   std::string codepage_;
   std::vector<std::string> missingApps_;  // xdata applications without APPID record
   std::unordered_set<Handle> erased_;
+  std::unordered_map<Handle, Handle> listedBy_;  // object -> the dictionary listing it
 };
 
 DrawingWriter::DrawingWriter(const Drawing& d, const WriteOptions& opt) : d_(d) {
@@ -499,6 +500,9 @@ void DrawingWriter::writeObjects(TagWriter& w) {
     if (n == "ACAD_IMAGE_DICT") imageDict = h;
   }
 
+  for (const DxfObject& o : d_.objects())
+    if (o.type == "DICTIONARY")
+      for (const auto& [n, h] : dictionaryEntries(o)) listedBy_.emplace(h, o.handle);
   auto writeObject = [&](const DxfObject& o) {
     w.writeString(0, o.type);
     writeObjectTags(w, o, o.tags.size());
@@ -590,6 +594,12 @@ void DrawingWriter::writeObjectTags(TagWriter& w, const DxfObject& o, std::size_
     if (t.code != 330 || owner) break;
     w.writeRaw(t);
     owner = true;
+  }
+  // an object read without its owner (an R12 file's) names the
+  // dictionary that lists it, the root dictionary none
+  if (!owner && version_ >= 1015) {
+    auto listed = listedBy_.find(o.handle);
+    w.writeHandle(330, o.owner ? o.owner : listed != listedBy_.end() ? listed->second : 0);
   }
   RawTags rest;
   rest.reserve(count - std::min(i, count));

@@ -342,9 +342,35 @@ def compare(inp, out, output_only=False):
     print("same" if not diffs else "differs %d" % len(diffs))
 
 
+def lift(inp, out):
+    """The same drawing with every object of the OBJECTS section at a handle
+    at the top of the range (as some writers give them), every pointer to
+    it following."""
+    with open(inp, encoding="utf-8", newline="") as f:
+        lines = f.read().replace("\r\n", "\n").split("\n")
+    pairs = [[lines[i].strip(), lines[i + 1]] for i in range(0, len(lines) - 1, 2)]
+    section, moved = None, {}
+    for i, (c, v) in enumerate(pairs):
+        if c == "2" and i and pairs[i - 1] == ["0", "SECTION"]:
+            section = v.strip()
+        elif section == "OBJECTS" and c == "5" and pairs[i - 1][0] == "0":
+            moved[v.strip().upper()] = "%X" % (0xFFFFFFFF00000000 + int(v, 16))
+    pointer = lambda c: c in ("5", "105", "480", "481", "1005") or 320 <= int(c) <= 369 or 390 <= int(c) <= 399
+    section = None
+    for i, (c, v) in enumerate(pairs):
+        if c == "2" and i and pairs[i - 1] == ["0", "SECTION"]:
+            section = v.strip()
+        if section != "HEADER" and c.lstrip("-").isdigit() and pointer(c) and v.strip().upper() in moved:
+            pairs[i][1] = moved[v.strip().upper()]
+    with open(out, "w", encoding="utf-8", newline="") as f:
+        f.write("\n".join(c + "\n" + v for c, v in pairs) + "\n")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2])
+    elif sys.argv[1] == "lift":
+        lift(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "compare":
         compare(sys.argv[2], sys.argv[3], "--saved-only" in sys.argv[4:])
     else:
