@@ -32,19 +32,20 @@ std::string oracleCheck(const Drawing& d) {
 const char* const kHead = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n";
 
 TEST(Mended, NamesThatDifferOnlyByCaseAreBothKept) {
-  const std::string text = std::string(kHead) +
-                           "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n2\n"
-                           "0\nSTYLE\n2\nSt\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\na.shx\n4\n\n"
-                           "0\nSTYLE\n2\nST\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\nb.shx\n4\n\n"
-                           "0\nENDTAB\n0\nENDSEC\n"
-                           "0\nSECTION\n2\nBLOCKS\n"
-                           "0\nBLOCK\n8\n0\n2\nBlk\n70\n0\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
-                           "0\nENDBLK\n8\n0\n"
-                           "0\nBLOCK\n8\n0\n2\nBLK\n70\n0\n10\n0\n20\n0\n30\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
-                           "0\nENDBLK\n8\n0\n0\nENDSEC\n"
-                           "0\nSECTION\n2\nENTITIES\n"
-                           "0\nINSERT\n8\n0\n2\nBlk\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nBLK\n10\n5\n20\n0\n"
-                           "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\nx\n7\nST\n0\nENDSEC\n0\nEOF\n";
+  const std::string text =
+      std::string(kHead) +
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n70\n2\n"
+      "0\nSTYLE\n2\nSt\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\na.shx\n4\n\n"
+      "0\nSTYLE\n2\nST\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\nb.shx\n4\n\n"
+      "0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n8\n0\n2\nBlk\n70\n0\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+      "0\nENDBLK\n8\n0\n"
+      "0\nBLOCK\n8\n0\n2\nBLK\n70\n0\n10\n0\n20\n0\n30\n0\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"
+      "0\nENDBLK\n8\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nINSERT\n8\n0\n2\nBlk\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nBLK\n10\n5\n20\n0\n"
+      "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\nx\n7\nST\n0\nENDSEC\n0\nEOF\n";
   LoadReport report;
   std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
   const BlockDef* first = d->blocks().find("Blk");
@@ -76,7 +77,8 @@ TEST(Mended, NamesThatDifferOnlyByCaseAreBothKept) {
 TEST(Mended, EveryDamagedNumberIsMendedAndReported) {
   const std::string text =
       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
-      "0\nMTEXT\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0x10\n20\n6.0\n30\n0.0\n40\n2.5\n71\n-2147483648\n1\nx\n"
+      "0\nMTEXT\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0x10\n20\n6.0\n30\n0.0\n40\n2.5\n71\n-"
+      "2147483648\n1\nx\n"
       "0\nELLIPSE\n5\n21\n100\nAcDbEntity\n8\n0\n100\nAcDbEllipse\n10\n0\n20\n0\n30\n0\n11\n5\n21\n0\n31\n0\n"
       "40\n-inf\n41\n0\n42\n6.283185307179586\n"
       "0\nRAY\n5\n22\n100\nAcDbEntity\n8\n0\n100\nAcDbRay\n10\n1\n20\n2\n30\n\n11\n1\n21\n0\n31\n0\n"
@@ -102,7 +104,8 @@ TEST(Mended, AnR12FileWithObjectsSavesWhole) {
       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n2\n"
       "0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n0\nBLOCK_RECORD\n5\n1B\n2\n*Paper_Space\n0\nENDTAB\n"
       "0\nTABLE\n2\nLAYER\n5\n2\n70\n1\n0\nLAYER\n5\n10\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
-      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n8\n0\n2\n*Model_Space\n70\n0\n10\n0\n20\n0\n30\n0\n3\n*Model_Space\n1\n\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n8\n0\n2\n*Model_Space\n70\n0\n10\n0\n20\n0\n30\n0\n3\n*Model_"
+      "Space\n1\n\n"
       "0\nENDBLK\n5\n21\n8\n0\n"
       "0\nBLOCK\n5\n1C\n8\n0\n2\n*Paper_Space\n70\n0\n10\n0\n20\n0\n30\n0\n3\n*Paper_Space\n1\n\n"
       "0\nENDBLK\n5\n1D\n8\n0\n0\nENDSEC\n"
