@@ -180,14 +180,6 @@ void Drawing::assignMissingHandles(LoadRepairs& repairs) {
 }
 
 namespace {
-bool retarget(RawTag& t, const std::unordered_map<Handle, Handle, HandleHash>& to) {
-  if (t.value.empty()) return false;
-  auto it = to.find(handleFromHex(t.value));
-  if (it == to.end()) return false;
-  t.value = handleToHex(it->second);
-  return true;
-}
-
 // Handles seen so far: a bitmap while they are dense (as every CAD gives
 // them out), a set beyond.
 class HandleClaims {
@@ -265,18 +257,81 @@ void Drawing::claimHandles(LoadRepairs& repairs) {
       }
 }
 
-// What names a renumbered object as its own follows it: the objects it owns
-// (an entity's extension dictionary, an image's reactor) and, where the
-// object that kept the handle cannot be meant (an entity's handle in a sort
-// table or a group, an object's in a dictionary), the references to it.
-// A handle at the top of the range was kept by nothing: every reference
-// to it follows its first holder.
-void Drawing::carryReferences(const std::vector<Moved>& moved) {
-  std::unordered_map<Handle, Handle, HandleHash> entityRefs, objectRefs;  // from -> to
-  for (const Moved& m : moved) {
-    if (m.kind == Holder::Entity && (m.r.atTop || m.keeper != Holder::Entity)) entityRefs.emplace(m.r.from, m.r.to);
-    if (m.kind == Holder::Object && (m.r.atTop || m.keeper != Holder::Object)) objectRefs.emplace(m.r.from, m.r.to);
+namespace {
+
+// What a pointer of a kept tag names, as far as its code (and the type
+// holding it) says: an object (a dictionary's entries, an extension
+// dictionary, a style, a definition), an entity (a sort table's, a
+// leader's annotation, a hatch's boundary) or either.
+enum class Names { Entity, Object, Any };
+
+bool isPointerCode(int code) {
+  return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 || code == 481 || code == 1005;
+}
+
+Names pointerNames(std::string_view type, int code) {
+  if ((code >= 350 && code <= 369) || (code >= 390 && code <= 399) || code == 347 || code == 348) return Names::Object;
+  if (code == 331 && type == "SORTENTSTABLE") return Names::Entity;
+  if (code == 340) {
+    if (type == "LEADER" || type == "VIEWPORT" || type == "GROUP") return Names::Entity;
+    if (type == "IMAGE" || type == "WIPEOUT" || type == "MLINE" || type == "MULTILEADER" ||
+        type.ends_with("UNDERLAY") || type == "ACDBDICTIONARYWDFLT")
+      return Names::Object;
   }
+  if (code == 330 && type == "HATCH") return Names::Entity;
+  return Names::Any;
+}
+
+}  // namespace
+
+// Every pointer of the drawing follows the object it names when loading
+// renumbered that object: a handle at the top of the range was kept by
+// nothing, so every pointer to it follows its first holder; a handle given
+// twice stays with its first holder, unless the pointer names a kind of
+// object (an entity, an object) that holder is not and the moved one is.
+// The objects a renumbered object owns (an entity's extension dictionary,
+// an image's reactor) name it as their owner whatever kept the handle.
+void Drawing::carryReferences(const std::vector<Moved>& moved) {
+  std::unordered_map<Handle, std::vector<const Moved*>, HandleHash> byFrom;
+  for (const Moved& m : moved) byFrom[m.r.from].push_back(&m);
+  auto target = [&](Handle h, Names names) -> Handle {
+    if (h == 0) return 0;
+    auto it = byFrom.find(h);
+    if (it == byFrom.end()) return 0;
+    for (const Moved* m : it->second) {
+      if (m->r.atTop) return m->r.to;
+      const Holder want = names == Names::Entity ? Holder::Entity : Holder::Object;
+      if (names != Names::Any && m->kind == want && m->keeper != want) return m->r.to;
+    }
+    return 0;
+  };
+  auto followHandle = [&](Handle& h, Names names) {
+    if (Handle to = target(h, names)) h = to;
+  };
+  auto followTag = [&](RawTag& t, std::string_view type) {
+    if (!isPointerCode(t.code) || t.value.empty()) return;
+    if (Handle to = target(handleFromHex(t.value), pointerNames(type, t.code))) t.value = handleToHex(to);
+  };
+  auto followTags = [&](auto& tags, std::string_view type) {
+    for (RawTag& t : tags) followTag(t, type);
+  };
+  auto followXData = [&](XData& x) {
+    bool any = false;
+    for (const XItemView& it : x)
+      if (it.code == 1005) any = true;
+    if (!any) return;
+    std::vector<XItem> items = x.all();
+    bool changed = false;
+    for (XItem& it : items)
+      if (it.code == 1005)
+        if (Handle to = target(handleFromHex(it.text()), Names::Any)) {
+          it.value = handleToHex(to);
+          changed = true;
+        }
+    if (changed) x.set(items);
+  };
+
+  // what a moved object owns names it as its owner
   for (const Moved& m : moved) {
     auto owned = [&](Handle h) {
       DxfObject* o = object(h);
@@ -295,33 +350,107 @@ void Drawing::carryReferences(const std::vector<Moved>& moved) {
         for (const RawTag& t : self->tags)
           if (t.code == 350 || t.code == 360) owned(handleFromHex(t.value));
   }
-  if (!entityRefs.empty()) {
-    for (DxfObject& o : objects_)
-      if (o.type == "SORTENTSTABLE")
-        for (RawTag& t : o.tags)
-          if (t.code == 331) retarget(t, entityRefs);
-    for (auto& g : groups_)
-      for (Handle& h : g->entities)
-        if (auto it = entityRefs.find(h); it != entityRefs.end()) h = it->second;
-  }
-  if (!objectRefs.empty()) {
-    for (DxfObject& o : objects_)
-      for (RawTag& t : o.tags)
-        if (t.code == 350 || t.code == 360) {
-          // an object's own entries name the object it was
-          const auto it = t.value.empty() ? objectRefs.end() : objectRefs.find(handleFromHex(t.value));
-          if (it != objectRefs.end() && it->second != o.handle) t.value = handleToHex(it->second);
+
+  // entities
+  auto entity = [&](Entity& e, const auto& self) -> void {
+    const std::string_view type = e.dxfType();
+    followTags(e.appData, type);
+    followTags(e.extras, type);
+    followXData(e.xdata);
+    switch (e.type()) {
+      case EntityType::Image:
+      case EntityType::Wipeout: {
+        auto& img = static_cast<Image&>(e);
+        followHandle(img.imageDef, Names::Object);
+        followHandle(img.imageDefReactor, Names::Object);
+        break;
+      }
+      case EntityType::Insert:
+        for (auto& a : static_cast<Insert&>(e).attribs) self(*a, self);
+        break;
+      case EntityType::Polyline:
+        for (PolyVertex& v : static_cast<Polyline&>(e).vertices) {
+          followTags(v.extras, "VERTEX");
+          followXData(v.xdata);
         }
-    auto appData = [&](auto& a) {
-      for (RawTag& t : a)
-        if (t.code == 360) retarget(t, objectRefs);
-    };
-    for (auto* l : {&model_, &paper_})
-      for (auto& e : l->items_) appData(e->appData);
-    for (const auto& b : blocks_) {
-      appData(b->recordAppData);
-      for (auto& e : b->entities) appData(e->appData);
+        break;
+      case EntityType::Hatch: {
+        auto& h = static_cast<Hatch&>(e);
+        followTags(h.rawBody, type);
+        for (HatchPath& p : h.paths)
+          for (Handle& b : p.sourceBoundaries) followHandle(b, Names::Entity);
+        break;
+      }
+      case EntityType::Other: {
+        auto& r = static_cast<RawEntity&>(e);
+        followTags(r.tags, type);
+        for (auto& f : r.followers) self(*f, self);
+        break;
+      }
+      default:
+        break;
     }
+  };
+  for (auto* l : {&model_, &paper_})
+    for (auto& e : l->items_) entity(*e, entity);
+  for (const auto& b : blocks_) {
+    for (auto& e : b->entities) entity(*e, entity);
+    followHandle(b->layout, Names::Object);
+    followTags(b->recordAppData, "BLOCK_RECORD");
+    followTags(b->recordExtras, "BLOCK_RECORD");
+    followTags(b->blockAppData, "BLOCK");
+    followTags(b->blockExtras, "BLOCK");
+    followXData(b->recordXData);
+    followXData(b->blockXData);
+  }
+
+  // table records
+  auto table = [&](auto& t) {
+    for (const auto& r : t) {
+      followTags(r->appData, t.dxfName());
+      followTags(r->extras, t.dxfName());
+      followXData(r->xdata);
+    }
+  };
+  table(vports_);
+  table(linetypes_);
+  table(layers_);
+  table(styles_);
+  table(views_);
+  table(ucss_);
+  table(appIds_);
+  table(dimStyles_);
+  for (const auto& l : layers_) {
+    followHandle(l->plotStyle, Names::Object);
+    followHandle(l->material, Names::Object);
+  }
+
+  // objects: an object's own entries name the object it was
+  for (DxfObject& o : objects_) {
+    followHandle(o.owner, Names::Any);
+    for (RawTag& t : o.tags) {
+      if (t.code == 5 || !isPointerCode(t.code) || t.value.empty()) continue;
+      const Handle to = target(handleFromHex(t.value), pointerNames(o.type, t.code));
+      if (to && !((t.code == 350 || t.code == 360) && to == o.handle)) t.value = handleToHex(to);
+    }
+  }
+  for (auto& g : groups_) {
+    for (Handle& h : g->entities) followHandle(h, Names::Entity);
+    followTags(g->appData, "GROUP");
+    followXData(g->xdata);
+  }
+
+  // the header's pointers (visual styles ...)
+  for (const HeaderVars::Var& v : header_.vars()) {
+    RawTags tags = v.tags;
+    bool changed = false;
+    for (RawTag& t : tags)
+      if (t.code != 5 && isPointerCode(t.code) && !t.value.empty())
+        if (Handle to = target(handleFromHex(t.value), Names::Object)) {
+          t.value = handleToHex(to);
+          changed = true;
+        }
+    if (changed) header_.setRaw(v.name, std::move(tags));
   }
 }
 

@@ -14,6 +14,8 @@
 //         it owned follows it
 //     106 layout and block record not naming each other: linked again, or
 //         a layout of no block record left out
+//     107 two blocks or text styles whose names differ only by case: the
+//         second renamed, and what names it exactly follows it (reader)
 //     110 layer missing: created (colour 7, Continuous)
 //     111 linetype missing: created (drawn continuous), so the name stays
 //     112 text style missing: created (default font), so the name stays

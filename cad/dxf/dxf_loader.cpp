@@ -86,6 +86,7 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
   }
   if (!sawEof) fault(3, "文件末尾缺少 EOF", r_.line());
   if (r_.skippedPairs() > 0) ctx_.issue(4, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
+  followTwins();
   reportRepairs(text_, d_->finishLoading(), ctx_);
   // references to what the file lacks are repaired as the CAD does when
   // it opens a drawing (missing layers created, unknown linetypes and

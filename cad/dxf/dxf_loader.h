@@ -112,6 +112,19 @@ class DrawingLoader {
   // the parts they leave out
   Box partsExtents_;
   std::vector<const Entity*> unmeasured_;
+  // Blocks and text styles whose names differ from an earlier one's only
+  // by case: kept under a new name, which what names them exactly follows.
+  struct Twin {
+    bool block = false;
+    std::string original;  // the name as the file gives it
+    Name renamed;
+    Handle record = 0;  // the block record read under that name (0: none)
+  };
+  std::vector<Twin> twins_;
+  // The name a twin gets ("Blk_2": the first free of _2, _3 ...), reported.
+  Name renameTwin(bool block, const Name& name, const Name& earlier, Handle record, long line);
+  // After the load: what names a twin by its exact name names the twin.
+  void followTwins();
   int acVersion_ = 1009;
   std::size_t released_ = 0;
 };

@@ -127,6 +127,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
   const bool raw = en.type() == EntityType::Other;
   EntityBodyLoader body(en);
   ctx_.subclass = {};
+  ctx_.ownPartDone = false;
   bool common = true;  // inside the common (AcDbEntity) part
   bool ownerSeen = false;
   std::string_view lastExtraMarker;

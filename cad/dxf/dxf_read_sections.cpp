@@ -1,6 +1,7 @@
 // Reading the HEADER, CLASSES, TABLES and BLOCKS sections.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_loader.h"
@@ -303,6 +304,8 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
         parseXData(chunk_, xfrom, rec->xdata);
         // shape files have an empty name: keep them all
         if (rec->name.empty()) rec->name = Name("*shape" + handleToHex(rec->handle) + "_" + rec->font);
+        if (const TextStyle* earlier = d.styles_.find(rec->name); earlier && !(earlier->name == rec->name))
+          rec->name = renameTwin(false, rec->name, earlier->name, 0, recLine);
         if (!d.styles_.find(rec->name)) d.styles_.add(std::move(rec));
       } else if (name == "APPID") {
         auto rec = std::make_unique<AppId>();
@@ -359,6 +362,9 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
         b->recordAppData = std::move(tmp.appData);
         // A record without a name can be referenced by nothing and
         // would make a file no reader opens: it is left out.
+        if (const BlockDef* earlier = b->name.empty() ? nullptr : d.blocks_.find(b->name);
+            earlier && !(earlier->name == b->name))
+          b->name = renameTwin(true, b->name, earlier->name, b->recordHandle, recLine);
         if (b->name.empty())
           ctx_.issue(102, DxfError::atLine(recLine) + "BLOCK_RECORD 没有块名，已舍弃", true);
         else if (!d.blocks_.find(b->name))
@@ -397,6 +403,7 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
 
 void DrawingLoader::loadBlocks() {
   Drawing& d = *d_;
+  std::unordered_set<const BlockDef*> filled;  // the blocks a BLOCK gave their entities
   Tag t;
   while (next(t)) {
     if (atSectionEnd(t)) break;
@@ -487,11 +494,24 @@ void DrawingLoader::loadBlocks() {
     if (tmp->name.empty()) {
       fault(102, "BLOCK 没有块名", blockLine);
     }
+    // a twin renamed with its record is found under its new name; one
+    // without a record of its own is renamed here
+    for (const Twin& tw : twins_)
+      if (tw.block && tw.original == tmp->name.str() && (!owner || !tw.record || owner == tw.record)) {
+        tmp->name = tw.renamed;
+        break;
+      }
     BlockDef* b = d.blocks_.find(tmp->name);
+    if (b && !(b->name == tmp->name) && filled.count(b)) {
+      tmp->name = renameTwin(true, tmp->name, b->name, 0, blockLine);
+      b = nullptr;
+    }
+    if (b) filled.insert(b);
     if (!b) {
       auto nb = std::make_unique<BlockDef>();
       nb->name = tmp->name;
       b = &d.blocks_.add(std::move(nb));
+      filled.insert(b);
     }
     b->base = tmp->base;
     b->blockFlags = tmp->blockFlags;
@@ -552,6 +572,81 @@ void DrawingLoader::loadBlocks() {
       }
     }
   }
+}
+
+}  // namespace dravik::cad
+
+namespace dravik::cad {
+
+// --- names that differ only by case ------------------------------------------------
+
+Name DrawingLoader::renameTwin(bool block, const Name& name, const Name& earlier, Handle record, long line) {
+  Drawing& d = *d_;
+  auto taken = [&](const std::string& n) {
+    return block ? d.blocks_.find(n) != nullptr : d.styles_.find(n) != nullptr;
+  };
+  std::string renamed;
+  for (int k = 2;; ++k) {
+    renamed = name.str() + "_" + std::to_string(k);
+    bool twinHasIt = false;
+    for (const Twin& t : twins_)
+      if (t.block == block && t.renamed.sameNoCase(renamed)) twinHasIt = true;
+    if (!taken(renamed) && !twinHasIt) break;
+  }
+  const char* kind = block ? "块" : "文字样式";
+  fault(107, std::string(kind) + "“" + name.str() + "”与“" + earlier.str() + "”仅大小写不同，改名为“" + renamed + "”",
+        line);
+  twins_.push_back({block, name.str(), Name(renamed), record});
+  return twins_.back().renamed;
+}
+
+void DrawingLoader::followTwins() {
+  if (twins_.empty()) return;
+  auto follow = [&](bool block, Name& name) {
+    for (const Twin& t : twins_)
+      if (t.block == block && t.original == name.str()) {
+        name = t.renamed;
+        return;
+      }
+  };
+  auto followRaw = [&](bool block, std::string& value) {
+    for (const Twin& t : twins_)
+      if (t.block == block && t.original == value) {
+        value = t.renamed.str();
+        return;
+      }
+  };
+  auto visit = [&](Entity& e, const auto& self) -> void {
+    switch (e.type()) {
+      case EntityType::Insert: {
+        auto& ins = static_cast<Insert&>(e);
+        follow(true, ins.blockName);
+        for (auto& a : ins.attribs) self(*a, self);
+        break;
+      }
+      case EntityType::Text:
+      case EntityType::Attrib:
+        follow(false, static_cast<Text&>(e).style);
+        break;
+      case EntityType::Other: {
+        // a kept kind names a style by 7, a block by 2 (dimensions, tables)
+        auto& r = static_cast<RawEntity&>(e);
+        const bool namesBlock = r.dxfType().find("DIMENSION") != std::string_view::npos || r.dxfType() == "ACAD_TABLE";
+        for (RawTag& t : r.tags) {
+          if (t.code == 7) followRaw(false, t.value);
+          if (t.code == 2 && namesBlock) followRaw(true, t.value);
+        }
+        for (auto& f : r.followers) self(*f, self);
+        break;
+      }
+      default:
+        break;
+    }
+  };
+  for (auto* l : {&d_->model_, &d_->paper_})
+    for (auto& e : l->items_) visit(*e, visit);
+  for (const auto& b : d_->blocks_)
+    for (auto& e : b->entities) visit(*e, visit);
 }
 
 }  // namespace dravik::cad

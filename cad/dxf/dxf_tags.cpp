@@ -261,6 +261,26 @@ Name LoadContext::name(const Tag& t) {
 RawTag LoadContext::raw(const Tag& t) {
   CodeKind k = codeKind(t.code);
   if (k == CodeKind::String) return {t.code, text(t)};
+  // a number is kept as written when it is one; one that is not is
+  // mended (and reported) as the typed members are, so that no reader
+  // finds it in what is saved
+  std::string_view v = t.value;
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (k == CodeKind::Real) {
+    double d = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (!v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(d))
+      return {t.code, std::string(t.value)};
+    char buf[40];
+    return {t.code, std::string(buf, formatReal(real(t), buf))};
+  }
+  if (k == CodeKind::Int || k == CodeKind::Bool) {
+    std::int64_t i = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), i);
+    if (!v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size() && i >= INT32_MIN && i <= INT32_MAX)
+      return {t.code, std::string(t.value)};
+    return {t.code, std::to_string(integer(t))};
+  }
   return {t.code, std::string(t.value)};
 }
 

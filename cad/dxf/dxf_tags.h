@@ -127,6 +127,10 @@ class LoadContext {
 
   /// Current subclass marker while an entity is read (empty before any).
   std::string_view subclass;
+  /// While an entity is read: its own part has given the tag after which
+  /// it carries tags of its own that other subclasses also have (an
+  /// attribute's vertical alignment).
+  bool ownPartDone = false;
 
  private:
   [[noreturn]] void valueError(const Tag& t, const char* what);

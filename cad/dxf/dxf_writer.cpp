@@ -26,6 +26,7 @@
 #include "cad/dxf/dxf_objects.h"
 #include "cad/dxf/dxf_tags.h"
 #include "cad/dxf/entity_bodies.h"
+#include "cad/dxf/subclass_table.h"
 #include "platform/text_file.h"
 
 namespace dravik::cad {
@@ -69,6 +70,7 @@ class DrawingWriter {
   std::string codepage_;
   std::vector<std::string> missingApps_;  // xdata applications without APPID record
   std::unordered_set<Handle> erased_;
+  std::unordered_map<Handle, Handle> listedBy_;  // object -> the dictionary listing it
 };
 
 DrawingWriter::DrawingWriter(const Drawing& d, const WriteOptions& opt) : d_(d) {
@@ -254,7 +256,8 @@ void DrawingWriter::writeTables(TagWriter& w) {
   w.writeString(0, "SECTION");
   w.writeString(2, "TABLES");
 
-  auto generic = [&](std::string_view type, const char* marker, bool dim, Handle owner) {
+  auto generic = [&](std::string_view type, bool dim, Handle owner) {
+    const std::string_view marker = subclassChainOf(type)->parts.front().marker;
     return [&w, this, type, marker, dim, owner](const TableRecord& r) {
       writeRecordStart(w, type, r, owner, dim);
       // the markers of the release written, in their order, whatever
@@ -269,34 +272,33 @@ void DrawingWriter::writeTables(TagWriter& w) {
   };
   // the active viewport shows the current view (the zoom calls set
   // $VIEWCTR and $VIEWSIZE)
-  auto writeVport =
-      [&, base = generic("VPORT", "AcDbViewportTableRecord", false, d_.vports().handle)](const TableRecord& r) {
-        VarValue ctr = d_.header().get("$VIEWCTR"), size = d_.header().get("$VIEWSIZE");
-        if (!r.name.sameNoCase("*Active") || !std::holds_alternative<double>(size) ||
-            !(std::holds_alternative<Point2>(ctr) || std::holds_alternative<Point3>(ctr))) {
-          base(r);
-          return;
-        }
-        Point2 c = std::holds_alternative<Point2>(ctr) ? std::get<Point2>(ctr) : std::get<Point3>(ctr).xy();
-        TableRecord copy;
-        copy.handle = r.handle;
-        copy.name = r.name;
-        copy.appData = r.appData;
-        copy.xdata = r.xdata;
-        copy.extras = r.extras;
-        char buf[40];
-        bool cx = false, cy = false, h = false;
-        for (RawTag& t : copy.extras) {
-          if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
-          if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
-          if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
-        }
-        // a record that lacked them gets them: the view is in the file
-        if (!cx) copy.extras.push_back({12, std::string(buf, formatReal(c.x, buf))});
-        if (!cy) copy.extras.push_back({22, std::string(buf, formatReal(c.y, buf))});
-        if (!h) copy.extras.push_back({40, std::string(buf, formatReal(std::get<double>(size), buf))});
-        base(copy);
-      };
+  auto writeVport = [&, base = generic("VPORT", false, d_.vports().handle)](const TableRecord& r) {
+    VarValue ctr = d_.header().get("$VIEWCTR"), size = d_.header().get("$VIEWSIZE");
+    if (!r.name.sameNoCase("*Active") || !std::holds_alternative<double>(size) ||
+        !(std::holds_alternative<Point2>(ctr) || std::holds_alternative<Point3>(ctr))) {
+      base(r);
+      return;
+    }
+    Point2 c = std::holds_alternative<Point2>(ctr) ? std::get<Point2>(ctr) : std::get<Point3>(ctr).xy();
+    TableRecord copy;
+    copy.handle = r.handle;
+    copy.name = r.name;
+    copy.appData = r.appData;
+    copy.xdata = r.xdata;
+    copy.extras = r.extras;
+    char buf[40];
+    bool cx = false, cy = false, h = false;
+    for (RawTag& t : copy.extras) {
+      if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
+      if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
+      if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
+    }
+    // a record that lacked them gets them: the view is in the file
+    if (!cx) copy.extras.push_back({12, std::string(buf, formatReal(c.x, buf))});
+    if (!cy) copy.extras.push_back({22, std::string(buf, formatReal(c.y, buf))});
+    if (!h) copy.extras.push_back({40, std::string(buf, formatReal(std::get<double>(size), buf))});
+    base(copy);
+  };
   writeTable(w, d_.vports(), writeVport);
 
   writeTable(w, d_.linetypes(), [&](const Linetype& r) {
@@ -361,8 +363,8 @@ void DrawingWriter::writeTables(TagWriter& w) {
     w.writeXData(r.xdata);
   });
 
-  writeTable(w, d_.views(), generic("VIEW", "AcDbViewTableRecord", false, d_.views().handle));
-  writeTable(w, d_.ucss(), generic("UCS", "AcDbUCSTableRecord", false, d_.ucss().handle));
+  writeTable(w, d_.views(), generic("VIEW", false, d_.views().handle));
+  writeTable(w, d_.ucss(), generic("UCS", false, d_.ucss().handle));
 
   Handle appTable = d_.appIds().handle;
   auto writeApp = [&](const AppId& r) {
@@ -383,7 +385,7 @@ void DrawingWriter::writeTables(TagWriter& w) {
     }
   });
 
-  writeTable(w, d_.dimStyles(), generic("DIMSTYLE", "AcDbDimStyleTableRecord", true, d_.dimStyles().handle));
+  writeTable(w, d_.dimStyles(), generic("DIMSTYLE", true, d_.dimStyles().handle));
   writeBlockRecords(w);
   w.writeString(0, "ENDSEC");
 }
@@ -498,6 +500,9 @@ void DrawingWriter::writeObjects(TagWriter& w) {
     if (n == "ACAD_IMAGE_DICT") imageDict = h;
   }
 
+  for (const DxfObject& o : d_.objects())
+    if (o.type == "DICTIONARY")
+      for (const auto& [n, h] : dictionaryEntries(o)) listedBy_.emplace(h, o.handle);
   auto writeObject = [&](const DxfObject& o) {
     w.writeString(0, o.type);
     writeObjectTags(w, o, o.tags.size());
@@ -567,13 +572,40 @@ void DrawingWriter::writeObjects(TagWriter& w) {
 // drawing holds it now (loading may have renumbered it, or given one to an
 // object that had none); a second handle tag (a damaged file's) would give
 // a handle twice and is left out.
+//
+// The common part (application groups, the owner) comes first as read; the
+// rest goes under the markers of the type's subclass chain, which a file
+// that had none (an R12 file carrying objects) gets.
 void DrawingWriter::writeObjectTags(TagWriter& w, const DxfObject& o, std::size_t count) {
   if (o.handle) w.writeHandle(5, o.handle);
-  for (std::size_t i = 0; i < count; ++i) {
+  auto ownHandle = [&](std::size_t i) { return o.tags[i].code == 5 && (i == 0 || o.tags[i - 1].code != 331); };
+  std::size_t i = 0;
+  bool owner = false;
+  for (; i < count; ++i) {
     const RawTag& t = o.tags[i];
-    if (t.code == 5 && (i == 0 || o.tags[i - 1].code != 331)) continue;
+    if (ownHandle(i)) continue;
+    if (t.code == 102 && !t.value.empty() && t.value.front() == '{') {
+      for (; i < count; ++i) {
+        w.writeRaw(o.tags[i]);
+        if (o.tags[i].code == 102 && o.tags[i].value == "}") break;
+      }
+      continue;
+    }
+    if (t.code != 330 || owner) break;
     w.writeRaw(t);
+    owner = true;
   }
+  // an object read without its owner (an R12 file's) names the
+  // dictionary that lists it, the root dictionary none
+  if (!owner && version_ >= 1015) {
+    auto listed = listedBy_.find(o.handle);
+    w.writeHandle(330, o.owner ? o.owner : listed != listedBy_.end() ? listed->second : 0);
+  }
+  RawTags rest;
+  rest.reserve(count - std::min(i, count));
+  for (; i < count; ++i)
+    if (!ownHandle(i)) rest.push_back(o.tags[i]);
+  writeChained(w, o.type, rest);
 }
 
 // The sort table keeps its head as read and lists the order drawn now.

@@ -35,9 +35,12 @@ struct Attr {
   int code = 0;        // group code (the X of a point)
   bool point = false;  // takes code, code + 10 and code + 20
   Emit emit = Emit::Always;
-  int minVersion = 0;     // written from this release (AC number) on
-  bool strict = false;    // read only under its own marker (or a file without markers)
-  bool loose = false;     // read under any marker of the type lacking its code
+  int minVersion = 0;   // written from this release (AC number) on
+  bool strict = false;  // read only under its own marker (or a file without markers)
+  bool loose = false;   // read under any marker of the type lacking its code
+  /// (loose) whether a tag under another marker is still this one's; the
+  /// rest is kept under the marker it was read under
+  bool (*looseWhile)(const LoadContext&) = nullptr;
   bool readOnly = false;  // read here, written by another attribute's save
   bool restart = false;   // writes its marker again (a second run of one subclass)
   bool opensRun = false;  // (set by the table) the first of a run: its marker is written
@@ -104,7 +107,8 @@ struct Table {
     for (std::uint16_t i : byCode[static_cast<std::size_t>(t.code)]) {
       const Attr<E>& a = attrs[i];
       if (belongs(a, c.subclass)) return take(a, e, t, c);
-      if (!fallback && (!a.strict || c.subclass.empty()) && (a.loose || c.subclass.empty() || !knows(c.subclass)))
+      if (!fallback && (!a.strict || c.subclass.empty()) && (a.loose || c.subclass.empty() || !knows(c.subclass)) &&
+          (!a.looseWhile || c.subclass.empty() || a.looseWhile(c)))
         fallback = &a;
     }
     if (fallback) return take(*fallback, e, t, c);

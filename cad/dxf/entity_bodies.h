@@ -15,12 +15,9 @@ namespace dravik::cad {
 void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext& ctx);
 void writeHatchBody(TagWriter& w, const Hatch& h);
 
-/// The tags of a kind the database does not model, with the subclass
-/// markers the release written needs where the file had none.
+/// The tags of a kind the database does not model under the markers of
+/// its subclass chain (cad/dxf/subclass_table.h).
 void writeRawEntityBody(TagWriter& w, const RawEntity& e);
-/// The markers a kind kept as its tags needs after AcDbEntity, in order;
-/// empty when it is not known.
-std::vector<std::string_view> rawEntityMarkers(std::string_view type);
 
 /// VERTEX entities of a POLYLINE and its SEQEND.
 void writeVertices(TagWriter& w, const Polyline& p);

@@ -5,6 +5,7 @@
 
 #include "cad/dxf/dxf_entity_io.h"
 #include "cad/dxf/entity_bodies.h"
+#include "cad/dxf/subclass_table.h"
 
 namespace dravik::cad {
 
@@ -31,134 +32,7 @@ void writeSeqend(TagWriter& w, Handle handle, Handle owner, const Name& layer, c
   w.writeRawTags(extras);
 }
 
-namespace {
-
-// The markers each kept kind has after AcDbEntity from R13 on, in order:
-// a file without markers (R12 and older, or a writer that leaves them
-// out) gets them when it is written again.
-struct KindMarkers {
-  std::string_view type;
-  std::string_view markers[2];
-};
-constexpr KindMarkers kKindMarkers[] = {
-    {"MTEXT", {"AcDbMText"}},
-    {"ELLIPSE", {"AcDbEllipse"}},
-    {"SPLINE", {"AcDbSpline"}},
-    {"RAY", {"AcDbRay"}},
-    {"XLINE", {"AcDbXline"}},
-    {"3DFACE", {"AcDbFace"}},
-    {"TRACE", {"AcDbTrace"}},
-    {"SHAPE", {"AcDbShape"}},
-    {"VIEWPORT", {"AcDbViewport"}},
-    {"LEADER", {"AcDbLeader"}},
-    {"TOLERANCE", {"AcDbFcf"}},
-    {"MLINE", {"AcDbMline"}},
-    {"3DSOLID", {"AcDbModelerGeometry", "AcDb3dSolid"}},
-    {"BODY", {"AcDbModelerGeometry"}},
-    {"OLE2FRAME", {"AcDbOle2Frame"}},
-    {"HELIX", {"AcDbSpline", "AcDbHelix"}},
-};
-
-bool dimensionBaseCode(int c) {
-  switch (c) {
-    case 2:
-    case 3:
-    case 10:
-    case 20:
-    case 30:
-    case 11:
-    case 21:
-    case 31:
-    case 12:
-    case 22:
-    case 32:
-    case 70:
-    case 1:
-    case 53:
-    case 51:
-    case 71:
-    case 72:
-    case 41:
-    case 42:
-    case 210:
-    case 220:
-    case 230:
-      return true;
-    default:
-      return false;
-  }
-}
-
-const char* dimensionMarker(int dimtype) {
-  switch (dimtype & 7) {
-    case 0:
-      return "AcDbRotatedDimension";
-    case 1:
-      return "AcDbAlignedDimension";
-    case 2:
-      return "AcDb2LineAngularDimension";
-    case 3:
-      return "AcDbDiametricDimension";
-    case 4:
-      return "AcDbRadialDimension";
-    case 5:
-      return "AcDb3PointAngularDimension";
-    case 6:
-      return "AcDbOrdinateDimension";
-    default:
-      return "AcDbAlignedDimension";
-  }
-}
-
-// A DIMENSION without markers: the common dimension part, then the
-// markers of its kind with the rest.
-void writeMarkerlessDimension(TagWriter& w, const RawTags& tags) {
-  int dimtype = 0;
-  for (const RawTag& t : tags)
-    if (t.code == 70) dimtype = std::atoi(t.value.c_str());
-  w.writeString(100, "AcDbDimension");
-  for (const RawTag& t : tags)
-    if (dimensionBaseCode(t.code)) w.writeRaw(t);
-  if ((dimtype & 7) <= 1) w.writeString(100, "AcDbAlignedDimension");
-  if ((dimtype & 7) == 0)
-    w.writeString(100, "AcDbRotatedDimension");
-  else if ((dimtype & 7) > 1)
-    w.writeString(100, dimensionMarker(dimtype));
-  for (const RawTag& t : tags)
-    if (!dimensionBaseCode(t.code)) w.writeRaw(t);
-}
-
-}  // namespace
-
-std::vector<std::string_view> rawEntityMarkers(std::string_view type) {
-  std::vector<std::string_view> out;
-  for (const KindMarkers& k : kKindMarkers)
-    if (k.type == type)
-      for (std::string_view m : k.markers)
-        if (!m.empty()) out.push_back(m);
-  return out;
-}
-
-void writeRawEntityBody(TagWriter& w, const RawEntity& e) {
-  const RawTags& tags = e.tags;
-  bool hasMarker = std::any_of(tags.begin(), tags.end(), [](const RawTag& t) { return t.code == 100; });
-  if (!hasMarker && e.dxfType() == "DIMENSION") {
-    writeMarkerlessDimension(w, tags);
-    return;
-  }
-  // the kind's own markers come first; a file that had them keeps its own
-  std::vector<std::string_view> markers = rawEntityMarkers(e.dxfType());
-  std::size_t have = 0;
-  for (std::size_t i = 0; i < tags.size() && have < markers.size() && tags[i].code == 100; ++i)
-    if (equalsNoCase(tags[i].value, markers[have])) ++have;
-  if (have == 0 && hasMarker && !markers.empty()) {
-    // a marker of the kind's own further on: the file has its markers
-    for (const RawTag& t : tags)
-      if (t.code == 100 && equalsNoCase(t.value, markers.front())) have = markers.size();
-  }
-  for (std::size_t i = have; i < markers.size(); ++i) w.writeString(100, markers[i]);
-  w.writeRawTags(tags);
-}
+void writeRawEntityBody(TagWriter& w, const RawEntity& e) { writeChained(w, e.dxfType(), e.tags); }
 
 void writeVertices(TagWriter& w, const Polyline& p) {
   bool polyface = p.flags & Polyline::kIsPolyface;

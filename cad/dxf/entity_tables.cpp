@@ -7,6 +7,7 @@
 #include "cad/dxf/entity_attr_table.h"
 #include "cad/dxf/entity_bodies.h"
 #include "cad/dxf/region_sat.h"
+#include "cad/dxf/subclass_table.h"
 #include "cad/geom/text_extents.h"
 
 namespace dravik::cad {
@@ -159,11 +160,12 @@ std::vector<attrs::Attr<T>> textAttrs() {
           }),
       F::template integer<&T::generation>(S, 71),
       F::template integer<&T::halign>(S, 72),
-      // the alignment point places the text only when it is aligned
+      // the alignment point places the text only when it is aligned; a
+      // left-aligned text keeps the one it was given
       F::custom(
           S, 11, [](T& e, const Tag& g, LoadContext& c) { c.point(g, 11, e.alignPoint); },
           [](const T& e, TagWriter& w, const A&) {
-            if (e.usesAlignPoint()) w.writePoint(11, e.alignPoint);
+            if (e.usesAlignPoint() || !(e.alignPoint == Point3{})) w.writePoint(11, e.alignPoint);
           },
           true),
       F::template extrusion<&T::extrusion>(S),
@@ -187,7 +189,16 @@ const Table<Attrib>& attribTable() {
       [] {
         std::vector<A> a;
         // some writers put the text's tags under the attribute's marker
-        for (A& x : textAttrs<Attrib>()) a.push_back(attrs::loose(x));
+        // (before its vertical alignment); the generation flag, the
+        // justification and the alignment point the attribute's own part
+        // carries after it (and after its flags in R2018 files) are the
+        // attribute's, kept under its marker
+        for (A& x : textAttrs<Attrib>()) {
+          A loose = attrs::loose(x);
+          if (x.code == 71 || x.code == 72 || x.code == 11)
+            loose.looseWhile = [](const LoadContext& c) { return !c.ownPartDone; };
+          a.push_back(loose);
+        }
         // the first 280 (before the tag) is the version, the second
         // the lock flag; R12 files have neither
         auto lock = [](Attrib& e, const Tag& g, LoadContext& c) {
@@ -202,9 +213,23 @@ const Table<Attrib>& attribTable() {
               if (e.isDefinition()) w.writeString(3, e.prompt);
             })));
         a.push_back(attrs::strict(F::text<&Attrib::tag>(kOwn, 2)));
-        a.push_back(attrs::strict(F::integer<&Attrib::attFlags>(kOwn, 70, 0, Emit::Always)));
+        a.push_back([] {
+          A f = attrs::strict(F::integer<&Attrib::attFlags>(kOwn, 70, 0, Emit::Always));
+          f.load = [](Attrib& e, const Tag& g, LoadContext& c) {
+            e.attFlags = static_cast<std::int16_t>(c.integer(g));
+            if (c.version >= 1032 && !c.subclass.empty()) c.ownPartDone = true;
+          };
+          return f;
+        }());
         a.push_back(attrs::strict(F::integer<&Attrib::fieldLength>(kOwn, 73)));
-        a.push_back(attrs::strict(F::integer<&Attrib::valign>(kOwn, 74)));
+        a.push_back([] {
+          A v = attrs::strict(F::integer<&Attrib::valign>(kOwn, 74));
+          v.load = [](Attrib& e, const Tag& g, LoadContext& c) {
+            e.valign = static_cast<TextVAlign>(c.integer(g));
+            if (!c.subclass.empty()) c.ownPartDone = true;
+          };
+          return v;
+        }());
         a.push_back(
             attrs::since(1024, attrs::strict(F::custom(kOwn, 280, lock, [](const Attrib& e, TagWriter& w, const A&) {
                            if (e.lockPosition) w.writeInt(280, 1);
@@ -264,10 +289,12 @@ const Table<Polyline>& polylineTable() {
                 w.writePoint(10, Point3{0, 0, e.is3d() ? 0.0 : e.elevation});
               },
               true),
-          F::custom(kOwn, 39, nullptr,
-                    [](const Polyline& e, TagWriter& w, const A&) {
-                      if (e.thickness != 0 && e.hasThickness()) w.writeReal(39, e.thickness);
-                    }),
+          // (a 3-D polyline's thickness is drawn by none, but kept)
+          F::custom(
+              kOwn, 39, [](Polyline& e, const Tag& g, LoadContext& c) { e.thickness = c.real(g); },
+              [](const Polyline& e, TagWriter& w, const A&) {
+                if (e.thickness != 0) w.writeReal(39, e.thickness);
+              }),
           F::integer<&Polyline::flags>(kOwn, 70, 0, Emit::Always),
           F::real<&Polyline::defaultStartWidth>(kOwn, 40),
           F::real<&Polyline::defaultEndWidth>(kOwn, 41),
@@ -519,9 +546,13 @@ bool EntityBodyLoader::take(const Tag& t, LoadContext& c, bool commonPart) {
     case EntityType::Region:
       static_cast<Region&>(e_).acis.push_back(c.raw(t));
       return true;
-    default:
-      static_cast<RawEntity&>(e_).tags.push_back(c.raw(t));
+    default: {
+      auto& r = static_cast<RawEntity&>(e_);
+      RawTag kept = c.raw(t);
+      mendToRange(r.dxfType(), kept, c, t.line);
+      r.tags.push_back(std::move(kept));
       return true;
+    }
   }
 }
 

@@ -163,6 +163,7 @@ Box rawBox(const RawEntity& r) {
           break;
         case 71:
           attach = clampToInt(rawReal(t));
+          if (attach < 1 || attach > 9) attach = 1;  // an attachment point names one of nine
           break;
         case 1:
         case 3:
