@@ -1,6 +1,6 @@
 // The parcel geometry tests run on the shared CAD session, with builders of
-// parcel drawings and an independent check of region results
-// through GDAL (its Python binding, which carries GEOS).
+// parcel drawings and independent checks of region results: GEOS through
+// its C API, and GDAL (its Python binding, which carries GEOS).
 #pragma once
 
 #include <string>
@@ -32,6 +32,29 @@ class ParcelTest : public testsupport::CadSessionTest {
   static std::string Wkt(const host::EntityPtr& polyline);
   static std::string Wkt(const std::vector<V>& ring);
 };
+
+// Where a case runs: near the origin, in survey coordinates, and with the
+// zone number in front of x.
+struct Place {
+  const char* name;  // for a test's name
+  double x, y;
+};
+inline constexpr Place kPlaces[] = {{"Origin", 0, 0}, {"Survey", 500000, 2500000}, {"ZonePrefixed", 40500000, 3500000}};
+std::vector<V> Moved(const std::vector<V>& ring, const Place& at);
+
+// GEOS's verdict (its C API) on one result: the first input combined with
+// each of the others in turn by `op`, arcs as chords of at most a degree on
+// both sides; `rings` are our result polylines (outer rings and holes,
+// combined by symmetric difference).  The area of the symmetric difference
+// between GEOS's answer and ours, GEOS's area, and its rings (outer rings
+// and holes).
+enum class Overlay { Union, Intersection, Difference };
+struct GeosVerdict {
+  double mismatch = -1;
+  double area = -1;
+  int rings = -1;
+};
+GeosVerdict GeosCheck(const std::vector<std::vector<V>>& inputs, Overlay op, const host::Entities& rings);
 
 // GDAL's verdict on one result: `expression` combines the polygons a, b, c
 // ... (Python names bound to the WKT given) with Union, Difference and

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "cad/geom/area_moments.h"
@@ -372,8 +373,10 @@ double signedAngle(Point2 c, Point2 p, Point2 q) {
 
 bool onCircle(const ArcInfo& a, Point2 p) {
   double d = std::hypot(p.x - a.center.x, p.y - a.center.y);
-  // chords stray from the arc by at most the sagitta of one step
-  double tol = a.radius * (1 - std::cos(kMaxChordAngle / 2)) * 1.5 + 1e-9 * std::max(1.0, a.radius);
+  // chords stray from the arc by at most the sagitta of one step, and
+  // their points by their rounding
+  double tol = a.radius * (1 - std::cos(kMaxChordAngle / 2)) * 1.5 + 1e-9 * std::max(1.0, a.radius) +
+               8 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(p.x), std::fabs(p.y));
   return std::fabs(d - a.radius) <= tol;
 }
 
@@ -394,11 +397,15 @@ Ring rebuildArcs(const std::vector<Point2>& pts, const ArcTable& t) {
   for (std::size_t j = 0; j < n; ++j) {
     Point2 p = pts[j], q = pts[(j + 1) % n];
     double len = std::hypot(q.x - p.x, q.y - p.y);
+    // A chord's length, computed from coordinates of survey size, is
+    // rounded by as much as they are.
+    const double slack = 8 * std::numeric_limits<double>::epsilon() *
+                         std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(q.x), std::fabs(q.y)});
     for (const std::vector<int>* ids : {arcsOf(p), arcsOf(q)}) {
       if (!ids || seg[j] >= 0) continue;
       for (int id : *ids) {
         const ArcInfo& a = t.arcs[static_cast<std::size_t>(id)];
-        if (len <= a.maxChord * (1 + 1e-9) + 1e-12 && onCircle(a, p) && onCircle(a, q)) {
+        if (len <= a.maxChord * (1 + 1e-9) + 1e-12 + slack && onCircle(a, p) && onCircle(a, q)) {
           seg[j] = id;
           break;
         }
