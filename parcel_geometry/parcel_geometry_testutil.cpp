@@ -151,6 +151,23 @@ GeosVerdict GeosCheck(const std::vector<std::vector<V>>& inputs, Overlay op, con
   return v;
 }
 
+host::Point3 GeosCentroid(const std::vector<V>& ring) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  std::vector<double> xy;
+  for (const auto& [x, y] : Densify(ring)) xy.insert(xy.end(), {x, y});
+  xy.insert(xy.end(), {xy[0], xy[1]});
+  GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+  GEOSGeometry* g = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+  GEOSGeometry* c = GEOSGetCentroid_r(h, g);
+  host::Point3 out{};
+  GEOSGeomGetX_r(h, c, &out.x);
+  GEOSGeomGetY_r(h, c, &out.y);
+  GEOSGeom_destroy_r(h, c);
+  GEOSGeom_destroy_r(h, g);
+  GEOS_finish_r(h);
+  return out;
+}
+
 std::string ParcelTest::Wkt(const std::vector<V>& ring) {
   std::ostringstream s;
   s.precision(17);

@@ -56,6 +56,9 @@ struct GeosVerdict {
 };
 GeosVerdict GeosCheck(const std::vector<std::vector<V>>& inputs, Overlay op, const host::Entities& rings);
 
+// GEOS's centroid of a polygon (its C API).
+host::Point3 GeosCentroid(const std::vector<V>& ring);
+
 // GDAL's verdict on one result: `expression` combines the polygons a, b, c
 // ... (Python names bound to the WKT given) with Union, Difference and
 // Intersection; `rings` are the result polylines (outer rings and holes,

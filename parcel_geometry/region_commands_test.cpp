@@ -463,6 +463,9 @@ INSTANTIATE_TEST_SUITE_P(
                      Square(20, 50, 70, 60),
                      2},
             ClipCase{"ArcOuterLine", {{0, 0}, {100, 0}, {100, 100, 1}, {0, 100}}, Square(30, 90, 60, 160), 1},
+            // A parcel a few centimetres wide, aslant across the outer line.
+            ClipCase{
+                "AFewCentimetresWide", Square(0, 0, 100, 100), {{90, 10}, {110, 12}, {110, 12.03}, {90, 10.03}}, 1},
             // A parcel whose arc side lies across the outer line.
             ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
         ::testing::ValuesIn(kPlaces)),

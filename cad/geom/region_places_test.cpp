@@ -43,7 +43,9 @@ std::unique_ptr<Region> RegionOf(const std::vector<Point2>& pts) {
   return r.regions.empty() ? nullptr : std::move(r.regions[0]);
 }
 
-std::unique_ptr<Region> CopyOf(const Region& r) { return std::unique_ptr<Region>(static_cast<Region*>(r.clone().release())); }
+std::unique_ptr<Region> CopyOf(const Region& r) {
+  return std::unique_ptr<Region>(static_cast<Region*>(r.clone().release()));
+}
 
 // GEOS through its C API: the oracle.
 class Geos {
@@ -153,7 +155,8 @@ std::vector<Neighbour> NeighboursOf(Point2 a, Point2 b, Point2 c) {
 
 TEST(RegionsAtThreePlaces, NeighboursSharingAnEdgeOrACornerKeepNothingAndAParcelInsideKeepsAll) {
   const Geos geos;
-  for (const auto& [kind, outerLine] : {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
+  for (const auto& [kind, outerLine] :
+       {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
     for (const Place& at : kPlaces) {
       const std::vector<Point2> outer = Moved(outerLine, at);
       auto outerRegion = RegionOf(outer);
@@ -322,10 +325,11 @@ TEST(RegionsAtThreePlaces, RandomParcelsClipToTheAreasAndPiecesGeosGives) {
                            std::round((c.y + radius * std::sin(t)) * 1000) / 1000});
     }
     if (i % 3 == 0) p.corners.insert(p.corners.begin() + 1, Lerp(p.corners[0], p.corners[1], 0.5));  // collinear
-    if (i % 5 == 0) p.corners.insert(p.corners.begin() + 2, p.corners[2]);                          // repeated
+    if (i % 5 == 0) p.corners.insert(p.corners.begin() + 2, p.corners[2]);                           // repeated
     parcels.push_back(std::move(p));
   }
-  for (const auto& [kind, outerLine] : {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
+  for (const auto& [kind, outerLine] :
+       {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
     for (const Place& at : kPlaces) {
       const std::vector<Point2> outer = Moved(outerLine, at);
       auto outerRegion = RegionOf(outer);
