@@ -64,13 +64,15 @@ class AreaMoments {
   double a_ = 0, mx_ = 0, my_ = 0;
 };
 
-/// The length of the closed polygon of n corners (straight sides).
+/// The length of the closed polygon of n corners (straight sides), taken
+/// as the sum of its sides' runs along x and y: never shorter than the
+/// perimeter, nor longer than 1.5 times it, and without a root.
 template <class PointAt>
-double perimeter(std::size_t n, const PointAt& point) {
+double perimeterBound(std::size_t n, const PointAt& point) {
   double s = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Point2 p = point(i), q = point((i + 1) % n);
-    s += std::hypot(q.x - p.x, q.y - p.y);
+    s += std::fabs(q.x - p.x) + std::fabs(q.y - p.y);
   }
   return s;
 }
@@ -83,10 +85,10 @@ double farthestCoordinate(std::size_t n, const PointAt& point) {
   return m;
 }
 
-/// Whether a ring of the given signed area, perimeter and farthest
-/// coordinate (its largest |x| or |y|) is narrower than its coordinates
-/// can tell: its mean width, twice the area over the perimeter, within a
-/// few roundings of its farthest coordinate.  What an overlay leaves where
+/// Whether a ring of the given signed area, perimeter (or its bound) and
+/// farthest coordinate (its largest |x| or |y|) is narrower than its
+/// coordinates can tell: its mean width, twice the area over the
+/// perimeter, within a few roundings of its farthest coordinate.  What an overlay leaves where
 /// two figures only share an edge is such a ring: its corners lie on that
 /// edge, each off it by its rounding.
 inline bool narrowerThanRounding(double signedArea, double perimeter, double farthest) {

@@ -137,7 +137,7 @@ bool clipToConvex(const PlainPolygons& from, const std::vector<Point2>& clip, st
     // along that side, of no width but its corners' rounding: it lies
     // outside as well.
     if (narrowerThanRounding(twiceSignedArea(in.size(), [&](std::size_t i) { return in[i].p; }) / 2,
-                             perimeter(in.size(), [&](std::size_t i) { return in[i].p; }),
+                             perimeterBound(in.size(), [&](std::size_t i) { return in[i].p; }),
                              farthestCoordinate(in.size(), [&](std::size_t i) { return in[i].p; })))
       continue;
     std::vector<Point2>& ring = rings.emplace_back();

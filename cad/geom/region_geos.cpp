@@ -472,7 +472,7 @@ void orient(Ring& r, bool ccw) {
 // edges are not quite the same line (area_moments.h).
 bool narrowRing(const std::vector<Point2>& pts) {
   auto at = [&](std::size_t i) { return pts[i]; };
-  return narrowerThanRounding(twiceSignedArea(pts.size(), at) / 2, perimeter(pts.size(), at),
+  return narrowerThanRounding(twiceSignedArea(pts.size(), at) / 2, perimeterBound(pts.size(), at),
                               farthestCoordinate(pts.size(), at));
 }
 
