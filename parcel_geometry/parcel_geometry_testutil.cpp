@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -44,6 +45,28 @@ bool ParcelTest::PrintedHas(const std::string& part) const {
   for (const auto& line : Printed())
     if (line.find(part) != std::string::npos) return true;
   return false;
+}
+
+std::vector<std::string> ParcelTest::Handles() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < ms->Count(); ++i) out.push_back(ms->Item(i)->Handle());
+  return out;
+}
+
+host::Entities ParcelTest::NewPolylines(const std::vector<std::string>& before) const {
+  host::Entities out;
+  for (const auto& e : All("AcDbPolyline"))
+    if (std::find(before.begin(), before.end(), e->Handle()) == before.end()) out.push_back(e);
+  return out;
+}
+
+void ParcelTest::ExpectOracle(const std::vector<std::vector<V>>& inputs, Overlay op, const host::Entities& rings) {
+  const auto verdict = GeosCheck(inputs, op, rings);
+  ASSERT_GT(verdict.area, 0);
+  // Arcs are compared as chords of one degree on both sides; an arc that
+  // came back as a straight segment would miss by whole per cent.
+  EXPECT_LT(verdict.mismatch, 1e-4 * verdict.area);
+  EXPECT_EQ(verdict.rings, static_cast<int>(rings.size()));
 }
 
 namespace {

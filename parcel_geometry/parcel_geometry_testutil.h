@@ -16,6 +16,9 @@ struct V {
   double x, y, bulge = 0;
 };
 
+// How the inputs of an oracle's check are combined.
+enum class Overlay { Union, Intersection, Difference };
+
 class ParcelTest : public testsupport::CadSessionTest {
  protected:
   // A closed lightweight polyline on the layer (made when missing).
@@ -27,6 +30,14 @@ class ParcelTest : public testsupport::CadSessionTest {
   static std::vector<std::string> RecordOf(const host::EntityPtr& e);
 
   bool PrintedHas(const std::string& part) const;
+  // The handles of model space, in order.
+  std::vector<std::string> Handles() const;
+  // The polylines left in the drawing that a command made (not among
+  // `before`), oldest first.
+  host::Entities NewPolylines(const std::vector<std::string>& before) const;
+  // GEOS's answer (GeosCheck) against our result polylines: the same area
+  // and as many rings.
+  static void ExpectOracle(const std::vector<std::vector<V>>& inputs, Overlay op, const host::Entities& rings);
 
   // Well-known text of a closed polyline's outline (arcs as chords).
   static std::string Wkt(const host::EntityPtr& polyline);
@@ -48,7 +59,6 @@ std::vector<V> Moved(const std::vector<V>& ring, const Place& at);
 // combined by symmetric difference).  The area of the symmetric difference
 // between GEOS's answer and ours, GEOS's area, and its rings (outer rings
 // and holes).
-enum class Overlay { Union, Intersection, Difference };
 struct GeosVerdict {
   double mismatch = -1;
   double area = -1;

@@ -30,40 +30,17 @@ std::vector<V> Square(double x0, double y0, double x1, double y1) { return {{x0,
 
 class RegionCommandsTest : public ParcelTest {
  protected:
-  // The polylines left in the drawing that the command made (not among
-  // `before`), oldest first.
-  host::Entities NewPolylines(const std::vector<std::string>& before) const {
-    host::Entities out;
-    for (const auto& e : All("AcDbPolyline"))
-      if (std::find(before.begin(), before.end(), e->Handle()) == before.end()) out.push_back(e);
-    return out;
-  }
   // Cuts `parcel` with the references, as the user picks them: the
   // references, then the parcel, then Enter.
   void Cut(const std::vector<std::string>& references, const host::EntityPtr& parcel) {
     user.Queue({Answer::HandleSel(references), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
     CutParcels();
   }
-  std::vector<std::string> Handles() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < ms->Count(); ++i) out.push_back(ms->Item(i)->Handle());
-    return out;
-  }
   static host::EntityPtr Largest(const host::Entities& rings) {
     host::EntityPtr best;
     for (const auto& r : rings)
       if (!best || r->Area() > best->Area()) best = r;
     return best;
-  }
-  // GEOS's answer (its C API) against our result polylines: the same area,
-  // and as many rings.
-  void ExpectOracle(const std::vector<std::vector<V>>& inputs, Overlay op, const host::Entities& rings) {
-    const auto verdict = GeosCheck(inputs, op, rings);
-    ASSERT_GT(verdict.area, 0);
-    // Arcs are compared as chords of one degree on both sides; an arc that
-    // came back as a straight segment would miss by whole per cent.
-    EXPECT_LT(verdict.mismatch, 1e-4 * verdict.area);
-    EXPECT_EQ(verdict.rings, static_cast<int>(rings.size()));
   }
 };
 
@@ -470,64 +447,6 @@ INSTANTIATE_TEST_SUITE_P(
             ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
         ::testing::ValuesIn(kPlaces)),
     PlacedName<ClipCase>);
-
-// A village boundary with its neighbours: parcels outside that share part
-// of an edge, a whole edge or only a corner stay as they were; a parcel
-// inside along an edge is kept whole, one across the line cut back.  The
-// edges run aslant, so that corners on them are where the edge passes,
-// rounded as coordinates are.
-class NeighboursTest : public RegionCommandsTest, public ::testing::WithParamInterface<Place> {};
-
-TEST_P(NeighboursTest, NoParcelOutsideTheOuterLineIsTouched) {
-  const Place& at = GetParam();
-  const std::vector<V> outerLine = Moved({{0, 0}, {83.17, 31.9}, {121.4, 97.35}, {40.2, 151.6}, {-37.7, 88.05}}, at);
-  doc->Layers().Add("外围线");
-  auto outer = Parcel(outerLine, "外围线");
-  auto along = [&](int k, double t) {
-    const V& a = outerLine[static_cast<std::size_t>(k)];
-    const V& b = outerLine[static_cast<std::size_t>(k + 1) % outerLine.size()];
-    return V{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-  };
-  auto off = [](V p, double dx, double dy) { return V{p.x + dx, p.y + dy}; };
-  // Edge 0 runs to the north-east: outside lies to the south-east.
-  const std::vector<std::pair<const char*, std::vector<V>>> outside = {
-      {"part of an edge", {along(0, 0.2), off(along(0, 0.2), 4, -9), off(along(0, 0.7), 4, -9), along(0, 0.7)}},
-      {"a whole edge", {along(1, 0), off(along(1, 0), 9, -2), off(along(1, 1), 9, -2), along(1, 1), along(1, 0.5)}},
-      {"a corner", {along(2, 0), off(along(2, 0), 5, 5), off(along(2, 0), 0, 9)}},
-  };
-  host::Entities kept;
-  std::vector<std::vector<double>> coordinates;
-  for (const auto& [what, ring] : outside) {
-    kept.push_back(Parcel(ring));
-    coordinates.push_back(kept.back()->Coordinates());
-  }
-  const std::vector<V> insideRing = {along(3, 0.3), along(3, 0.6), off(along(3, 0.6), 6, -8),
-                                     off(along(3, 0.3), 6, -8)};
-  auto inside = Parcel(insideRing);
-  Record(inside, {"141101", "I"});
-  const std::vector<V> acrossRing = {off(along(4, 0.5), -6, -6), off(along(4, 0.5), 6, -6), off(along(4, 0.5), 6, 6),
-                                     off(along(4, 0.5), -6, 6)};
-  auto across = Parcel(acrossRing);
-  Record(across, {"141101", "X"});
-  const auto before = Handles();
-  user.Queue(Answer::Pick(outer->Handle()));
-  ClipParcelsToOuterLine();
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    ASSERT_FALSE(Gone(kept[i])) << outside[i].first;
-    EXPECT_EQ(Fresh(kept[i])->Coordinates(), coordinates[i]) << outside[i].first;
-  }
-  EXPECT_TRUE(All("AcDbRegion").empty());
-  const auto made = NewPolylines(before);
-  ASSERT_EQ(made.size(), 2u);
-  for (const auto& r : made) {
-    const bool isInside = RecordOf(r).back() == "I";
-    ExpectOracle({isInside ? insideRing : acrossRing, outerLine}, Overlay::Intersection, {r});
-    if (isInside) EXPECT_NEAR(r->Area(), GeosCheck({insideRing}, Overlay::Union, {}).area, 1e-6);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Places, NeighboursTest, ::testing::ValuesIn(kPlaces),
-                         [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
 TEST_F(RegionCommandsTest, AnOldStyleOuterLineIsFollowedVertexByVertex) {
   auto outer = ms->AddPolyline({0, 0, 5, 100, 0, 5, 100, 100, 5, 0, 100, 5});

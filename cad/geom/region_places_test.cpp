@@ -125,6 +125,23 @@ std::vector<Point2> FiveCornerOuterLine() {
   return {{287.1, 31.4}, {61.2, 297.3}, {-240.7, 178.5}, {-199.6, -223.9}, {150.3, -255.2}};
 }
 
+// Both outer lines at each of the places, with their regions.
+struct PlacedOuterLine {
+  std::string what;  // which line, where
+  Place at;
+  std::vector<Point2> corners;
+  std::unique_ptr<Region> region;
+};
+std::vector<PlacedOuterLine> PlacedOuterLines() {
+  std::vector<PlacedOuterLine> out;
+  for (const auto& [kind, line] : {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
+    for (const Place& at : kPlaces) {
+      const std::vector<Point2> corners = Moved(line, at);
+      out.push_back({std::string(kind) + ", " + at.name, at, corners, RegionOf(corners)});
+    }
+  return out;
+}
+
 Point2 Lerp(Point2 a, Point2 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 // Neighbours of an edge a -> b of a counter-clockwise outer line, the next
@@ -155,31 +172,27 @@ std::vector<Neighbour> NeighboursOf(Point2 a, Point2 b, Point2 c) {
 
 TEST(RegionsAtThreePlaces, NeighboursSharingAnEdgeOrACornerKeepNothingAndAParcelInsideKeepsAll) {
   const Geos geos;
-  for (const auto& [kind, outerLine] :
-       {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
-    for (const Place& at : kPlaces) {
-      const std::vector<Point2> outer = Moved(outerLine, at);
-      auto outerRegion = RegionOf(outer);
-      ASSERT_TRUE(outerRegion);
-      for (std::size_t k = 0; k < outer.size(); ++k)
-        for (const Neighbour& n :
-             NeighboursOf(outer[k], outer[(k + 1) % outer.size()], outer[(k + 2) % outer.size()])) {
-          SCOPED_TRACE(std::string(kind) + ", " + at.name + ", edge " + std::to_string(k) + ": " + n.what);
-          auto parcel = RegionOf(n.corners);
-          ASSERT_TRUE(parcel);
-          auto inside = CopyOf(*outerRegion);
-          ASSERT_TRUE(regionBoolean(*inside, *parcel, BooleanOp::Intersection));
-          if (!n.inside) {
-            EXPECT_TRUE(inside->faces.empty()) << area(*inside);
-            EXPECT_NEAR(geos.Intersection(outer, n.corners).area, 0, 1e-6);
-            continue;
-          }
-          const double want = geos.Intersection(outer, n.corners).area;
-          EXPECT_NEAR(area(*inside), want, 1e-6 * want);
-          EXPECT_NEAR(area(*inside), geos.Area(n.corners), 1e-6 * want) << "the parcel is kept whole";
-          EXPECT_EQ(inside->faces.size(), 1u);
+  for (const PlacedOuterLine& line : PlacedOuterLines()) {
+    const std::vector<Point2>& outer = line.corners;
+    ASSERT_TRUE(line.region);
+    for (std::size_t k = 0; k < outer.size(); ++k)
+      for (const Neighbour& n : NeighboursOf(outer[k], outer[(k + 1) % outer.size()], outer[(k + 2) % outer.size()])) {
+        SCOPED_TRACE(line.what + ", edge " + std::to_string(k) + ": " + n.what);
+        auto parcel = RegionOf(n.corners);
+        ASSERT_TRUE(parcel);
+        auto inside = CopyOf(*line.region);
+        ASSERT_TRUE(regionBoolean(*inside, *parcel, BooleanOp::Intersection));
+        if (!n.inside) {
+          EXPECT_TRUE(inside->faces.empty()) << area(*inside);
+          EXPECT_NEAR(geos.Intersection(outer, n.corners).area, 0, 1e-6);
+          continue;
         }
-    }
+        const double want = geos.Intersection(outer, n.corners).area;
+        EXPECT_NEAR(area(*inside), want, 1e-6 * want);
+        EXPECT_NEAR(area(*inside), geos.Area(n.corners), 1e-6 * want) << "the parcel is kept whole";
+        EXPECT_EQ(inside->faces.size(), 1u);
+      }
+  }
 }
 
 // An outer line with saw teeth whose tips touch the parcel's right side
@@ -328,28 +341,25 @@ TEST(RegionsAtThreePlaces, RandomParcelsClipToTheAreasAndPiecesGeosGives) {
     if (i % 5 == 0) p.corners.insert(p.corners.begin() + 2, p.corners[2]);                           // repeated
     parcels.push_back(std::move(p));
   }
-  for (const auto& [kind, outerLine] :
-       {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
-    for (const Place& at : kPlaces) {
-      const std::vector<Point2> outer = Moved(outerLine, at);
-      auto outerRegion = RegionOf(outer);
-      ASSERT_TRUE(outerRegion);
-      int cut = 0;
-      for (std::size_t i = 0; i < parcels.size(); ++i) {
-        const std::vector<Point2> corners = Moved(parcels[i].corners, at);
-        LwPolyline p = Closed(corners);
-        RegionResult made = makeRegions({&p});
-        if (made.regions.empty()) continue;  // a random ring that crosses itself
-        SCOPED_TRACE(std::string(kind) + ", " + at.name + ", parcel " + std::to_string(i));
-        auto inside = CopyOf(*outerRegion);
-        ASSERT_TRUE(regionBoolean(*inside, *made.regions[0], BooleanOp::Intersection));
-        const Geos::Answer want = geos.Intersection(outer, corners);
-        EXPECT_NEAR(area(*inside), want.area, 1e-6 * std::max(want.area, 1.0));
-        EXPECT_EQ(static_cast<int>(inside->faces.size()), want.pieces);
-        cut += want.area > 0 && want.area < geos.Area(corners) * (1 - 1e-9);
-      }
-      EXPECT_GT(cut, 40) << kind << ", " << at.name;  // many parcels lie across the outer line
+  for (const PlacedOuterLine& line : PlacedOuterLines()) {
+    const std::vector<Point2>& outer = line.corners;
+    ASSERT_TRUE(line.region);
+    int cut = 0;
+    for (std::size_t i = 0; i < parcels.size(); ++i) {
+      const std::vector<Point2> corners = Moved(parcels[i].corners, line.at);
+      LwPolyline p = Closed(corners);
+      RegionResult made = makeRegions({&p});
+      if (made.regions.empty()) continue;  // a random ring that crosses itself
+      SCOPED_TRACE(line.what + ", parcel " + std::to_string(i));
+      auto inside = CopyOf(*line.region);
+      ASSERT_TRUE(regionBoolean(*inside, *made.regions[0], BooleanOp::Intersection));
+      const Geos::Answer want = geos.Intersection(outer, corners);
+      EXPECT_NEAR(area(*inside), want.area, 1e-6 * std::max(want.area, 1.0));
+      EXPECT_EQ(static_cast<int>(inside->faces.size()), want.pieces);
+      cut += want.area > 0 && want.area < geos.Area(corners) * (1 - 1e-9);
     }
+    EXPECT_GT(cut, 40) << line.what;  // many parcels lie across the outer line
+  }
 }
 
 }  // namespace
