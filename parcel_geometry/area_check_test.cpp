@@ -75,6 +75,23 @@ TEST_F(AreaCheckTest, ListingSortsTheSelectedPolylinesAndPairsSimilarAreas) {
                                                          "99      , 200, 0, 210, 10", kPairSeparator}));
 }
 
+// A parcel shows the area GEOS gives it wherever it lies: near the origin,
+// in survey coordinates and with the zone number in front.
+TEST_F(AreaCheckTest, AParcelShowsOneAreaWhereverItLies) {
+  // 723.53415 square metres, with a corner on a straight run.
+  const std::vector<testing::V> corners = {{0, 0}, {25, 0}, {25, 28.941366}, {11.3, 28.941366}, {0, 28.941366}};
+  for (const testing::Place& at : testing::kPlaces) {
+    SCOPED_TRACE(at.name);
+    const std::vector<testing::V> ring = testing::Moved(corners, at);
+    const double want = testing::GeosCheck({ring}, testing::Overlay::Union, {}).area;
+    ASSERT_NEAR(want, 723.53415, 1e-6);
+    List({Parcel(ring)});
+    ASSERT_EQ(w->List1()->count(), 1);
+    EXPECT_EQ(RowArea(Lines(w->List1())[0]), RowArea(AreaRow(want, 0, 0, 0, 0)));
+    EXPECT_EQ(Lines(w->List1())[0].rfind(AreaText(want) + " ", 0), 0u) << Lines(w->List1())[0];
+  }
+}
+
 TEST_F(AreaCheckTest, ACancelledSelectionEmptiesBothLists) {
   List({Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)});
   ASSERT_EQ(w->List1()->count(), 2);

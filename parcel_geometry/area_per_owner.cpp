@@ -51,12 +51,13 @@ void AreaPerOwner() {
         set->Select(host::SelectMode::Previous, std::nullopt, std::nullopt, ParcelFilter(kAreaPerOrganisationLayers));
       } catch (const host::HostError&) {}
       for (const auto& parcel : shell::Items(set)) {
+        // Each step may fail on its own (a parcel on a locked layer cannot
+        // be coloured) and the next still runs: the parcel is counted.
         ParcelArea p;
-        try {
-          parcel->SetColor(1);
-          p.owner = ParcelXData::Read(parcel).Item(kItemOwnerNames);
-          p.squareMetres = parcel->Area();
-        } catch (const host::HostError&) {}
+        host::ResumeNext step;
+        step([&] { parcel->SetColor(1); });
+        if (auto owner = step.value([&] { return ParcelXData::Read(parcel).Item(kItemOwnerNames); })) p.owner = *owner;
+        if (auto area = step.value([&] { return parcel->Area(); })) p.squareMetres = *area;
         parcels.push_back(std::move(p));
       }
     }

@@ -91,5 +91,20 @@ TEST_F(AreaPerOwnerTest, SaysSoWhenNothingIsWritten) {
   EXPECT_EQ(ui.spreadsheet.finished, 0);
 }
 
+// A parcel on a locked layer cannot be coloured; it is still counted, its
+// owner read and its area measured.
+TEST_F(AreaPerOwnerTest, AParcelOnALockedLayerIsCountedThoughItCannotBeColoured) {
+  auto free = Rect(0, 100, 100, "独有宗地", "甲");
+  auto locked = Rect(200, 100, 100, "共有宗地", "甲");
+  doc->Layers().Item("共有宗地")->SetLock(true);
+  ui.spreadsheet.hasWorkbook = false;
+  user.Queue(Answer::HandleSel({free->Handle(), locked->Handle()}));
+  AreaPerOwner();
+  ASSERT_EQ(ui.boxes.shown.size(), 1u);
+  EXPECT_EQ(ui.boxes.shown[0].text, "总面积：2公顷。\r\n没有打开的Excel工作簿，各权利人面积未写入表格。");
+  EXPECT_EQ(free->Color(), 1);
+  EXPECT_EQ(locked->Color(), host::kColorByLayer);
+}
+
 }  // namespace
 }  // namespace dravik::parcel_geometry

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "parcel_geometry/parcel_commands_testutil.h"
+#include "parcel_geometry/parcel_geometry_testutil.h"
 #include "parcel_geometry/parcel_xdata.h"
 
 namespace dravik::parcel_geometry {
@@ -134,17 +135,25 @@ TEST(FourBoundaryGeometry, SharedBorderMiddle) {
 
 class FourBoundaryCommandTest : public testing::ParcelDrawingTest {
  protected:
+  // A parcel moved to where the case lies.
+  host::EntityPtr Placed(std::vector<double> xy, const std::string& layer, const std::vector<std::string>& items) {
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+      xy[i] += at.x;
+      xy[i + 1] += at.y;
+    }
+    return Parcel(xy, layer, items);
+  }
   // A 20 x 20 parcel with its four corners and the middles of its four
   // sides notched 4 deep, so its centroid stays at (10, 10); one neighbour
   // sits in each notch, reaching out of the bounding box.  Their parts in
   // the box lie at 0, 45, 90, ... 315 degrees from the centroid.
   host::EntityPtr NotchedParcel() {
-    parcel = Parcel(
+    parcel = Placed(
         {4,  0,  8,  0,  8,  4,  12, 4,  12, 0,  16, 0,  16, 4,  20, 4,  20, 8,  16, 8,  16, 12, 20, 12, 20, 16, 16, 16,
          16, 20, 12, 20, 12, 16, 8,  16, 8,  20, 4,  20, 4,  16, 0,  16, 0,  12, 4,  12, 4,  8,  0,  8,  0,  4,  4,  4},
         "独有宗地", Items("甲镇乙村一组", {{5, "旧东；"}, {8, "旧北；"}}));
     auto square = [&](double x0, double y0, double x1, double y1, const std::string& owner, const char* layer) {
-      return Parcel({x0, y0, x1, y0, x1, y1, x0, y1}, layer, Items(owner));
+      return Placed({x0, y0, x1, y0, x1, y1, x0, y1}, layer, Items(owner));
     };
     square(16, 8, 24, 12, "甲镇乙村东组", "共有宗地");              // 0
     square(16, 16, 24, 24, "甲镇乙村东北组", "争议宗地");           // 45
@@ -159,9 +168,19 @@ class FourBoundaryCommandTest : public testing::ParcelDrawingTest {
   }
 
   host::EntityPtr parcel;
+  testing::Place at = testing::kPlaces[0];
 };
 
-TEST_F(FourBoundaryCommandTest, NotchedParcelGetsEachNeighbourOnceUnderItsDirection) {
+// The directions wherever the sheet lies.
+class FourBoundaryPlacesTest : public FourBoundaryCommandTest, public ::testing::WithParamInterface<testing::Place> {
+ protected:
+  void SetUp() override {
+    FourBoundaryCommandTest::SetUp();
+    at = GetParam();
+  }
+};
+
+TEST_P(FourBoundaryPlacesTest, NotchedParcelGetsEachNeighbourOnceUnderItsDirection) {
   NotchedParcel();
   doc->SetActiveLayer(doc->Layers().Item("独有宗地"));  // the rectangle must not count as a neighbour
   const int before = doc->ModelSpace()->Count();
@@ -241,14 +260,14 @@ TEST_F(FourBoundaryCommandTest, ItemsThatWereBracesLeaveNoBraceWithoutItsPair) {
   EXPECT_EQ(Item(parcel, 8), "北组");
 }
 
-TEST_F(FourBoundaryCommandTest, NeighboursTouchingOnlyTheEdgesOfARectangularParcel) {
-  parcel = Parcel({0, 0, 10, 0, 10, 10, 0, 10}, "独有宗地", Items("某村"));
-  Parcel({10, 0, 20, 0, 20, 10, 10, 10}, "独有宗地", Items("东邻"));  // the whole east side
-  Parcel({2, 10, 6, 10, 6, 20, 2, 20}, "独有宗地", Items("北邻"));    // part of the north side
-  Parcel({-10, 2, 0, 2, 0, 8, -10, 8}, "独有宗地", Items("西邻"));    // the closing edge only
-  Parcel({3, -10, 9, -10, 9, 0, 3, 0}, "独有宗地", Items("南邻"));
-  Parcel({10, 10, 20, 10, 20, 20, 10, 20}, "独有宗地", Items("角邻"));  // a corner only
-  Parcel({4, 4, 6, 4, 6, 6}, "独有宗地", Items(""));                    // inside, without an owner
+TEST_P(FourBoundaryPlacesTest, NeighboursTouchingOnlyTheEdgesOfARectangularParcel) {
+  parcel = Placed({0, 0, 10, 0, 10, 10, 0, 10}, "独有宗地", Items("某村"));
+  Placed({10, 0, 20, 0, 20, 10, 10, 10}, "独有宗地", Items("东邻"));  // the whole east side
+  Placed({2, 10, 6, 10, 6, 20, 2, 20}, "独有宗地", Items("北邻"));    // part of the north side
+  Placed({-10, 2, 0, 2, 0, 8, -10, 8}, "独有宗地", Items("西邻"));    // the closing edge only
+  Placed({3, -10, 9, -10, 9, 0, 3, 0}, "独有宗地", Items("南邻"));
+  Placed({10, 10, 20, 10, 20, 20, 10, 20}, "独有宗地", Items("角邻"));  // a corner only
+  Placed({4, 4, 6, 4, 6, 6}, "独有宗地", Items(""));                    // inside, without an owner
 
   user.Queue(Answer::HandleSel({parcel->Handle()}));
   FourBoundaries();
@@ -304,6 +323,11 @@ TEST_F(FourBoundaryCommandTest, DegenerateAndShortRecordsAreHandled) {
   EXPECT_EQ(Item(shortRec, 7), "<missing>");
   EXPECT_EQ(shortRec->Color(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, FourBoundaryPlacesTest, ::testing::ValuesIn(testing::kPlaces),
+                         [](const ::testing::TestParamInfo<testing::Place>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace dravik::parcel_geometry

@@ -1,6 +1,6 @@
 // The parcel geometry tests run on the shared CAD session, with builders of
-// parcel drawings and an independent check of region results
-// through GDAL (its Python binding, which carries GEOS).
+// parcel drawings and independent checks of region results: GEOS through
+// its C API, and GDAL (its Python binding, which carries GEOS).
 #pragma once
 
 #include <string>
@@ -16,6 +16,9 @@ struct V {
   double x, y, bulge = 0;
 };
 
+// How the inputs of an oracle's check are combined.
+enum class Overlay { Union, Intersection, Difference };
+
 class ParcelTest : public testsupport::CadSessionTest {
  protected:
   // A closed lightweight polyline on the layer (made when missing).
@@ -27,11 +30,44 @@ class ParcelTest : public testsupport::CadSessionTest {
   static std::vector<std::string> RecordOf(const host::EntityPtr& e);
 
   bool PrintedHas(const std::string& part) const;
+  // The handles of model space, in order.
+  std::vector<std::string> Handles() const;
+  // The polylines left in the drawing that a command made (not among
+  // `before`), oldest first.
+  host::Entities NewPolylines(const std::vector<std::string>& before) const;
+  // GEOS's answer (GeosCheck) against our result polylines: the same area
+  // and as many rings.
+  static void ExpectOracle(const std::vector<std::vector<V>>& inputs, Overlay op, const host::Entities& rings);
 
   // Well-known text of a closed polyline's outline (arcs as chords).
   static std::string Wkt(const host::EntityPtr& polyline);
   static std::string Wkt(const std::vector<V>& ring);
 };
+
+// Where a case runs: near the origin, in survey coordinates, and with the
+// zone number in front of x.
+struct Place {
+  const char* name;  // for a test's name
+  double x, y;
+};
+inline constexpr Place kPlaces[] = {{"Origin", 0, 0}, {"Survey", 500000, 2500000}, {"ZonePrefixed", 40500000, 3500000}};
+std::vector<V> Moved(const std::vector<V>& ring, const Place& at);
+
+// GEOS's verdict (its C API) on one result: the first input combined with
+// each of the others in turn by `op`, arcs as chords of at most a degree on
+// both sides; `rings` are our result polylines (outer rings and holes,
+// combined by symmetric difference).  The area of the symmetric difference
+// between GEOS's answer and ours, GEOS's area, and its rings (outer rings
+// and holes).
+struct GeosVerdict {
+  double mismatch = -1;
+  double area = -1;
+  int rings = -1;
+};
+GeosVerdict GeosCheck(const std::vector<std::vector<V>>& inputs, Overlay op, const host::Entities& rings);
+
+// GEOS's centroid of a polygon (its C API).
+host::Point3 GeosCentroid(const std::vector<V>& ring);
 
 // GDAL's verdict on one result: `expression` combines the polygons a, b, c
 // ... (Python names bound to the WKT given) with Union, Difference and

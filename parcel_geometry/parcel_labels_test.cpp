@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parcel_geometry/parcel_commands_testutil.h"
+#include "parcel_geometry/parcel_geometry_testutil.h"
 #include "shell/settings.h"
 
 namespace dravik::parcel_geometry {
@@ -110,6 +111,31 @@ TEST_F(ParcelLabelsTest, LabelsTheParcelAndListsEvenASingleNumber) {
   EXPECT_EQ(host::VarToString(doc->GetVariable("TEXTSTYLE")), "Standard");
   EXPECT_EQ(parcel->Color(), host::kColorByLayer);
 }
+
+// The labels stand at the centroid GEOS gives, wherever the parcel lies.
+class ParcelLabelsPlacesTest : public ParcelLabelsTest, public ::testing::WithParamInterface<testing::Place> {};
+
+TEST_P(ParcelLabelsPlacesTest, TheLabelsStandAtTheCentroid) {
+  const testing::Place& at = GetParam();
+  doc->SetVariable("USERR1", 0.0);  // reads as 1:500
+  const std::vector<testing::V> ring = testing::Moved({{0, 0}, {41.3, 0}, {37.1, 23.7}, {3.9, 19.2}}, at);
+  std::vector<double> xy;
+  for (const testing::V& v : ring) xy.insert(xy.end(), {v.x, v.y});
+  Parcel(xy, "独有宗地", Items("甲经济合作社", {{2, "441302001JC00124"}}));
+  ParcelLabels();
+  const auto labels = OnLayer("注记类");
+  ASSERT_EQ(labels.size(), 3u);
+  const host::Point3 c = testing::GeosCentroid(ring);
+  EXPECT_NEAR(labels[0]->TextAlignmentPoint().x, c.x, 1e-6);
+  EXPECT_NEAR(labels[0]->TextAlignmentPoint().y, c.y - 0.2, 1e-6);
+  EXPECT_NEAR(labels[1]->TextAlignmentPoint().x, c.x, 1e-6);
+  EXPECT_NEAR(labels[1]->TextAlignmentPoint().y, c.y + 0.2, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ParcelLabelsPlacesTest, ::testing::ValuesIn(testing::kPlaces),
+                         [](const ::testing::TestParamInfo<testing::Place>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(ParcelLabelsTest, ErasesWorkPointsOnlyOnYesAndSkipsAParcelWithoutAPlace) {
   auto a = WorkPoint(0), b = WorkPoint(5);

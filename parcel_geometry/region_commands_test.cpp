@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "shell/menu_host.h"
@@ -15,8 +16,12 @@ namespace dravik::parcel_geometry {
 namespace {
 
 using cad::Answer;
-using testing::GdalCheck;
+using testing::GeosCheck;
+using testing::kPlaces;
+using testing::Moved;
+using testing::Overlay;
 using testing::ParcelTest;
+using testing::Place;
 using testing::V;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -25,24 +30,11 @@ std::vector<V> Square(double x0, double y0, double x1, double y1) { return {{x0,
 
 class RegionCommandsTest : public ParcelTest {
  protected:
-  // The polylines left in the drawing that the command made (not among
-  // `before`), oldest first.
-  host::Entities NewPolylines(const std::vector<std::string>& before) const {
-    host::Entities out;
-    for (const auto& e : All("AcDbPolyline"))
-      if (std::find(before.begin(), before.end(), e->Handle()) == before.end()) out.push_back(e);
-    return out;
-  }
   // Cuts `parcel` with the references, as the user picks them: the
   // references, then the parcel, then Enter.
   void Cut(const std::vector<std::string>& references, const host::EntityPtr& parcel) {
     user.Queue({Answer::HandleSel(references), Answer::Pick(parcel->Handle()), Answer::EnterKey()});
     CutParcels();
-  }
-  std::vector<std::string> Handles() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < ms->Count(); ++i) out.push_back(ms->Item(i)->Handle());
-    return out;
   }
   static host::EntityPtr Largest(const host::Entities& rings) {
     host::EntityPtr best;
@@ -50,17 +42,13 @@ class RegionCommandsTest : public ParcelTest {
       if (!best || r->Area() > best->Area()) best = r;
     return best;
   }
-  void ExpectOracle(const std::vector<std::string>& inputs, const std::string& expression,
-                    const host::Entities& rings) {
-    std::vector<std::string> wkt;
-    for (const auto& r : rings) wkt.push_back(Wkt(r));
-    const auto verdict = GdalCheck(inputs, expression, wkt);
-    ASSERT_GT(verdict.area, 0);
-    // Arcs are compared as chords of one degree on both sides; an arc that
-    // came back as a straight segment would miss by whole per cent.
-    EXPECT_LT(verdict.mismatch, 1e-4 * verdict.area) << expression;
-  }
 };
+
+// A table's case at each of the places.
+template <class Case>
+std::string PlacedName(const ::testing::TestParamInfo<std::tuple<Case, Place>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
 
 // ---- merging ----------------------------------------------------------------
 
@@ -71,23 +59,22 @@ struct MergeCase {
   int outerRings;                       // of which carry the record
 };
 
-class MergeTest : public RegionCommandsTest, public ::testing::WithParamInterface<MergeCase> {};
+class MergeTest : public RegionCommandsTest, public ::testing::WithParamInterface<std::tuple<MergeCase, Place>> {};
 
-TEST_P(MergeTest, TheUnionMatchesGdalAndCarriesTheFirstParcelsAttributes) {
-  const MergeCase& c = GetParam();
+TEST_P(MergeTest, TheUnionMatchesGeosAndCarriesTheFirstParcelsAttributes) {
+  const auto& [c, at] = GetParam();
   doc->Layers().Add("共有宗地");
   host::Entities parcels;
-  std::vector<std::string> wkt, picked;
-  std::string expression;
+  std::vector<std::vector<V>> placed;
+  std::vector<std::string> picked;
   for (std::size_t i = 0; i < c.parcels.size(); ++i) {
+    placed.push_back(Moved(c.parcels[i], at));
     // The first picked parcel stands on its own layer and colour.
-    auto p = i == 0 ? Parcel(c.parcels[i], "共有宗地", 3) : Parcel(c.parcels[i], "独有宗地", 5);
+    auto p = i == 0 ? Parcel(placed[i], "共有宗地", 3) : Parcel(placed[i], "独有宗地", 5);
     p->SetElevation(2.5);
     Record(p, {"141101", "Z" + std::to_string(i), "owner" + std::to_string(i)});
     parcels.push_back(p);
-    wkt.push_back(Wkt(c.parcels[i]));
     picked.push_back(p->Handle());
-    expression = i == 0 ? "a" : expression + ".Union(" + std::string(1, char('a' + i)) + ")";
   }
   const auto before = Handles();
   user.Queue(Answer::HandleSel(picked));
@@ -97,7 +84,7 @@ TEST_P(MergeTest, TheUnionMatchesGdalAndCarriesTheFirstParcelsAttributes) {
   EXPECT_TRUE(All("AcDbRegion").empty());
   const host::Entities rings = NewPolylines(before);
   ASSERT_EQ(static_cast<int>(rings.size()), c.rings);
-  ExpectOracle(wkt, expression, rings);
+  ExpectOracle(placed, Overlay::Union, rings);
   int withRecord = 0;
   for (const auto& r : rings) {
     EXPECT_TRUE(r->Closed());
@@ -124,16 +111,19 @@ std::vector<std::vector<V>> RingOfEight() {
 
 INSTANTIATE_TEST_SUITE_P(
     Parcels, MergeTest,
-    ::testing::Values(MergeCase{"SharedEdge", {Square(10, 0, 20, 10), Square(0, 0, 10, 10)}, 1, 1},
-                      MergeCase{"Overlap", {Square(0, 0, 10, 10), Square(5, 5, 15, 15), Square(12, -3, 20, 8)}, 1, 1},
-                      MergeCase{"AroundAHole", RingOfEight(), 2, 1},
-                      MergeCase{"ApartStayApart", {Square(0, 0, 10, 10), Square(20, 0, 30, 10)}, 2, 2},
-                      MergeCase{"ArcSide", {{{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}}, Square(10, 0, 20, 10)}, 1, 1},
-                      // A disc: every piece of its boundary is an arc, the first one too.
-                      MergeCase{"AllArcs", {{{0, 0, 1}, {10, 0, 1}}}, 1, 1},
-                      MergeCase{"DiscOverASquare", {{{0, 0, 1}, {10, 0, 1}}, Square(5, -2, 15, 2)}, 1, 1},
-                      MergeCase{"OnePolyline", {Square(0, 0, 10, 10)}, 1, 1}),
-    [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(MergeCase{"SharedEdge", {Square(10, 0, 20, 10), Square(0, 0, 10, 10)}, 1, 1},
+                          MergeCase{
+                              "Overlap", {Square(0, 0, 10, 10), Square(5, 5, 15, 15), Square(12, -3, 20, 8)}, 1, 1},
+                          MergeCase{"AroundAHole", RingOfEight(), 2, 1},
+                          MergeCase{"ApartStayApart", {Square(0, 0, 10, 10), Square(20, 0, 30, 10)}, 2, 2},
+                          MergeCase{"ArcSide", {{{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}}, Square(10, 0, 20, 10)}, 1, 1},
+                          // A disc: every piece of its boundary is an arc, the first one too.
+                          MergeCase{"AllArcs", {{{0, 0, 1}, {10, 0, 1}}}, 1, 1},
+                          MergeCase{"DiscOverASquare", {{{0, 0, 1}, {10, 0, 1}}, Square(5, -2, 15, 2)}, 1, 1},
+                          MergeCase{"OnePolyline", {Square(0, 0, 10, 10)}, 1, 1}),
+        ::testing::ValuesIn(kPlaces)),
+    PlacedName<MergeCase>);
 
 TEST_F(RegionCommandsTest, MergingKeepsArcsAsArcs) {
   auto a = Parcel({{0, 0, 1}, {10, 0}, {10, 10}, {0, 10}});
@@ -335,7 +325,7 @@ TEST_F(BystandersTest, ClippingLeavesRegionsContoursTextsAndOtherLayersAlone) {
   EXPECT_TRUE(Gone(straddling));
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), 1u);
-  ExpectOracle({Wkt(Square(90, 10, 110, 20)), Wkt(Square(0, 0, 100, 100))}, "a.Intersection(b)", rings);
+  ExpectOracle({Square(90, 10, 110, 20), Square(0, 0, 100, 100)}, Overlay::Intersection, rings);
   EXPECT_EQ(rings[0]->Layer(), "共有宗地");
   EXPECT_EQ(rings[0]->Color(), 4);
   EXPECT_EQ(RecordOf(rings[0]), (std::vector<std::string>{"SOUTH", "141101", "Z9", "甲"}));
@@ -410,13 +400,13 @@ struct ClipCase {
   int rings;
 };
 
-class ClipTest : public RegionCommandsTest, public ::testing::WithParamInterface<ClipCase> {};
+class ClipTest : public RegionCommandsTest, public ::testing::WithParamInterface<std::tuple<ClipCase, Place>> {};
 
-TEST_P(ClipTest, TheClippedParcelMatchesGdal) {
-  const ClipCase& c = GetParam();
+TEST_P(ClipTest, TheClippedParcelMatchesGeos) {
+  const auto& [c, at] = GetParam();
   doc->Layers().Add("外围线");
-  auto outer = Parcel(c.outer, "外围线");
-  auto parcel = Parcel(c.parcel, "林权宗地", 2);
+  auto outer = Parcel(Moved(c.outer, at), "外围线");
+  auto parcel = Parcel(Moved(c.parcel, at), "林权宗地", 2);
   parcel->SetElevation(7);
   Record(parcel, {"190000", "L1"});
   const auto before = Handles();
@@ -427,7 +417,7 @@ TEST_P(ClipTest, TheClippedParcelMatchesGdal) {
   EXPECT_TRUE(All("AcDbRegion").empty());
   const auto rings = NewPolylines(before);
   ASSERT_EQ(static_cast<int>(rings.size()), c.rings);
-  ExpectOracle({Wkt(c.parcel), Wkt(c.outer)}, "a.Intersection(b)", rings);
+  ExpectOracle({Moved(c.parcel, at), Moved(c.outer, at)}, Overlay::Intersection, rings);
   for (const auto& r : rings) {
     EXPECT_EQ(r->Layer(), "林权宗地");
     EXPECT_EQ(r->Color(), 2);
@@ -438,20 +428,25 @@ TEST_P(ClipTest, TheClippedParcelMatchesGdal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parcels, ClipTest,
-    ::testing::Values(
-        ClipCase{"Straddling", Square(0, 0, 100, 100), Square(90, 10, 110, 20), 1},
-        // Inside, along the outer line: the clipped parcel is the whole
-        // parcel, which the intersection's area check must allow.
-        ClipCase{"InsideTouching", Square(0, 0, 100, 100), Square(0, 10, 20, 30), 1},
-        // The outer line cuts the parcel into two separate pieces.
-        ClipCase{"TwoPieces",
-                 {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 30}, {40, 30}, {40, 100}, {0, 100}},
-                 Square(20, 50, 70, 60),
-                 2},
-        ClipCase{"ArcOuterLine", {{0, 0}, {100, 0}, {100, 100, 1}, {0, 100}}, Square(30, 90, 60, 160), 1},
-        // A parcel whose arc side lies across the outer line.
-        ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
-    [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            ClipCase{"Straddling", Square(0, 0, 100, 100), Square(90, 10, 110, 20), 1},
+            // Inside, along the outer line: the clipped parcel is the whole
+            // parcel, which the intersection's area check must allow.
+            ClipCase{"InsideTouching", Square(0, 0, 100, 100), Square(0, 10, 20, 30), 1},
+            // The outer line cuts the parcel into two separate pieces.
+            ClipCase{"TwoPieces",
+                     {{0, 0}, {100, 0}, {100, 100}, {50, 100}, {50, 30}, {40, 30}, {40, 100}, {0, 100}},
+                     Square(20, 50, 70, 60),
+                     2},
+            ClipCase{"ArcOuterLine", {{0, 0}, {100, 0}, {100, 100, 1}, {0, 100}}, Square(30, 90, 60, 160), 1},
+            // A parcel a few centimetres wide, aslant across the outer line.
+            ClipCase{
+                "AFewCentimetresWide", Square(0, 0, 100, 100), {{90, 10}, {110, 12}, {110, 12.03}, {90, 10.03}}, 1},
+            // A parcel whose arc side lies across the outer line.
+            ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
+        ::testing::ValuesIn(kPlaces)),
+    PlacedName<ClipCase>);
 
 TEST_F(RegionCommandsTest, AnOldStyleOuterLineIsFollowedVertexByVertex) {
   auto outer = ms->AddPolyline({0, 0, 5, 100, 0, 5, 100, 100, 5, 0, 100, 5});
@@ -570,9 +565,9 @@ TEST_F(RegionCommandsTest, CuttingTwoParcelsOneAfterTheOtherMatchesGdal) {
   EXPECT_EQ(Fresh(second)->Elevation(), 4);
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), 2u);
-  const std::vector<std::string> refs = {Wkt(Square(5, -5, 15, 15)), Wkt(Square(-5, 8, 25, 30))};
-  ExpectOracle({Wkt(Square(0, 0, 10, 10)), refs[0], refs[1]}, "a.Difference(b).Difference(c)", {rings[0]});
-  ExpectOracle({Wkt(Square(12, 0, 30, 12)), refs[0], refs[1]}, "a.Difference(b).Difference(c)", {rings[1]});
+  const std::vector<V> refs[] = {Square(5, -5, 15, 15), Square(-5, 8, 25, 30)};
+  ExpectOracle({Square(0, 0, 10, 10), refs[0], refs[1]}, Overlay::Difference, {rings[0]});
+  ExpectOracle({Square(12, 0, 30, 12), refs[0], refs[1]}, Overlay::Difference, {rings[1]});
   EXPECT_EQ(rings[0]->Layer(), "争议宗地");
   EXPECT_EQ(rings[0]->Color(), 6);
   EXPECT_EQ(RecordOf(rings[0]), (std::vector<std::string>{"SOUTH", "141101", "A"}));
@@ -586,21 +581,19 @@ struct CutCase {
   int rings;
 };
 
-class CutTest : public RegionCommandsTest, public ::testing::WithParamInterface<CutCase> {};
+class CutTest : public RegionCommandsTest, public ::testing::WithParamInterface<std::tuple<CutCase, Place>> {};
 
-TEST_P(CutTest, TheCutParcelMatchesGdal) {
-  const CutCase& c = GetParam();
+TEST_P(CutTest, TheCutParcelMatchesGeos) {
+  const auto& [c, at] = GetParam();
   host::Entities references;
-  std::vector<std::string> wkt = {Wkt(c.parcel)};
-  std::string expression = "a";
+  std::vector<std::vector<V>> placed = {Moved(c.parcel, at)};
   std::vector<std::string> picked;
   for (std::size_t i = 0; i < c.references.size(); ++i) {
-    references.push_back(Parcel(c.references[i], "0"));
+    placed.push_back(Moved(c.references[i], at));
+    references.push_back(Parcel(placed.back(), "0"));
     picked.push_back(references.back()->Handle());
-    wkt.push_back(Wkt(c.references[i]));
-    expression += ".Difference(" + std::string(1, char('b' + i)) + ")";
   }
-  auto parcel = Parcel(c.parcel, "争议宗地", 6);
+  auto parcel = Parcel(placed[0], "争议宗地", 6);
   Record(parcel, {"141101", "C1"});
   const auto before = Handles();
   Cut(picked, parcel);
@@ -610,7 +603,7 @@ TEST_P(CutTest, TheCutParcelMatchesGdal) {
     EXPECT_EQ(Fresh(references[i])->Coordinates().size(), 2 * c.references[i].size());
   const auto rings = NewPolylines(before);
   ASSERT_EQ(static_cast<int>(rings.size()), c.rings);
-  ExpectOracle(wkt, expression, rings);
+  ExpectOracle(placed, Overlay::Difference, rings);
   for (const auto& r : rings) {
     EXPECT_EQ(r->Layer(), "争议宗地");
     EXPECT_EQ(r->Color(), 6);
@@ -620,14 +613,16 @@ TEST_P(CutTest, TheCutParcelMatchesGdal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parcels, CutTest,
-    ::testing::Values(
-        // A neighbour sharing an edge takes nothing away.
-        CutCase{"TouchingAlongAnEdge", {Square(10, 0, 20, 10)}, Square(0, 0, 10, 10), 1},
-        CutCase{"ByADisc", {{{8, 5, 1}, {14, 5, 1}}}, Square(0, 0, 10, 10), 1},
-        CutCase{"AParcelWithAnArcSide", {Square(-5, 4, 20, 6)}, {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}}, 2},
-        CutCase{"ADiscInsideLeavesAHole", {{{4, 5, 1}, {6, 5, 1}}}, Square(0, 0, 10, 10), 2},
-        CutCase{"TwoReferencesAtOnce", {Square(-5, -5, 3, 15), Square(7, -5, 15, 15)}, Square(0, 0, 10, 10), 1}),
-    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            // A neighbour sharing an edge takes nothing away.
+            CutCase{"TouchingAlongAnEdge", {Square(10, 0, 20, 10)}, Square(0, 0, 10, 10), 1},
+            CutCase{"ByADisc", {{{8, 5, 1}, {14, 5, 1}}}, Square(0, 0, 10, 10), 1},
+            CutCase{"AParcelWithAnArcSide", {Square(-5, 4, 20, 6)}, {{0, 0}, {10, 0, 1}, {10, 10}, {0, 10}}, 2},
+            CutCase{"ADiscInsideLeavesAHole", {{{4, 5, 1}, {6, 5, 1}}}, Square(0, 0, 10, 10), 2},
+            CutCase{"TwoReferencesAtOnce", {Square(-5, -5, 3, 15), Square(7, -5, 15, 15)}, Square(0, 0, 10, 10), 1}),
+        ::testing::ValuesIn(kPlaces)),
+    PlacedName<CutCase>);
 
 TEST_F(RegionCommandsTest, AnOpenLineAmongTheReferencesIsNotUsedAndKeepsItsElevation) {
   auto open = ms->AddLightWeightPolyline({0, 50, 10, 50});
@@ -653,7 +648,7 @@ TEST_F(RegionCommandsTest, CuttingAHoleLeavesTheRecordOnTheOuterRingOnly) {
   Cut({reference->Handle()}, parcel);
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), 2u);
-  ExpectOracle({Wkt(Square(0, 0, 10, 10)), Wkt(Square(4, 4, 6, 6))}, "a.Difference(b)", rings);
+  ExpectOracle({Square(0, 0, 10, 10), Square(4, 4, 6, 6)}, Overlay::Difference, rings);
   const auto outer = Largest(rings);
   for (const auto& r : rings) {
     EXPECT_EQ(r->Layer(), "独有宗地");
@@ -670,7 +665,7 @@ TEST_F(RegionCommandsTest, ACutThroughTheMiddleLeavesTwoParcelsEachWithTheRecord
   Cut({reference->Handle()}, parcel);
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), 2u);
-  ExpectOracle({Wkt(Square(0, 0, 10, 10)), Wkt(Square(4, -5, 6, 15))}, "a.Difference(b)", rings);
+  ExpectOracle({Square(0, 0, 10, 10), Square(4, -5, 6, 15)}, Overlay::Difference, rings);
   for (const auto& r : rings) EXPECT_EQ(RecordOf(r), (std::vector<std::string>{"SOUTH", "141101", "S"}));
 }
 

@@ -172,7 +172,9 @@ host::EntityPtr RegionEngine::MakeRegion(const host::EntityPtr& curve) {
   auto made = step.value([&] { return doc_->ModelSpace()->AddRegion({curve}); });
   host::Entities regions = made.value_or(host::Entities{});
   for (const auto& r : regions) Track(r);
-  std::string why = "不是闭合的图形";
+  // A closed curve that makes no region crosses itself or bounds nothing;
+  // only an open one is no closed figure.
+  std::string why = IsParcelCurve(curve) ? "图形自相交或没有面积" : "不是闭合的图形";
   if (regions.size() == 1 && NameOf(regions.front()) == kRegionName && HasArea(regions.front())) {
     // The region must be the curve's own area, within reach.
     const double own = AreaOf(curve);

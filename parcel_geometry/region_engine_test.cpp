@@ -66,6 +66,11 @@ TEST_F(RegionEngineTest, ACurveThatMakesNoRegionLeavesNothingAndIsReported) {
   EXPECT_EQ(ms->Count(), before);
   EXPECT_TRUE(engine.Working().empty());
   EXPECT_TRUE(PrintedHas("多段线 " + open->Handle() + " 不能生成面域（不是闭合的图形），保持原样。"));
+  // A closed one that crosses itself is not called open.
+  auto bow = ms->AddLightWeightPolyline({0, 0, 10, 10, 10, 0, 0, 10});
+  bow->SetClosed(true);
+  EXPECT_EQ(engine.MakeRegion(bow), nullptr);
+  EXPECT_TRUE(PrintedHas("多段线 " + bow->Handle() + " 不能生成面域（图形自相交或没有面积），保持原样。"));
 }
 
 // The pass ends, says it is not sound, and leaves the region to the

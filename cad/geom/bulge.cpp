@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cad/geom/area_moments.h"
 #include "cad/geom/geometry_internal.h"
 
 namespace dravik::cad {
@@ -91,21 +92,15 @@ void ringToPath(const Ring& ring, std::vector<Point2>& pts, std::vector<double>&
 }
 
 namespace {
-// The signed area of a closed path of n vertices: the polygon's, by the
-// shoelace sum, and the segment of each bulge.  Read through accessors, so
-// that a region's ring is measured in place: regions are measured again
-// and again (every check of a result), and copying a ring into a path cost
-// more than the sum.
+// The signed area of a closed path of n vertices: the polygon's, summed
+// about its first vertex (area_moments.h), and the segment of each bulge.
+// Read through accessors, so that a region's ring is measured in place:
+// regions are measured again and again (every check of a result), and
+// copying a ring into a path cost more than the sum.
 template <class PointAt, class BulgeAt>
 double pathArea(std::size_t n, const PointAt& point, const BulgeAt& bulge) {
   if (n < 2) return 0;
-  double s = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Point2& p = point(i);
-    const Point2& q = point((i + 1) % n);
-    s += p.x * q.y - q.x * p.y;
-  }
-  double area = s / 2;
+  double area = twiceSignedArea(n, point) / 2;
   for (std::size_t i = 0; i < n; ++i) area += segmentArea(point(i), point((i + 1) % n), bulge(i));
   return area;
 }

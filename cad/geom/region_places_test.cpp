@@ -1,0 +1,366 @@
+// Regions wherever the sheet lies: near the origin, in survey coordinates
+// (x 500,000, y 2,500,000) and with the zone number in front (x 40,500,000,
+// y 3,500,000).  Areas and pieces against GEOS's own (its C API), never
+// against sums of ours.
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "cad/db/entities.h"
+#include "cad/geom/convex_clip.h"
+#include "cad/geom/measure.h"
+#include "cad/geom/region_ops.h"
+
+namespace dravik::cad {
+namespace {
+
+struct Place {
+  const char* name;
+  double x, y;
+};
+constexpr Place kPlaces[] = {{"origin", 0, 0}, {"survey", 500000, 2500000}, {"zone-prefixed", 40500000, 3500000}};
+
+std::vector<Point2> Moved(const std::vector<Point2>& pts, const Place& at) {
+  std::vector<Point2> out;
+  for (Point2 p : pts) out.push_back({p.x + at.x, p.y + at.y});
+  return out;
+}
+
+LwPolyline Closed(const std::vector<Point2>& pts) {
+  LwPolyline p;
+  p.points = pts;
+  p.closed = true;
+  return p;
+}
+
+std::unique_ptr<Region> RegionOf(const std::vector<Point2>& pts) {
+  LwPolyline p = Closed(pts);
+  RegionResult r = makeRegions({&p});
+  EXPECT_EQ(r.error, "");
+  return r.regions.empty() ? nullptr : std::move(r.regions[0]);
+}
+
+std::unique_ptr<Region> CopyOf(const Region& r) {
+  return std::unique_ptr<Region>(static_cast<Region*>(r.clone().release()));
+}
+
+// GEOS through its C API: the oracle.
+class Geos {
+ public:
+  Geos() : h_(GEOS_init_r()) {}
+  ~Geos() { GEOS_finish_r(h_); }
+  Geos(const Geos&) = delete;
+  Geos& operator=(const Geos&) = delete;
+
+  struct Answer {
+    double area = 0;
+    int pieces = 0;  // polygons of an area
+  };
+  // The intersection of two simple polygons; a polygon that is not valid
+  // is repaired first, as our regions are.
+  Answer Intersection(const std::vector<Point2>& a, const std::vector<Point2>& b) const {
+    GEOSGeometry* ga = Valid(Polygon(a));
+    GEOSGeometry* gb = Valid(Polygon(b));
+    GEOSGeometry* both = GEOSIntersection_r(h_, ga, gb);
+    Answer out;
+    GEOSArea_r(h_, both, &out.area);
+    const int n = GEOSGetNumGeometries_r(h_, both);
+    for (int i = 0; i < n; ++i) {
+      const GEOSGeometry* part = GEOSGetGeometryN_r(h_, both, i);
+      double area = 0;
+      if (GEOSGeomTypeId_r(h_, part) == GEOS_POLYGON && GEOSArea_r(h_, part, &area) && area > 0) ++out.pieces;
+    }
+    for (GEOSGeometry* g : {both, ga, gb}) GEOSGeom_destroy_r(h_, g);
+    return out;
+  }
+  double Area(const std::vector<Point2>& a) const {
+    GEOSGeometry* g = Polygon(a);
+    double area = 0;
+    GEOSArea_r(h_, g, &area);
+    GEOSGeom_destroy_r(h_, g);
+    return area;
+  }
+  bool Valid(const std::vector<Point2>& a) const {
+    GEOSGeometry* g = Polygon(a);
+    double area = 0;
+    const bool valid = GEOSisValid_r(h_, g) == 1 && GEOSArea_r(h_, g, &area) && area > 0;
+    GEOSGeom_destroy_r(h_, g);
+    return valid;
+  }
+
+ private:
+  GEOSGeometry* Polygon(const std::vector<Point2>& pts) const {
+    std::vector<double> xy;
+    for (Point2 p : pts) xy.insert(xy.end(), {p.x, p.y});
+    xy.insert(xy.end(), {pts[0].x, pts[0].y});
+    GEOSCoordSequence* seq = GEOSCoordSeq_copyFromBuffer_r(h_, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+    return GEOSGeom_createPolygon_r(h_, GEOSGeom_createLinearRing_r(h_, seq), nullptr, 0);
+  }
+  GEOSGeometry* Valid(GEOSGeometry* g) const {
+    if (GEOSisValid_r(h_, g) == 1) return g;
+    GEOSGeometry* fixed = GEOSMakeValid_r(h_, g);
+    GEOSGeom_destroy_r(h_, g);
+    return fixed;
+  }
+  GEOSContextHandle_t h_;
+};
+
+// The outer lines of the cases: one of many corners (kept as GEOS geometry
+// from parcel to parcel, and cut by the convex clip), one of five (every
+// parcel overlaid by GEOS).  Neither has an edge along an axis.
+std::vector<Point2> WavyOuterLine() {
+  std::vector<Point2> pts;
+  for (int k = 0; k < 90; ++k) {
+    const double a = 2 * kPi * k / 90 + 0.1;
+    const double r = 300 * (1 + 0.15 * std::sin(3 * a));
+    pts.push_back({std::round(r * std::cos(a) * 1000) / 1000, std::round(r * std::sin(a) * 1000) / 1000});
+  }
+  return pts;
+}
+
+std::vector<Point2> FiveCornerOuterLine() {
+  return {{287.1, 31.4}, {61.2, 297.3}, {-240.7, 178.5}, {-199.6, -223.9}, {150.3, -255.2}};
+}
+
+// Both outer lines at each of the places, with their regions.
+struct PlacedOuterLine {
+  std::string what;  // which line, where
+  Place at;
+  std::vector<Point2> corners;
+  std::unique_ptr<Region> region;
+};
+std::vector<PlacedOuterLine> PlacedOuterLines() {
+  std::vector<PlacedOuterLine> out;
+  for (const auto& [kind, line] : {std::pair{"many corners", WavyOuterLine()}, {"five corners", FiveCornerOuterLine()}})
+    for (const Place& at : kPlaces) {
+      const std::vector<Point2> corners = Moved(line, at);
+      out.push_back({std::string(kind) + ", " + at.name, at, corners, RegionOf(corners)});
+    }
+  return out;
+}
+
+Point2 Lerp(Point2 a, Point2 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+// Neighbours of an edge a -> b of a counter-clockwise outer line, the next
+// edge running on to c, as a village boundary has them: outside sharing
+// part of the edge, the whole edge, or only the corner b (in the wedge
+// outside both edges); inside along part of it.  Corners on the edge are
+// where the edge passes them, rounded as coordinates are.
+struct Neighbour {
+  const char* what;
+  std::vector<Point2> corners;
+  bool inside;
+};
+std::vector<Neighbour> NeighboursOf(Point2 a, Point2 b, Point2 c) {
+  auto outward = [](Point2 p, Point2 q) {  // right of p -> q, 12 long
+    const double len = std::hypot(q.x - p.x, q.y - p.y);
+    return Point2{(q.y - p.y) / len * 12, -(q.x - p.x) / len * 12};
+  };
+  const Point2 out = outward(a, b), next = outward(b, c);
+  auto off = [](Point2 p, Point2 d, double s) { return Point2{p.x + d.x * s, p.y + d.y * s}; };
+  const Point2 p0 = Lerp(a, b, 0.23), p1 = Lerp(a, b, 0.71);
+  return {
+      {"part of an edge", {p0, p1, off(p1, out, 1), off(p0, out, 1)}, false},
+      {"the whole edge", {a, Lerp(a, b, 0.5), b, off(Lerp(a, b, 0.5), out, 0.5)}, false},
+      {"a corner", {b, off(off(b, out, 1), next, 0.2), off(off(b, out, 0.2), next, 1)}, false},
+      {"inside along part of an edge", {p0, off(p0, out, -1), off(p1, out, -1), p1}, true},
+  };
+}
+
+TEST(RegionsAtThreePlaces, NeighboursSharingAnEdgeOrACornerKeepNothingAndAParcelInsideKeepsAll) {
+  const Geos geos;
+  for (const PlacedOuterLine& line : PlacedOuterLines()) {
+    const std::vector<Point2>& outer = line.corners;
+    ASSERT_TRUE(line.region);
+    for (std::size_t k = 0; k < outer.size(); ++k)
+      for (const Neighbour& n : NeighboursOf(outer[k], outer[(k + 1) % outer.size()], outer[(k + 2) % outer.size()])) {
+        SCOPED_TRACE(line.what + ", edge " + std::to_string(k) + ": " + n.what);
+        auto parcel = RegionOf(n.corners);
+        ASSERT_TRUE(parcel);
+        auto inside = CopyOf(*line.region);
+        ASSERT_TRUE(regionBoolean(*inside, *parcel, BooleanOp::Intersection));
+        if (!n.inside) {
+          EXPECT_TRUE(inside->faces.empty()) << area(*inside);
+          EXPECT_NEAR(geos.Intersection(outer, n.corners).area, 0, 1e-6);
+          continue;
+        }
+        const double want = geos.Intersection(outer, n.corners).area;
+        EXPECT_NEAR(area(*inside), want, 1e-6 * want);
+        EXPECT_NEAR(area(*inside), geos.Area(n.corners), 1e-6 * want) << "the parcel is kept whole";
+        EXPECT_EQ(inside->faces.size(), 1u);
+      }
+  }
+}
+
+// An outer line with saw teeth whose tips touch the parcel's right side
+// from inside: the convex clip keeps the tips, corners of the outer line
+// that lie on a side of the parcel.
+TEST(RegionsAtThreePlaces, TheConvexClipKeepsCornersOfTheOuterLineThatLieOnASide) {
+  const Geos geos;
+  for (const Place& at : kPlaces) {
+    SCOPED_TRACE(at.name);
+    std::vector<Point2> saw = {{-50, -20}};
+    for (int k = 0; k <= 40; ++k) saw.push_back({k % 2 ? 10.0 : 6.0, -20 + k * 1.0});  // tips at x = 10
+    saw.push_back({-50, 20});
+    saw = Moved(saw, at);
+    const std::vector<Point2> parcel = Moved({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, at);
+    // The clip itself.
+    PlainPolygons plain;
+    plain.ok = true;
+    plain.shells.push_back({saw, {}});
+    for (Point2 p : saw) plain.shells.back().box.extend(p);
+    std::vector<std::vector<Point2>> rings;
+    ASSERT_TRUE(clipToConvex(plain, parcel, rings));
+    ASSERT_EQ(rings.size(), 1u);
+    for (int y = 1; y < 10; y += 2) {
+      const Point2 tip{at.x + 10, at.y + y};
+      EXPECT_NE(std::find(rings[0].begin(), rings[0].end(), tip), rings[0].end()) << "tip at y " << y;
+    }
+    // And the clip of the region, the outer line kept from parcel to parcel.
+    auto outer = RegionOf(saw);
+    ASSERT_TRUE(outer);
+    auto inside = CopyOf(*outer);
+    ASSERT_TRUE(regionBoolean(*inside, *RegionOf(parcel), BooleanOp::Intersection));
+    const Geos::Answer want = geos.Intersection(saw, parcel);
+    EXPECT_NEAR(area(*inside), want.area, 1e-9 * want.area);
+    EXPECT_EQ(static_cast<int>(inside->faces.size()), want.pieces);
+  }
+}
+
+// The quick test of simplicity says "simple" only where GEOS does.
+TEST(RegionsAtThreePlaces, TheQuickSimplicityTestVouchesOnlyForRingsGeosFindsValid) {
+  const Geos geos;
+  std::vector<Point2> star;
+  for (int k = 0; k < 5; ++k) {
+    const double a = kPi / 2 + k * 4 * kPi / 5;
+    star.push_back({8 * std::cos(a), 8 * std::sin(a)});
+  }
+  const struct {
+    const char* what;
+    std::vector<Point2> corners;
+    bool simple;
+  } cases[] = {
+      {"a square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+      {"a corner on a straight run", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+      {"a bow-tie", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false},
+      {"a tip on a side", {{0, 0}, {10, 0}, {10, 10}, {5, 0}, {0, 10}}, false},
+      {"collinear corners", {{0, 0}, {10, 0}, {5, 0}}, false},
+      {"collinear corners, aslant", {{0, 0}, {10, 7}, {5, 3.5}}, false},
+      {"a star", star, false},
+  };
+  for (const Place& at : kPlaces)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(at.name) + ": " + c.what);
+      std::vector<Point2> ring = Moved(c.corners, at);
+      EXPECT_EQ(geos.Valid(ring), c.simple);
+      ring.push_back(ring.front());
+      EXPECT_EQ(certainlySimple(ring.data(), ring.size()), c.simple);
+    }
+}
+
+// The same parcel, wherever it lies: the same area, its centroid in the
+// same place relative to it.
+TEST(RegionsAtThreePlaces, AParcelHasOneAreaAndCentroidWhereverItLies) {
+  const Geos geos;
+  // 723.53415 square metres: a tool showing two decimals shows 723.53.
+  const std::vector<Point2> corners = {{0, 0}, {25, 0}, {25, 28.941366}, {0, 28.941366}};
+  const double want = geos.Area(corners);
+  ASSERT_NEAR(want, 723.53415, 1e-6);
+  Point2 centre;
+  for (const Place& at : kPlaces) {
+    SCOPED_TRACE(at.name);
+    LwPolyline p = Closed(Moved(corners, at));
+    EXPECT_NEAR(area(p), want, 1e-9 * want);
+    auto r = RegionOf(p.points);
+    EXPECT_NEAR(area(*r), want, 1e-9 * want);
+    const Point2 c = regionCentroid(*r);
+    if (at.x == 0) centre = c;
+    EXPECT_NEAR(c.x - at.x, centre.x, 1e-6);
+    EXPECT_NEAR(c.y - at.y, centre.y, 1e-6);
+    p.setBulge(1, 0.2);
+    LwPolyline atOrigin = Closed(corners);
+    atOrigin.setBulge(1, 0.2);
+    EXPECT_NEAR(area(p), area(atOrigin), 1e-9 * want);
+  }
+}
+
+// A disc cut out of a parcel comes back as two arcs wherever it lies: the
+// chords GEOS overlays are joined up again although their lengths, read
+// from survey coordinates, are rounded.
+TEST(RegionsAtThreePlaces, ADiscCutOutOfAParcelComesBackAsArcs) {
+  double atOrigin = 0;
+  for (const Place& at : kPlaces) {
+    SCOPED_TRACE(at.name);
+    auto parcel = RegionOf(Moved({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, at));
+    LwPolyline disc = Closed(Moved({{4, 5}, {6, 5}}, at));
+    disc.setBulge(0, 1);
+    disc.setBulge(1, 1);
+    RegionResult cutter = makeRegions({&disc});
+    ASSERT_EQ(cutter.regions.size(), 1u);
+    ASSERT_TRUE(regionBoolean(*parcel, *cutter.regions[0], BooleanOp::Subtraction));
+    ASSERT_EQ(parcel->faces.size(), 1u);
+    ASSERT_EQ(parcel->faces[0].holes.size(), 1u);
+    const Ring& hole = parcel->faces[0].holes[0];
+    ASSERT_EQ(hole.size(), 2u);
+    for (const BulgeVertex& v : hole) EXPECT_NEAR(std::fabs(v.bulge), 1, 1e-6);
+    if (at.x == 0) atOrigin = area(*parcel);
+    EXPECT_NEAR(area(*parcel), atOrigin, 1e-9 * atOrigin);
+  }
+}
+
+// Random parcels, convex and not, some with corners on a straight run and
+// corners given twice, clipped to both outer lines at the three places:
+// the area and the pieces GEOS gives.
+TEST(RegionsAtThreePlaces, RandomParcelsClipToTheAreasAndPiecesGeosGives) {
+  const Geos geos;
+  std::mt19937 random(48);
+  std::uniform_real_distribution<double> unit(0, 1);
+  struct Parcel {
+    std::vector<Point2> corners;
+  };
+  std::vector<Parcel> parcels;
+  for (int i = 0; i < 240; ++i) {
+    // about the outer lines' edges, where they cut
+    const double a = 2 * kPi * unit(random), r = 200 + 130 * unit(random);
+    const Point2 c{r * std::cos(a), r * std::sin(a)};
+    const int n = 3 + static_cast<int>(unit(random) * 6);
+    const bool convex = i % 2 == 0;
+    std::vector<double> angles;
+    for (int k = 0; k < n; ++k) angles.push_back(2 * kPi * unit(random));
+    std::sort(angles.begin(), angles.end());
+    Parcel p;
+    for (double t : angles) {
+      const double radius = convex ? 25 : 8 + 30 * unit(random);
+      p.corners.push_back({std::round((c.x + radius * std::cos(t)) * 1000) / 1000,
+                           std::round((c.y + radius * std::sin(t)) * 1000) / 1000});
+    }
+    if (i % 3 == 0) p.corners.insert(p.corners.begin() + 1, Lerp(p.corners[0], p.corners[1], 0.5));  // collinear
+    if (i % 5 == 0) p.corners.insert(p.corners.begin() + 2, p.corners[2]);                           // repeated
+    parcels.push_back(std::move(p));
+  }
+  for (const PlacedOuterLine& line : PlacedOuterLines()) {
+    const std::vector<Point2>& outer = line.corners;
+    ASSERT_TRUE(line.region);
+    int cut = 0;
+    for (std::size_t i = 0; i < parcels.size(); ++i) {
+      const std::vector<Point2> corners = Moved(parcels[i].corners, line.at);
+      LwPolyline p = Closed(corners);
+      RegionResult made = makeRegions({&p});
+      if (made.regions.empty()) continue;  // a random ring that crosses itself
+      SCOPED_TRACE(line.what + ", parcel " + std::to_string(i));
+      auto inside = CopyOf(*line.region);
+      ASSERT_TRUE(regionBoolean(*inside, *made.regions[0], BooleanOp::Intersection));
+      const Geos::Answer want = geos.Intersection(outer, corners);
+      EXPECT_NEAR(area(*inside), want.area, 1e-6 * std::max(want.area, 1.0));
+      EXPECT_EQ(static_cast<int>(inside->faces.size()), want.pieces);
+      cut += want.area > 0 && want.area < geos.Area(corners) * (1 - 1e-9);
+    }
+    EXPECT_GT(cut, 40) << line.what;  // many parcels lie across the outer line
+  }
+}
+
+}  // namespace
+}  // namespace dravik::cad
