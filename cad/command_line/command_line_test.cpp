@@ -160,6 +160,23 @@ TEST_F(CommandLineTest, RectangleIsTheNewestEntity) {
   EXPECT_EQ(pl->points, (std::vector<Point2>{{1, 2}, {3, 2}, {3, 4}, {1, 4}}));
 }
 
+// A line per segment; U takes the last one back, C closes at the first
+// point, and U at the command prompt takes the whole command back.
+TEST_F(CommandLineTest, LineDrawsASegmentPerPointUntilEnter) {
+  Send("LINE\r0,0\r100,50\r\r");
+  ASSERT_EQ(db().modelSpace().size(), 1u);
+  auto& one = static_cast<Line&>(Newest());
+  EXPECT_EQ(one.start, (Point3{0, 0, 0}));
+  EXPECT_EQ(one.end, (Point3{100, 50, 0}));
+  Send("l\r0,0\r10,0\r10,10\r20,20\ru\rc\r");
+  ASSERT_EQ(db().modelSpace().size(), 4u);
+  auto& closing = static_cast<Line&>(Newest());
+  EXPECT_EQ(closing.start, (Point3{10, 10, 0}));
+  EXPECT_EQ(closing.end, (Point3{0, 0, 0}));
+  Send("u\r");
+  EXPECT_EQ(db().modelSpace().size(), 1u);
+}
+
 // The wipeout behind a text: the text is erased through the automation
 // interface and "undo 1 " brings it back.
 TEST_F(CommandLineTest, WipeoutFramesCornersAndUndoOfAnAutomationErase) {

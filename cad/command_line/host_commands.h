@@ -14,12 +14,12 @@
 
 namespace dravik::cad {
 
-void RegisterLayerCommands(CommandRegistry& r);    // layer_commands.cpp: -LAYER
-void RegisterEditCommands(CommandRegistry& r);     // edit_commands.cpp: CHANGE, MOVE, ERASE, DRAWORDER, MATCHPROP, PAN
-void RegisterFileCommands(CommandRegistry& r);     // file_commands.cpp: -INSERT, -WBLOCK
-void RegisterImageCommands(CommandRegistry& r);    // image_commands.cpp: -IMAGE, IMAGEFRAME, IMAGECLIP, WIPEOUT
-void RegisterDrawCommands(CommandRegistry& r);     // draw_commands.cpp: RECTANG, HATCH, UNION, INTERSECT, SUBTRACT
-void RegisterPeditCommand(CommandRegistry& r);     // pedit_command.cpp: PEDIT
+void RegisterLayerCommands(CommandRegistry& r);  // layer_commands.cpp: -LAYER
+void RegisterEditCommands(CommandRegistry& r);   // edit_commands.cpp: CHANGE, MOVE, ERASE, DRAWORDER, MATCHPROP, PAN
+void RegisterFileCommands(CommandRegistry& r);   // file_commands.cpp: -INSERT, -WBLOCK
+void RegisterImageCommands(CommandRegistry& r);  // image_commands.cpp: -IMAGE, IMAGEFRAME, IMAGECLIP, WIPEOUT
+void RegisterDrawCommands(CommandRegistry& r);   // draw_commands.cpp: LINE, RECTANG, HATCH, UNION, INTERSECT, SUBTRACT
+void RegisterPeditCommand(CommandRegistry& r);   // pedit_command.cpp: PEDIT
 void RegisterSessionCommands(CommandRegistry& r);  // session_commands.cpp: UNDO, U, SCRIPT, variables, REDRAW
 
 // What several families share.

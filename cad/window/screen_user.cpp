@@ -7,6 +7,7 @@
 #include "cad/host/host_selection.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
+#include "platform/busy_cursor.h"
 #include "platform/services.h"
 #include "shell/host/error.h"
 
@@ -82,7 +83,11 @@ Answer ScreenUser::Ask(PromptKind kind, const std::string& prompt) {
   QEventLoop loop;
   loop_ = &loop;
   emit promptShown(static_cast<int>(kind), QString::fromStdString(prompt));
-  if (!answer_) loop.exec();
+  if (!answer_) {
+    // The user picks or types now: no busy cursor over the drawing.
+    const platform::UserTurn turn;
+    loop.exec();
+  }
   loop_ = nullptr;
 
   view_.SetMode(DrawingView::Mode::Idle);
