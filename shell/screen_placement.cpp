@@ -25,9 +25,11 @@ namespace {
 // A docked window is looked at this often after it shows, until it is seen
 // framed at its dock, for this long at most: the window manager may frame
 // it a good while later on a busy machine, and the frame may become known
-// without the window moving.
+// without the window moving.  One that has no frame after the shorter
+// while gets none (no window manager runs) and is let go.
 constexpr int kSettleStepMs = 100;
 constexpr int kSettleSteps = 150;
+constexpr int kUnframedSteps = 50;
 
 // Onto the screen; where the window is larger than the screen its top left
 // corner, with the title bar, stays on it.
@@ -243,7 +245,7 @@ void ScreenPlacement::Place(QWidget* w) {
     const bool settling = std::any_of(docking_.begin(), docking_.end(), [w](const auto& d) { return d.first == w; });
     if (!settling) {
       docking_.emplace_back(w, m);
-      Settle(w, kSettleSteps);
+      Settle(w, 0);
     }
     if (window.frame.topLeft() != docked.toPoint()) {
       window.frame.moveTopLeft(docked.toPoint());
@@ -285,13 +287,14 @@ bool ScreenPlacement::Docking(QWidget* w) {
   return true;
 }
 
-void ScreenPlacement::Settle(QPointer<QWidget> w, int steps) {
+void ScreenPlacement::Settle(QPointer<QWidget> w, int step) {
   if (!w || !Docking(w)) return;
-  if (steps <= 0) {
+  const bool unframed = !w->windowHandle() || w->windowHandle()->frameMargins().isNull();
+  if (step >= kSettleSteps || (unframed && step >= kUnframedSteps)) {
     Docked(w);
     return;
   }
-  QTimer::singleShot(kSettleStepMs, this, [this, w, steps] { Settle(w, steps - 1); });
+  QTimer::singleShot(kSettleStepMs, this, [this, w, step] { Settle(w, step + 1); });
 }
 
 void ScreenPlacement::Docked(QWidget* w) {

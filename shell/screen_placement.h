@@ -81,8 +81,8 @@ class ScreenPlacement : public QObject {
   // every moment after it shows): set right until it is, then let go, so
   // that a user's later move wins.  False once it is no longer held.
   bool Docking(QWidget* window);
-  // Looks at a docked dialog `steps` more times, a moment apart.
-  void Settle(QPointer<QWidget> window, int steps);
+  // Looks at a docked dialog again a moment after look number `step`.
+  void Settle(QPointer<QWidget> window, int step);
   // The dialog settled: it is no longer held at its docked place.
   void Docked(QWidget* window);
 
