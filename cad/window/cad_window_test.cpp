@@ -60,6 +60,14 @@ class CadWindow : public ::testing::Test {
   host::DocumentPtr document() { return cad->Session()->ActiveDocument(); }
   Handle AddLine(Point3 a, Point3 b) { return doc()->db().add(std::make_unique<Line>(a, b)).handle; }
   std::string History() { return window().CommandLine().History().toStdString(); }
+  // The sample drawing written into `dir` and opened through the menu: its path.
+  std::string OpenSample(const QTemporaryDir& dir) {
+    const std::string sample = dir.filePath("样例.dxf").toStdString();
+    WriteSampleDrawing(sample);
+    platform.files.QueueOpen({sample});
+    window().OpenDrawing();
+    return sample;
+  }
 
   platform::ScriptedPlatform platform;
   std::unique_ptr<InteractiveCad> cad;
@@ -262,10 +270,7 @@ TEST_F(CadWindow, APromptBringsAHiddenWindowUp) {
 
 TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {
   QTemporaryDir dir;
-  const std::string sample = dir.filePath("样例.dxf").toStdString();
-  WriteSampleDrawing(sample);
-  platform.files.QueueOpen({sample});
-  window().OpenDrawing();
+  const std::string sample = OpenSample(dir);
   ASSERT_EQ(window().Tabs().count(), 2);
   EXPECT_EQ(window().Tabs().tabText(1).toStdString(), "样例.dxf");
   EXPECT_EQ(window().Tabs().currentIndex(), 1);
@@ -309,10 +314,7 @@ TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {
 // and the status bar say one thing of the snaps.
 TEST_F(CadWindow, TheTitleAndTabMarkChangesTheOpenDialogStartsBesideTheDrawing) {
   QTemporaryDir dir;
-  const std::string sample = dir.filePath("样例.dxf").toStdString();
-  WriteSampleDrawing(sample);
-  platform.files.QueueOpen({sample});
-  window().OpenDrawing();
+  const std::string sample = OpenSample(dir);
   ASSERT_EQ(window().Tabs().count(), 2);
   auto marked = [&] {
     window().SyncFromSession();  // a poll that finds the change
