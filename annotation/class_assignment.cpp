@@ -1,6 +1,7 @@
 #include "annotation/class_assignment.h"
 
 #include "annotation/annotation_steps.h"
+#include "shell/command_steps.h"
 #include "shell/host/error.h"
 
 namespace dravik::annotation {
@@ -58,7 +59,9 @@ void AssignAnnotationClass(const std::string& code, const std::string& layer) {
   // --- each text: record, layer, colour; each step skipped on failure ---
   const host::XDataArrays record = CodeRecord(kClassApp, code);
   host::ResumeNext step;
+  shell::LoopProgress progress(texts.size());
   for (const auto& text : texts) {
+    progress.Step();
     step([&] { text->SetXData(record); });
     step([&] { text->SetLayer(layer); });
     step([&] { text->SetColor(kMenuClassColor); });

@@ -5,6 +5,7 @@
 #include "platform/launcher.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
+#include "shell/command_steps.h"
 #include "shell/host/error.h"
 #include "shell/maimod_keys.h"
 
@@ -46,8 +47,11 @@ void ExportAnnotationStrings() {
   // --- the tally, every selected text read ---
   TextTally tally;
   host::ResumeNext step;
-  for (const auto& text : texts)
+  shell::LoopProgress progress(texts.size());
+  for (const auto& text : texts) {
+    progress.Step();
     if (auto s = step.value([&] { return text->TextString(); })) tally.Add(*s);
+  }
 
   // --- the report, then Notepad on it ---
   shell::NotepadReport(tally.ReportLines());
@@ -66,8 +70,10 @@ void NumericLayering() {
   step([&] { doc->Layers().Add("LAY"); });
   step([&] { doc->Layers().Add(kNumberLayer); });
 
+  shell::LoopProgress progress(texts.size());
   for (const auto& text : texts) {
     if (shell::MaiMod::EscAbort()) return;
+    progress.Step();
     // A string that cannot be read leaves its text where it is.
     const auto s = step.value([&] { return text->TextString(); });
     if (s && StartsWithDigit(*s)) step([&] { text->SetLayer(kNumberLayer); });

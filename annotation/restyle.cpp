@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "annotation/annotation_steps.h"
+#include "shell/command_steps.h"
 #include "shell/host/error.h"
 
 namespace dravik::annotation {
@@ -122,7 +123,12 @@ void RestyleAnnotationByClass(std::optional<int> option) {
   // --- the selected class, if any ---
   if (option && *option >= 0 && *option < kStyleClassCount) {
     const AnnotationClassStyle& row = AnnotationClassStyles()[*option];
-    for (const auto& text : Items(set)) ApplyStyle(text, row);
+    const host::Entities texts = Items(set);
+    shell::LoopProgress progress(texts.size());
+    for (const auto& text : texts) {
+      ApplyStyle(text, row);
+      progress.Step();
+    }
     if (row.gradeSymbolHeight) RoadGradeSymbol(doc, *row.gradeSymbolHeight);
     Prompt(doc, "共处理完成");
   }

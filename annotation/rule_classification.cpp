@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
+#include "shell/command_steps.h"
 #include "shell/host/error.h"
 
 namespace dravik::annotation {
@@ -109,7 +110,9 @@ void ClassifyByRuleFile() {
 
   // --- each text: whole string first, then the ending ---
   host::ResumeNext step;
+  shell::LoopProgress progress(texts.size());
   for (const auto& text : texts) {
+    progress.Step();
     const auto s = step.value([&] { return text->TextString(); });
     if (!s) continue;
     if (const auto found = FindClassRule(rules, basic::Trim(*s))) ApplyRule(text, rules[found->line], found->match);

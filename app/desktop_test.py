@@ -8,6 +8,7 @@ clicks and keys (xdotool), and screenshots of the screen.
 A failing test leaves its screenshots in DRAVIK_SCREENSHOT_DIR (default: a
 folder under the temporary directory, named in the failure).
 """
+import math
 import os
 import shutil
 import subprocess
@@ -18,6 +19,8 @@ import unittest
 
 import ezdxf
 from PIL import Image, ImageChops, ImageGrab
+from Xlib import X
+from Xlib import display as xdisplay
 
 PROGRAM = None
 SCREEN = (1280, 800)
@@ -116,6 +119,29 @@ class Display:
     def screenshot(self):
         return ImageGrab.grab(xdisplay=self.name).convert("RGB")
 
+    def clipboard(self, timeout=5.0):
+        """The text the clipboard holds, as its owner hands it over (None
+        when nobody owns it)."""
+        d = xdisplay.Display(self.name)
+        try:
+            window = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+            clipboard, utf8, into = (d.intern_atom(n) for n in ("CLIPBOARD", "UTF8_STRING", "DRAVIK_TEST_CLIP"))
+            window.convert_selection(clipboard, utf8, into, X.CurrentTime)
+            d.flush()
+            end = time.monotonic() + timeout
+            while time.monotonic() < end:
+                while d.pending_events():
+                    event = d.next_event()
+                    if event.type == X.SelectionNotify:
+                        if event.property == X.NONE:
+                            return None
+                        value = window.get_full_property(into, X.AnyPropertyType).value
+                        return value.decode("utf-8") if isinstance(value, bytes) else str(value)
+                time.sleep(0.05)
+            return None
+        finally:
+            d.close()
+
 
 def intersects(a, b):
     ax, ay, aw, ah = a
@@ -196,6 +222,11 @@ class DesktopTest(unittest.TestCase):
     def tearDown(self):
         failed = any(error for _, error in (self._outcome.result.errors + self._outcome.result.failures)
                      if _ is self)
+        # Whatever a test looked at, the program must still run at its end:
+        # a dead program's window changes the screen too.
+        died = self.program is not None and self.program.poll() is not None
+        if died:
+            failed = True
         if failed:
             os.makedirs(self.shots, exist_ok=True)
             try:
@@ -211,6 +242,8 @@ class DesktopTest(unittest.TestCase):
         self.display.close()
         if not failed:
             shutil.rmtree(self.home, ignore_errors=True)
+        if died:
+            self.fail("the program died (exit %s)" % self.program.returncode)
 
     def keep(self, name):
         picture = self.display.screenshot()
@@ -250,6 +283,39 @@ class DesktopTest(unittest.TestCase):
 
     def report(self):
         return os.path.join(self.home, "Dravik", "D", "watch.txt")
+
+    def type(self, text):
+        # xdotool sends Shift with each capital, as a hand does.
+        self.display.run("xdotool", "type", "--delay", "60", text)
+
+    def answer(self, *answers):
+        """Each answer typed and ended with Enter (an empty one is Enter alone)."""
+        for text in answers:
+            if text:
+                self.type(text)
+            self.display.key("Return")
+
+    def saved(self, drawing):
+        """Ctrl+S in the drawing window; the drawing as ezdxf reads the file
+        written."""
+        before = os.stat(drawing).st_mtime_ns
+        self.display.run("xdotool", "windowactivate", "--sync", self.cad[0])
+        self.display.key("ctrl+s")
+
+        def written():
+            self.alive()
+            if os.stat(drawing).st_mtime_ns == before:
+                return None
+            try:
+                return ezdxf.readfile(drawing)
+            except (IOError, ezdxf.DXFStructureError):
+                return None  # still being written
+        return wait_for(written, "the drawing saved")
+
+    @staticmethod
+    def lines_of(doc):
+        return sorted((tuple(round(v, 6) for v in e.dxf.start)[:2], tuple(round(v, 6) for v in e.dxf.end)[:2])
+                      for e in doc.modelspace().query("LINE"))
 
     def open_boundary_point_dialog(self):
         # [工具] on the toolbar's title band, then 处理线坐标 in its menu.
@@ -468,8 +534,15 @@ class DesktopTest(unittest.TestCase):
         for keys in (["5", "period", "3"], ["1", "0", "0"], ["1", "period", "5"], ["2"]):
             self.display.key(*keys, "Return")
         self.display.key("Return")
-        wait_for(lambda: self.display.window("计算结果"), "the result box")
+        result = wait_for(lambda: self.display.window("计算结果"), "the result box")
         self.keep("result")
+        # The box's text, as Ctrl+C copies it: 5.3 is 5°30′, the height
+        # over 100 m with the instrument at 1.5 m and the target at 2 m.
+        self.display.run("xdotool", "windowactivate", "--sync", result[0])
+        self.display.key("ctrl+c")
+        text = wait_for(self.display.clipboard, "the result's text on the clipboard")
+        height = math.tan(math.radians(5.5)) * 100 + 1.5 - 2
+        self.assertIn("高差计算结果为:%.3f米" % height, text)
 
     def test_a_fixed_dialog_has_a_close_box_only_and_keeps_its_size(self):
         self.start_on(quiet_sheet)
@@ -635,6 +708,40 @@ class DesktopTest(unittest.TestCase):
         self.display.click(tx + tw - 20, ty + 36)
         wait_for(lambda: self.display.window("CASS地形图质量检查")[2][:2] == (tx, ty + th), "MAPcheck docked again")
 
+    def test_mapcheck_docks_under_the_toolbar_in_every_fresh_session_on_a_busy_machine(self):
+        # Every processor busy with a plain loop, as on a machine where
+        # others work: the window manager frames MAPcheck a while after it
+        # shows, sometimes after its first exposure.
+        burners = [subprocess.Popen(["/usr/bin/python3", "-c", "while True: pass"])
+                   for _ in range(os.cpu_count() or 4)]
+        try:
+            for run in range(10):
+                self.start_on(quiet_sheet)
+                self.tools_menu(9)
+                wait_for(lambda: self.display.window("CASS地形图质量检查"), "MAPcheck")
+                _, _, (tx, ty, tw, th) = self.toolbar
+
+                def docked():
+                    found = self.display.window("CASS地形图质量检查")
+                    return found and found[2][:2] == (tx, ty + th)
+                try:
+                    wait_for(docked, "MAPcheck docked", 15)
+                    # ... and it stays there.
+                    time.sleep(1.0)
+                    self.assertTrue(docked())
+                except AssertionError:
+                    self.keep("run-%d" % run)
+                    raise AssertionError("run %d: MAPcheck at %s, not under the toolbar at %s" %
+                                         (run, self.display.window("CASS地形图质量检查")[2], self.toolbar[2]))
+                self.alive()
+                if run < 9:
+                    self.program.kill()
+                    self.program.wait()
+        finally:
+            for b in burners:
+                b.kill()
+                b.wait()
+
     def test_settings_open_clear_of_the_toolbar(self):
         self.start_on(quiet_sheet)
         self.tools_menu(17)
@@ -653,20 +760,45 @@ class DesktopTest(unittest.TestCase):
         self.display.key("ctrl+o")
         chooser = wait_for(lambda: self.display.window("选择文件"), "the file dialog")
         self.display.run("xdotool", "windowactivate", "--sync", chooser[0])
-        self.display.run("xdotool", "type", "--delay", "30", second)
+        self.type(second)
         self.display.key("Return")
         wait_for(lambda: self.display.window("Dravik 制图 - [second"), "the second drawing")
         wait_for(lambda: self.display.active() == cad_id, "the drawing window active")
-        line = (cx + 60, cy + ch - 38, 300, 16)  # the command line's input, right of 命令:
-
-        def look():
-            return self.display.screenshot().crop((line[0], line[1], line[0] + line[2], line[1] + line[3]))
-        before = look()
-        # The tab bar takes a click too, as a user's hand does.
+        # The tab bar takes a click too, as a user's hand does; the keys
+        # after it draw a line in the second drawing.
         self.display.click(cx + 200, cy + 35)
-        self.display.key("X", "y")
-        wait_for(lambda: ImageChops.difference(before, look()).getbbox() is not None, "the keys on the command line")
+        self.answer("Line", "10,0", "20,30", "")
         self.keep("typed")
+        self.assertEqual(self.lines_of(self.saved(second)), [((0, 0), (10, 0)), ((10, 0), (20, 30))])
+
+    def test_a_command_typed_into_the_drawing_and_every_other_key_leave_the_program_running(self):
+        drawing = os.path.join(self.home, "quiet.dxf")
+        quiet_sheet(drawing)
+        self.start(drawing)
+        area = self.drawing_area()
+        # Into the drawing, away from its one line, and a command as a person
+        # types it: capitals, with Shift.
+        self.display.click(area[0] + area[2] // 2, area[1] + 40)
+        self.display.key("Escape")
+        self.answer("LINE", "0,0", "100,50", "")
+        self.alive()
+        # Then every other key a hand may reach, alone and with Ctrl or Alt
+        # (Ctrl+Z, Ctrl+O, Alt+F4, the window manager's keys and Caps Lock
+        # left on aside: they do what they are for).
+        keys = ["shift", "Shift_R", "Caps_Lock", "Caps_Lock", "Up", "Down", "Left", "Right", "Prior", "Next",
+                "Home", "End", "Insert", "Delete", "BackSpace", "Tab", "ISO_Left_Tab", "Menu", "Escape",
+                "shift+Up", "shift+Next", "shift+Home", "shift+End", "shift+space"]
+        keys += ["F%d" % n for n in range(1, 13)] + ["F3"]  # F3 twice: the snaps as they were
+        keys += ["ctrl", "ctrl+a", "ctrl+c", "ctrl+x", "ctrl+v", "ctrl+Up", "ctrl+Down", "ctrl+Next",
+                 "ctrl+Home", "ctrl+End", "ctrl+shift+Left", "ctrl+space", "ctrl+F4", "ctrl+Tab"]
+        keys += ["alt", "alt+Left", "alt+Down", "alt+Next", "alt+shift", "alt+v", "Escape", "Escape"]
+        for key in keys:
+            self.display.key(key)
+            self.alive()
+        self.display.key("Escape")
+        self.keep("keys")
+        self.assertEqual(self.lines_of(self.saved(drawing)), [((0, 0), (10, 0)), ((0, 0), (100, 50))])
+        self.alive()
 
 
 if __name__ == "__main__":

@@ -238,16 +238,17 @@ void CodeLineToLayer(const host::DocumentPtr& doc, const std::string& line, std:
 void CodeFileToLayers() {
   auto doc = ConnectedDocument();
   if (!doc) return;
-  const std::filesystem::path file = platform::NativePath(kCodeListFile);
-  std::error_code ec;
-  std::optional<std::vector<std::string>> lines;
-  if (std::filesystem::is_regular_file(file, ec)) lines = platform::ReadTextLines(file);
-  if (!lines) {
-    platform::MsgBox(std::string("无法读取文件:") + kCodeListFile, platform::Icon::Critical, platform::Buttons::Ok,
-                     "提示");
-    return;
-  }
   const std::string start = TimeOfDay();
+  // Without the list nothing changes, and the run ends as every run does,
+  // with its times.  The box names the file as the command knows it and
+  // where it lies on this machine.
+  std::string why;
+  std::optional<std::vector<std::string>> lines = platform::ReadTextLines(platform::NativePath(kCodeListFile), &why);
+  if (!lines) {
+    platform::MsgBox(std::string("无法读取文件:") + kCodeListFile + "\n" + why, platform::Icon::Critical,
+                     platform::Buttons::Ok, "提示");
+    lines.emplace();
+  }
   LoopProgress progress(static_cast<int>(lines->size()));
   std::size_t i = 0;
   do {

@@ -283,13 +283,19 @@ TEST_F(CodeFileTest, EscStopsBeforeTheNextLineWithoutTheTimeBox) {
   EXPECT_FALSE(TimeBoxShown());
 }
 
-TEST_F(CodeFileTest, UnreadableFileShowsWhyAndNoTimeBox) {
-  Coded("141101", 0);
+// Without its list the run changes nothing and ends with its times; the
+// box names the file as the command knows it and where it lies here.
+TEST_F(CodeFileTest, UnreadableFileSaysWhereItLiesAndStillShowsTheTimeBox) {
+  auto a = Coded("141101", 0);
   CodeFileToLayers();
-  ASSERT_EQ(ui.boxes.shown.size(), 1u);
-  EXPECT_EQ(ui.boxes.shown[0].text, std::string("无法读取文件:") + kCodeListFile);
+  ASSERT_EQ(ui.boxes.shown.size(), 2u);
+  const std::string local = platform::NativePath(kCodeListFile).string();
+  EXPECT_EQ(ui.boxes.shown[0].text.rfind(std::string("无法读取文件:") + kCodeListFile + "\n", 0), 0u);
+  EXPECT_NE(ui.boxes.shown[0].text.find(local), std::string::npos) << ui.boxes.shown[0].text;
   EXPECT_EQ(ui.boxes.shown[0].icon, platform::Icon::Critical);
+  EXPECT_TRUE(TimeBoxShown());
   EXPECT_THAT(Sent(), IsEmpty());
+  EXPECT_EQ(Fresh(a)->Layer(), "jmd");
 }
 
 TEST(LayerNameAnswer, ValidNamesOnly) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTranslator>
 #include <QTreeView>
 #include <QUrl>
@@ -27,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/busy_cursor.h"
 #include "platform/text_file.h"
 
 namespace dravik::platform {
@@ -96,6 +99,18 @@ Answer QtMessageBoxes::Show(const MessageBox& box) {
   for (const auto& b : buttons) mb.button(b.id)->setText(QString::fromUtf8(b.text));
   mb.setDefaultButton(box.defaultSecond && buttons.size() > 1 ? buttons[1].id : buttons.front().id);
   if (box.buttons == Buttons::YesNo) mb.setEscapeButton(QMessageBox::No);
+  // Ctrl+C copies the box whole, its title, text and buttons between rules,
+  // as message boxes do where the commands come from: a user passes on an
+  // error's wording, or a computed result, without retyping it.
+  QShortcut copy(QKeySequence::Copy, &mb);
+  QObject::connect(&copy, &QShortcut::activated, &mb, [&mb] {
+    const QString rule = QStringLiteral("---------------------------\n");
+    QStringList names;
+    for (QAbstractButton* b : mb.buttons()) names << b->text().remove('&');
+    QGuiApplication::clipboard()->setText(rule + mb.windowTitle() + "\n" + rule + mb.text() + "\n" + rule +
+                                          names.join("   ") + "\n" + rule);
+  });
+  const UserTurn turn;
   const int result = mb.exec();
   for (const auto& b : buttons)
     if (result == b.id) return b.answer;
@@ -111,6 +126,7 @@ std::optional<std::string> QtInputBoxes::Ask(const InputRequest& request) {
   dlg.setTextValue(Q(request.defaultText));
   dlg.setOkButtonText(QStringLiteral("确定"));
   dlg.setCancelButtonText(QStringLiteral("取消"));
+  const UserTurn turn;
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   return S(dlg.textValue());
 }
@@ -169,6 +185,7 @@ std::vector<std::string> QtFileDialogs::OpenFiles(const OpenRequest& request) {
   Prepare(dlg, request.title, request.filters, request.startFolder);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   dlg.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  const UserTurn turn;
   if (dlg.exec() != QDialog::Accepted) return {};
   std::vector<std::string> out;
   for (const QString& f : dlg.selectedFiles()) out.push_back(S(QDir::toNativeSeparators(f)));
@@ -184,6 +201,7 @@ std::optional<std::string> QtFileDialogs::SaveFile(const SaveRequest& request) {
   dlg.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dlg.setOption(QFileDialog::DontConfirmOverwrite, request.fileMustExist);
   for (;;) {
+    const UserTurn turn;
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     const QString f = dlg.selectedFiles().front();
     if (!request.fileMustExist || QFileInfo(f).isFile()) return S(QDir::toNativeSeparators(f));
@@ -196,6 +214,7 @@ std::optional<std::string> QtFileDialogs::BrowseFolder(const std::string& prompt
   Prepare(dlg, prompt, {}, {});
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
+  const UserTurn turn;
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   QString dir = QDir::cleanPath(dlg.selectedFiles().front());
   return S(QDir::toNativeSeparators(dir));

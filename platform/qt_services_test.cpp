@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QStyleOptionViewItem>
 #include <QTimer>
@@ -30,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/busy_cursor.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
 #include "testsupport/files.h"
@@ -100,6 +103,58 @@ TEST(QtMessageBoxes, AnUntitledBoxIsTitledDravik) {
   });
   EXPECT_EQ(QtMessageBoxes().Show({"程序已完成！", "", Icon::None, Buttons::Ok}), Answer::Ok);
   EXPECT_EQ(title, QStringLiteral("Dravik"));
+}
+
+// Ctrl+C copies the box whole, as a user passes on a result or an error.
+TEST(QtMessageBoxes, CopyTakesTitleTextAndButtons) {
+  App();
+  WhenModalShown([&](QWidget* w) {
+    auto* copy = w->findChild<QShortcut*>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->key(), QKeySequence(QKeySequence::Copy));
+    emit copy->activated();
+    ButtonWithText(w, QStringLiteral("确定"))->click();
+  });
+  QtMessageBoxes().Show({"高差计算结果为:9.129米", "计算结果", Icon::Exclamation, Buttons::Ok});
+  const QString rule = QStringLiteral("---------------------------\n");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), rule + QStringLiteral("计算结果\n") + rule +
+                                                      QStringLiteral("高差计算结果为:9.129米\n") + rule +
+                                                      QStringLiteral("确定\n") + rule);
+}
+
+// A busy command shows the busy cursor, but never over a box the user must
+// answer; a command the user starts from the box shows it again.
+TEST(BusyCursor, GoesWhileTheUserHasTheTurnAndComesBackAfter) {
+  App();
+  auto shape = [] {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::BitmapCursor;  // none: the windows' own
+  };
+  std::vector<Qt::CursorShape> seen;
+  {
+    const BusyCursor busy;
+    seen.push_back(shape());
+    WhenModalShown([&](QWidget* w) {
+      seen.push_back(shape());
+      {
+        const BusyCursor inner;
+        seen.push_back(shape());
+      }
+      seen.push_back(shape());
+      ButtonWithText(w, QStringLiteral("确定"))->click();
+    });
+    QtMessageBoxes().Show({"文本", "提示", Icon::None, Buttons::Ok});
+    seen.push_back(shape());
+    try {
+      const BusyCursor failing;
+      throw std::runtime_error("a failing step");
+    } catch (const std::runtime_error&) {}
+    seen.push_back(shape());
+  }
+  seen.push_back(shape());
+  EXPECT_EQ(seen, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::BitmapCursor, Qt::WaitCursor, Qt::BitmapCursor,
+                                                Qt::WaitCursor, Qt::WaitCursor, Qt::BitmapCursor}));
+  EXPECT_FALSE(BusyCursorShown());
 }
 
 // An error escaping a button's handler is shown and the program goes on.

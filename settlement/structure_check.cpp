@@ -2,6 +2,7 @@
 
 #include "platform/basic_text.h"
 #include "settlement/house_steps.h"
+#include "shell/command_steps.h"
 #include "shell/host/error.h"
 #include "shell/maimod_host.h"
 
@@ -76,7 +77,9 @@ void HouseStructureCheck() {
   const host::Entities outlines = SelectOnScreen("text", OutlineFilter("jmd,laf"));
   int count = 0;
 
+  shell::LoopProgress progress(outlines.size());
   for (const auto& outline : outlines) {
+    progress.Step();
     // Only coded outlines of at least four vertices are compared.
     const auto code = FeatureCode(*outline);
     const auto vertices = Vertices(*outline);
@@ -107,7 +110,9 @@ void ClosedOutlinesToFinishedLayer() {
   step([&] { doc->Layers().Add("z_JMD")->SetLayerOn(false); });
   Prompt(*doc, "处理中...");
 
+  shell::LoopProgress progress(outlines.size());
   for (const auto& outline : outlines) {
+    progress.Step();
     if (step.value([&] { return outline->Closed(); }) != true) continue;
     for (const auto& text : structure::TextsInside(Vertices(*outline), "TEXT")) {
       const auto s = step.value([&] { return text->TextString(); });

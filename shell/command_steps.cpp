@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 #include "platform/basic_text.h"
@@ -455,6 +456,40 @@ std::optional<std::string> FeatureCode(const host::Entity& entity) {
 std::optional<std::string> FeatureCode(const host::EntityPtr& entity) {
   if (!entity) return std::nullopt;
   return FeatureCode(*entity);
+}
+
+// ---------------------------------------------------------------------------
+// The progress of a long walk
+
+namespace {
+ProgressDisplay* g_progress = nullptr;
+}  // namespace
+
+void SetProgressDisplay(ProgressDisplay* display) { g_progress = display; }
+
+ProgressDisplay* CurrentProgressDisplay() { return g_progress; }
+
+LoopProgress::LoopProgress(std::size_t total)
+    : display_(g_progress), total_(static_cast<int>(std::min<std::size_t>(total, INT_MAX))) {
+  if (display_ && total_ > 0) {
+    display_->ShowProgress(0, total_);
+    shownPercent_ = 0;
+  }
+}
+
+LoopProgress::~LoopProgress() {
+  // The display may have closed during the walk (a command that waits for
+  // the user lets the dialog be closed).
+  if (display_ && display_ == g_progress && total_ > 0) display_->ClearProgress();
+}
+
+void LoopProgress::Step() {
+  ++done_;
+  if (!display_ || display_ != g_progress || total_ <= 0) return;
+  const int percent = static_cast<int>(100LL * done_ / total_);
+  if (percent == shownPercent_ && done_ != total_) return;
+  shownPercent_ = percent;
+  display_->ShowProgress(std::min(done_, total_), total_);
 }
 
 }  // namespace dravik::shell

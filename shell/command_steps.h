@@ -262,6 +262,42 @@ void ShowReport(const std::string& program = "notepad.exe");
 bool NotepadReport(const std::vector<std::string>& lines);
 
 // ---------------------------------------------------------------------------
+// The progress of a long walk over entities
+
+// A window that shows how far a long command has come (the map checking
+// dialog's "处理进度:" bar): it links itself while it is open, and
+// without it (the headless runner, a closed dialog) nothing shows.
+class ProgressDisplay {
+ public:
+  virtual ~ProgressDisplay() = default;
+  // done of total items handled; total > 0.
+  virtual void ShowProgress(int done, int total) = 0;
+  // The walk has ended: nothing is shown.
+  virtual void ClearProgress() = 0;
+};
+void SetProgressDisplay(ProgressDisplay* display);
+ProgressDisplay* CurrentProgressDisplay();
+
+// One walk's progress: Step() after each item; the display is emptied when
+// the walk ends (also when it is left early, by Esc or a failure).  It is
+// shown once a percent, so that a walk over a large drawing stays fast.  A
+// total of 0 shows nothing.
+class LoopProgress {
+ public:
+  explicit LoopProgress(std::size_t total);
+  ~LoopProgress();
+  LoopProgress(const LoopProgress&) = delete;
+  LoopProgress& operator=(const LoopProgress&) = delete;
+  void Step();
+
+ private:
+  ProgressDisplay* display_;
+  int done_ = 0;
+  int total_ = 0;
+  int shownPercent_ = -1;
+};
+
+// ---------------------------------------------------------------------------
 // Extended data and the feature-code record (CassCodeXData)
 
 // The entity's extended data of all applications (empty when it has none

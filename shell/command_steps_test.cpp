@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "cad/host/host_session.h"
 #include "platform/scripted.h"
@@ -311,6 +314,35 @@ TEST_F(CommandStepsTest, AFeatureRecordReadsAsItsOwnListAndWritesBackInPlace) {
 TEST(FeatureApp, TheThreeNamesAreOneApplication) {
   for (const char* name : {"SOUTH", "south", "Radoz", "RADOZ"}) EXPECT_TRUE(IsFeatureApp(name)) << name;
   for (const char* name : {"GISID", "SOUTH1", "", "Rado"}) EXPECT_FALSE(IsFeatureApp(name)) << name;
+}
+
+// A walk shows on the linked display once a percent and empties it at its
+// end, however it ends; a display that went away meanwhile is left alone.
+TEST(LoopProgress, ShowsOnceAPercentAndEmptiesTheDisplayAtTheEnd) {
+  struct Display : ProgressDisplay {
+    std::vector<std::pair<int, int>> shown;
+    int cleared = 0;
+    void ShowProgress(int done, int total) override { shown.emplace_back(done, total); }
+    void ClearProgress() override { ++cleared; }
+  } display;
+  SetProgressDisplay(&display);
+  try {
+    LoopProgress progress(400);
+    for (int i = 0; i < 10; ++i) progress.Step();
+    throw std::runtime_error("a failing step");
+  } catch (const std::runtime_error&) {}
+  EXPECT_EQ(display.shown, (std::vector<std::pair<int, int>>{{0, 400}, {4, 400}, {8, 400}}));
+  EXPECT_EQ(display.cleared, 1);
+  {
+    LoopProgress progress(2);
+    progress.Step();
+    SetProgressDisplay(nullptr);  // the dialog closed during the walk
+    progress.Step();
+  }
+  EXPECT_EQ(display.shown.back(), std::make_pair(1, 2));
+  EXPECT_EQ(display.cleared, 1);
+  { LoopProgress nothing(0); }
+  EXPECT_EQ(display.cleared, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "platform/busy_cursor.h"
 #include "shell/host/error.h"
 
 namespace dravik::shell {
@@ -69,6 +70,7 @@ bool CommandRegistry::Run(const std::string& controlName, int index) const {
   // A copy: the command may register or unregister others while it runs.
   const CommandFn fn = it->second.fn;
   RunningCount running(running_);
+  const platform::BusyCursor busy;
   try {
     fn(index);
   } catch (const host::HostError&) {
@@ -91,6 +93,7 @@ bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector
   if (it == fileHandlers_.end()) return false;
   const FilesFn fn = it->second;
   RunningCount running(running_);
+  const platform::BusyCursor busy;
   try {
     fn(files);
   } catch (const host::HostError&) {}
@@ -212,6 +215,7 @@ bool DialogRegistry::Show(const std::string& formName, ShowMode mode) {
   // toolbar (tests of single dialogs) nothing else of ours is open.
   const Qt::WindowModality modality = owner_ ? Qt::WindowModal : Qt::ApplicationModal;
   const AboveWhileModal above(w);
+  const platform::UserTurn turn;
   if (auto* dialog = qobject_cast<QDialog*>(w)) {
     QPointer<QDialog> guard(dialog);
     dialog->setWindowModality(modality);

@@ -22,9 +22,14 @@ namespace dravik::shell {
 
 namespace {
 
-// How long after it shows a docked window whose frame the window manager
-// never makes known (no frame at all) is still set right.
-constexpr int kSettleMs = 1500;
+// A docked window is looked at this often after it shows, until it is seen
+// framed at its dock, for this long at most: the window manager may frame
+// it a good while later on a busy machine, and the frame may become known
+// without the window moving.  One that has no frame after the shorter
+// while gets none (no window manager runs) and is let go.
+constexpr int kSettleStepMs = 100;
+constexpr int kSettleSteps = 150;
+constexpr int kUnframedSteps = 50;
 
 // Onto the screen; where the window is larger than the screen its top left
 // corner, with the title bar, stays on it.
@@ -237,12 +242,11 @@ void ScreenPlacement::Place(QWidget* w) {
     // set right (see Docking).  A window that never gets a frame is let go
     // after a moment.
     std::erase_if(docking_, [](const auto& d) { return d.first.isNull(); });
-    std::erase_if(docking_, [w](const auto& d) { return d.first == w; });
-    docking_.emplace_back(w, m);
-    QPointer<QWidget> guard(w);
-    QTimer::singleShot(kSettleMs, this, [this, guard] {
-      if (guard && guard->windowHandle() && guard->windowHandle()->frameMargins().isNull()) Docked(guard);
-    });
+    const bool settling = std::any_of(docking_.begin(), docking_.end(), [w](const auto& d) { return d.first == w; });
+    if (!settling) {
+      docking_.emplace_back(w, m);
+      Settle(w, 0);
+    }
     if (window.frame.topLeft() != docked.toPoint()) {
       window.frame.moveTopLeft(docked.toPoint());
       w->move(docked.toPoint());
@@ -255,28 +259,42 @@ void ScreenPlacement::Place(QWidget* w) {
   w->move(placed.topLeft());
 }
 
-void ScreenPlacement::Docking(QWidget* w) {
+bool ScreenPlacement::Docking(QWidget* w) {
   const QVariant docked = w->property(kDockedAtProperty);
   auto it = std::find_if(docking_.begin(), docking_.end(), [w](const auto& d) { return d.first == w; });
-  if (!docked.isValid() || it == docking_.end() || !w->windowHandle()) return;
-  const QMargins frame = w->windowHandle()->frameMargins();
-  if (w->frameGeometry().topLeft() == docked.toPoint()) {
+  if (!docked.isValid() || it == docking_.end()) return false;
+  QWindow* handle = w->windowHandle();
+  if (!handle || !w->isVisible()) return true;
+  // The frame as the window manager has it now: the widget's own idea of
+  // its frame may still be the one before the title bar was known.
+  const QMargins frame = handle->frameMargins();
+  const QPoint inner = handle->geometry().topLeft();
+  const QPoint at = docked.toPoint();
+  if (frame.isNull()) return true;  // not framed yet
+  if (inner - QPoint(frame.left(), frame.top()) == at) {
     // Framed and where it was docked: from now on it goes where it is moved.
-    if (!frame.isNull()) Docked(w);
+    Docked(w);
+    return false;
+  }
+  // Framed elsewhere before it was ever seen at its dock: the window
+  // manager's doing (the docked point applied to the inner window, or a
+  // frame that came after the move), never the user's, who has not seen it
+  // docked yet.  The inner window goes where the frame puts the frame at
+  // the dock.
+  it->second = frame;
+  const QPoint wanted = at + QPoint(frame.left(), frame.top());
+  if (inner != wanted) handle->setPosition(wanted);
+  return true;
+}
+
+void ScreenPlacement::Settle(QPointer<QWidget> w, int step) {
+  if (!w || !Docking(w)) return;
+  const bool unframed = !w->windowHandle() || w->windowHandle()->frameMargins().isNull();
+  if (step >= kSettleSteps || (unframed && step >= kUnframedSteps)) {
+    Docked(w);
     return;
   }
-  if (frame != it->second) {
-    // The window manager's frame came (or changed) and moved the window:
-    // back to the docked place.
-    it->second = frame;
-    QTimer::singleShot(0, w, [w = QPointer<QWidget>(w), at = docked.toPoint()] {
-      if (w) w->move(at);
-    });
-  } else if (!frame.isNull()) {
-    // Moved with its frame as it was: the user's move (or a program's), which
-    // wins over the dock.
-    Docked(w);
-  }
+  QTimer::singleShot(kSettleStepMs, this, [this, w, step] { Settle(w, step + 1); });
 }
 
 void ScreenPlacement::Docked(QWidget* w) {

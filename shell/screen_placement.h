@@ -77,10 +77,12 @@ class ScreenPlacement : public QObject {
   // topmost dialogs, but `except`.
   std::vector<QRect> Covers(const QWidget* except) const;
   void ToolbarResized(const QRect& before, const QRect& after);
-  // A docked dialog moved before it settled where it was docked: set right
-  // when the move came with the window manager's frame, let go when it did
-  // not (a user's move wins).
-  void Docking(QWidget* window);
+  // A docked dialog not yet seen framed at its dock (after a move, and
+  // every moment after it shows): set right until it is, then let go, so
+  // that a user's later move wins.  False once it is no longer held.
+  bool Docking(QWidget* window);
+  // Looks at a docked dialog again a moment after look number `step`.
+  void Settle(QPointer<QWidget> window, int step);
   // The dialog settled: it is no longer held at its docked place.
   void Docked(QWidget* window);
 

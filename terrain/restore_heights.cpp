@@ -1,6 +1,7 @@
 #include "terrain/restore_heights.h"
 
 #include "platform/services.h"
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_keys.h"
@@ -74,8 +75,11 @@ void RestoreHeightsAutomatic() {
   if (!doc) return;
   const int radius = AskProbeRadius(doc);
   std::vector<std::string> unread;
-  for (const host::EntityPtr& annotation : Items(annotations)) {
+  const host::Entities all = Items(annotations);
+  shell::LoopProgress progress(all.size());
+  for (const host::EntityPtr& annotation : all) {
     if (shell::MaiMod::EscAbort()) return ReportUnreadAnnotations(unread);  // no closing box
+    progress.Step();
     ZoomToEntity(annotation, 20);
     auto found = ProbeSearch(doc, annotation, radius, "SS2", Filter({0, "insert", 8, "GCD"}));
     // Exactly one point: no tie-break, two candidates are left for manual work.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "shell/command_steps.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
 #include "shell/maimod_keys.h"
@@ -29,8 +30,10 @@ struct ProbeRun {
 
 void RunProbe(const host::DocumentPtr& doc, const host::Entities& annotations, int radius, const ProbeRun& run) {
   host::ResumeNext step;
+  shell::LoopProgress progress(annotations.size());
   for (const host::EntityPtr& annotation : annotations) {
     if (shell::MaiMod::EscAbort()) return;
+    progress.Step();
     ZoomToEntity(annotation, run.margin);
     auto found = ProbeSearch(doc, annotation, radius, "Blockent", run.filter);
     if (CountOf(found) != 1) continue;

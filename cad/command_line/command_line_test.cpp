@@ -192,6 +192,13 @@ TEST_F(CommandLineTest, LineDrawsASegmentPerPointUntilEnter) {
   // The command ended each time: the prompt is the command prompt again.
   Send("rectang\r0,0\r1,1\r");
   EXPECT_EQ(Newest().type(), EntityType::LwPolyline);
+  // U at the command prompt takes a whole LINE back, every segment of it.
+  const std::size_t before = db().modelSpace().size();
+  Send("l\r0,0\r10,0\r10,10\r\r");
+  Send("u\r");
+  std::size_t left = 0;
+  for (const Entity& e : db().modelSpace()) left += !e.erased();
+  EXPECT_EQ(left, before);
 }
 
 // The wipeout behind a text: the text is erased through the automation

@@ -14,37 +14,43 @@ namespace dravik::cad {
 
 namespace {
 
-// Segments from point to point until Enter: 放弃 takes the last one back,
-// 闭合 draws the way back to the first point and ends.  Esc keeps what is
-// drawn, as each segment is a line of its own.
+// Segments from point to point, each a line of its own, until Enter: U
+// takes back the last segment, C closes the run at its first point.
 void LineCommand(CommandContext& c) {
-  const std::optional<Point3> first = c.GetPoint("指定第一点: ", true);
+  const std::optional<Point3> first = c.GetPoint("指定第一个点: ", true);
   if (!first) return;
-  std::vector<Entity*> drawn;
-  Point3 from = *first;
-  for (;;) {
-    Request r;
-    r.prompt = drawn.size() >= 2 ? "指定下一点或 [闭合(C)/放弃(U)]: " : "指定下一点或 [放弃(U)]: ";
-    r.point = true;
-    r.keywords = drawn.size() >= 2 ? Keywords{"Close", "Undo"} : Keywords{"Undo"};
-    const Reply a = c.Ask(r);
-    if (a.kind == Reply::Kind::Enter) return;
-    if (a.kind == Reply::Kind::Keyword && a.text == "Undo") {
-      if (drawn.empty()) {
-        c.Print("所有线段都已放弃。");
-        continue;
-      }
-      from = static_cast<const Line&>(*drawn.back()).start;
-      c.Erase(*drawn.back());
-      drawn.pop_back();
-      continue;
-    }
-    const Point3 to = a.kind == Reply::Kind::Keyword ? *first : a.point;
+  std::vector<Point3> points{*first};
+  std::vector<Handle> segments;
+  auto add = [&](const Point3& from, const Point3& to) {
     auto line = std::make_unique<Line>(from, to);
     c.db().applyCurrentProperties(*line);
-    drawn.push_back(&c.Add(std::move(line)));
-    if (a.kind == Reply::Kind::Keyword) return;  // 闭合
-    from = to;
+    segments.push_back(c.Add(std::move(line)).handle);
+  };
+  for (;;) {
+    const bool closable = segments.size() >= 2;
+    Request r;
+    r.prompt = closable ? "指定下一点或 [闭合(C)/放弃(U)]: " : "指定下一点或 [放弃(U)]: ";
+    r.point = true;
+    r.keywords = closable ? Keywords{"Close", "Undo"} : Keywords{"Undo"};
+    const Reply a = c.Ask(r);
+    if (a.kind == Reply::Kind::Enter) return;
+    if (a.kind == Reply::Kind::Keyword && a.text == "Close") {
+      add(points.back(), points.front());
+      return;
+    }
+    if (a.kind == Reply::Kind::Keyword) {
+      if (segments.empty()) {
+        c.Print("没有可放弃的线段。");
+        continue;
+      }
+      if (Entity* last = c.db().entityByHandle(segments.back())) c.Erase(*last);
+      segments.pop_back();
+      points.pop_back();
+      continue;
+    }
+    if (a.kind != Reply::Kind::Point) continue;
+    add(points.back(), a.point);
+    points.push_back(a.point);
   }
 }
 
@@ -235,7 +241,7 @@ void SubtractCommand(CommandContext& c) {
 }  // namespace
 
 void RegisterDrawCommands(CommandRegistry& r) {
-  r.Add({"LINE"}, LineCommand);
+  r.Add({"LINE", "L"}, LineCommand);
   r.Add({"RECTANG", "RECTANGLE"}, RectangCommand);
   r.Add({"HATCH", "-HATCH"}, HatchCommand);
   r.Add({"UNION"}, [](CommandContext& c) { BooleanCommand(c, 0); });

@@ -19,6 +19,7 @@
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
 #include "cad/window/screen_user.h"
+#include "platform/busy_cursor.h"
 #include "platform/services.h"
 #include "shell/host/error.h"
 
@@ -31,6 +32,12 @@ constexpr int kPollMs = 200;
 // a few automation calls a poll; a command at work makes many.  A few are
 // drawn at once, many once they stop.
 constexpr std::uint64_t kFewCalls = 16;
+
+// A new drawing's running snaps (endpoint, centre, intersection, extension):
+// what F3 switches on in a drawing that has none chosen.
+constexpr int kNewDrawingSnaps = 4133;
+
+bool SnapsRun(int osmode) { return !(osmode & kOsnapSuspended) && (osmode & ~kOsnapSuspended) != 0; }
 
 int StateOf(Qt::WindowStates s) {
   if (s & Qt::WindowMinimized) return 2;
@@ -151,30 +158,33 @@ void CadMainWindow::SyncFromSession() {
   const auto& docs = session_->States();
   const DocStatePtr active = session_->ActiveState();
 
-  // Tabs: one per document, in the session's order.
-  bool same = tabs_->count() == static_cast<int>(docs.size());
-  for (int i = 0; same && i < tabs_->count(); ++i) same = tabs_->tabText(i).toStdString() == docs[i]->name;
-  const QSignalBlocker block(tabs_);
-  if (!same) {
-    while (tabs_->count() > 0) tabs_->removeTab(0);
-    for (const auto& d : docs) tabs_->addTab(QString::fromStdString(d->name));
-  }
-  for (std::size_t i = 0; i < docs.size(); ++i)
-    if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
-
   // Documents seen for the first time are as their file has them.
   for (const auto& d : docs)
-    if (!saved_.count(d.get())) saved_[d.get()] = Fingerprint(d);
+    if (!saved_.count(d.get())) MarkSaved(d);
   std::erase_if(saved_, [&](const auto& kv) {
     return std::none_of(docs.begin(), docs.end(), [&](const DocStatePtr& d) { return d.get() == kv.first; });
   });
+  if (active) CheckModified(active, touchesPolled_ == Touches{active.get(), active->touched});
 
-  setWindowTitle(QString::fromStdString(session_->Caption()));
+  // Tabs: one per document, in the session's order, a changed one marked.
+  const QSignalBlocker block(tabs_);
+  if (tabs_->count() != static_cast<int>(docs.size())) {
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    for (std::size_t i = 0; i < docs.size(); ++i) tabs_->addTab(QString());
+  }
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    const QString label = QString::fromStdString(docs[i]->name) + (ShownModified(docs[i]) ? "*" : "");
+    if (tabs_->tabText(static_cast<int>(i)) != label) tabs_->setTabText(static_cast<int>(i), label);
+    if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
+  }
+
+  setWindowTitle(QString::fromStdString(session_->Caption()) + (active && ShownModified(active) ? " *" : ""));
   view_->SetDocument(active);
-  if (active) snapAction_->setChecked(!(OsnapMode(active->db()) & kOsnapSuspended));
-  snapState_->setText(active && !(OsnapMode(active->db()) & kOsnapSuspended) && OsnapMode(active->db()) != 0
-                          ? QStringLiteral("对象捕捉 开")
-                          : QStringLiteral("对象捕捉 关"));
+  // One state in the menu and the status bar: snaps run when some are
+  // chosen and they are not switched off.
+  const bool snapping = active && SnapsRun(OsnapMode(active->db()));
+  snapAction_->setChecked(snapping);
+  snapState_->setText(snapping ? QStringLiteral("对象捕捉 开") : QStringLiteral("对象捕捉 关"));
 
   const bool visible = session_->Visible();
   const int state = session_->WindowState();
@@ -310,13 +320,38 @@ std::size_t CadMainWindow::Fingerprint(const DocStatePtr& doc) const {
   }
 }
 
-void CadMainWindow::MarkSaved(const DocStatePtr& doc) {
-  if (doc) saved_[doc.get()] = Fingerprint(doc);
+CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) {
+  return {doc.touched, doc.db().nextHandle(), doc.db().erasedLog().size(), doc.undoLog.size(),
+          doc.undoLog.empty() ? nullptr : &doc.undoLog.back()};
 }
 
-bool CadMainWindow::IsModified(const DocStatePtr& doc) const {
+void CadMainWindow::MarkSaved(const DocStatePtr& doc) {
+  if (doc) saved_[doc.get()] = {Fingerprint(doc), ChangesOf(*doc), false};
+}
+
+bool CadMainWindow::IsModified(const DocStatePtr& doc) {
   auto it = saved_.find(doc.get());
-  return it == saved_.end() || it->second != Fingerprint(doc);
+  if (it == saved_.end()) return true;
+  it->second.looked = ChangesOf(*doc);
+  it->second.modified = Fingerprint(doc) != it->second.fingerprint;
+  return it->second.modified;
+}
+
+bool CadMainWindow::ShownModified(const DocStatePtr& doc) const {
+  auto it = saved_.find(doc.get());
+  return it != saved_.end() && it->second.modified;
+}
+
+void CadMainWindow::CheckModified(const DocStatePtr& doc, bool heldStill) {
+  // A changed drawing stays marked until it is saved (or the question on
+  // closing finds it as saved); an unchanged one is fingerprinted again
+  // once something may have changed it and a poll found it still.
+  auto it = saved_.find(doc.get());
+  if (it == saved_.end() || it->second.modified || !heldStill) return;
+  const Changes now = ChangesOf(*doc);
+  if (now == it->second.looked) return;
+  it->second.looked = now;
+  it->second.modified = Fingerprint(doc) != it->second.fingerprint;
 }
 
 void CadMainWindow::ShowError(const std::string& text) {
@@ -335,8 +370,12 @@ void CadMainWindow::OpenDrawing() {
   platform::OpenRequest request;
   request.title = "选择文件";
   request.filters = {{"图形 (*.dxf;*.dwg)", "*.dxf;*.dwg"}, {"所有文件 (*.*)", "*.*"}};
+  // In the current drawing's folder, as Save As starts.
+  if (const DocStatePtr doc = Active(); doc && !doc->fullName.empty())
+    request.startFolder = std::filesystem::path(doc->fullName).parent_path().string();
   for (const std::string& path : platform::Current().files->OpenFiles(request)) {
     try {
+      const platform::BusyCursor busy;
       session_->Documents().Open(path);
       MarkSaved(session_->ActiveState());
     } catch (const host::HostError& e) {
@@ -405,9 +444,10 @@ void CadMainWindow::ZoomExtents() { view_->ZoomExtents(); }
 void CadMainWindow::ToggleObjectSnap() {
   DocStatePtr doc = Active();
   if (!doc) return;
-  const int mode = OsnapMode(doc->db()) ^ kOsnapSuspended;
+  const int was = OsnapMode(doc->db());
+  const int mode = (was & ~kOsnapSuspended) == 0 ? kNewDrawingSnaps : was ^ kOsnapSuspended;
   doc->db().setVariable("OSMODE", VarValue(std::int32_t{mode}));
-  user_->Print(mode & kOsnapSuspended ? "<对象捕捉 关>" : "<对象捕捉 开>");
+  user_->Print(SnapsRun(mode) ? "<对象捕捉 开>" : "<对象捕捉 关>");
   SyncFromSession();
 }
 

@@ -60,7 +60,13 @@ class CadMainWindow : public QMainWindow {
 
   // Remembers a document's state as saved (for the question on closing).
   void MarkSaved(const DocStatePtr& doc);
-  bool IsModified(const DocStatePtr& doc) const;
+  // Whether the drawing differs from its saved state (the question on
+  // closing): a fingerprint of the whole drawing.
+  bool IsModified(const DocStatePtr& doc);
+  // What the title and the tab say of it (a "*"): the same answer, found
+  // again only when something may have changed the drawing and it has held
+  // still, so that a large drawing is not fingerprinted at every poll.
+  bool ShownModified(const DocStatePtr& doc) const;
 
   // The menu commands.
   void OpenDrawing();
@@ -87,6 +93,18 @@ class CadMainWindow : public QMainWindow {
   void ShowError(const std::string& text);
   DocStatePtr Active() const;
   std::size_t Fingerprint(const DocStatePtr& doc) const;
+  // What may have changed a drawing since: automation calls, entities made
+  // and erased, the command line's undo steps.
+  struct Changes {
+    std::uint64_t touched = 0;
+    std::uint64_t nextHandle = 0;
+    std::size_t erased = 0, undoSteps = 0;
+    const void* lastUndoStep = nullptr;
+    bool operator==(const Changes&) const = default;
+  };
+  static Changes ChangesOf(const DocState& doc);
+  // Finds the "*" of the active drawing again when its changes held still.
+  void CheckModified(const DocStatePtr& doc, bool heldStill);
 
   DrawingView* view_;
   CommandLineWidget* commandLine_;
@@ -99,7 +117,14 @@ class CadMainWindow : public QMainWindow {
 
   std::shared_ptr<CadSession> session_;
   std::function<void()> onClosed_;
-  std::map<const DocState*, std::size_t> saved_;
+  // Each drawing's fingerprint as saved, and whether it differed at the
+  // last look (made at `looked`).
+  struct Saved {
+    std::size_t fingerprint = 0;
+    Changes looked;
+    bool modified = false;
+  };
+  std::map<const DocState*, Saved> saved_;
   // What the window last applied of the session, so that it follows the
   // session's changes without undoing the user's.
   bool appliedVisible_ = false;

@@ -5,15 +5,20 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QAction>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <filesystem>
 #include <fstream>
 
 #include "cad/command_line/command_line.h"
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_io.h"
+#include "cad/host/object_snap.h"
 #include "cad/window/cad_main_window.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
@@ -21,6 +26,7 @@
 #include "cad/window/sample_drawing.h"
 #include "cad/window/screen_user.h"
 #include "cad/window/window_testutil.h"
+#include "platform/busy_cursor.h"
 #include "platform/scripted.h"
 #include "shell/host/error.h"
 #include "testsupport/qt_app.h"
@@ -57,6 +63,14 @@ class CadWindow : public ::testing::Test {
   host::DocumentPtr document() { return cad->Session()->ActiveDocument(); }
   Handle AddLine(Point3 a, Point3 b) { return doc()->db().add(std::make_unique<Line>(a, b)).handle; }
   std::string History() { return window().CommandLine().History().toStdString(); }
+  // The sample drawing written into `dir` and opened through the menu: its path.
+  std::string OpenSample(const QTemporaryDir& dir) {
+    const std::string sample = dir.filePath("样例.dxf").toStdString();
+    WriteSampleDrawing(sample);
+    platform.files.QueueOpen({sample});
+    window().OpenDrawing();
+    return sample;
+  }
 
   platform::ScriptedPlatform platform;
   std::unique_ptr<InteractiveCad> cad;
@@ -293,10 +307,7 @@ TEST_F(CadWindow, APromptBringsAHiddenWindowUp) {
 
 TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {
   QTemporaryDir dir;
-  const std::string sample = dir.filePath("样例.dxf").toStdString();
-  WriteSampleDrawing(sample);
-  platform.files.QueueOpen({sample});
-  window().OpenDrawing();
+  const std::string sample = OpenSample(dir);
   ASSERT_EQ(window().Tabs().count(), 2);
   EXPECT_EQ(window().Tabs().tabText(1).toStdString(), "样例.dxf");
   EXPECT_EQ(window().Tabs().currentIndex(), 1);
@@ -333,6 +344,76 @@ TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {
   EXPECT_EQ(window().Tabs().count(), 1);
   ASSERT_EQ(platform.boxes.shown.size(), 2u);
   EXPECT_EQ(platform.boxes.shown[1].title, "错误");
+}
+
+// The title and the tab mark a changed drawing as the question on closing
+// finds it; the open dialog starts in the drawing's folder; the menu's tick
+// and the status bar say one thing of the snaps.
+TEST_F(CadWindow, TheTitleAndTabMarkChangesTheOpenDialogStartsBesideTheDrawing) {
+  QTemporaryDir dir;
+  const std::string sample = OpenSample(dir);
+  ASSERT_EQ(window().Tabs().count(), 2);
+  auto marked = [&] {
+    window().SyncFromSession();  // a poll that finds the change
+    window().SyncFromSession();  // and one that finds it held still
+    const bool title = window().windowTitle().endsWith(" *");
+    EXPECT_EQ(window().Tabs().tabText(1).endsWith('*'), title);
+    return title;
+  };
+  EXPECT_FALSE(marked());
+  // Automation calls that only read leave it unmarked.
+  EXPECT_EQ(document()->ModelSpace()->Count(), static_cast<int>(doc()->db().modelSpace().size()));
+  EXPECT_FALSE(marked());
+  EXPECT_EQ(window().Tabs().tabText(1).toStdString(), "样例.dxf");
+  // A command's change marks it, the question on closing agrees, and a save
+  // takes the mark away.
+  document()->SendCommand("line\r1,1\r2,2\r\r");
+  EXPECT_TRUE(marked());
+  EXPECT_TRUE(window().IsModified(doc()));
+  ASSERT_TRUE(window().SaveDrawing(doc()));
+  EXPECT_FALSE(marked());
+
+  // The next drawing is looked for beside this one.
+  platform.files.QueueOpenCancel();
+  window().OpenDrawing();
+  ASSERT_FALSE(platform.files.openRequests.empty());
+  EXPECT_EQ(std::filesystem::path(platform.files.openRequests.back().startFolder),
+            std::filesystem::path(sample).parent_path());
+
+  // No running snaps chosen: neither ticked nor 开; F3 switches a drawing's
+  // usual ones on, and both say so.
+  document()->SetVariable("OSMODE", host::Variant(std::int32_t{0}));
+  window().SyncFromSession();
+  QAction* snaps = nullptr;
+  for (QAction* a : window().findChildren<QAction*>())
+    if (a->text().startsWith(QStringLiteral("对象捕捉"))) snaps = a;
+  ASSERT_NE(snaps, nullptr);
+  auto status = [&] {
+    for (QLabel* l : window().statusBar()->findChildren<QLabel*>())
+      if (l->text().startsWith(QStringLiteral("对象捕捉"))) return l->text();
+    return QString();
+  };
+  EXPECT_FALSE(snaps->isChecked());
+  EXPECT_EQ(status(), QStringLiteral("对象捕捉 关"));
+  window().ToggleObjectSnap();
+  EXPECT_TRUE(snaps->isChecked());
+  EXPECT_EQ(status(), QStringLiteral("对象捕捉 开"));
+  EXPECT_NE(OsnapMode(doc()->db()) & kOsnapEndpoint, 0);
+  window().ToggleObjectSnap();
+  EXPECT_FALSE(snaps->isChecked());
+  EXPECT_EQ(status(), QStringLiteral("对象捕捉 关"));
+}
+
+// No busy cursor while a prompt waits for the user, even inside a command
+// that shows one.
+TEST_F(CadWindow, NoBusyCursorWhileAPromptWaits) {
+  ScriptedGestures user(window());
+  bool busyAtThePrompt = true;
+  user.Answer({[&](ScriptedGestures&) { busyAtThePrompt = platform::BusyCursorShown(); }, Type("30,40")});
+  const platform::BusyCursor busy;
+  document()->Utility().GetPoint(std::nullopt, "指定第一点:");
+  EXPECT_FALSE(busyAtThePrompt);
+  EXPECT_TRUE(platform::BusyCursorShown());
 }
 
 TEST_F(CadWindow, ClosingTheWindowClosesTheCadAfterTheQuestion) {

@@ -8,6 +8,7 @@
 #include "cad/host/host_selection.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
+#include "platform/busy_cursor.h"
 #include "platform/services.h"
 #include "shell/host/error.h"
 
@@ -85,7 +86,11 @@ Answer ScreenUser::Ask(PromptKind kind, const std::string& prompt) {
   emit promptShown(static_cast<int>(kind), QString::fromStdString(prompt));
   // The command waits in this loop: the view may paint on its workers.
   view_.SetPromptLoopLevel(QThread::currentThread()->loopLevel() + 1);
-  if (!answer_) loop.exec();
+  if (!answer_) {
+    // The user picks or types now: no busy cursor over the drawing.
+    const platform::UserTurn turn;
+    loop.exec();
+  }
   view_.SetPromptLoopLevel(0);
   // The command goes on and may change the drawing.
   PauseDrawingReaders();
