@@ -193,12 +193,16 @@ TEST_F(CommandLineTest, LineDrawsASegmentPerPointUntilEnter) {
   Send("rectang\r0,0\r1,1\r");
   EXPECT_EQ(Newest().type(), EntityType::LwPolyline);
   // U at the command prompt takes a whole LINE back, every segment of it.
-  const std::size_t before = db().modelSpace().size();
+  const auto standing = [&] {
+    std::size_t n = 0;
+    for (const Entity& e : db().modelSpace()) n += !e.erased();
+    return n;
+  };
+  const std::size_t before = standing();
   Send("l\r0,0\r10,0\r10,10\r\r");
+  EXPECT_EQ(standing(), before + 2);
   Send("u\r");
-  std::size_t left = 0;
-  for (const Entity& e : db().modelSpace()) left += !e.erased();
-  EXPECT_EQ(left, before);
+  EXPECT_EQ(standing(), before);
 }
 
 // The wipeout behind a text: the text is erased through the automation
