@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#include "shell/host/automation.h"
+#include "shell/host/connect.h"
 #include "shell/host/error.h"
 
 namespace dravik::shell {
@@ -21,6 +23,32 @@ class RunningCount {
 
  private:
   int& n_;
+};
+
+// A command is one step of the drawing's undo, whatever it changed: the
+// drawing active when it starts is bracketed by undo marks, so that U takes
+// back all of it.  Without a running CAD or a drawing there is nothing to
+// bracket; a drawing closed meanwhile needs no end.
+class UndoBracket {
+ public:
+  explicit UndoBracket(const std::string& name) {
+    try {
+      doc_ = host::GetObject(host::kCadProgId)->ActiveDocument();
+      if (doc_) doc_->StartUndoMark(name);
+    } catch (const host::HostError&) {
+      doc_.reset();
+    }
+  }
+  ~UndoBracket() {
+    try {
+      if (doc_) doc_->EndUndoMark();
+    } catch (const host::HostError&) {}
+  }
+  UndoBracket(const UndoBracket&) = delete;
+  UndoBracket& operator=(const UndoBracket&) = delete;
+
+ private:
+  host::DocumentPtr doc_;
 };
 
 }  // namespace
@@ -69,6 +97,7 @@ bool CommandRegistry::Run(const std::string& controlName, int index) const {
   // A copy: the command may register or unregister others while it runs.
   const CommandFn fn = it->second.fn;
   RunningCount running(running_);
+  UndoBracket undo(controlName);
   try {
     fn(index);
   } catch (const host::HostError&) {
@@ -91,6 +120,7 @@ bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector
   if (it == fileHandlers_.end()) return false;
   const FilesFn fn = it->second;
   RunningCount running(running_);
+  UndoBracket undo(handlerName);
   try {
     fn(files);
   } catch (const host::HostError&) {}
