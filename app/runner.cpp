@@ -264,6 +264,9 @@ class Runner {
         case Kind::Setting:
           ui_.settings.Write(s.name, s.value);
           break;
+        case Kind::Type:
+          TypeAtCommandPrompt(s.value);
+          break;
       }
     } catch (const std::exception& e) {
       Fail(s, what + " 异常结束: " + e.what());
@@ -279,6 +282,15 @@ class Runner {
     NoteReports();
   }
 
+  // What the user types at the CAD's command prompt: a command run as
+  // typed (it takes the grips first), U among them.
+  static void TypeAtCommandPrompt(const std::string& text) {
+    auto session = std::dynamic_pointer_cast<cad::CadSession>(host::GetObject(host::kCadProgId));
+    if (!session || !session->GetCommandLine() || !session->ActiveState())
+      throw std::runtime_error("CAD 没有打开的图形");
+    session->GetCommandLine()->ExecuteTyped(session->ActiveState(), text + "\r");
+  }
+
   static std::string Describe(const SessionStep& s) {
     switch (s.kind) {
       case Kind::Command:
@@ -291,6 +303,8 @@ class Runner {
         return "show " + Shown(s.Target());
       case Kind::Setting:
         return "setting " + Shown(s.name);
+      case Kind::Type:
+        return "type " + Shown(s.value);
     }
     return {};
   }
@@ -314,6 +328,9 @@ class Runner {
         break;
       case Kind::Setting:
         out_.Line("== setting " + Shown(s.name) + " " + AsWritten(s.value));
+        break;
+      case Kind::Type:
+        out_.Line("== type " + AsWritten(s.value));
         break;
     }
   }
@@ -421,6 +438,7 @@ class Runner {
       case Kind::Setting:
         return true;
       case Kind::Drop:
+      case Kind::Type:
         return false;
     }
     return false;

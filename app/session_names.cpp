@@ -152,6 +152,7 @@ std::string ResolveNames(std::vector<SessionStep>& steps) {
         break;
       }
       case Kind::Setting:
+      case Kind::Type:
         break;
     }
   }

@@ -8,6 +8,8 @@
 #include <stdexcept>
 
 #include "platform/busy_cursor.h"
+#include "shell/host/automation.h"
+#include "shell/host/connect.h"
 #include "shell/host/error.h"
 
 namespace dravik::shell {
@@ -22,6 +24,32 @@ class RunningCount {
 
  private:
   int& n_;
+};
+
+// A command is one step of the drawing's undo, whatever it changed: the
+// drawing active when it starts is bracketed by undo marks, so that U takes
+// back all of it.  Without a running CAD or a drawing there is nothing to
+// bracket; a drawing closed meanwhile needs no end.
+class UndoBracket {
+ public:
+  explicit UndoBracket(const std::string& name) {
+    try {
+      doc_ = host::GetObject(host::kCadProgId)->ActiveDocument();
+      if (doc_) doc_->StartUndoMark(name);
+    } catch (const host::HostError&) {
+      doc_.reset();
+    }
+  }
+  ~UndoBracket() {
+    try {
+      if (doc_) doc_->EndUndoMark();
+    } catch (const host::HostError&) {}
+  }
+  UndoBracket(const UndoBracket&) = delete;
+  UndoBracket& operator=(const UndoBracket&) = delete;
+
+ private:
+  host::DocumentPtr doc_;
 };
 
 }  // namespace
@@ -71,6 +99,7 @@ bool CommandRegistry::Run(const std::string& controlName, int index) const {
   const CommandFn fn = it->second.fn;
   RunningCount running(running_);
   const platform::BusyCursor busy;
+  UndoBracket undo(controlName);
   try {
     fn(index);
   } catch (const host::HostError&) {
@@ -94,6 +123,7 @@ bool CommandRegistry::RunFiles(const std::string& handlerName, const std::vector
   const FilesFn fn = it->second;
   RunningCount running(running_);
   const platform::BusyCursor busy;
+  UndoBracket undo(handlerName);
   try {
     fn(files);
   } catch (const host::HostError&) {}

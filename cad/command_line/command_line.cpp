@@ -7,11 +7,13 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "cad/command_line/lisp_vl.h"
 #include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
 #include "cad/db/kept_log.h"
+#include "cad/db/undo_log.h"
 #include "cad/host/host_internal.h"
 #include "cad/host/host_selection.h"
 
@@ -277,6 +279,7 @@ std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Req
 }
 
 Reply CommandContext::Ask(const Request& r) {
+  gripsFirst_ = false;  // the grips answer a command's first question only
   const char* refusal = r.point ? "需要点或选项关键字。"
                         : r.number ? (r.integer ? "需要整数值或选项关键字。" : "需要数值或选项关键字。")
                         : r.entity ? "需要选择对象。"
@@ -395,6 +398,7 @@ std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std:
   r.prompt = prompt;
   r.entity = true;
   r.point = false;
+  gripsFirst_ = false;
   for (;;) {
     // A point typed in the string picks what lies under it.
     if (auto tok = tokens_.Next(false)) {
@@ -450,6 +454,19 @@ std::optional<Handle> CommandContext::PickEntity(const std::string& prompt) {
 }
 
 std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
+  if (std::exchange(gripsFirst_, false)) {
+    // Pick-first: what the user gripped before typing the command is its
+    // selection, and the grips go.
+    std::vector<Handle> grips;
+    for (Handle h : doc_->pickfirst)
+      if (Entity* e = db().entityByHandle(h); e && selection::Selectable(*e, *doc_)) grips.push_back(h);
+    doc_->pickfirst.clear();
+    if (!grips.empty()) {
+      Print("找到 " + std::to_string(grips.size()) + " 个");
+      doc_->previousSelection = grips;
+      return grips;
+    }
+  }
   std::vector<Handle> sel;
   auto handlesOf = [](const std::vector<Entity*>& v) {
     std::vector<Handle> h;
@@ -608,28 +625,12 @@ void CommandContext::Changing(Entity& e) {
   if (std::find(step_.added.begin(), step_.added.end(), e.handle) != step_.added.end()) return;
   for (const auto& b : step_.before)
     if (b->handle == e.handle) return;
-  auto copy = e.clone();
-  copy->handle = e.handle;
-  step_.before.push_back(std::move(copy));
+  step_.before.push_back(UndoCopy(e));
 }
 
 // ---------------------------------------------------------------------------
 // CadCommandLine
 // ---------------------------------------------------------------------------
-
-namespace {
-
-// The undo log keeps the last steps only, whether a command or the
-// automation calls between two strings made them: a long run of strings
-// (a parcel clipped after another) must not keep every copy it changed.
-void KeepUndoStep(DocState& doc, UndoStep step) {
-  if (step.empty()) return;
-  doc.undoLog.push_back(std::move(step));
-  constexpr std::size_t kUndoSteps = 200;
-  while (doc.undoLog.size() > kUndoSteps) doc.undoLog.pop_front();
-}
-
-}  // namespace
 
 CadCommandLine::CadCommandLine(CadSession& session) : session_(session) {
   RegisterHostCommands(registry_);
@@ -703,6 +704,16 @@ void CadCommandLine::Execute(const DocStatePtr& doc, const std::string& text) {
   TakeSnapshot(*doc);
 }
 
+void CadCommandLine::ExecuteTyped(const DocStatePtr& doc, const std::string& text) {
+  const bool outer = std::exchange(typed_, true);
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{typed_, outer};
+  Execute(doc, text);
+}
+
 void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, const std::string& word) {
   // "'" starts a command transparently, "_" and "." call it by its own name.
   std::string name = word;
@@ -714,6 +725,7 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
     return;
   }
   CommandContext ctx(*this, doc, tokens, upperAscii(name));
+  ctx.TakeGripsFirst(typed_);
   try {
     (*handler)(ctx);
   } catch (const CommandCancelled& e) {
@@ -724,42 +736,10 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
     Print(e.what());
   }
   doc->lastCommand = name;
-  KeepUndoStep(*doc, ctx.TakeUndoStep());
+  UndoStep step = ctx.TakeUndoStep();
+  step.name = upperAscii(name);
+  KeepUndoStep(*doc, std::move(step));
   doc->db().discard(ctx.TakeUsedUp());
-}
-
-// What automation calls added and erased since the last string becomes one
-// step of the undo log, so that "undo 1" takes back an erase made through
-// the automation interface just before it.
-void CadCommandLine::NoteOutsideChanges(DocState& doc) {
-  if (!doc.snapshotTaken) {
-    TakeSnapshot(doc);
-    return;
-  }
-  // Entities never move and handles only grow: what was erased since is the
-  // tail of the erase log, what was added since sits at the end of model
-  // space with handles from the seed on.  Both cost what changed, not the
-  // size of the drawing.
-  UndoStep step;
-  const Drawing& db = doc.db();
-  const auto& log = db.erasedLog();
-  for (std::size_t i = doc.snapshotErased; i < log.size(); ++i) {
-    Entity* e = log[i];
-    if (!e->paperSpace && e->handle < doc.snapshotSeed) step.erased.push_back(e);
-  }
-  db.modelSpace().visitNewest([&](Entity& e) {
-    if (e.handle < doc.snapshotSeed) return false;
-    if (!e.erased()) step.added.push_back(e.handle);
-    return true;
-  });
-  std::reverse(step.added.begin(), step.added.end());
-  KeepUndoStep(doc, std::move(step));
-}
-
-void CadCommandLine::TakeSnapshot(DocState& doc) {
-  doc.snapshotErased = doc.db().erasedLog().size();
-  doc.snapshotSeed = doc.db().nextHandle();
-  doc.snapshotTaken = true;
 }
 
 std::shared_ptr<host::VlApplication> CadCommandLine::InterfaceObject(const std::string& version,

@@ -114,7 +114,10 @@ class CommandContext {
   // The object selection loop ("选择对象:").  Ends at an empty answer; a
   // selection answer of the user (window, crossing, handles, a pick, "p",
   // "all") completes it.  The result becomes the previous selection.
+  // A command the user typed whose first question is this one takes what
+  // is gripped, when anything is, without asking (TakeGripsFirst).
   std::vector<Handle> SelectObjects(const std::string& prompt = "选择对象: ");
+  void TakeGripsFirst(bool on) { gripsFirst_ = on; }
   // One entity picked, nullopt when none (Enter, or nothing under the pick).
   std::optional<Handle> PickEntity(const std::string& prompt);
   std::optional<std::pair<Handle, Point3>> PickEntityAt(const std::string& prompt);
@@ -144,6 +147,7 @@ class CommandContext {
   UndoStep step_;
   std::vector<Entity*> usedUp_;
   std::optional<Point3> lastPoint_;
+  bool gripsFirst_ = false;
 };
 
 using CommandHandler = std::function<void(CommandContext&)>;
@@ -169,6 +173,7 @@ class CadCommandLine : public CommandLine {
   explicit CadCommandLine(CadSession& session);
 
   void Execute(const DocStatePtr& doc, const std::string& text) override;
+  void ExecuteTyped(const DocStatePtr& doc, const std::string& text) override;
   std::shared_ptr<host::VlApplication> InterfaceObject(const std::string& version, const std::string& progId,
                                                        std::function<DocStatePtr()> activeDocument) override;
 
@@ -200,13 +205,12 @@ class CadCommandLine : public CommandLine {
 
  private:
   void RunCommand(const DocStatePtr& doc, TokenStream& tokens, const std::string& word);
-  void NoteOutsideChanges(DocState& doc);
-  void TakeSnapshot(DocState& doc);
 
   CadSession& session_;
   CommandRegistry registry_;
   std::deque<JournalEntry> journal_;  // grows by chunks: no entry moves
   std::deque<std::string> output_;
+  bool typed_ = false;  // the string being executed was typed by the user
 };
 
 // The entities of model space in draw order, back to front.

@@ -3,39 +3,19 @@
 // redraws by itself).
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "cad/command_line/host_commands.h"
 #include "cad/db/entities.h"
+#include "cad/db/undo_log.h"
 #include "cad/dxf/text_codec.h"
 
 namespace dravik::cad {
 
 namespace {
-
-// Takes back the newest step of the log: what it added goes, what it
-// erased comes back with its handle, what it changed gets its copy back.
-bool UndoOne(DocState& d) {
-  if (d.undoLog.empty()) return false;
-  UndoStep step = std::move(d.undoLog.back());
-  d.undoLog.pop_back();
-  Drawing& db = d.db();
-  for (auto it = step.added.rbegin(); it != step.added.rend(); ++it)
-    if (Entity* e = db.entityByHandle(*it)) db.erase(*e);
-  for (auto& b : step.before) {
-    if (Entity* now = db.entityByHandle(b->handle)) db.erase(*now);
-    db.add(std::move(b));
-  }
-  for (Entity* e : step.erased) {
-    if (!e->erased() || db.entityByHandle(e->handle)) continue;
-    std::unique_ptr<Entity> back = e->clone();
-    back->handle = e->handle;
-    db.add(std::move(back));
-  }
-  return true;
-}
 
 void UndoCommand(CommandContext& c, bool askCount) {
   int n = 1;
@@ -55,9 +35,18 @@ void UndoCommand(CommandContext& c, bool askCount) {
       return;
     }
   }
+  // Each step taken back is named; the log running out is said only when
+  // it did.
   int done = 0;
-  while (done < n && UndoOne(c.doc())) ++done;
-  c.Print(done ? "已放弃 " + std::to_string(done) + " 步操作" : "所有操作都已放弃");
+  for (; done < n; ++done) {
+    const std::optional<std::string> undone = UndoLast(c.doc());
+    if (!undone) break;
+    c.Print("已放弃: " + (undone->empty() ? std::string("程序的修改") : *undone));
+  }
+  if (done == 0)
+    c.Print("没有可放弃的操作。");
+  else if (done < n)
+    c.Print("所有操作都已放弃");
 }
 
 void ScriptCommand(CommandContext& c) {

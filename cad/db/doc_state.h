@@ -8,9 +8,11 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/db/drawing.h"
+#include "cad/db/handle_map.h"
 
 namespace dravik::cad {
 
@@ -20,9 +22,11 @@ class Environment;
 }
 
 // One step the command line's UNDO can take back: the entities a command
-// (or the automation calls between two command strings) added and erased,
+// (or the automation calls between two command strings, or everything a
+// command of the program did between its undo marks) added and erased,
 // and copies of the ones it changed as they were before.
 struct UndoStep {
+  std::string name;  // what U says it took back: the command, or the group's name
   std::vector<Handle> added;
   std::vector<Entity*> erased;                  // still owned by the drawing, marked erased
   std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
@@ -75,8 +79,18 @@ struct DocState {
   // The command Enter repeats at the command prompt.
   std::string lastCommand;
   // UNDO's log, newest last, and the model space as the command line left
-  // it, to find what automation calls changed in between.
+  // it, to find what automation calls changed in between
+  // (cad/db/undo_log.h).
   std::deque<UndoStep> undoLog;
+  // An undo group (StartUndoMark .. EndUndoMark): its depth, its name, and
+  // where its steps begin in the log.  While one is open, automation calls
+  // keep a copy of each existing entity they change, once, until the next
+  // string sent or the group's end makes a step of them.
+  int undoGroupDepth = 0;
+  std::string undoGroupName;
+  std::size_t undoGroupStart = 0;
+  std::vector<std::unique_ptr<Entity>> changedBefore;
+  std::unordered_set<Handle, HandleHash> changedHandles;
   // The moment the command line last finished: the drawing's erase log size
   // and its next handle then.
   std::size_t snapshotErased = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 #include "cad/db/entities.h"
 #include "cad/db/objects.h"
@@ -199,6 +200,31 @@ void Drawing::touch(Entity& e) {
   assignSubHandles(e);
   if (e.paperSpace) return;
   if (e.slot_ < model_.items_.size() && model_.items_[e.slot_].get() == &e) reindex(e);
+}
+
+Entity& Drawing::restore(std::unique_ptr<Entity> e) {
+  Entity* live = entityByHandle(e->handle);
+  EntityList* list = live ? (live->paperSpace ? &paper_ : &model_) : nullptr;
+  if (!live || live->paperSpace != e->paperSpace || live->slot_ >= list->items_.size() ||
+      list->items_[live->slot_].get() != live) {
+    if (live) erase(*live);
+    return add(std::move(e));
+  }
+  unregisterHandle(*live);
+  if (!live->paperSpace) unindex(*live);
+  e->owner = live->owner;
+  e->appData = live->appData;
+  e->erased_ = false;
+  e->slot_ = live->slot_;
+  Entity& ref = *e;
+  // The changed object is no erase of the drawing's (the erase log is what
+  // commands and the undo log read): it is only kept alive.
+  live->erased_ = true;
+  graveyard_.push_back(std::exchange(list->items_[ref.slot_], std::move(e)));
+  assignSubHandles(ref);
+  registerHandle(ref);
+  if (!ref.paperSpace) reindex(ref);
+  return ref;
 }
 
 Entity* Drawing::entityByHandle(Handle h) const {

@@ -194,6 +194,12 @@ class Drawing {
   /// Tells the drawing that an entity's geometry (or anything the
   /// spatial index keeps) changed.
   void touch(Entity& e);
+  /// Puts an entity back as it was: `before` is a copy made before a change,
+  /// with the entity's handle (and its attributes' and vertices' handles).
+  /// It takes the live entity's place in creation and draw order; the
+  /// changed object stays alive, erased, for whoever still holds it.  An
+  /// entity no longer live comes back as the newest.
+  Entity& restore(std::unique_ptr<Entity> before);
 
   /// Live model/paper space entity (or block entity, attribute, vertex
   /// owner) by handle; nullptr when there is none or it is erased.

@@ -101,10 +101,13 @@ void DrawingWriter::write(TextTagWriter& body) {
   // handles are part of an object's identity, given once and kept: an
   // object put into the database without one gets it now
   const_cast<Drawing&>(d_).fillMissingHandles();
-  for (const auto& g : d_.graveyard_) erased_.insert(g->handle);
+  // An entity put back by undo is live under the handle its erased former
+  // self still carries: what it owns stays.
+  for (const auto& g : d_.graveyard_)
+    if (!d_.entityByHandle(g->handle)) erased_.insert(g->handle);
   for (const EntityList* l : {&d_.model_, &d_.paper_})
     for (const auto& e : l->items_)
-      if (e->erased()) erased_.insert(e->handle);
+      if (e->erased() && !d_.entityByHandle(e->handle)) erased_.insert(e->handle);
   collectApps();
   // applications used in extended data get their APPID record
   for (const std::string& app : missingApps_) const_cast<Drawing&>(d_).registerApp(app);

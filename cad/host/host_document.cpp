@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cad/db/entities.h"
+#include "cad/db/undo_log.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/geom/transform.h"
 #include "cad/host/drawing_files.h"
@@ -398,6 +399,9 @@ class DocumentImpl : public host::Document {
     }
     if (!s->db().setVariable(upper, v)) Raise(host::kInvalidInput, "系统变量值无效: " + name);
   }
+
+  void StartUndoMark(const std::string& name) override { StartUndoGroup(*Lock(s_), name); }
+  void EndUndoMark() override { EndUndoGroup(*Lock(s_)); }
 
   void SendCommand(const std::string& text) override {
     auto s = Lock(s_);

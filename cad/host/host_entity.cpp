@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cad/db/entities.h"
+#include "cad/db/undo_log.h"
 #include "cad/host/host_geometry.h"
 #include "cad/host/host_internal.h"
 #include "cad/host/host_session.h"
@@ -162,7 +163,7 @@ class EntityImpl : public host::Entity {
   }
   void Update() override { ent(); }
   void Delete() override {
-    auto [s, e] = writable();
+    auto [s, e] = checked();
     s->db().erase(e);
   }
   host::EntityPtr Copy() override {
@@ -749,18 +750,25 @@ class EntityImpl : public host::Entity {
   }
   // The document and the entity, for a change: fails on an erased entity or
   // one on a locked layer.  No change of an entity closes its drawing.
+  // The entity as it is now is kept for UNDO (in an undo group).
   std::pair<DocState*, cad::Entity&> writable() const {
+    auto [s, e] = checked();
+    NoteChanging(*s, e);
+    return {s, e};
+  }
+  // The same checks for a call that does not change the entity itself:
+  // one that erases it (the erase is logged) or makes objects of it, with a
+  // hold of the drawing.
+  std::pair<DocState*, cad::Entity&> checked() const {
     DocState& s = Look(s_, state_);
     if (e_->erased()) Raise(host::kObjectErased, "对象已删除");
     if (auto* l = s.db().layers().findName(e_->layer); l && l->locked())
       Raise(host::kOnLockedLayer, "对象在锁定的图层上");
     return {&s, *e_};
   }
-  // The same with a hold of the drawing, for a call that makes objects of
-  // it.
   std::pair<DocStatePtr, cad::Entity&> writableHeld() const {
     DocStatePtr s = s_.lock();
-    return {s, writable().second};
+    return {s, checked().second};
   }
   static void checkIndex(int i, std::size_t n) {
     if (i < 0 || static_cast<std::size_t>(i) >= n) Raise(host::kInvalidArgument, "顶点索引越界");

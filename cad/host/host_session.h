@@ -32,6 +32,10 @@ class CommandLine {
  public:
   virtual ~CommandLine() = default;
   virtual void Execute(const DocStatePtr& doc, const std::string& text) = 0;
+  // What the user typed at the command prompt: as Execute, but a command
+  // that selects objects takes the gripped ones first (pick-first), as it
+  // does not when a program sends its strings.
+  virtual void ExecuteTyped(const DocStatePtr& doc, const std::string& text) { Execute(doc, text); }
   // The interface object GetInterfaceObject gives for `progId` in a session
   // that reports `version`; nullptr when this command line offers none.
   // `activeDocument` gives the drawing its functions run in.

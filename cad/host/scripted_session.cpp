@@ -182,6 +182,13 @@ std::vector<SessionStep> ParseSession(std::string_view text) {
       out.push_back(std::move(step));
       continue;
     }
+    if (key == "type") {
+      step.kind = Kind::Type;
+      step.value = Value(rest, lineNo);
+      if (step.value.empty()) throw SessionError(lineNo, "type 需要命令");
+      out.push_back(std::move(step));
+      continue;
+    }
     if (key == "setting") {
       step.kind = Kind::Setting;
       if (w.size() < 2) throw SessionError(lineNo, "setting 需要 名称 [值]");
@@ -195,7 +202,7 @@ std::vector<SessionStep> ParseSession(std::string_view text) {
     if (out.empty()) throw SessionError(lineNo, "回答之前需要 command 行");
     SessionStep& c = out.back();
     if (c.kind == Kind::Show || c.kind == Kind::Setting)
-      throw SessionError(lineNo, "回答须跟在 command、drop 或 set 行之后");
+      throw SessionError(lineNo, "回答须跟在 command、drop、set 或 type 行之后");
     if (key == "point") {
       c.cadAnswers.push_back(Answer::AtPoint(PointOf(w, 1, lineNo, "point")));
     } else if (key == "pick") {

@@ -22,16 +22,17 @@ struct SessionStep {
     Set,      // set control `control` (item `index`) of form `name` to `value`
     Show,     // print control `control` (item `index`) of form `name`
     Setting,  // write `value` under key `name` into the settings store
+    Type,     // type `value` at the CAD's command prompt, then Enter
   };
   Kind kind = Kind::Command;
   int line = 0;                    // where it stands in the file
   std::string name;                // command, form or settings key
   std::string control;             // Set, Show
   int index = -1;                  // control array item, -1 when none
-  std::string value;               // Set, Setting
+  std::string value;               // Set, Setting, Type
   std::vector<std::string> files;  // Drop
 
-  // The answers of a Command, Drop or Set step, taken by whatever asks
+  // The answers of a Command, Drop, Set or Type step, taken by whatever asks
   // while it runs.
   std::vector<Answer> cadAnswers;                        // command line prompts and picks
   std::vector<std::string> boxAnswers;                   // "ok", "cancel", "yes", "no"

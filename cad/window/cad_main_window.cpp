@@ -109,6 +109,9 @@ void CadMainWindow::BuildMenus() {
   });
   file->addSeparator();
   file->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+  QAction* undo = edit->addAction(QStringLiteral("放弃(&U)"), user_, &ScreenUser::Undo);
+  undo->setShortcut(QKeySequence::Undo);
   QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
   view->addAction(QStringLiteral("范围缩放(&E)"), this, &CadMainWindow::ZoomExtents);
   QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));

@@ -1,7 +1,7 @@
 // The CAD's main window: the open drawings as tabs over one drawing view,
 // the command line under it, a menu (文件: 打开, 保存, 另存为, 关闭, 退出;
-// 视图: 范围缩放; 工具: 对象捕捉 F3) and a status bar with the cursor's
-// coordinates.
+// 编辑: 放弃 Ctrl+Z; 视图: 范围缩放; 工具: 对象捕捉 F3) and a status bar with
+// the cursor's coordinates.
 //
 // The window shows a session (the application object of the automation
 // interface): its title is the application's Caption, it is shown, hidden,

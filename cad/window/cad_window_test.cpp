@@ -243,6 +243,47 @@ TEST_F(CadWindow, TypedCommandIsAnsweredWithTheMouse) {
   EXPECT_NE(History().find("找到 1 个"), std::string::npos);
 }
 
+// Ctrl+Z at the command prompt takes back the drawing's last step, never
+// the input's own text (which Enter would run again); the 编辑 menu's 放弃
+// does the same.  Delete erases what is gripped, as one step.
+TEST_F(CadWindow, CtrlZUndoesTheDrawingAndDeleteErasesTheGrips) {
+  const Handle gone = AddLine({20, 20, 0}, {30, 20, 0});
+  const Handle gripped = AddLine({20, 60, 0}, {80, 60, 0});
+  ScriptedGestures user(window());
+  user.Answer({Drag({10, 10}, {40, 30}), Enter()});
+  user.TypeText("ERASE");
+  user.Key(Qt::Key_Return);
+  ASSERT_EQ(doc()->db().entityByHandle(gone), nullptr);
+
+  QLineEdit* input = window().CommandLine().Input();
+  QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(doc()->db().entityByHandle(gone), nullptr) << History();
+  EXPECT_EQ(input->text().toStdString(), "") << "the input's own undo brought the command back";
+  EXPECT_NE(History().find("已放弃: ERASE"), std::string::npos) << History();
+
+  // A click grips the line at the command prompt; Delete erases it and
+  // nothing is asked.
+  user.Press({50, 60}, Qt::LeftButton);
+  user.Release({50, 60}, Qt::LeftButton);
+  ASSERT_EQ(doc()->pickfirst, (std::vector<Handle>{gripped}));
+  const std::size_t asked = user.Prompts().size();
+  user.Key(Qt::Key_Delete);
+  EXPECT_EQ(doc()->db().entityByHandle(gripped), nullptr);
+  EXPECT_TRUE(doc()->pickfirst.empty());
+  EXPECT_EQ(user.Prompts().size(), asked);
+  user.Key(Qt::Key_Delete);  // nothing gripped: nothing happens
+  EXPECT_NE(doc()->db().entityByHandle(gone), nullptr);
+
+  QAction* undo = nullptr;
+  for (QAction* a : window().findChildren<QAction*>())
+    if (a->text() == QStringLiteral("放弃(&U)")) undo = a;
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->shortcut(), QKeySequence(QKeySequence::Undo));
+  undo->trigger();
+  EXPECT_NE(doc()->db().entityByHandle(gripped), nullptr) << History();
+  EXPECT_NE(doc()->db().entityByHandle(gone), nullptr);
+}
+
 TEST_F(CadWindow, PanAndZoomFeedTheDocumentsView) {
   DrawingView& view = window().View();
   const QPointF middle(view.width() / 2.0, view.height() / 2.0);

@@ -42,9 +42,25 @@ void CommandLineWidget::AppendHistory(const QString& line) {
 void CommandLineWidget::SetPrompt(const QString& prompt) { prompt_->setText(prompt.trimmed()); }
 
 bool CommandLineWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == input_ && event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+    // The line edit would keep Ctrl+Z for its own undo (bringing back the
+    // last command typed, to be run again by Enter): the window's undo of
+    // the drawing takes it.
+    event->ignore();
+    return true;
+  }
   if (watched != input_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
+  if (key->matches(QKeySequence::Undo)) {
+    emit undoRequested();
+    return true;
+  }
   switch (key->key()) {
+    case Qt::Key_Delete:
+      if (!input_->text().isEmpty() || key->modifiers() != Qt::NoModifier) return false;
+      emit deleteRequested();
+      return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       Submit();

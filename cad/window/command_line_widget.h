@@ -3,7 +3,10 @@
 //
 // Enter ends an answer; so does the space bar except where the prompt takes
 // text with blanks (SetBlanksAllowed) or a LISP expression is being typed.
-// Esc cancels.  The widget reads nothing itself: it hands each answer on.
+// Esc cancels.  Ctrl+Z is the drawing's undo, never the input's own (the
+// window's shortcut takes it, or undoRequested says it); Delete on an empty
+// input asks for the grips to be erased.  The widget reads nothing itself:
+// it hands each answer on.
 #pragma once
 
 #include <QLabel>
@@ -29,6 +32,8 @@ class CommandLineWidget : public QWidget {
  signals:
   void submitted(const QString& text);
   void escapePressed();
+  void undoRequested();
+  void deleteRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

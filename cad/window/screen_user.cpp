@@ -50,6 +50,8 @@ ScreenUser::ScreenUser(DrawingView& view, CommandLineWidget& commandLine, QObjec
     : QObject(parent), view_(view), commandLine_(commandLine) {
   connect(&commandLine_, &CommandLineWidget::submitted, this, &ScreenUser::Submitted);
   connect(&commandLine_, &CommandLineWidget::escapePressed, this, &ScreenUser::Escape);
+  connect(&commandLine_, &CommandLineWidget::undoRequested, this, &ScreenUser::Undo);
+  connect(&commandLine_, &CommandLineWidget::deleteRequested, this, &ScreenUser::EraseGrips);
   connect(&view_, &DrawingView::pointPicked, this, &ScreenUser::PointPicked);
   connect(&view_, &DrawingView::entityClicked, this, &ScreenUser::EntityClicked);
   connect(&view_, &DrawingView::windowPicked, this, &ScreenUser::WindowPicked);
@@ -191,7 +193,7 @@ void ScreenUser::RunCommand(const std::string& text) {
   }
   busy_ = true;
   try {
-    cl->Execute(doc, text + "\r");
+    cl->ExecuteTyped(doc, text + "\r");
   } catch (const host::HostError& e) {
     Print(e.what());
   } catch (const std::exception& e) {
@@ -199,6 +201,30 @@ void ScreenUser::RunCommand(const std::string& text) {
   }
   busy_ = false;
   emit drawingMayHaveChanged();
+}
+
+void ScreenUser::Undo() {
+  if (loop_ || busy_) {
+    Print("*命令正在执行，请先结束命令*");
+    return;
+  }
+  RunCommand("_u");
+}
+
+void ScreenUser::EraseGrips() {
+  DocStatePtr doc = Doc();
+  if (loop_ || busy_ || !doc) return;
+  // Grips of entities gone or locked since are no selection: ERASE would
+  // ask for one.
+  std::erase_if(doc->pickfirst, [&](Handle h) {
+    Entity* e = doc->db().entityByHandle(h);
+    return !e || !selection::Selectable(*e, *doc);
+  });
+  if (doc->pickfirst.empty()) {
+    view_.Refresh();
+    return;
+  }
+  RunCommand("_erase");
 }
 
 void ScreenUser::Escape() {

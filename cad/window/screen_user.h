@@ -18,7 +18,9 @@
 //
 // Without a prompt, what is typed runs on the session's command line, and
 // clicks and windows in the drawing grip entities (the pickfirst selection
-// that commands find); Esc drops the grips.
+// that commands find: a command typed whose first question is the
+// selection takes them); Esc drops the grips, Delete erases them, Ctrl+Z
+// takes back the drawing's last step.
 //
 // One command at a time: a prompt asked while another one waits is
 // answered with Esc at once.
@@ -56,6 +58,10 @@ class ScreenUser : public QObject, public InputSource {
   bool Busy() const { return busy_; }
   // Answers a waiting prompt with Esc (the window is going away).
   void CancelPrompt();
+  // At the command prompt: U (the drawing's last step taken back), and the
+  // grips erased (one step).  Refused while a command runs.
+  void Undo();
+  void EraseGrips();
   // Runs before each prompt is shown (the window brings itself up to date
   // and to the front).
   void SetBeforePrompt(std::function<void()> f) { beforePrompt_ = std::move(f); }

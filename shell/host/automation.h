@@ -402,6 +402,12 @@ class Document {
   virtual void SaveAs(const std::string& fileName) = 0;
   virtual void Activate() = 0;
   virtual void Close(bool saveChanges = false) = 0;
+  // An undo group: everything done to the drawing between the two marks,
+  // through these objects and through SendCommand, is one step that U
+  // takes back whole.  Groups nest (the outermost counts); an end without
+  // a start does nothing.  `name` is what U says it took back.
+  virtual void StartUndoMark(const std::string& name = {}) = 0;
+  virtual void EndUndoMark() = 0;
 };
 
 class Documents {

@@ -1,0 +1,180 @@
+#include "cad/db/undo_log.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "cad/db/entities.h"
+
+namespace dravik::cad {
+
+namespace {
+
+// Steps made inside a group, oldest first, as one: taking it back takes
+// back all of them.  What a step made is simply taken away, so copies and
+// erasures of entities the group itself made are left out; of an entity
+// changed more than once the oldest copy counts.
+UndoStep Merge(std::string name, std::vector<UndoStep> parts) {
+  UndoStep whole;
+  whole.name = std::move(name);
+  std::unordered_set<Handle, HandleHash> made, kept;
+  for (UndoStep& part : parts)
+    for (Handle h : part.added) {
+      whole.added.push_back(h);
+      made.insert(h);
+    }
+  for (UndoStep& part : parts) {
+    for (auto& b : part.before)
+      if (!made.count(b->handle) && kept.insert(b->handle).second) whole.before.push_back(std::move(b));
+    for (Entity* e : part.erased)
+      if (!made.count(e->handle)) whole.erased.push_back(e);
+  }
+  return whole;
+}
+
+void Trim(DocState& doc) {
+  if (doc.undoGroupDepth > 0) return;
+  while (doc.undoLog.size() > kUndoSteps) doc.undoLog.pop_front();
+}
+
+}  // namespace
+
+std::unique_ptr<Entity> UndoCopy(const Entity& e) {
+  std::unique_ptr<Entity> c = e.clone();
+  // The copy is the entity itself as it was: its own handles, its links.
+  c->handle = e.handle;
+  c->appData = e.appData;
+  switch (e.type()) {
+    case EntityType::Insert: {
+      const auto& from = static_cast<const Insert&>(e);
+      auto& to = static_cast<Insert&>(*c);
+      to.seqendHandle = from.seqendHandle;
+      for (std::size_t i = 0; i < to.attribs.size() && i < from.attribs.size(); ++i) {
+        to.attribs[i]->handle = from.attribs[i]->handle;
+        to.attribs[i]->appData = from.attribs[i]->appData;
+      }
+      break;
+    }
+    case EntityType::Polyline: {
+      const auto& from = static_cast<const Polyline&>(e);
+      auto& to = static_cast<Polyline&>(*c);
+      to.seqendHandle = from.seqendHandle;
+      for (std::size_t i = 0; i < to.vertices.size() && i < from.vertices.size(); ++i)
+        to.vertices[i].handle = from.vertices[i].handle;
+      break;
+    }
+    case EntityType::Image:
+    case EntityType::Wipeout:
+      static_cast<Image&>(*c).imageDefReactor = static_cast<const Image&>(e).imageDefReactor;
+      break;
+    case EntityType::Hatch: {
+      const auto& from = static_cast<const Hatch&>(e);
+      auto& to = static_cast<Hatch&>(*c);
+      to.associative = from.associative;
+      for (std::size_t i = 0; i < to.paths.size() && i < from.paths.size(); ++i)
+        to.paths[i].sourceBoundaries = from.paths[i].sourceBoundaries;
+      break;
+    }
+    default:
+      break;
+  }
+  return c;
+}
+
+void KeepUndoStep(DocState& doc, UndoStep step) {
+  if (step.empty()) return;
+  doc.undoLog.push_back(std::move(step));
+  Trim(doc);
+}
+
+void TakeSnapshot(DocState& doc) {
+  doc.snapshotErased = doc.db().erasedLog().size();
+  doc.snapshotSeed = doc.db().nextHandle();
+  doc.snapshotTaken = true;
+}
+
+void NoteOutsideChanges(DocState& doc) {
+  UndoStep step;
+  step.before = std::move(doc.changedBefore);
+  doc.changedBefore.clear();
+  doc.changedHandles.clear();
+  if (doc.snapshotTaken) {
+    // Entities never move and handles only grow: what was erased since is
+    // the tail of the erase log, what was added since sits at the end of
+    // model space with handles from the seed on.
+    const Drawing& db = doc.db();
+    const auto& log = db.erasedLog();
+    for (std::size_t i = doc.snapshotErased; i < log.size(); ++i) {
+      Entity* e = log[i];
+      if (!e->paperSpace && e->handle < doc.snapshotSeed) step.erased.push_back(e);
+    }
+    db.modelSpace().visitNewest([&](Entity& e) {
+      if (e.handle < doc.snapshotSeed) return false;
+      if (!e.erased()) step.added.push_back(e.handle);
+      return true;
+    });
+    std::reverse(step.added.begin(), step.added.end());
+  }
+  KeepUndoStep(doc, std::move(step));
+  if (!doc.snapshotTaken) TakeSnapshot(doc);
+}
+
+void NoteChanging(DocState& doc, const Entity& e) {
+  if (doc.undoGroupDepth == 0) return;
+  const Entity* whole = &e;
+  Drawing& db = doc.db();
+  if (e.type() == EntityType::Attrib && !e.paperSpace && e.owner != db.modelSpaceBlock().recordHandle) {
+    // An attribute of a block reference: the reference is kept whole.
+    const Entity* ref = db.entityByHandle(e.owner);
+    if (!ref || ref->type() != EntityType::Insert) return;
+    whole = ref;
+  }
+  if (!whole->paperSpace && whole->owner != db.modelSpaceBlock().recordHandle) return;
+  if (doc.snapshotTaken && whole->handle >= doc.snapshotSeed) return;  // made since: taken away whole
+  if (!doc.changedHandles.insert(whole->handle).second) return;
+  doc.changedBefore.push_back(UndoCopy(*whole));
+}
+
+void StartUndoGroup(DocState& doc, const std::string& name) {
+  if (doc.undoGroupDepth++ > 0) return;
+  // What happened before the group is a step of its own.
+  NoteOutsideChanges(doc);
+  TakeSnapshot(doc);
+  doc.undoGroupName = name;
+  doc.undoGroupStart = doc.undoLog.size();
+}
+
+void EndUndoGroup(DocState& doc) {
+  if (doc.undoGroupDepth == 0) return;
+  if (doc.undoGroupDepth > 1) {
+    --doc.undoGroupDepth;
+    return;
+  }
+  NoteOutsideChanges(doc);
+  TakeSnapshot(doc);
+  doc.undoGroupDepth = 0;
+  const std::size_t start = std::min(doc.undoGroupStart, doc.undoLog.size());
+  std::vector<UndoStep> parts;
+  for (std::size_t i = start; i < doc.undoLog.size(); ++i) parts.push_back(std::move(doc.undoLog[i]));
+  doc.undoLog.erase(doc.undoLog.begin() + static_cast<std::ptrdiff_t>(start), doc.undoLog.end());
+  if (parts.size() == 1 && !doc.undoGroupName.empty()) parts[0].name = doc.undoGroupName;
+  KeepUndoStep(doc, parts.size() == 1 ? std::move(parts[0]) : Merge(doc.undoGroupName, std::move(parts)));
+}
+
+std::optional<std::string> UndoLast(DocState& doc) {
+  if (doc.undoLog.empty()) return std::nullopt;
+  UndoStep step = std::move(doc.undoLog.back());
+  doc.undoLog.pop_back();
+  doc.undoGroupStart = std::min(doc.undoGroupStart, doc.undoLog.size());
+  Drawing& db = doc.db();
+  for (auto it = step.added.rbegin(); it != step.added.rend(); ++it)
+    if (Entity* e = db.entityByHandle(*it)) db.erase(*e);
+  for (auto& b : step.before) db.restore(std::move(b));
+  for (Entity* e : step.erased) {
+    if (!e->erased() || db.entityByHandle(e->handle)) continue;
+    std::unique_ptr<Entity> back = UndoCopy(*e);
+    db.add(std::move(back));
+  }
+  return step.name;
+}
+
+}  // namespace dravik::cad

@@ -1,0 +1,61 @@
+// The undo log of an open drawing (DocState::undoLog): the steps U and
+// UNDO take back, newest last.
+//
+// A step comes from three places: a command of the command line records
+// what it adds, erases and changes itself; what automation calls added and
+// erased between two strings sent is found against a snapshot of model
+// space taken when the command line last finished; and within an undo
+// group (the automation interface's StartUndoMark .. EndUndoMark, which
+// brackets every command of the program) automation calls also keep a copy
+// of each existing entity before they first change it.  When the outermost
+// group ends, every step made within it becomes one, so that U takes back
+// the whole command; a U sent inside the group still takes back the last
+// step alone (the wipeout's "undo 1 ", a write-block's "_U").
+//
+// Costs follow what changed, never the size of the drawing: the snapshot is
+// the erase log's length and the next handle, and an entity is copied once
+// per step, when it is first changed.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cad/db/doc_state.h"
+
+namespace dravik::cad {
+
+// The log keeps this many steps (an open group's are all kept until it ends).
+inline constexpr std::size_t kUndoSteps = 200;
+
+// A copy of an entity for the log: the entity itself as it is now, with its
+// handle and its attributes' and vertices' handles.
+std::unique_ptr<Entity> UndoCopy(const Entity& e);
+
+// Keeps a step; an empty one is dropped.
+void KeepUndoStep(DocState& doc, UndoStep step);
+
+// Model space as it stands: what automation calls add and erase from here
+// on is found against it.
+void TakeSnapshot(DocState& doc);
+// What automation calls added, erased and (in a group) changed since the
+// snapshot becomes a step of the log; the snapshot stays where it was.
+void NoteOutsideChanges(DocState& doc);
+
+// An automation call is about to change `e` in place: in an undo group, the
+// entity as it is now is kept (once a step, and only for an entity that was
+// there before the step began: a new one goes as a whole).  An attribute is
+// kept with its block reference; an entity of a block definition is not
+// kept.
+void NoteChanging(DocState& doc, const Entity& e);
+
+// Opens an undo group (groups nest; `name` counts for the outermost) and
+// closes one: at the end of the outermost, its steps become one.
+void StartUndoGroup(DocState& doc, const std::string& name);
+void EndUndoGroup(DocState& doc);
+
+// Takes back the newest step: what it added goes, what it changed is put
+// back in its place, what it erased comes back as the newest entities.
+// The step's name, or nullopt when the log is empty.
+std::optional<std::string> UndoLast(DocState& doc);
+
+}  // namespace dravik::cad
