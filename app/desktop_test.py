@@ -800,6 +800,25 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(self.lines_of(self.saved(drawing)), [((0, 0), (10, 0)), ((0, 0), (100, 50))])
         self.alive()
 
+    def test_a_gripped_parcel_is_erased_by_delete_and_ctrl_z_brings_it_back(self):
+        drawing = os.path.join(self.home, "parcel.dxf")
+        parcel_sheet(drawing)
+        handle = ezdxf.readfile(drawing).modelspace().query("LWPOLYLINE")[0].dxf.handle
+        self.start(drawing)
+        # A click on the parcel at the command prompt grips it; Delete
+        # erases what is gripped.
+        point = wait_for(self.parcel_pixel, "the parcel line on the screen")
+        self.display.click(*point)
+        self.display.key("Delete")
+        self.keep("deleted")
+        self.assertEqual(len(self.saved(drawing).modelspace().query("LWPOLYLINE")), 0)
+        # Ctrl+Z undoes the erase: the same parcel, under its own handle.
+        self.display.key("ctrl+z")
+        back = self.saved(drawing).modelspace().query("LWPOLYLINE")
+        self.keep("undone")
+        self.assertEqual([e.dxf.handle for e in back], [handle])
+        self.alive()
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 2:
