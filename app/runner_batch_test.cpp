@@ -1,6 +1,7 @@
 // A night of batch runs: the program itself, several at once or stopped
 // half-way, as GNU parallel or make run it; what they leave is read back by
 // independent readers (openpyxl).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -96,8 +97,8 @@ TEST_F(RunnerBatchTest, RunsAtOnceKeepEverySheetOfTheirWorkbook) {
   EXPECT_EQ(told.size(), std::size_t{kRuns});
   const std::string book = testsupport::ReadWorkbook(workbook);
   std::set<std::string> sheets;
-  for (std::sregex_iterator it(book.begin(), book.end(), std::regex("\\[([^\\n]+)\\]\\n")), end; it != end; ++it)
-    sheets.insert((*it)[1]);
+  const std::regex sheet("\\[([^\\n]+)\\]\\n");
+  for (std::sregex_iterator it(book.begin(), book.end(), sheet), end; it != end; ++it) sheets.insert((*it)[1]);
   EXPECT_EQ(sheets, told) << book;
   EXPECT_TRUE(told.count("平面统计 12-12 15.53.20 (8)")) << book;
 }
@@ -114,16 +115,17 @@ TEST_F(RunnerBatchTest, ASignalStopsTheRunAndLeavesNothingBehind) {
     fs::create_directories(drives / "D");
     ASSERT_EQ(::mkfifo((drives / "D" / "a.png").c_str(), 0600), 0);
     const std::string session = Write("s.txt", "command FCK_STSZ_tucheng\nesc\ndrop D:\\a.png\n");
-    const pid_t run = Start({"--run", session, "--drives", drives.string()}, dir / "out", dir / "err");
-    ASSERT_TRUE(WaitForText(dir / "out", "== drop D:\\a.png\n")) << testsupport::ReadBytes(dir / "out");
+    const fs::path outFile = dir / ("out" + name), errFile = dir / ("err" + name);
+    const pid_t run = Start({"--run", session, "--drives", drives.string()}, outFile, errFile);
+    ASSERT_TRUE(WaitForText(outFile, "== drop D:\\a.png\n")) << testsupport::ReadBytes(outFile);
     ::kill(run, signal);
     int status = 0;
     ::waitpid(run, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << name << " " << status;
-    const std::string out = testsupport::ReadBytes(dir / "out");
+    const std::string out = testsupport::ReadBytes(outFile);
     EXPECT_TRUE(out.starts_with("== FCK_STSZ_tucheng\n? 选择图层: -> esc\n")) << out;
     EXPECT_TRUE(out.ends_with("== drop D:\\a.png\n(运行因 " + name + " 中止: 第 3 行 拖放；临时文件已删除)\n")) << out;
-    EXPECT_NE(testsupport::ReadBytes(dir / "err").find("运行因 " + name + " 中止: 第 3 行 拖放"), std::string::npos);
+    EXPECT_NE(testsupport::ReadBytes(errFile).find("运行因 " + name + " 中止: 第 3 行 拖放"), std::string::npos);
   }
   // The drawing a FIFO: the run waits in opening it, its drive folders made.
   const fs::path tmp = dir / "tmp";
@@ -132,16 +134,23 @@ TEST_F(RunnerBatchTest, ASignalStopsTheRunAndLeavesNothingBehind) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const pid_t run = Start({"--run", Write("s.txt", "command FCK_STSZ_tucheng\n"), "--drawing", fifo.string()},
                           dir / "out", dir / "err", {"TMPDIR=" + tmp.string()});
+  // the drive folders: "dravik-test-XXXXXX" (the window system may keep
+  // a folder of its own there too)
+  auto driveFolders = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(tmp)) n += e.path().filename().string().starts_with("dravik-test-");
+    return n;
+  };
   bool made = false;
   for (int i = 0; i < 6000 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
-    made = !fs::is_empty(tmp);
+    made = driveFolders() == 1;
   ASSERT_TRUE(made) << "the temporary drive folders";
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ::kill(run, SIGTERM);
   int status = 0;
   ::waitpid(run, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-  EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
+  EXPECT_EQ(driveFolders(), 0);
   EXPECT_EQ(testsupport::ReadBytes(dir / "out"),
             "(运行因 SIGTERM 中止: 打开图形 " + fifo.string() + "；临时文件已删除)\n");
 }
@@ -154,15 +163,18 @@ TEST_F(RunnerBatchTest, ControlCharactersOfAFileAreShownEscaped) {
   const std::string escape = "\x1b]0;TITLE\x07\x1b[31m";
   const std::string bad = Write("bad.dxf", escape + "\n");
   EXPECT_EQ(Run("", {.drawing = bad}), kRunFailed);
+  const std::string refused = Err();
+  for (char c : refused) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << refused;
+  EXPECT_NE(refused.find("\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << refused;
   const std::string damaged = Write("damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n256" + escape +
                                                        "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n");
   EXPECT_EQ(Run("", {.drawing = damaged}), kRunDone) << Err();
   for (const std::string& said : {Out(), Err()}) {
     for (char c : said) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << said;
   }
-  EXPECT_NE(Err().find("\\x1b]0;TITLE\\x07\\x1b[31m"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << Err();
   EXPECT_NE(Err().find("已按修复方式打开"), std::string::npos) << Err();
-  EXPECT_NE(Out().find("256\\x1b]0;TITLE\\x07\\x1b[31m"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("256\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << Out();
 }
 
 // A file a step cannot write fails the run, named on standard error: the
