@@ -57,16 +57,8 @@ bool WaitForText(const fs::path& file, const std::string& text) {
 
 class RunnerBatchTest : public RunnerTest {
  protected:
-  // The plane accuracy statistics on two pairs of points: a report into
-  // D:\watch.txt and a sheet added to the workbook.
-  std::string CheckPointSession(std::string* drawing) {
-    *drawing = (dir / "check.dxf").string();
-    std::string error;
-    const std::string handle = testing::WritePolylineDrawing(
-        *drawing, "[(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)]", false, &error);
-    EXPECT_FALSE(handle.empty()) << error;
-    return "command FCK_STSZ_tongjipinmian\ntext 10\npick " + handle + "\n";
-  }
+  // A report into D:\watch.txt and a sheet added to the workbook.
+  std::string CheckPointSession(std::string* drawing) { return testing::CheckPointSession(dir, drawing); }
 };
 
 // Eight runs add a sheet to one workbook at the same moment (the same
