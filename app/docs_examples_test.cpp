@@ -171,5 +171,25 @@ TEST_F(DocsExamplesTest, TheParcelAttributesExampleWritesItemsBoundariesAndAreas
       << book;
 }
 
+// The nightly example's job: the house check finds nothing amiss, the
+// closure check counts the open polylines of the sample sheet in its box
+// and leaves them as wide as the session says, in the saved drawing.
+TEST_F(DocsExamplesTest, TheNightlyExamplesJobChecksTheSheet) {
+  const Example ex = RunExamples("qc-night.md", dir);
+  ASSERT_EQ(ex.outputs.size(), 1u) << "night.txt";
+  const std::string& night = ex.outputs.at("night.txt");
+  EXPECT_TRUE(HasLine(night, "共找到 0个不相符的房屋(红色)!")) << night;
+  const auto box = night.find("| Critical OK | 共发现:");
+  ASSERT_NE(box, std::string::npos) << night;
+  const int open = std::atoi(night.c_str() + box + std::string("| Critical OK | 共发现:").size());
+  EXPECT_GT(open, 0) << night;
+  EXPECT_EQ(Oracle("import sys, ezdxf\n"
+                   "m = ezdxf.readfile(sys.argv[1]).modelspace()\n"
+                   "print(len([e for e in m.query('LWPOLYLINE') if e.dxf.const_width == 0.5]))\n",
+                   {(dir / "checked.dxf").string()}),
+            std::to_string(open) + "\n")
+      << night;
+}
+
 }  // namespace
 }  // namespace dravik::app

@@ -1,7 +1,5 @@
 // The dravik program: the toolbar beside our CAD's drawing window for a
 // person, or the headless runner for tests and reviewers.
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +13,8 @@
 #include "app/runner.h"
 #include "cad/window/interactive_cad.h"
 #include "cad/window/sample_drawing.h"
-#include "platform/large_pages.h"
 #include "platform/qt_services.h"
+#include "platform/run_stop.h"
 #include "platform/services.h"
 #include "shell/host/connect.h"
 #include "shell/toolbar.h"
@@ -64,11 +62,10 @@ int RunHeadless(int argc, char** argv) {
   }
   if (options.session.empty()) return Usage("--run 需要会话文件");
   options.processEndsAfter = true;
-  // Read through a pipe, the transcript arrives line by line as the run
-  // goes on, not all at its end.
-  struct stat st {};
-  options.flushLines =
-      fstat(STDOUT_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISCHR(st.st_mode));
+  // Whatever standard output is (a file, a pipe, a terminal), the
+  // transcript arrives line by line as the run goes on, and a run killed
+  // half-way leaves whole lines.
+  options.flushLines = true;
   return dravik::app::RunSession(options, std::cout, std::cerr);
 }
 
@@ -76,7 +73,6 @@ int RunHeadless(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace dravik;
-  platform::KeepHeapOnLargePages();
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::cout << kUsage;
@@ -86,6 +82,10 @@ int main(int argc, char** argv) {
   bool headless = false;
   for (int i = 1; i < argc; ++i) headless = headless || std::strcmp(argv[i], "--run") == 0;
   if (headless) {
+    // A run stopped by a signal (a batch's timeout, Ctrl-C) leaves no
+    // temporary file behind and says where it was: set up before any
+    // other thread starts.
+    platform::StopOnSignals();
     // Dialog commands need a Qt application even without a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietWindowSystem);

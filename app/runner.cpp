@@ -23,10 +23,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 
 #include "app/registration.h"
+#include "app/runner_steps.h"
 #include "app/session_names.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/host_session.h"
@@ -34,6 +36,7 @@
 #include "platform/basic_text.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/run_stop.h"
 #include "platform/scripted.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
@@ -50,8 +53,6 @@ using cad::SessionStep;
 using Kind = SessionStep::Kind;
 
 using shell::Q;
-// Said of a file written into the temporary drive folders.
-constexpr const char* kDeletedAtEnd = "，运行结束时删除；用 --drives 保留";
 std::string S(const QString& s) { return s.toStdString(); }
 std::string Quoted(const QString& s) { return "\"" + platform::TranscriptText(S(s)) + "\""; }
 // A name from the session as the transcript shows it: a control character
@@ -78,21 +79,6 @@ std::optional<int> RowIndex(const std::string& value) {
   if (value.empty() || ec != std::errc() || p != value.data() + value.size() || n < 0) return std::nullopt;
   return n;
 }
-
-// The transcript's way out: one line at a time, each flushed at once when
-// asked (standard output a pipe), so that a long batch shows its progress.
-class Output {
- public:
-  Output(std::ostream& out, bool flush) : out_(out), flush_(flush) {}
-  void Line(const std::string& line) {
-    out_ << line << '\n';
-    if (flush_) out_.flush();
-  }
-
- private:
-  std::ostream& out_;
-  bool flush_;
-};
 
 // A number of an answer as a session line writes it: the shortest form that
 // reads back the same, without an exponent (coordinates of a survey sheet).
@@ -136,29 +122,6 @@ std::string AnswerText(const cad::Answer& a) {
   return {};
 }
 
-// The user of a run: the session's answers, each one echoed after the
-// prompt that took it ("? 标识线线宽: -> text 0.5"), and every prompt that
-// found none told to the runner.
-class SessionUser : public cad::ScriptedUser {
- public:
-  std::function<void(const std::string& prompt)> onUnanswered;
-
-  cad::Answer Ask(cad::PromptKind kind, const std::string& prompt) override {
-    if (Pending() == 0) {
-      cad::Answer a = ScriptedUser::Ask(kind, prompt);
-      if (onUnanswered) onUnanswered("? " + prompt);
-      return a;
-    }
-    // The prompt's line waits for its answer, so that both are one line.
-    std::string line;
-    auto print = std::exchange(onLine, [&line](const std::string& l) { line = l; });
-    cad::Answer a = ScriptedUser::Ask(kind, prompt);
-    onLine = std::move(print);
-    if (onLine) onLine(line + " -> " + AnswerText(a));
-    return a;
-  }
-};
-
 // Popup menus and modal windows a command opens past the dialog registry
 // would wait for a mouse that never comes: they are closed as soon as
 // they show, and the transcript says so.
@@ -201,14 +164,21 @@ class WindowCloser : public QObject {
 class Runner {
  public:
   Runner(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept,
-         Output& out, std::ostream& err)
-      : steps_(std::move(steps)), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out), err_(err) {
+         Output& out)
+      : steps_(std::move(steps)), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out) {
     user_.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
     ui_.transcript.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
+    // A file a step could not write fails the step, whatever the command
+    // made of it (a report it only told of in a box); the workbook's
+    // failures are the spreadsheet's to tell.
+    previousListener_ = platform::ListenForWriteFailures([this](const fs::path& file, const std::string& why) {
+      if (file != ui_.spreadsheet.workbookFile) unwritten_.push_back(why);
+    });
   }
   ~Runner() {
     user_.onUnanswered = nullptr;
     ui_.transcript.onUnanswered = nullptr;
+    platform::ListenForWriteFailures(std::move(previousListener_));
   }
 
   // Whether a question found no answer left while the steps ran.
@@ -235,7 +205,7 @@ class Runner {
  private:
   // ---- steps ----------------------------------------------------------------
 
-  void RunStep(const SessionStep& s) {
+  void RunStep(SessionStep& s) {
     // A modal dialog runs the steps that act on it inside the step that
     // showed it: each is the current one while it runs.
     const SessionStep* outer = std::exchange(current_, &s);
@@ -247,6 +217,7 @@ class Runner {
     Heading(s);
     Queue(s);
     const std::string what = Describe(s);
+    platform::SetStopPlace("第 " + std::to_string(s.line) + " 行 " + what);
     try {
       switch (s.kind) {
         case Kind::Command:
@@ -268,6 +239,8 @@ class Runner {
           TypeAtCommandPrompt(s.value);
           break;
       }
+    } catch (const std::bad_alloc&) {
+      Fail(s, what + " 异常结束: 内存不足");
     } catch (const std::exception& e) {
       Fail(s, what + " 异常结束: " + e.what());
     } catch (...) {
@@ -277,6 +250,8 @@ class Runner {
     // command told the user in its own box and ended quietly.
     for (const auto& failures = ui_.spreadsheet.failures; sheetFailuresSeen_ < failures.size(); ++sheetFailuresSeen_)
       Fail(s, what + " 表格未写入: " + failures[sheetFailuresSeen_]);
+    for (; unwrittenSeen_ < unwritten_.size(); ++unwrittenSeen_)
+      Fail(s, what + " 文件未写入: " + unwritten_[unwrittenSeen_]);
     // Closed dialogs go now, so that the next step loads them afresh.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NoteReports();
@@ -335,8 +310,9 @@ class Runner {
     }
   }
 
-  void Queue(const SessionStep& s) {
-    for (const auto& a : s.cadAnswers) user_.Queue(a);
+  // The step's answers move to those who take them: a long list is held once.
+  void Queue(SessionStep& s) {
+    user_.Queue(std::move(s.cadAnswers));
     for (const auto& a : s.boxAnswers) ui_.boxes.Queue(BoxAnswer(a));
     for (const auto& a : s.inputAnswers) {
       if (a)
@@ -383,7 +359,7 @@ class Runner {
     failed_ = true;
     const std::string shown = platform::TranscriptText(message);
     out_.Line("(" + shown + ")");
-    err_ << "第 " << s.line << " 行: " << shown << "\n";
+    out_.Error("第 " + std::to_string(s.line) + " 行: " + shown);
   }
 
   // A question that found no answer left, at the step running now.
@@ -400,7 +376,7 @@ class Runner {
     out_.Line("(没有回答而取消的询问 " + std::to_string(unanswered_.size()) + " 处:)");
     for (const auto& place : unanswered_) {
       out_.Line("  " + place);
-      err_ << "没有回答: " << place << "\n";
+      out_.Error("没有回答: " + place);
     }
   }
 
@@ -600,7 +576,9 @@ class Runner {
   SessionUser& user_;
   bool drivesKept_;
   Output& out_;
-  std::ostream& err_;
+  platform::WriteFailureListener previousListener_;
+  std::vector<std::string> unwritten_;  // why each file a step wrote was not written
+  std::size_t unwrittenSeen_ = 0;
   const SessionStep* current_ = nullptr;
   std::vector<std::string> unanswered_;  // "第 N 行 STEP: WHAT"
   std::size_t next_ = 0;
@@ -609,9 +587,18 @@ class Runner {
   bool failed_ = false;
 };
 
-// Every open drawing into dir, each under its own name as DXF
-// ("Drawing2.dwg" becomes "Drawing2.dxf"); false after reporting a failure.
-bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, Output& out, std::ostream& err) {
+}  // namespace
+
+bool RunSteps(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept,
+              Output& out, bool* unanswered) {
+  WindowCloser closer(ui.transcript);
+  Runner runner(std::move(steps), ui, user, drivesKept, out);
+  const bool ok = runner.RunAll();
+  if (unanswered) *unanswered = runner.RanOutOfAnswers();
+  return ok;
+}
+
+bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, Output& out) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   std::set<std::string> used;
@@ -623,199 +610,47 @@ bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, Output& out,
     std::string file = stem + ".dxf";
     for (int k = 2; used.count(file); ++k) file = stem + "-" + std::to_string(k) + ".dxf";
     used.insert(file);
+    platform::SetStopPlace("保存 " + (dir / file).string());
     try {
       doc->db().setView(doc->viewCenter, doc->viewHeight);
       cad::writeDxfFile(doc->db(), (dir / file).string());
       out.Line("(图形 " + doc->name + " 已保存: " + (dir / file).string() + ")");
     } catch (const std::exception& e) {
-      err << "保存失败 " << (dir / file).string() << ": " << e.what() << "\n";
+      out.Error("保存失败 " + (dir / file).string() + ": " + e.what());
       ok = false;
     }
   }
   return ok;
 }
 
-}  // namespace
-
-void AddProgramSearchFolders(cad::CadSession& session) {
-  session.programSearchFolders = [] {
-    std::vector<std::string> out{platform::ProgramFolder().string()};
-    std::string support = shell::ReadSetting("ProgramSeting");
-    const auto blank = support.find_first_not_of(" \t");
-    if (blank != std::string::npos) out.push_back(support.substr(blank));
-    return out;
-  };
+cad::Answer SessionUser::Ask(cad::PromptKind kind, const std::string& prompt) {
+  if (Pending() == 0) {
+    cad::Answer a = ScriptedUser::Ask(kind, prompt);
+    if (onUnanswered) onUnanswered("? " + prompt);
+    return a;
+  }
+  // The prompt's line waits for its answer, so that both are one line.
+  std::string line;
+  auto print = std::exchange(onLine, [&line](const std::string& l) { line = l; });
+  cad::Answer a = ScriptedUser::Ask(kind, prompt);
+  onLine = std::move(print);
+  if (onLine) onLine(line + " -> " + AnswerText(a));
+  return a;
 }
 
-namespace {
-
-// The session file's bytes, or nothing after saying why on err.  A file far
-// larger than any session is refused by its size before it is read; what is
-// read is held once, as it stands (a pipe's text only up to that size).
-std::optional<std::string> ReadSession(const std::string& file, std::ostream& err) {
-  const auto tooLarge = [&] {
-    err << "会话文件过大: " << file << " (超过 " << (kMaxSessionBytes >> 20) << " MB，不是会话文件)\n";
-  };
-  std::error_code ec;
-  std::ifstream in;
-  if (!fs::is_directory(file, ec)) in.open(file, std::ios::binary);
-  if (!in.is_open() || !in) {
-    std::string why;
-    platform::ReadFileBytes(file, &why);  // the cause in the users' words
-    err << "无法读取会话文件: " << why << "\n";
-    return std::nullopt;
+void Output::Write(std::ostream& to, const std::string& text) {
+  // One escaping serves every line: a line already shown escaped has no
+  // control character left to escape again.
+  std::string whole;
+  for (std::size_t at = 0;;) {
+    const std::size_t lf = text.find('\n', at);
+    whole += platform::TranscriptText(std::string_view(text).substr(at, lf == std::string::npos ? lf : lf - at));
+    whole += '\n';
+    if (lf == std::string::npos) break;
+    at = lf + 1;
   }
-  if (const auto size = fs::file_size(file, ec); !ec && fs::is_regular_file(file, ec)) {
-    if (size > kMaxSessionBytes) {
-      tooLarge();
-      return std::nullopt;
-    }
-    // Read straight into the one string the parser takes its lines from.
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return text;
-  }
-  // A pipe or device: read in pieces, never beyond the size.
-  std::string text;
-  char piece[1 << 16];
-  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
-    text.append(piece, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxSessionBytes) {
-      tooLarge();
-      return std::nullopt;
-    }
-  }
-  return text;
-}
-
-}  // namespace
-
-int RunSession(const RunOptions& options, std::ostream& outStream, std::ostream& err) {
-  Output out(outStream, options.flushLines);
-  // A run is dated by the system's clock, or by SOURCE_DATE_EPOCH when it is
-  // set: a value that names no moment is refused rather than ignored.
-  if (std::string why; !platform::SourceDateEpoch(&why) && !why.empty()) {
-    err << why << "\n";
-    return kRunUsage;
-  }
-  const auto text = ReadSession(options.session, err);
-  if (!text) return kRunFailed;
-  std::vector<SessionStep> steps;
-  try {
-    steps = cad::ParseSession(*text);
-  } catch (const cad::SessionError& e) {
-    // The message may quote the line, control characters and all.
-    err << options.session << ": " << platform::TranscriptText(e.what()) << "\n";
-    return kRunFailed;
-  }
-  RegisterAllCommands();
-  if (const std::string unknown = ResolveNames(steps); !unknown.empty()) {
-    err << options.session << ": " << unknown << "\n";
-    return kRunFailed;
-  }
-
-  // The settings store starts from the given file, else from the one
-  // DRAVIK_CONFIG_DIR names; a run never writes either back.
-  platform::MemorySettingsStore startSettings;
-  try {
-    if (!options.settings.empty()) {
-      startSettings.Load(options.settings);
-    } else if (const char* dir = std::getenv("DRAVIK_CONFIG_DIR"); dir && *dir) {
-      if (std::error_code ec; fs::is_regular_file(platform::DefaultSettingsFile(), ec))
-        startSettings.Load(platform::DefaultSettingsFile());
-    }
-  } catch (const platform::SettingsError& e) {
-    err << e.what() << "\n";
-    return kRunFailed;
-  }
-
-  std::optional<platform::ScriptedPlatform> holder;  // installs itself as the current services
-  if (options.drives.empty()) {
-    holder.emplace();
-  } else {
-    std::error_code ec;
-    const fs::path root = fs::absolute(options.drives, ec);
-    fs::create_directories(root, ec);
-    if (!fs::is_directory(root)) {
-      err << "无法建立驱动器文件夹: " << options.drives << "\n";
-      return kRunFailed;
-    }
-    holder.emplace(root);
-  }
-  platform::ScriptedPlatform& ui = *holder;
-  ui.CancelUnanswered();
-  ui.settings = startSettings;
-  // The workbook goes where the program with a window would put it, unless
-  // the run names its own.
-  ui.spreadsheet.workbookFile = options.workbook.empty() ? ui.paths.ForWriting(platform::PlatformConfig{}.workbook)
-                                                         : fs::absolute(options.workbook);
-  if (options.drives.empty() && !ui.spreadsheet.workbookFile.lexically_relative(ui.paths.root()).empty() &&
-      ui.spreadsheet.workbookFile.lexically_relative(ui.paths.root()).native().rfind("..", 0) != 0)
-    ui.spreadsheet.workbookNote = kDeletedAtEnd;
-  ui.transcript.onLine = [&out](const std::string& line) { out.Line(line); };
-  WindowCloser closer(ui.transcript);
-
-  SessionUser user;
-  user.onLine = [&out](const std::string& line) { out.Line(line); };
-  cad::CadServer server(user);
-  auto session = server.Start();
-  // Drawing files named by Windows paths lie in the drive folders; a drive's
-  // folder is made when a drawing is saved there first.
-  session->nativePath = [&ui](const std::string& p) { return ui.paths.ForWriting(p); };
-  AddProgramSearchFolders(*session);
-  host::SetApplicationServer(&server);
-  host::SetConnectUi({[](char icon, const std::string& title, const std::string& text) {
-                        platform::MsgBox(text, icon == 'C' ? platform::Icon::Critical : platform::Icon::Information,
-                                         platform::Buttons::Ok, title);
-                      },
-                      [session](const std::string& title) { return title == session->Caption(); }});
-  struct Restore {
-    ~Restore() {
-      host::SetApplicationServer(nullptr);
-      host::SetConnectUi({});
-      host::ResetApplicationReferences();
-    }
-  } restore;
-
-  try {
-    if (options.drawing.empty())
-      session->NewDrawing();
-    else {
-      // a damaged drawing opens as Documents.Open opens it, the repairs told
-      cad::LoadReport report;
-      bool repaired = false;
-      auto drawing = cad::recoverDxfFile(options.drawing, report, &repaired);
-      if (repaired) session->Input().Print(cad::recoveryMessage(options.drawing, report));
-      session->OpenDrawing(std::move(drawing), options.drawing);
-    }
-  } catch (const std::exception& e) {
-    err << "无法打开图形 " << options.drawing << ": " << e.what() << "\n";
-    return kRunFailed;
-  }
-
-  Runner runner(std::move(steps), ui, user, !options.drives.empty(), out, err);
-  bool ok = runner.RunAll();
-  const bool unanswered = runner.RanOutOfAnswers();
-
-  // A save that fails does not keep the other drawings from being saved.
-  if (!options.save.empty()) {
-    if (auto doc = session->ActiveState(); !doc) {
-      err << "没有可保存的图形\n";
-      ok = false;
-    } else {
-      try {
-        doc->db().setView(doc->viewCenter, doc->viewHeight);  // reopens where the session left it
-        cad::writeDxfFile(doc->db(), options.save);
-      } catch (const std::exception& e) {
-        err << "保存失败 " << options.save << ": " << e.what() << "\n";
-        ok = false;
-      }
-    }
-  }
-  if (!options.saveAll.empty()) ok = SaveAllDrawings(*session, options.saveAll, out, err) && ok;
-  if (options.processEndsAfter) new std::vector<cad::DocStatePtr>(session->States());  // kept to the end
-  return !ok ? kRunFailed : unanswered ? kRunUnanswered : kRunDone;
+  to << whole;
+  if (flush_) to.flush();
 }
 
 }  // namespace dravik::app

@@ -27,8 +27,8 @@ struct RunOptions {
   std::string settings;  // settings file the store starts from; "" for an empty store
   std::string workbook;  // where spreadsheet output is written (.xlsx); "" to keep it in memory
   std::string saveAll;   // folder every open drawing is saved into; "" to leave them
-  // Each transcript line is flushed as it is written (the program sets it
-  // when its standard output is a pipe, so that a batch shows its progress).
+  // Each transcript line is flushed as it is written (the program always
+  // sets it, so that a batch's log shows its progress in a file or pipe).
   bool flushLines = false;
   // The process ends as soon as the run returns (the program's runner): the
   // drawings still open are left to the end of the process rather than

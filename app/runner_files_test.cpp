@@ -20,17 +20,7 @@ using testing::RunPython;
 
 class RunnerFilesTest : public RunnerTest {
  protected:
-  // The plane accuracy statistics on a drawing of two pairs of points, each
-  // a check point and its map point, on one polyline: the drawing is
-  // written to *drawing, the session returned.
-  std::string CheckPointSession(std::string* drawing) {
-    *drawing = (dir / "check.dxf").string();
-    std::string error;
-    const std::string handle = testing::WritePolylineDrawing(
-        *drawing, "[(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)]", false, &error);
-    EXPECT_FALSE(handle.empty()) << error;
-    return "command FCK_STSZ_tongjipinmian\ntext 10\npick " + handle + "\n";
-  }
+  std::string CheckPointSession(std::string* drawing) { return testing::CheckPointSession(dir, drawing); }
 };
 
 // The plane accuracy statistics: its report stays in drive D, its rows go

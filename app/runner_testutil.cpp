@@ -97,4 +97,13 @@ std::string WritePolylineDrawing(const std::string& file, const std::string& poi
   return {};
 }
 
+std::string CheckPointSession(const fs::path& dir, std::string* drawing) {
+  *drawing = (dir / "check.dxf").string();
+  std::string error;
+  const std::string handle =
+      WritePolylineDrawing(*drawing, "[(100, 200), (100.03, 200.04), (300, 400), (300.2, 400)]", false, &error);
+  EXPECT_FALSE(handle.empty()) << error;
+  return "command FCK_STSZ_tongjipinmian\ntext 10\npick " + handle + "\n";
+}
+
 }  // namespace dravik::app::testing

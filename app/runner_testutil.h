@@ -52,6 +52,12 @@ std::string WriteSample(const std::filesystem::path& dir);
 std::string WritePolylineDrawing(const std::string& file, const std::string& points, bool closed,
                                  std::string* error = nullptr);
 
+// The plane accuracy statistics on a drawing of two pairs of points, each
+// a check point and its map point, on one polyline: a report into
+// D:\watch.txt and a sheet added to the workbook.  The drawing is written
+// to dir/check.dxf (*drawing), the session returned.
+std::string CheckPointSession(const std::filesystem::path& dir, std::string* drawing);
+
 // Runs the oracle's Python with a script given as text: its standard
 // output and errors, its exit status in *status.
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, int* status);

@@ -5,19 +5,33 @@
 // the processor has to look up again: with pages of 4 KB it spends more time
 // on the lookups than on the work.  Pages of 2 MB cover the same objects
 // with a few hundred entries.
+//
+// The room is set up as a drawing is read, as large as the drawing calls
+// for, and given back when a drawing closes: a program that never opens a
+// large drawing takes no more address space than the C library's heap, and
+// one that closed a large drawing does not keep its peak.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace dravik::platform {
 
-// Sets up room for the heap that the system backs with large pages as it is
-// first used, where the system gives them on request (Linux's transparent
-// huge pages, "madvise" or "always"); elsewhere it does nothing.  The room
-// is address space only: memory is taken as the heap comes to use it.  The
-// top of the heap is then kept when freed, not handed back, so that the
-// room stays as it was set up.  Called first thing by a program, once;
-// returns the bytes of room set up (0 when there is none).
-std::size_t KeepHeapOnLargePages();
+// The room a drawing of `fileBytes` on disk calls for: about what its
+// objects take once read (a few times the file), none for a small one.
+std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes);
+
+// Sets up at least `room` bytes at the top of the heap that the system
+// backs with large pages as they are first used, where it gives them on
+// request (Linux's transparent huge pages, "madvise" or "always"); elsewhere
+// it does nothing.  The room is address space only: memory is taken as the
+// heap comes to use it, and the top of the heap is kept when freed until
+// GiveBackFreeMemory.  Returns the bytes of room on large pages set up by
+// this call (0 when none was needed or the system gives none).
+std::size_t KeepHeapOnLargePages(std::size_t room);
+
+// Hands the heap's free memory back to the system: called when a drawing
+// closes.
+void GiveBackFreeMemory();
 
 }  // namespace dravik::platform

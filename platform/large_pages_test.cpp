@@ -1,5 +1,6 @@
 // The heap's room on large pages, read back from what the system says of
-// the process's memory.
+// the process's memory.  Every case checks what holds on this system:
+// where it gives no large pages on request, that none are asked for.
 #include "platform/large_pages.h"
 
 #include <gtest/gtest.h>
@@ -21,33 +22,66 @@ bool SystemGivesLargePagesOnRequest() {
   return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
 }
 
-// Kilobytes of the process's memory on large pages, as the system counts it.
-long LargePageKb() {
-  std::ifstream in("/proc/self/smaps_rollup");
+// Kilobytes of the process's memory, as the system counts it: a line of
+// /proc/self/smaps_rollup ("AnonHugePages:") or /proc/self/status
+// ("VmRSS:", "VmSize:").
+long Kb(const char* file, const std::string& key) {
+  std::ifstream in(file);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("AnonHugePages:", 0) == 0) return std::atol(line.c_str() + 14);
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  ADD_FAILURE() << "no " << key << " in " << file;
   return -1;
 }
 
-TEST(LargePages, TheHeapsObjectsLieOnLargePagesWhereTheSystemGivesThem) {
-  const std::size_t room = KeepHeapOnLargePages();
-  EXPECT_EQ(KeepHeapOnLargePages(), room) << "set up once";
+TEST(LargePages, ARoomAsLargeAsTheDrawingCallsFor) {
+  constexpr std::size_t kMb = std::size_t{1} << 20;
+  EXPECT_EQ(HeapRoomForDrawing(0), 0u);
+  EXPECT_EQ(HeapRoomForDrawing(3 * kMb), 0u) << "a small drawing needs none";
+  EXPECT_EQ(HeapRoomForDrawing(16 * kMb), 48 * kMb);
+  EXPECT_EQ(HeapRoomForDrawing(16 * kMb + 1), 50 * kMb) << "whole large pages";
+  EXPECT_EQ(HeapRoomForDrawing(std::uintmax_t{4} << 40), 1024 * kMb) << "never more than a gigabyte";
+}
+
+// The room taken for a drawing: its objects on large pages where the
+// system gives them, and the address space no larger than asked for.
+TEST(LargePages, TheDrawingsObjectsLieOnLargePagesWhereTheSystemGivesThem) {
+  const long sizeBefore = Kb("/proc/self/status", "VmSize:");
+  const std::size_t room = KeepHeapOnLargePages(std::size_t{64} << 20);
+  EXPECT_LE(Kb("/proc/self/status", "VmSize:") - sizeBefore, 80 * 1024) << "the room asked for, not more";
   if (!SystemGivesLargePagesOnRequest()) {
-    EXPECT_EQ(room, 0u);
-    GTEST_SKIP() << "this system gives no large pages on request";
+    EXPECT_EQ(room, 0u) << "no large pages where the system gives none";
+    return;
   }
-  ASSERT_GE(room, std::size_t{256} << 20);
-  const long before = LargePageKb();
+  ASSERT_GE(room, std::size_t{60} << 20);
+  const long before = Kb("/proc/self/smaps_rollup", "AnonHugePages:");
   // a drawing's many small objects, written as they are made
   std::vector<std::unique_ptr<char[]>> objects;
   for (int i = 0; i < 100000; ++i) {
     objects.emplace_back(new char[200]);
     std::memset(objects.back().get(), 1, 200);
   }
-  EXPECT_GE(LargePageKb() - before, 8 * 1024) << "20 MB of objects, of which at least 8 MB on large pages";
-  // freed, the heap's top is kept: the next objects find their room again
+  EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before, 8 * 1024)
+      << "20 MB of objects, of which at least 8 MB on large pages";
+  // freed, the heap's top is kept while the drawing is open
   objects.clear();
-  EXPECT_GE(LargePageKb() - before, 8 * 1024);
+  EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before, 8 * 1024);
+}
+
+// A drawing closed gives its memory back: the resident size falls back
+// near where it stood before the drawing's objects were made.
+TEST(LargePages, MemoryIsGivenBackWhenADrawingCloses) {
+  KeepHeapOnLargePages(std::size_t{128} << 20);
+  const long before = Kb("/proc/self/status", "VmRSS:");
+  {
+    std::vector<std::unique_ptr<char[]>> objects;
+    for (int i = 0; i < 400000; ++i) {
+      objects.emplace_back(new char[200]);
+      std::memset(objects.back().get(), 1, 200);
+    }
+    EXPECT_GE(Kb("/proc/self/status", "VmRSS:") - before, 60 * 1024) << "80 MB of objects";
+  }
+  GiveBackFreeMemory();
+  EXPECT_LE(Kb("/proc/self/status", "VmRSS:") - before, 16 * 1024);
 }
 
 }  // namespace

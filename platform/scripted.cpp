@@ -292,9 +292,22 @@ class ScriptedSheet : public Worksheet {
   bool Finish(std::string* error) override {
     ++owner_.finished;
     std::string why;
+    const WorkbookTurns turns{owner_.workbookWait, true};
+    std::string title = title_;
     const bool written = owner_.workbookFile.empty() ? true
-                         : title_.empty()            ? WriteXlsx(owner_.workbookFile, owner_.cells, &why)
-                                                     : AddXlsxSheet(owner_.workbookFile, title_, owner_.cells, &why);
+                         : title_.empty()
+                             ? WriteXlsx(owner_.workbookFile, owner_.cells, &why, {}, turns)
+                             : AddXlsxSheet(owner_.workbookFile, title_, owner_.cells, &why, &title, turns);
+    // A sheet written into a file is named as the workbook took it (" (2)"
+    // when a run before, or beside, this one took the name).
+    if (written && !title_.empty() && !owner_.workbookFile.empty()) {
+      for (auto it = owner_.sheetTitles.rbegin(); it != owner_.sheetTitles.rend(); ++it)
+        if (*it == title_) {
+          *it = title;
+          break;
+        }
+      transcript_.Add("[Spreadsheet] new sheet " + title);
+    }
     if (!written) {
       owner_.failures.push_back(why);
       transcript_.Add("[Spreadsheet] nothing written: " + why);
@@ -352,7 +365,8 @@ std::unique_ptr<Worksheet> ScriptedSpreadsheet::AddSheet(bool startIfNone, const
   activeRow = activeColumn = 1;
   ++sheetsAdded;
   sheetTitles.push_back(SheetTitle(command, clock_.Now()));
-  transcript_.Add("[Spreadsheet] new sheet " + sheetTitles.back());
+  // Into a file, the sheet's name is known when it is written (Finish).
+  if (workbookFile.empty()) transcript_.Add("[Spreadsheet] new sheet " + sheetTitles.back());
   return std::make_unique<ScriptedSheet>(*this, transcript_, sheetTitles.back());
 }
 
@@ -384,6 +398,7 @@ ScriptedPlatform::ScriptedPlatform() : ScriptedPlatform(MakeTempRoot(), true) {}
 
 ScriptedPlatform::ScriptedPlatform(fs::path drivesRoot, bool ownsRoot)
     : paths(std::move(drivesRoot)), ownsRoot_(ownsRoot) {
+  if (ownsRoot_) temporaryRoot_.emplace(paths.root(), TemporaryPath::Kind::Folder);
   previous_ = Install(services());
   std::error_code ec;
   fs::create_directories(paths.root() / "program", ec);

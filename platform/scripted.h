@@ -20,6 +20,7 @@
 // (removed at the end), so "d:\watch.txt" is real and can be read back.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -29,7 +30,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_stop.h"
 #include "platform/services.h"
+#include "platform/writer_turn.h"
 
 namespace dravik::platform {
 
@@ -42,8 +45,12 @@ class Transcript {
  public:
   void Add(std::string line) {
     if (onLine) onLine(line);
-    lines_.push_back(std::move(line));
+    if (keepLines) lines_.push_back(std::move(line));
   }
+  // Whether Lines() keeps what was added: the runner prints each line
+  // (onLine) and keeps none, so that a long run's memory does not grow
+  // with its transcript.
+  bool keepLines = true;
   // Called with each line as it is added (the runner prints them).
   std::function<void(const std::string&)> onLine;
   // Called when a box, input box or file dialog found no answer left and
@@ -208,6 +215,8 @@ class ScriptedSpreadsheet : public Spreadsheet {
   // goes into the workbook beside those already there (AddXlsxSheet), the
   // active sheet replaces the workbook.  The transcript names the file.
   std::filesystem::path workbookFile;
+  // How long a write waits for its turn at the workbook (WorkbookTurns).
+  std::chrono::milliseconds workbookWait = kWriterWait;
   // Said after the file's name when the workbook lies where it will not
   // stay (the runner's temporary drive folders).
   std::string workbookNote;
@@ -292,6 +301,7 @@ class ScriptedPlatform {
  private:
   ScriptedPlatform(std::filesystem::path drivesRoot, bool ownsRoot);
   bool ownsRoot_ = false;
+  std::optional<TemporaryPath> temporaryRoot_;  // a run stopped meanwhile removes the folder
   Services previous_;
   std::filesystem::path previousProgramFolder_;
 };

@@ -8,6 +8,7 @@
 // spreadsheet step out silently).
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,8 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "platform/writer_turn.h"
 
 namespace dravik::platform {
 
@@ -62,19 +65,28 @@ class Spreadsheet {
 // when the whole is longer.
 std::string SheetTitle(std::string_view command, const std::tm& when);
 
+// How the writers of one workbook take turns (platform/writer_turn.h): how
+// long one waits for its turn, and whether a spreadsheet program holding
+// the workbook open counts as a writer (not where this program opens the
+// workbook in one itself).  A writer that waits in vain writes nothing.
+struct WorkbookTurns {
+  std::chrono::milliseconds wait = kWriterWait;
+  bool otherPrograms = true;
+};
+
 // Writes the cells into a workbook of one sheet (named title, "Sheet1" when
 // empty), replacing the file in one step.  Text cells are written as text,
 // numbers as numbers.
 bool WriteXlsx(const std::filesystem::path& file, const Cells& cells, std::string* error = nullptr,
-               const std::string& title = {});
+               const std::string& title = {}, const WorkbookTurns& turns = {});
 
 // Adds a sheet with the cells to the workbook file, keeping everything
 // already in it; the sheet's name is title, made unique among the
-// workbook's sheets with " (2)", " (3)", ...  A file that does not exist
-// yet is made a new workbook of that sheet.  A file that is no workbook
-// this program can add to is left as it was (false, error says why); so is
-// the file when writing fails.
+// workbook's sheets with " (2)", " (3)", ... (written gets the name it
+// took).  A file that does not exist yet is made a new workbook of that
+// sheet.  A file that is no workbook this program can add to is left as
+// it was (false, error says why); so is the file when writing fails.
 bool AddXlsxSheet(const std::filesystem::path& file, const std::string& title, const Cells& cells,
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, std::string* written = nullptr, const WorkbookTurns& turns = {});
 
 }  // namespace dravik::platform

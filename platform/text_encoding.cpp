@@ -192,8 +192,11 @@ std::string EncodeGbk(std::string_view utf8) {
 }
 
 std::string DecodeGbk(std::string_view bytes) {
+  // Room for the worst (every byte junk, three bytes of U+FFFD each) taken
+  // once: memory is given as the text is written, and the text never moves
+  // while it grows, so that a line costs its bytes and its text, no more.
   std::string out;
-  out.reserve(bytes.size() * 3 / 2);
+  out.reserve(bytes.size() * 3);
   std::size_t i = 0;
   while (i < bytes.size()) {
     i += FromCp936().Convert(bytes.substr(i), out);

@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <utility>
 
+#include "platform/run_stop.h"
 #include "platform/text_encoding.h"
 
 namespace dravik::platform {
@@ -169,14 +173,55 @@ std::optional<std::vector<std::string>> ReadTextLines(const fs::path& file, std:
 
 namespace {
 
+std::mutex& ListenerMutex() {
+  static std::mutex m;
+  return m;
+}
+WriteFailureListener& Listener() {
+  static WriteFailureListener listener;
+  return listener;
+}
+
+}  // namespace
+
+WriteFailureListener ListenForWriteFailures(WriteFailureListener listener) {
+  std::lock_guard lock(ListenerMutex());
+  return std::exchange(Listener(), std::move(listener));
+}
+
+void NoteWriteFailure(const fs::path& file, const std::string& why) {
+  WriteFailureListener listener;
+  {
+    std::lock_guard lock(ListenerMutex());
+    listener = Listener();
+  }
+  if (listener) listener(file, why);
+}
+
+namespace {
+
 bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string* error, std::optional<mode_t> forced) {
   const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
   auto fail = [&](const std::string& what) {
     if (error) *error = "无法写入文件 " + file.string() + "：" + what;
+    NoteWriteFailure(file, "无法写入文件 " + file.string() + "：" + what);
     return false;
   };
+  // The temporary file is named before it is made, so that a run stopped
+  // meanwhile removes it (TemporaryPath): ".NAME.tmpPID-N", N counting on
+  // past names another writer holds.
+  static std::atomic<unsigned> counter{0};
+  std::string tmpl;
+  std::optional<TemporaryPath> temporary;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    tmpl =
+        (dir / ("." + file.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+            .string();
+    temporary.emplace(tmpl);
+    fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return fail(SystemErrorText(errno));
   const char* p = bytes.data();
   std::size_t left = bytes.size();

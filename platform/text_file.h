@@ -55,6 +55,14 @@ bool WritePrivateFileAtomically(const std::filesystem::path& file, std::string_v
 bool WriteTextLines(const std::filesystem::path& file, const std::vector<std::string>& lines,
                     std::string* error = nullptr);
 
+// Every file the program could not write (the writers here, the drawing
+// writer) is told, besides to the writer's caller, to the one listener:
+// the headless runner fails the step that wrote it, whatever the command
+// made of the failure.  Returns the listener it replaces.
+using WriteFailureListener = std::function<void(const std::filesystem::path& file, const std::string& why)>;
+WriteFailureListener ListenForWriteFailures(WriteFailureListener listener);
+void NoteWriteFailure(const std::filesystem::path& file, const std::string& why);
+
 // A text file opened for output (or for appending) and written piece by
 // piece, as the commands print into their report file; nothing reaches the
 // disk until Close, which replaces the file in one step.

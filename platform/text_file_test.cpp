@@ -1,6 +1,9 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -193,6 +196,31 @@ TEST(TextFiles, WriterPrintsPiecesAndAppends) {
   more.Line("2");
   ASSERT_TRUE(more.Close());
   EXPECT_EQ(ReadTextLines(file), (Lines{"砼，end", "2"}));
+}
+
+// A line of 60 MB whose bytes are neither UTF-8 nor GBK, read one line at
+// a time in a process of its own, costs at most four times the line: its
+// bytes and its text (three bytes of U+FFFD for each), never a copy beside
+// them while the text grows.
+TEST(TextFiles, ALongLineOfJunkCostsAFewTimesItsSize) {
+  testsupport::TempDir dir;
+  constexpr std::size_t kLine = std::size_t{60} << 20;
+  testsupport::WriteBytes(dir / "junk.txt", std::string(kLine, '\xff') + "\r\n");
+  auto peakKb = [&](bool read) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::size_t size = 0;
+      if (read) ForEachTextLine(dir / "junk.txt", [&](const std::string& line) { return size += line.size(), true; });
+      ::_exit(read && size != 3 * kLine ? 2 : 0);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return usage.ru_maxrss;
+  };
+  const long before = peakKb(false);
+  EXPECT_LE(peakKb(true) - before, 4 * long(kLine >> 10) + 8 * 1024);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
+#include "platform/writer_turn.h"
 
 namespace dravik::platform {
 
@@ -387,13 +388,17 @@ bool WriteNew(const fs::path& file, const std::vector<ZipEntry>& entries, std::s
 
 }  // namespace
 
-bool WriteXlsx(const fs::path& file, const Cells& cells, std::string* error, const std::string& title) {
-  return WriteNew(file, NewWorkbook(title.empty() ? "Sheet1" : title, cells), error);
-}
+namespace {
 
-bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& cells, std::string* error) {
+// The sheet added while this writer has its turn at the workbook.
+bool AddSheetInTurn(const fs::path& file, const std::string& title, const Cells& cells, std::string* error,
+                    std::string* written) {
   std::error_code ec;
-  if (!fs::exists(file, ec)) return WriteXlsx(file, cells, error, title);
+  if (!fs::exists(file, ec)) {
+    const std::string name = title.empty() ? "Sheet1" : title;
+    if (written) *written = name;
+    return WriteNew(file, NewWorkbook(name, cells), error);
+  }
   auto refuse = [&](const std::string& why) {
     if (error) *error = "无法在表格文件 " + file.string() + " 中添加工作表：" + why;
     return false;
@@ -470,7 +475,30 @@ bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& c
   entries->push_back(std::move(sheet));
 
   if (!WriteFileAtomically(file, WriteZip(*entries), &why)) return refuse(why);
+  if (written) *written = name;
   return true;
+}
+
+}  // namespace
+
+bool WriteXlsx(const fs::path& file, const Cells& cells, std::string* error, const std::string& title,
+               const WorkbookTurns& turns) {
+  const WriterTurn turn(file, turns.wait, turns.otherPrograms);
+  if (!turn.taken()) {
+    if (error) *error = "无法写入表格文件 " + file.string() + "：" + turn.why();
+    return false;
+  }
+  return WriteNew(file, NewWorkbook(title.empty() ? "Sheet1" : title, cells), error);
+}
+
+bool AddXlsxSheet(const fs::path& file, const std::string& title, const Cells& cells, std::string* error,
+                  std::string* written, const WorkbookTurns& turns) {
+  const WriterTurn turn(file, turns.wait, turns.otherPrograms);
+  if (!turn.taken()) {
+    if (error) *error = "无法在表格文件 " + file.string() + " 中添加工作表：" + turn.why();
+    return false;
+  }
+  return AddSheetInTurn(file, title, cells, error, written);
 }
 
 namespace {
@@ -485,7 +513,11 @@ class XlsxSheet : public Worksheet {
   int ActiveColumn() const override { return 1; }
   void SetCell(int row, int column, CellValue value) override { cells_[{row, column}] = std::move(value); }
   bool Finish(std::string* error) override {
-    const bool written = title_.empty() ? WriteXlsx(file_, cells_, error) : AddXlsxSheet(file_, title_, cells_, error);
+    // The workbook this program opens in the spreadsheet program after
+    // each sheet is marked open by it: not a writer to wait for.
+    const WorkbookTurns turns{kWriterWait, false};
+    const bool written = title_.empty() ? WriteXlsx(file_, cells_, error, {}, turns)
+                                        : AddXlsxSheet(file_, title_, cells_, error, nullptr, turns);
     if (!written) return false;
     if (launcher_) launcher_->OpenDocument(file_);
     return true;

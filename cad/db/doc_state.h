@@ -36,6 +36,8 @@ struct UndoStep {
 // Everything a document's objects share; entities and sets hold it weakly,
 // so that they fail once the document is closed.
 struct DocState {
+  // A closed drawing's memory goes back to the system with it.
+  ~DocState();
   std::unique_ptr<Drawing> drawing;
   std::weak_ptr<CadSession> session;
   // The same session, looked at while `session` has not expired: every

@@ -15,6 +15,7 @@
 
 #include "cad/dxf/audit.h"
 #include "cad/dxf/dxf_loader.h"
+#include "platform/large_pages.h"
 #include "platform/text_file.h"
 
 namespace dravik::cad {
@@ -120,6 +121,8 @@ class MappedFile {
 std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt, LoadReport* report) {
   MappedFile file(path);
   checkKind(file.text());
+  // the heap's room on large pages, as large as this drawing calls for
+  platform::KeepHeapOnLargePages(platform::HeapRoomForDrawing(file.text().size()));
   DrawingLoader loader(file.text(), opt, report);
   loader.release = [&file](std::size_t offset) { file.release(offset); };
   loader.releasePart = [&file](std::size_t from, std::size_t upTo, std::size_t partEnd) {

@@ -27,6 +27,7 @@
 #include "cad/dxf/dxf_tags.h"
 #include "cad/dxf/entity_bodies.h"
 #include "cad/dxf/subclass_table.h"
+#include "platform/run_stop.h"
 #include "platform/text_file.h"
 
 namespace dravik::cad {
@@ -673,9 +674,7 @@ void clearStaleTemporaries(const std::filesystem::path& dir, const std::string& 
   }
 }
 
-}  // namespace
-
-void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions& opt) {
+void writeDxfFileOnce(const Drawing& d, const std::string& path, const WriteOptions& opt) {
   namespace fs = std::filesystem;
   const fs::path target = saveTarget(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -695,6 +694,7 @@ void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions&
   clearStaleTemporaries(dir, target.filename().string());
 
   const std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
+  const platform::TemporaryPath temporary(tmp);  // a run stopped while it writes removes it
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? 0600 : mode);
   if (fd < 0) throw DxfFileError("无法写入 " + shown + ": " + platform::SystemErrorText(errno));
   // From here on every failure removes the temporary file.
@@ -740,6 +740,17 @@ void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions&
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
+  }
+}
+
+}  // namespace
+
+void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions& opt) {
+  try {
+    writeDxfFileOnce(d, path, opt);
+  } catch (const DxfFileError& e) {
+    platform::NoteWriteFailure(path, e.what());  // told also where the caller makes light of it
+    throw;
   }
 }
 

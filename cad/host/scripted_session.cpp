@@ -3,9 +3,9 @@
 #include "platform/scripted.h"
 #include "platform/text_encoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <sstream>
 
 namespace dravik::cad {
 namespace {
@@ -17,10 +17,15 @@ std::string Trim(std::string_view s) {
   return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
 }
 
-std::vector<std::string> Words(const std::string& s) {
-  std::istringstream in(s);
+// The blank-separated words of a line (blanks: spaces, tabs, line ends).
+std::vector<std::string> Words(std::string_view s) {
   std::vector<std::string> w;
-  for (std::string x; in >> x;) w.push_back(x);
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  for (std::size_t at = s.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+    const std::size_t end = std::min(s.find_first_of(kBlanks, at), s.size());
+    w.emplace_back(s.substr(at, end - at));
+    at = s.find_first_not_of(kBlanks, end);
+  }
   return w;
 }
 

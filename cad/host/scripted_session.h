@@ -34,7 +34,7 @@ struct SessionStep {
 
   // The answers of a Command, Drop, Set or Type step, taken by whatever asks
   // while it runs.
-  std::vector<Answer> cadAnswers;                        // command line prompts and picks
+  AnswerList cadAnswers;                                 // command line prompts and picks
   std::vector<std::string> boxAnswers;                   // "ok", "cancel", "yes", "no"
   std::vector<std::optional<std::string>> inputAnswers;  // nullopt: cancelled
   std::vector<std::vector<std::string>> openAnswers;     // empty: cancelled

@@ -47,6 +47,33 @@ struct Answer {
   static Answer HandleSel(std::vector<std::string> h) { return {Kind::Handles, {}, {}, {}, std::move(h)}; }
 };
 
+// Answers in order, kept about as small as the session lines that give
+// them (a kind's byte and what the answer holds): a session of millions of
+// short answers ("esc") costs a few bytes each, not an Answer each.  Read
+// one after the other (Next) or, for tests, by index.
+class AnswerList {
+ public:
+  void push_back(const Answer& a);
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // The i-th answer, read from the first (a test's look; Next reads on).
+  Answer operator[](std::size_t i) const;
+  Answer at(std::size_t i) const;
+  void clear();
+  // The answers not read yet, and the next one.
+  std::size_t Unread() const { return count_ - read_; }
+  Answer Next();
+  // The unread answers of another list after these.
+  void append(const AnswerList& other);
+
+ private:
+  Answer Decode(std::size_t& at) const;
+  std::string bytes_;
+  std::size_t count_ = 0;
+  std::size_t read_ = 0;    // answers read by Next
+  std::size_t readAt_ = 0;  // where the next one starts
+};
+
 class InputSource {
  public:
   virtual ~InputSource() = default;
@@ -60,11 +87,18 @@ class InputSource {
 // away would leave a prompt cancelled, and notes it in the transcript.
 class ScriptedUser : public InputSource {
  public:
-  void Queue(Answer a) { answers_.push_back(std::move(a)); }
+  void Queue(const Answer& a) { answers_.push_back(a); }
   void Queue(std::initializer_list<Answer> as) {
     for (auto& a : as) answers_.push_back(a);
   }
-  std::size_t Pending() const { return answers_.size(); }
+  // A whole list of answers, taken after those queued before.
+  void Queue(AnswerList&& as) {
+    if (answers_.empty())
+      answers_ = std::move(as);
+    else
+      answers_.append(as);
+  }
+  std::size_t Pending() const { return answers_.Unread(); }
   // Drops the answers no prompt took.
   void DropPending() { answers_.clear(); }
 
@@ -87,7 +121,7 @@ class ScriptedUser : public InputSource {
 
  private:
   void Note(const std::string& line);
-  std::deque<Answer> answers_;
+  AnswerList answers_;
   std::deque<std::string> transcript_;
 };
 

@@ -1,0 +1,223 @@
+// A night of batch runs: the program itself, several at once or stopped
+// half-way, as GNU parallel or make run it; what they leave is read back by
+// independent readers (openpyxl).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/runner.h"
+#include "app/runner_testutil.h"
+#include "testsupport/files.h"
+
+namespace dravik::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::RunnerTest;
+
+// Starts the program with its standard output and error into files and the
+// environment given ("NAME=VALUE"); returns its process id.
+pid_t Start(const std::vector<std::string>& args, const fs::path& out, const fs::path& err,
+            const std::vector<std::string>& environment = {}) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(o, STDOUT_FILENO);
+    ::dup2(e, STDERR_FILENO);
+    for (const auto& v : environment) ::putenv(const_cast<char*>(v.c_str()));
+    std::vector<char*> argv{const_cast<char*>(DRAVIK_PROGRAM)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(DRAVIK_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits until the file holds the text (at most a minute).
+bool WaitForText(const fs::path& file, const std::string& text) {
+  for (int i = 0; i < 6000; ++i) {
+    if (testsupport::ReadBytes(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class RunnerBatchTest : public RunnerTest {
+ protected:
+  // A report into D:\watch.txt and a sheet added to the workbook.
+  std::string CheckPointSession(std::string* drawing) { return testing::CheckPointSession(dir, drawing); }
+};
+
+// Eight runs add a sheet to one workbook at the same moment (the same
+// second, so the same name): every sheet is there, and each transcript
+// names the sheet its run wrote.
+TEST_F(RunnerBatchTest, RunsAtOnceKeepEverySheetOfTheirWorkbook) {
+  std::string drawing;
+  const std::string session = Write("s.txt", CheckPointSession(&drawing));
+  const fs::path workbook = dir / "面积.xlsx";
+  constexpr int kRuns = 8;
+  std::vector<pid_t> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string n = std::to_string(i);
+    runs.push_back(Start({"--run", session, "--drawing", drawing, "--drives", (dir / ("drives" + n)).string(),
+                          "--workbook", workbook.string()},
+                         dir / ("out" + n), dir / ("err" + n), {"SOURCE_DATE_EPOCH=1797090800", "TZ=UTC"}));
+  }
+  std::set<std::string> told;
+  for (int i = 0; i < kRuns; ++i) {
+    int status = 0;
+    ::waitpid(runs[i], &status, 0);
+    const std::string out = testsupport::ReadBytes(dir / ("out" + std::to_string(i)));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << testsupport::ReadBytes(dir / "err0");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("\\[Spreadsheet\\] new sheet ([^\\n]+)\\n"))) << out;
+    told.insert(m[1]);
+  }
+  EXPECT_EQ(told.size(), std::size_t{kRuns});
+  const std::string book = testsupport::ReadWorkbook(workbook);
+  std::set<std::string> sheets;
+  const std::regex sheet("\\[([^\\n]+)\\]\\n");
+  for (std::sregex_iterator it(book.begin(), book.end(), sheet), end; it != end; ++it) sheets.insert((*it)[1]);
+  EXPECT_EQ(sheets, told) << book;
+  EXPECT_TRUE(told.count("平面统计 12-12 15.53.20 (8)")) << book;
+}
+
+// Stopped by a signal in a step (waiting for a file that is a FIFO), a run
+// whose transcript goes to a file has written every line before it whole,
+// writes the step it was in last, and ends as killed by that signal.
+// Stopped while it opens its drawing, it removes its temporary drive
+// folder.
+TEST_F(RunnerBatchTest, ASignalStopsTheRunAndLeavesNothingBehind) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string name = signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
+    const fs::path drives = dir / ("drives" + name);
+    fs::create_directories(drives / "D");
+    ASSERT_EQ(::mkfifo((drives / "D" / "a.png").c_str(), 0600), 0);
+    const std::string session = Write("s.txt", "command FCK_STSZ_tucheng\nesc\ndrop D:\\a.png\n");
+    const fs::path outFile = dir / ("out" + name), errFile = dir / ("err" + name);
+    const pid_t run = Start({"--run", session, "--drives", drives.string()}, outFile, errFile);
+    ASSERT_TRUE(WaitForText(outFile, "== drop D:\\a.png\n")) << testsupport::ReadBytes(outFile);
+    ::kill(run, signal);
+    int status = 0;
+    ::waitpid(run, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << name << " " << status;
+    const std::string out = testsupport::ReadBytes(outFile);
+    EXPECT_TRUE(out.starts_with("== FCK_STSZ_tucheng\n? 选择图层: -> esc\n")) << out;
+    EXPECT_TRUE(out.ends_with("== drop D:\\a.png\n(运行因 " + name + " 中止: 第 3 行 拖放；临时文件已删除)\n")) << out;
+    EXPECT_NE(testsupport::ReadBytes(errFile).find("运行因 " + name + " 中止: 第 3 行 拖放"), std::string::npos);
+  }
+  // The drawing a FIFO: the run waits in opening it, its drive folders made.
+  const fs::path tmp = dir / "tmp";
+  fs::create_directories(tmp);
+  const fs::path fifo = dir / "sheet.dxf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t run = Start({"--run", Write("s.txt", "command FCK_STSZ_tucheng\n"), "--drawing", fifo.string()},
+                          dir / "out", dir / "err", {"TMPDIR=" + tmp.string()});
+  // the drive folders: "dravik-test-XXXXXX" (the window system may keep
+  // a folder of its own there too)
+  auto driveFolders = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(tmp)) n += e.path().filename().string().starts_with("dravik-test-");
+    return n;
+  };
+  bool made = false;
+  for (int i = 0; i < 6000 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    made = driveFolders() == 1;
+  ASSERT_TRUE(made) << "the temporary drive folders";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(run, SIGTERM);
+  int status = 0;
+  ::waitpid(run, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(driveFolders(), 0);
+  EXPECT_EQ(testsupport::ReadBytes(dir / "out"),
+            "(运行因 SIGTERM 中止: 打开图形 " + fifo.string() + "；临时文件已删除)\n");
+}
+
+// Bytes of a bad file never reach the terminal as they are: a drawing
+// whose text sets the terminal's title and colours is quoted with its
+// control characters escaped, in the transcript and on standard error;
+// a damaged drawing's repairs are on standard error too.
+TEST_F(RunnerBatchTest, ControlCharactersOfAFileAreShownEscaped) {
+  const std::string escape = "\x1b]0;TITLE\x07\x1b[31m";
+  const std::string bad = Write("bad.dxf", escape + "\n");
+  EXPECT_EQ(Run("", {.drawing = bad}), kRunFailed);
+  const std::string refused = Err();
+  for (char c : refused) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << refused;
+  EXPECT_NE(refused.find("\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << refused;
+  const std::string damaged = Write("damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n256" + escape +
+                                                       "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n");
+  EXPECT_EQ(Run("", {.drawing = damaged}), kRunDone) << Err();
+  for (const std::string& said : {Out(), Err()}) {
+    for (char c : said) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << said;
+  }
+  EXPECT_NE(Err().find("\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("已按修复方式打开"), std::string::npos) << Err();
+  EXPECT_NE(Out().find("256\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << Out();
+}
+
+// A file a step cannot write fails the run, named on standard error: the
+// report "d:\watch.txt" where a folder stands in its place, though the
+// command only told of it in its box.  A failure outweighs a question left
+// without an answer (1, not 3), whichever comes first.
+TEST_F(RunnerBatchTest, AFileAStepCannotWriteFailsTheRun) {
+  std::string drawing;
+  const std::string session = CheckPointSession(&drawing);
+  const fs::path drives = dir / "drives";
+  fs::create_directories(drives / "D" / "watch.txt");
+  EXPECT_EQ(Run(session, {.drawing = drawing, .drives = drives.string()}), kRunFailed) << Out();
+  EXPECT_NE(Out().find("无法写入报告文件:d:\\watch.txt"), std::string::npos) << Out();
+  EXPECT_NE(Err().find("第 1 行: 命令 FCK_STSZ_tongjipinmian 文件未写入: 无法写入文件 " +
+                       (drives / "D" / "watch.txt").string()),
+            std::string::npos)
+      << Err();
+
+  const std::string unanswered = "command FCK_STSZ_tucheng\n";
+  const std::string failing = "set HDcal.Text8 117\n";  // a box disabled until the zone change is chosen
+  for (const std::string& s : {unanswered + failing, failing + unanswered}) {
+    EXPECT_EQ(Run(s), kRunFailed) << s << Out();
+    EXPECT_NE(Out().find("(没有回答而取消的询问 1 处:)"), std::string::npos) << Out();
+  }
+  fs::create_directories(dir / "taken.dxf");
+  EXPECT_EQ(Run(unanswered, {.save = (dir / "taken.dxf").string()}), kRunFailed) << Out();
+  EXPECT_NE(Err().find("保存失败"), std::string::npos) << Err();
+}
+
+// A session under the 16 MB cap made of four million short answers runs in
+// a few times its size, never dying for memory: each answer costs near its
+// text.
+TEST(RunnerBatchMemory, FourMillionShortAnswersCostNearTheirText) {
+  testsupport::TempDir dir("dravik_runner_memory");
+  auto peakKb = [&](const std::string& text) {
+    testsupport::WriteBytes(dir / "s.txt", text);
+    const pid_t run = Start({"--run", (dir / "s.txt").string()}, dir / "out", dir / "err");
+    int status = 0;
+    rusage usage{};
+    ::wait4(run, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testsupport::ReadBytes(dir / "err");
+    return usage.ru_maxrss;
+  };
+  std::string escs = "command FCK_STSZ_tucheng\n";
+  for (int i = 0; i < 4'000'000; ++i) escs += "esc\n";
+  ASSERT_LT(escs.size(), kMaxSessionBytes);
+  const long base = peakKb("command FCK_STSZ_tucheng\nesc\n");
+  const long many = peakKb(escs);
+  EXPECT_LE(many - base, 4 * long(escs.size() >> 10)) << "KB above a session of one answer";
+  EXPECT_NE(testsupport::ReadBytes(dir / "out").find("(剩余 3999999 个未用的回答)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dravik::app
