@@ -117,9 +117,12 @@ std::string geometry(const Entity& e) {
       auto& i = static_cast<const Image&>(e);
       return pt(i.insertion) + " u=" + pt(i.uVector) + " v=" + pt(i.vVector) + " size=" + pt2(i.size);
     }
-    default:
-      return "";
+    case EntityType::Region:
+    case EntityType::Attrib:
+    case EntityType::Other:
+      break;
   }
+  return "";
 }
 
 }  // namespace

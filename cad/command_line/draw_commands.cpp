@@ -111,9 +111,21 @@ std::optional<HatchPath> PathOf(const Entity& e) {
       path.bulges = {1, 1};
       return path;
     }
-    default:
-      return std::nullopt;
+    case EntityType::Line:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Attrib:
+    case EntityType::Other:
+      break;
   }
+  return std::nullopt;
 }
 
 void HatchCommand(CommandContext& c) {

@@ -57,7 +57,10 @@ void SetElevation(Entity& e, double z) {
     case EntityType::Hatch:
       static_cast<Hatch&>(e).elevation = z;
       break;
-    default:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Other:
       break;
   }
 }

@@ -225,7 +225,12 @@ ValuePtr EntityList(const Entity& e, Handle h) {
       items.push_back(Pair(70, MakeInt(p.flags)));
       break;
     }
-    default:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Other:
       break;
   }
   return MakeList(items);

@@ -66,9 +66,20 @@ std::optional<Chain> ChainOf(Entity& e) {
       if (ch.pts.size() < 2) return std::nullopt;
       return ch;
     }
-    default:
-      return std::nullopt;
+    case EntityType::Circle:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Attrib:
+    case EntityType::Other:
+      break;
   }
+  return std::nullopt;
 }
 
 void Reverse(Chain& ch) {

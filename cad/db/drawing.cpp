@@ -175,7 +175,16 @@ void Drawing::discard(const std::vector<Entity*>& erased) {
       case EntityType::LwPolyline:
       case EntityType::Region:
         break;
-      default:
+      case EntityType::Polyline:
+      case EntityType::Text:
+      case EntityType::Point:
+      case EntityType::Insert:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Image:
+      case EntityType::Wipeout:
+      case EntityType::Attrib:
+      case EntityType::Other:
         continue;
     }
     // Its entry in the erase log lies near the end: it went in this command.

@@ -387,7 +387,15 @@ void Drawing::carryReferences(const std::vector<Moved>& moved) {
         for (auto& f : r.followers) self(*f, self);
         break;
       }
-      default:
+      case EntityType::Line:
+      case EntityType::LwPolyline:
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Text:
+      case EntityType::Point:
+      case EntityType::Solid:
+      case EntityType::Region:
+      case EntityType::Attrib:
         break;
     }
   };

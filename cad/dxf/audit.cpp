@@ -25,7 +25,7 @@ class Auditor {
 
   void entity(Entity& e) {
     if (!e.layer.empty() && !knownLayer(e.layer)) {
-      fixed(110, e, "图层“" + e.layer.str() + "”未定义，已创建");
+      fixed(AuditCode::LayerMissing, e, "图层“" + e.layer.str() + "”未定义，已创建");
       if (fix_) d_.addLayer(e.layer);
     }
     entityRest(e);
@@ -46,10 +46,12 @@ class Auditor {
     for (std::size_t i = to; i < n; ++i) entity(list[i]);
   }
 
-  void fixed(int code, const Entity& e, const std::string& what) {
-    (fix_ ? r_.fixed : r_.unfixed).push_back({code, label(e) + what});
+  void fixed(AuditCode code, const Entity& e, const std::string& what) {
+    (fix_ ? r_.fixed : r_.unfixed).push_back({number(code), label(e) + what});
   }
-  void unfixed(int code, const Entity& e, const std::string& what) { r_.unfixed.push_back({code, label(e) + what}); }
+  void unfixed(AuditCode code, const Entity& e, const std::string& what) {
+    r_.unfixed.push_back({number(code), label(e) + what});
+  }
   static std::string label(const Entity& e) { return std::string(e.dxfType()) + " " + handleToHex(e.handle) + ": "; }
   // A layer's colour is 1 to 255 (its sign, on reading, said whether the
   // layer is off); anything else would be written back as it was read.
@@ -57,7 +59,8 @@ class Auditor {
     for (auto& l : d_.layers()) {
       if (l->color >= 1 && l->color <= 255) continue;
       (fix_ ? r_.fixed : r_.unfixed)
-          .push_back({202, "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
+          .push_back({number(AuditCode::ColorOutOfRange),
+                      "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
       if (fix_) l->color = 7;
     }
   }
@@ -65,28 +68,29 @@ class Auditor {
 
   void entityRest(Entity& e) {
     if (!e.linetype.sameNoCase("ByLayer") && !e.linetype.sameNoCase("ByBlock") && !d_.linetypes().find(e.linetype)) {
-      fixed(111, e, "线型“" + e.linetype.str() + "”未定义，已创建");
+      fixed(AuditCode::LinetypeMissing, e, "线型“" + e.linetype.str() + "”未定义，已创建");
       if (fix_) d_.addLinetype(e.linetype).description = e.linetype.str();
     }
     if (e.color < 0 || e.color > 257) {
-      fixed(201, e, "颜色 " + std::to_string(e.color) + " 超出范围，改为随层");
+      fixed(AuditCode::ColorOutOfRange, e, "颜色 " + std::to_string(e.color) + " 超出范围，改为随层");
       if (fix_) e.color = kColorByLayer;
     }
     if (e.lineweight < -3 || e.lineweight > 211) {
-      fixed(202, e, "线宽 " + std::to_string(e.lineweight) + " 无效，改为随层");
+      fixed(AuditCode::LineweightInvalid, e, "线宽 " + std::to_string(e.lineweight) + " 无效，改为随层");
       if (fix_) e.lineweight = kLineweightByLayer;
     }
     if (fix_) {
-      for (const std::string& why : e.xdata.repair()) fixed(204, e, "扩展数据" + why + "，已改为可存的形式");
+      for (const std::string& why : e.xdata.repair())
+        fixed(AuditCode::XDataUnfit, e, "扩展数据" + why + "，已改为可存的形式");
     } else if (!e.xdata.sound()) {
       for (const XItemView& it : e.xdata)
-        if (std::string why = xItemFault(it); !why.empty()) fixed(204, e, "扩展数据" + why);
+        if (std::string why = xItemFault(it); !why.empty()) fixed(AuditCode::XDataUnfit, e, "扩展数据" + why);
       for (const XData::Record& rec : e.xdata.records())
-        if (!bracesBalanced(rec)) fixed(204, e, "扩展数据" + bracesFault(rec));
+        if (!bracesBalanced(rec)) fixed(AuditCode::XDataUnfit, e, "扩展数据" + bracesFault(rec));
     }
     for (const XItemView& it : e.xdata) {
       if (it.code != 1001 || knownApp(it.text())) continue;
-      fixed(203, e, "扩展数据的应用“" + std::string(it.text()) + "”未注册，已注册");
+      fixed(AuditCode::AppNotRegistered, e, "扩展数据的应用“" + std::string(it.text()) + "”未注册，已注册");
       if (fix_) d_.registerApp(it.text());
     }
     switch (e.type()) {
@@ -94,49 +98,56 @@ class Auditor {
       case EntityType::Attrib: {
         auto& t = static_cast<Text&>(e);
         if (!d_.textStyles().find(t.style)) {
-          fixed(112, e, "文字样式“" + t.style.str() + "”未定义，已创建");
+          fixed(AuditCode::TextStyleMissing, e, "文字样式“" + t.style.str() + "”未定义，已创建");
           if (fix_) d_.addTextStyle(t.style);
         }
-        if (!(t.height > 0)) unfixed(212, e, "文字高度不是正数");
-        if (!finite(t.insertion) || !finite(t.alignPoint)) unfixed(211, e, "坐标不是有限的数值");
+        if (!(t.height > 0)) unfixed(AuditCode::TextHeightNotPositive, e, "文字高度不是正数");
+        if (!finite(t.insertion) || !finite(t.alignPoint))
+          unfixed(AuditCode::CoordinateNotFinite, e, "坐标不是有限的数值");
         break;
       }
       case EntityType::Insert: {
         auto& ins = static_cast<Insert&>(e);
-        if (!d_.blocks().find(ins.blockName)) unfixed(113, e, "块“" + ins.blockName.str() + "”未定义");
+        if (!d_.blocks().find(ins.blockName))
+          unfixed(AuditCode::BlockMissing, e, "块“" + ins.blockName.str() + "”未定义");
         for (auto& a : ins.attribs) entity(*a);
         break;
       }
       case EntityType::Image: {
         auto& img = static_cast<Image&>(e);
-        if (!d_.imageDef(img.imageDef)) unfixed(114, e, "缺少图像定义");
+        if (!d_.imageDef(img.imageDef)) unfixed(AuditCode::ImageDefMissing, e, "缺少图像定义");
         break;
       }
       case EntityType::Circle:
-        if (!(static_cast<Circle&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
+        if (!(static_cast<Circle&>(e).radius > 0)) unfixed(AuditCode::RadiusNotPositive, e, "半径不是正数");
         break;
       case EntityType::Arc:
-        if (!(static_cast<Arc&>(e).radius > 0)) unfixed(213, e, "半径不是正数");
+        if (!(static_cast<Arc&>(e).radius > 0)) unfixed(AuditCode::RadiusNotPositive, e, "半径不是正数");
         break;
       case EntityType::LwPolyline: {
         auto& p = static_cast<LwPolyline&>(e);
-        if (p.size() < 2) unfixed(214, e, "顶点少于两个");
+        if (p.size() < 2) unfixed(AuditCode::TooFewVertices, e, "顶点少于两个");
         for (const Point2& q : p.points)
           if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
-            unfixed(211, e, "坐标不是有限的数值");
+            unfixed(AuditCode::CoordinateNotFinite, e, "坐标不是有限的数值");
             break;
           }
         break;
       }
       case EntityType::Polyline:
-        if (static_cast<Polyline&>(e).vertices.size() < 2) unfixed(214, e, "顶点少于两个");
+        if (static_cast<Polyline&>(e).vertices.size() < 2) unfixed(AuditCode::TooFewVertices, e, "顶点少于两个");
         break;
       case EntityType::Line: {
         auto& l = static_cast<Line&>(e);
-        if (!finite(l.start) || !finite(l.end)) unfixed(211, e, "坐标不是有限的数值");
+        if (!finite(l.start) || !finite(l.end)) unfixed(AuditCode::CoordinateNotFinite, e, "坐标不是有限的数值");
         break;
       }
-      default:
+      case EntityType::Point:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Wipeout:
+      case EntityType::Region:
+      case EntityType::Other:
         break;
     }
   }
@@ -150,7 +161,8 @@ class Auditor {
       if (kept.size() == before) continue;
       (fix_ ? r_.fixed : r_.unfixed)
           .push_back(
-              {115, "编组 " + g->name.str() + ": " + std::to_string(before - kept.size()) + " 个成员不是图元，已移出"});
+              {number(AuditCode::GroupMemberNotEntity),
+               "编组 " + g->name.str() + ": " + std::to_string(before - kept.size()) + " 个成员不是图元，已移出"});
       if (fix_) g->entities = std::move(kept);
     }
   }
@@ -188,7 +200,8 @@ class Auditor {
         if (st == kOpen) {
           if (std::find(reported.begin(), reported.end(), t) == reported.end()) {
             reported.push_back(t);
-            r_.unfixed.push_back({116, "块“" + t->name.str() + "”引用了自身，其引用显示为空"});
+            r_.unfixed.push_back(
+                {number(AuditCode::BlockReferencesItself), "块“" + t->name.str() + "”引用了自身，其引用显示为空"});
           }
         } else if (st == kNew) {
           st = kOpen;

@@ -192,6 +192,11 @@ TEST(Recovering, BadColoursBecomeValidOnes) {
       EXPECT_NE(told.find("随层"), std::string::npos) << c.value << ": " << told;
     }
     if (!c.recovered && c.layer == 7) EXPECT_NE(told.find("LAYER L1: 颜色"), std::string::npos) << told;
+    // the audit reports a layer's colour out of range as a colour, as an entity's
+    for (const AuditIssue& i : report.fixed)
+      if (i.message.find("超出范围") != std::string::npos) {
+        EXPECT_EQ(i.code, number(AuditCode::ColorOutOfRange)) << c.value << ": " << i.message;
+      }
     for (int pass = 0; pass < 2; ++pass) {  // as opened, then saved and opened strictly
       ASSERT_EQ(d->modelSpace().size(), 1u) << c.value;
       EXPECT_EQ(d->modelSpace()[0].color, c.entity) << c.value << " pass " << pass;

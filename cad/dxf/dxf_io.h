@@ -24,8 +24,57 @@
 
 namespace dravik::cad {
 
+/// What the reader and the audit report, numbered by area; the numbers
+/// are what users see and stay as they are.  (R): the reader's repairs.
+enum class AuditCode : int {
+  // file structure
+  BadNumber = 1,         // a number that is none (R)
+  BadText = 2,           // text that cannot be decoded (R)
+  SectionStructure = 3,  // sections, tables and blocks not closed or out of place (R)
+  SkippedLines = 4,      // lines skipped (R)
+  NewerRelease = 5,      // a release newer than those known (R)
+  UnknownTable = 6,      // a table the program does not know (R)
+  UnreadableRecord = 7,  // a table record that cannot be read (R)
+  UnreadableEntity = 8,  // an entity that cannot be read (R)
+  // undefined references
+  RecordTwice = 101,            // a table record defined twice (R)
+  BlockWithoutName = 102,       // a BLOCK or BLOCK_RECORD without a name
+  NoOwner = 103,                // a VERTEX or ATTRIB without its owner (R)
+  SeqendMissing = 104,          // a SEQEND missing
+  HandleTwice = 105,            // a handle held by two objects: the later one
+                                // renumbered, and what it owned follows it
+  LayoutUnlinked = 106,         // a layout and a block record not naming each
+                                // other: linked again, or a layout of no block
+                                // record left out
+  NamesDifferByCase = 107,      // two blocks or text styles whose names differ
+                                // only by case: the second renamed, and what
+                                // names it exactly follows it (R)
+  LayerMissing = 110,           // created (colour 7, Continuous)
+  LinetypeMissing = 111,        // created (drawn continuous), so the name stays
+  TextStyleMissing = 112,       // created (default font), so the name stays
+  BlockMissing = 113,           // of an INSERT (not fixed)
+  ImageDefMissing = 114,        // of an IMAGE (not fixed)
+  GroupMemberNotEntity = 115,   // dropped from the group
+  BlockReferencesItself = 116,  // directly or through others (not fixed;
+                                // its references are drawn as nothing)
+  // properties
+  ColorOutOfRange = 201,    // an entity's: ByLayer; a layer's: 7
+  LineweightInvalid = 202,  // ByLayer
+  AppNotRegistered = 203,   // extended data of an unregistered application: registered
+  XDataUnfit = 204,         // an extended data value its group code cannot
+                            // hold: stored in a form it can (a text as
+                            // 1000), or dropped when nothing of it can be
+  // geometry
+  HatchNotUnderstood = 210,     // HATCH data (R, not fixed)
+  CoordinateNotFinite = 211,    // (not fixed)
+  TextHeightNotPositive = 212,  // (not fixed)
+  RadiusNotPositive = 213,      // of a circle or an arc (not fixed)
+  TooFewVertices = 214,         // a polyline with fewer than two (not fixed)
+};
+constexpr int number(AuditCode c) { return static_cast<int>(c); }
+
 struct AuditIssue {
-  int code = 0;         // numbered by area, see audit.h
+  int code = 0;         // number(AuditCode)
   std::string message;  // says which object (handle) and what
 };
 

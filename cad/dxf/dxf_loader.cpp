@@ -15,7 +15,7 @@
 
 namespace dravik::cad {
 
-void DrawingLoader::fault(int code, const std::string& what, long line) {
+void DrawingLoader::fault(AuditCode code, const std::string& what, long line) {
   if (!lenient_) fail(what, line);
   ctx_.issue(code, (line > 0 ? DxfError::atLine(line) : std::string()) + what, true);
 }
@@ -44,7 +44,7 @@ bool DrawingLoader::atSectionEnd(const Tag& t) {
   if (t.code != 0) return false;
   if (t.value == "ENDSEC") return true;
   if (t.value == "SECTION" || t.value == "EOF") {
-    fault(3, std::string(t.value) + " 之前缺少 ENDSEC", t.line);
+    fault(AuditCode::SectionStructure, std::string(t.value) + " 之前缺少 ENDSEC", t.line);
     r_.pushBack(t);
     return true;
   }
@@ -59,12 +59,12 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
     if (t.code == 2 && isSectionName(t.value)) {
       // a section whose "0 SECTION" line was lost: what follows is
       // plainly that section, and is read as such
-      fault(3, "段 " + std::string(t.value) + " 之前缺少 SECTION", t.line);
+      fault(AuditCode::SectionStructure, "段 " + std::string(t.value) + " 之前缺少 SECTION", t.line);
       loadSection(t.value);
       continue;
     }
     if (t.code != 0) {
-      fault(3, "此处应为组码 0 (SECTION)，却是组码 " + std::to_string(t.code), t.line);
+      fault(AuditCode::SectionStructure, "此处应为组码 0 (SECTION)，却是组码 " + std::to_string(t.code), t.line);
       continue;
     }
     if (t.value == "EOF") {
@@ -72,20 +72,21 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
       break;
     }
     if (t.value != "SECTION") {
-      fault(3, "此处应为 SECTION，却是“" + std::string(t.value) + "”", t.line);
+      fault(AuditCode::SectionStructure, "此处应为 SECTION，却是“" + std::string(t.value) + "”", t.line);
       readChunk(chunk_);
       continue;
     }
     Tag name;
     if (!next(name) || name.code != 2) {
-      fault(3, "此处应为段名 (组码 2)", name.line ? name.line : t.line);
+      fault(AuditCode::SectionStructure, "此处应为段名 (组码 2)", name.line ? name.line : t.line);
       if (name.code == 0) r_.pushBack(name);
       continue;
     }
     loadSection(name.value);
   }
-  if (!sawEof) fault(3, "文件末尾缺少 EOF", r_.line());
-  if (r_.skippedPairs() > 0) ctx_.issue(4, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
+  if (!sawEof) fault(AuditCode::SectionStructure, "文件末尾缺少 EOF", r_.line());
+  if (r_.skippedPairs() > 0)
+    ctx_.issue(AuditCode::SkippedLines, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
   followTwins();
   reportRepairs(text_, d_->finishLoading(), ctx_);
   // references to what the file lacks are repaired as the CAD does when

@@ -24,6 +24,12 @@
 
 namespace dravik::cad {
 
+enum class RecordType : std::uint8_t;
+namespace attrs {
+template <class E>
+struct Table;
+}
+
 class DrawingLoader {
  public:
   DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report, long firstLine = 0)
@@ -47,7 +53,7 @@ class DrawingLoader {
   void readChunk(Chunk& c);
   [[noreturn]] void fail(const std::string& what, long line) { throw DxfStructureError(what, line); }
   // strict: throws; lenient: records the repair
-  void fault(int code, const std::string& what, long line);
+  void fault(AuditCode code, const std::string& what, long line);
   // Returns the type of the next (0, X) tag without consuming it, or ""
   // at the end of the text.
   std::string_view peekType(long* line = nullptr);
@@ -58,6 +64,15 @@ class DrawingLoader {
   void loadClasses();
   void loadTables();
   void loadTable(std::string_view name, long line);
+  /// Reads the record in `chunk_` into `table` (its kind's own rules for
+  /// a name that is taken or missing in `addRecord`).
+  template <class T, class E>
+  void readRecord(RecordType type, T& table, const attrs::Table<E>& attrs, long line);
+  void addRecord(SymbolTable<Layer>& t, std::unique_ptr<Layer> rec, long line);
+  void addRecord(SymbolTable<TextStyle>& t, std::unique_ptr<TextStyle> rec, long line);
+  void addRecord(BlockTable& t, std::unique_ptr<BlockDef> rec, long line);
+  template <class T>
+  void addRecord(SymbolTable<T>& t, std::unique_ptr<T> rec, long line);
   void loadBlocks();
   void loadEntities();
   bool loadEntitiesOnThreads();

@@ -62,14 +62,14 @@ std::unique_ptr<Entity> DrawingLoader::readEntity(std::string_view type, long li
   std::unique_ptr<Entity> e;
   try {
     if (typeName == "VERTEX" || typeName == "SEQEND" || typeName == "ATTRIB") {
-      fault(103, "不属于任何 POLYLINE 或 INSERT 的 " + typeName + " 已舍弃", line);
+      fault(AuditCode::NoOwner, "不属于任何 POLYLINE 或 INSERT 的 " + typeName + " 已舍弃", line);
       return nullptr;
     }
     e = buildEntity(typeName, chunk_);
     readFollowers(*e);
   } catch (const DxfError& err) {
     if (!lenient_) throw;
-    ctx_.issue(8, DxfError::atLine(line) + typeName + " 已舍弃: " + err.what(), true);
+    ctx_.issue(AuditCode::UnreadableEntity, DxfError::atLine(line) + typeName + " 已舍弃: " + err.what(), true);
     return nullptr;
   }
   return e;
@@ -89,7 +89,7 @@ void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
       continue;
     }
     if (!have) {
-      fault(201, "没有应用名 (1001) 的扩展数据已舍弃", t.line);
+      fault(AuditCode::ColorOutOfRange, "没有应用名 (1001) 的扩展数据已舍弃", t.line);
       continue;
     }
     switch (xdataKind(code)) {
@@ -114,7 +114,7 @@ void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
         break;
       }
       case XKind::Invalid:
-        fault(202, "组码 " + std::to_string(code) + " 不能用于扩展数据", t.line);
+        fault(AuditCode::LineweightInvalid, "组码 " + std::to_string(code) + " 不能用于扩展数据", t.line);
         break;
     }
   }
@@ -320,7 +320,7 @@ void DrawingLoader::readFollowers(Entity& e) {
     }
     // no SEQEND: an INSERT without attributes has none
     if (isPolyline || !static_cast<Insert&>(e).attribs.empty())
-      fault(104, std::string(e.dxfType()) + " 之后缺少 SEQEND", line);
+      fault(AuditCode::SeqendMissing, std::string(e.dxfType()) + " 之后缺少 SEQEND", line);
     return;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_loader.h"
+#include "cad/dxf/record_tables.h"
 
 namespace dravik::cad {
 
@@ -25,7 +26,7 @@ void DrawingLoader::loadHeader() {
       continue;
     }
     if (t.code == 0) {
-      fault(3, "HEADER 段中不应出现“" + std::string(t.value) + "”", t.line);
+      fault(AuditCode::SectionStructure, "HEADER 段中不应出现“" + std::string(t.value) + "”", t.line);
       continue;
     }
     tags.push_back({t.code, std::string(t.value)});
@@ -39,7 +40,7 @@ void DrawingLoader::loadHeader() {
   }
   acVersion_ = acVersionNumber(ver);
   if (acVersion_ == 0) acVersion_ = 1009;
-  if (acVersion_ > 1032) ctx_.issue(5, "图形版本 " + ver + " 比 R2018 新，按 R2018 读入", false);
+  if (acVersion_ > 1032) ctx_.issue(AuditCode::NewerRelease, "图形版本 " + ver + " 比 R2018 新，按 R2018 读入", false);
   ctx_.version = acVersion_;
   ctx_.setEncoding(acVersion_, cp);
   codepage_ = cp;
@@ -71,7 +72,7 @@ namespace {
 // Splits the common part of a table record or object: handle, owner,
 // application data; calls `own` for the rest.
 template <class F>
-void forRecordTags(const std::vector<Tag>& c, LoadContext& ctx, TableRecord& rec, bool dimstyle, F own,
+void forRecordTags(const std::vector<Tag>& c, LoadContext& ctx, const RecordParts& rec, bool dimstyle, F own,
                    std::size_t& xdataFrom) {
   xdataFrom = c.size();
   bool ownerSeen = false;
@@ -93,7 +94,8 @@ void forRecordTags(const std::vector<Tag>& c, LoadContext& ctx, TableRecord& rec
       continue;
     }
     if (t.code == 330 && !ownerSeen) {
-      rec.owner = ctx.handle(t);
+      Handle owner = ctx.handle(t);
+      if (rec.owner) *rec.owner = owner;
       ownerSeen = true;
       continue;
     }
@@ -111,13 +113,13 @@ void DrawingLoader::loadTables() {
     if (t.code == 0 && t.value == "TABLE") {
       Tag name;
       if (!next(name) || name.code != 2) {
-        fault(3, "TABLE 之后应为表名", t.line);
+        fault(AuditCode::SectionStructure, "TABLE 之后应为表名", t.line);
         if (name.code == 0) r_.pushBack(name);
         continue;
       }
       loadTable(name.value, name.line);
     } else if (t.code == 0) {
-      fault(3, "此处应为 TABLE，却是“" + std::string(t.value) + "”", t.line);
+      fault(AuditCode::SectionStructure, "此处应为 TABLE，却是“" + std::string(t.value) + "”", t.line);
       readChunk(chunk_);
     }
   }
@@ -138,265 +140,85 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
     else
       headExtras.push_back(ctx_.raw(x));
   }
-  auto setHead = [&](auto& table) {
-    table.handle = head;
-    table.headExtras = std::move(headExtras);
-  };
-  if (name == "LAYER")
-    setHead(d.layers_);
-  else if (name == "LTYPE")
-    setHead(d.linetypes_);
-  else if (name == "STYLE")
-    setHead(d.styles_);
-  else if (name == "APPID")
-    setHead(d.appIds_);
-  else if (name == "VPORT")
-    setHead(d.vports_);
-  else if (name == "VIEW")
-    setHead(d.views_);
-  else if (name == "UCS")
-    setHead(d.ucss_);
-  else if (name == "DIMSTYLE")
-    setHead(d.dimStyles_);
-  else if (name == "BLOCK_RECORD")
-    setHead(d.blocks_);
+  const std::optional<RecordType> type = recordTypeOf(name);
+  if (type)
+    withTable(d, *type, [&](auto& table, const auto&) {
+      table.handle = head;
+      table.headExtras = std::move(headExtras);
+    });
   else
-    ctx_.issue(6, "未知的表 " + name + " 已舍弃", false);
+    ctx_.issue(AuditCode::UnknownTable, "未知的表 " + name + " 已舍弃", false);
 
   Tag t;
   while (next(t)) {
     if (t.code != 0) continue;
     if (t.value == "ENDTAB") return;
     if (t.value == "ENDSEC" || t.value == "SECTION" || t.value == "EOF" || t.value == "TABLE") {
-      fault(3, "表 " + name + " 缺少 ENDTAB", t.line);
+      fault(AuditCode::SectionStructure, "表 " + name + " 缺少 ENDTAB", t.line);
       r_.pushBack(t);
       return;
     }
     long recLine = t.line;
     readChunk(chunk_);
     ctx_.subclass = {};
-    std::size_t xfrom = 0;
     try {
-      if (name == "LAYER") {
-        auto rec = std::make_unique<Layer>();
-        bool colorSeen = false;
-        forRecordTags(
-            chunk_, ctx_, *rec, false,
-            [&](const Tag& x) {
-              switch (x.code) {
-                case 100:
-                  return;
-                case 2:
-                  rec->name = ctx_.name(x);
-                  return;
-                case 70:
-                  rec->flags = static_cast<std::int16_t>(ctx_.integer(x));
-                  return;
-                case 62: {
-                  int c = ctx_.color(x, -255, 255, 7, " 7 号色");
-                  rec->off = c < 0;
-                  rec->color = static_cast<std::int16_t>(c < 0 ? -c : c);
-                  colorSeen = true;
-                  return;
-                }
-                case 420:
-                  rec->trueColor = ctx_.integer(x);
-                  return;
-                case 6:
-                  rec->linetype = ctx_.name(x);
-                  return;
-                case 290:
-                  rec->plot = ctx_.integer(x) != 0;
-                  return;
-                case 370:
-                  rec->lineweight = static_cast<std::int16_t>(ctx_.integer(x));
-                  return;
-                case 390:
-                  rec->plotStyle = ctx_.handle(x);
-                  return;
-                case 347:
-                  rec->material = ctx_.handle(x);
-                  return;
-                default:
-                  pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x));
-              }
-            },
-            xfrom);
-        (void)colorSeen;
-        parseXData(chunk_, xfrom, rec->xdata);
-        if (d.layers_.find(rec->name))
-          fault(101, "图层“" + rec->name.str() + "”重复定义", recLine);
-        else
-          d.layers_.add(std::move(rec));
-      } else if (name == "LTYPE") {
-        auto rec = std::make_unique<Linetype>();
-        bool inPattern = false;
-        forRecordTags(
-            chunk_, ctx_, *rec, false,
-            [&](const Tag& x) {
-              if (x.code == 100) return;
-              if (!inPattern) {
-                switch (x.code) {
-                  case 2:
-                    rec->name = ctx_.name(x);
-                    return;
-                  case 70:
-                    rec->flags = static_cast<std::int16_t>(ctx_.integer(x));
-                    return;
-                  case 3:
-                    rec->description = ctx_.text(x);
-                    return;
-                  case 72:
-                    inPattern = true;
-                    break;
-                  default:
-                    pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x));
-                    return;
-                }
-              }
-              if (x.code == 40 && rec->pattern.size() <= 2) rec->patternLength = ctx_.real(x);
-              if (x.code == 49) rec->dashes.push_back(ctx_.real(x));
-              rec->pattern.push_back(ctx_.raw(x));
-            },
-            xfrom);
-        parseXData(chunk_, xfrom, rec->xdata);
-        if (!d.linetypes_.find(rec->name)) d.linetypes_.add(std::move(rec));
-      } else if (name == "STYLE") {
-        auto rec = std::make_unique<TextStyle>();
-        forRecordTags(
-            chunk_, ctx_, *rec, false,
-            [&](const Tag& x) {
-              switch (x.code) {
-                case 100:
-                  return;
-                case 2:
-                  rec->name = ctx_.name(x);
-                  return;
-                case 70:
-                  rec->flags = static_cast<std::int16_t>(ctx_.integer(x));
-                  return;
-                case 40:
-                  rec->fixedHeight = ctx_.real(x);
-                  return;
-                case 41:
-                  rec->widthFactor = ctx_.real(x);
-                  return;
-                case 50:
-                  rec->oblique = ctx_.real(x);
-                  return;
-                case 71:
-                  rec->generation = static_cast<std::int16_t>(ctx_.integer(x));
-                  return;
-                case 42:
-                  rec->lastHeight = ctx_.real(x);
-                  return;
-                case 3:
-                  rec->font = ctx_.text(x);
-                  return;
-                case 4:
-                  rec->bigFont = ctx_.text(x);
-                  return;
-                default:
-                  pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x));
-              }
-            },
-            xfrom);
-        parseXData(chunk_, xfrom, rec->xdata);
-        // shape files have an empty name: keep them all
-        if (rec->name.empty()) rec->name = Name("*shape" + handleToHex(rec->handle) + "_" + rec->font);
-        if (const TextStyle* earlier = d.styles_.find(rec->name); earlier && !(earlier->name == rec->name))
-          rec->name = renameTwin(false, rec->name, earlier->name, 0, recLine);
-        if (!d.styles_.find(rec->name)) d.styles_.add(std::move(rec));
-      } else if (name == "APPID") {
-        auto rec = std::make_unique<AppId>();
-        forRecordTags(
-            chunk_, ctx_, *rec, false,
-            [&](const Tag& x) {
-              switch (x.code) {
-                case 100:
-                  return;
-                case 2:
-                  rec->name = ctx_.name(x);
-                  return;
-                case 70:
-                  rec->flags = static_cast<std::int16_t>(ctx_.integer(x));
-                  return;
-                default:
-                  pushExtra(rec->extras, ctx_.subclass, ctx_.raw(x));
-              }
-            },
-            xfrom);
-        parseXData(chunk_, xfrom, rec->xdata);
-        if (!d.appIds_.find(rec->name)) d.appIds_.add(std::move(rec));
-      } else if (name == "BLOCK_RECORD") {
-        TableRecord tmp;
-        auto b = std::make_unique<BlockDef>();
-        forRecordTags(
-            chunk_, ctx_, tmp, false,
-            [&](const Tag& x) {
-              switch (x.code) {
-                case 100:
-                  return;
-                case 2:
-                  b->name = ctx_.name(x);
-                  return;
-                case 70:
-                  b->insertUnits = static_cast<std::int16_t>(ctx_.integer(x));
-                  return;
-                case 280:
-                  b->explodable = ctx_.integer(x) != 0;
-                  return;
-                case 281:
-                  b->scalable = ctx_.integer(x) != 0;
-                  return;
-                case 340:
-                  b->layout = ctx_.handle(x);
-                  return;
-                default:
-                  pushExtra(b->recordExtras, ctx_.subclass, ctx_.raw(x));
-              }
-            },
-            xfrom);
-        parseXData(chunk_, xfrom, b->recordXData);
-        b->recordHandle = tmp.handle;
-        b->recordAppData = std::move(tmp.appData);
-        // A record without a name can be referenced by nothing and
-        // would make a file no reader opens: it is left out.
-        if (const BlockDef* earlier = b->name.empty() ? nullptr : d.blocks_.find(b->name);
-            earlier && !(earlier->name == b->name))
-          b->name = renameTwin(true, b->name, earlier->name, b->recordHandle, recLine);
-        if (b->name.empty())
-          ctx_.issue(102, DxfError::atLine(recLine) + "BLOCK_RECORD 没有块名，已舍弃", true);
-        else if (!d.blocks_.find(b->name))
-          d.blocks_.add(std::move(b));
+      if (type) {
+        withTable(d, *type, [&](auto& table, const auto& attrs) { readRecord(*type, table, attrs, recLine); });
       } else {
-        bool dim = name == "DIMSTYLE";
-        auto rec = std::make_unique<TableRecord>();
-        forRecordTags(
-            chunk_, ctx_, *rec, dim,
-            [&](const Tag& x) {
-              if (x.code == 2) rec->name = ctx_.name(x);
-              if (x.code == 70) rec->flags = static_cast<std::int16_t>(ctx_.integer(x));
-              rec->extras.push_back(ctx_.raw(x));
-            },
-            xfrom);
-        parseXData(chunk_, xfrom, rec->xdata);
-        SymbolTable<TableRecord>* tab = name == "VPORT"  ? &d.vports_
-                                        : name == "VIEW" ? &d.views_
-                                        : name == "UCS"  ? &d.ucss_
-                                        : dim            ? &d.dimStyles_
-                                                         : nullptr;
-        // VPORT may hold several "*Active" records (tiled views):
-        // keep the first only as the lookup, all for writing is not
-        // supported, so later duplicates are dropped
-        if (tab && !tab->find(rec->name)) tab->add(std::move(rec));
+        // read as a kept record all the same (a broken one is reported), then dropped
+        SymbolTable<TableRecord> dropped(name);
+        readRecord(RecordType::View, dropped, keptRecordTable(), recLine);
       }
     } catch (const DxfError&) {
       if (!lenient_) throw;
-      ctx_.issue(7, DxfError::atLine(recLine) + "无法读取的 " + name + " 记录已舍弃", true);
+      ctx_.issue(AuditCode::UnreadableRecord, DxfError::atLine(recLine) + "无法读取的 " + name + " 记录已舍弃", true);
     }
   }
-  fault(3, "表 " + name + " 未结束", line);
+  fault(AuditCode::SectionStructure, "表 " + name + " 未结束", line);
+}
+
+template <class T, class E>
+void DrawingLoader::readRecord(RecordType type, T& table, const attrs::Table<E>& attrs, long line) {
+  auto rec = std::make_unique<E>();
+  const RecordParts parts = partsOf(*rec);
+  std::size_t xfrom = 0;
+  forRecordTags(
+      chunk_, ctx_, parts, handleIs105(type), [&](const Tag& x) { loadRecordTag(attrs, *rec, x, ctx_); }, xfrom);
+  parseXData(chunk_, xfrom, parts.xdata);
+  addRecord(table, std::move(rec), line);
+}
+
+// A name given twice: the first record stands (VPORT may hold several
+// "*Active" records, the tiled views: the first is the one looked up).
+template <class T>
+void DrawingLoader::addRecord(SymbolTable<T>& t, std::unique_ptr<T> rec, long) {
+  if (!t.find(rec->name)) t.add(std::move(rec));
+}
+
+void DrawingLoader::addRecord(SymbolTable<Layer>& t, std::unique_ptr<Layer> rec, long line) {
+  if (t.find(rec->name))
+    fault(AuditCode::RecordTwice, "图层“" + rec->name.str() + "”重复定义", line);
+  else
+    t.add(std::move(rec));
+}
+
+void DrawingLoader::addRecord(SymbolTable<TextStyle>& t, std::unique_ptr<TextStyle> rec, long line) {
+  // shape files have an empty name: keep them all
+  if (rec->name.empty()) rec->name = Name("*shape" + handleToHex(rec->handle) + "_" + rec->font);
+  if (const TextStyle* earlier = t.find(rec->name); earlier && !(earlier->name == rec->name))
+    rec->name = renameTwin(false, rec->name, earlier->name, 0, line);
+  if (!t.find(rec->name)) t.add(std::move(rec));
+}
+
+void DrawingLoader::addRecord(BlockTable& t, std::unique_ptr<BlockDef> b, long line) {
+  // A record without a name can be referenced by nothing and would make
+  // a file no reader opens: it is left out.
+  if (const BlockDef* earlier = b->name.empty() ? nullptr : t.find(b->name); earlier && !(earlier->name == b->name))
+    b->name = renameTwin(true, b->name, earlier->name, b->recordHandle, line);
+  if (b->name.empty())
+    ctx_.issue(AuditCode::BlockWithoutName, DxfError::atLine(line) + "BLOCK_RECORD 没有块名，已舍弃", true);
+  else if (!t.find(b->name))
+    t.add(std::move(b));
 }
 
 // --- BLOCKS ------------------------------------------------------------------
@@ -409,7 +231,7 @@ void DrawingLoader::loadBlocks() {
     if (atSectionEnd(t)) break;
     if (t.code != 0) continue;
     if (t.value != "BLOCK") {
-      fault(3, "此处应为 BLOCK，却是“" + std::string(t.value) + "”", t.line);
+      fault(AuditCode::SectionStructure, "此处应为 BLOCK，却是“" + std::string(t.value) + "”", t.line);
       readChunk(chunk_);
       continue;
     }
@@ -492,7 +314,7 @@ void DrawingLoader::loadBlocks() {
     else if (tmp->name.sameNoCase("$PAPER_SPACE"))
       tmp->name = Name("*Paper_Space");
     if (tmp->name.empty()) {
-      fault(102, "BLOCK 没有块名", blockLine);
+      fault(AuditCode::BlockWithoutName, "BLOCK 没有块名", blockLine);
     }
     // a twin renamed with its record is found under its new name; one
     // without a record of its own is renamed here
@@ -534,7 +356,7 @@ void DrawingLoader::loadBlocks() {
       if (type.empty()) {
         Tag x;
         if (!next(x)) {
-          fault(3, "缺少 ENDBLK", blockLine);
+          fault(AuditCode::SectionStructure, "缺少 ENDBLK", blockLine);
           break;
         }
         continue;  // stray non-zero tag (lenient reader only)
@@ -555,7 +377,7 @@ void DrawingLoader::loadBlocks() {
         break;
       }
       if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type == "SECTION") {
-        fault(3, "块 " + b->name.str() + " 缺少 ENDBLK", line);
+        fault(AuditCode::SectionStructure, "块 " + b->name.str() + " 缺少 ENDBLK", line);
         break;
       }
       next(t);
@@ -594,8 +416,8 @@ Name DrawingLoader::renameTwin(bool block, const Name& name, const Name& earlier
     if (!taken(renamed) && !twinHasIt) break;
   }
   const char* kind = block ? "块" : "文字样式";
-  fault(107, std::string(kind) + "“" + name.str() + "”与“" + earlier.str() + "”仅大小写不同，改名为“" + renamed + "”",
-        line);
+  fault(AuditCode::NamesDifferByCase,
+        std::string(kind) + "“" + name.str() + "”与“" + earlier.str() + "”仅大小写不同，改名为“" + renamed + "”", line);
   twins_.push_back({block, name.str(), Name(renamed), record});
   return twins_.back().renamed;
 }
@@ -639,7 +461,17 @@ void DrawingLoader::followTwins() {
         for (auto& f : r.followers) self(*f, self);
         break;
       }
-      default:
+      case EntityType::Line:
+      case EntityType::LwPolyline:
+      case EntityType::Polyline:
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Point:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Image:
+      case EntityType::Wipeout:
+      case EntityType::Region:
         break;
     }
   };

@@ -151,9 +151,9 @@ void LoadContext::setEncoding(int acVersion, std::string_view codepage) {
   lastName_ = Name();
 }
 
-void LoadContext::issue(int code, std::string message, bool fixed) {
+void LoadContext::issue(AuditCode code, std::string message, bool fixed) {
   if (!report_) return;
-  (fixed ? report_->fixed : report_->unfixed).push_back({code, std::move(message)});
+  (fixed ? report_->fixed : report_->unfixed).push_back({number(code), std::move(message)});
 }
 
 void LoadContext::valueError(const Tag& t, const char* what) {
@@ -174,7 +174,8 @@ double LoadContext::real(const Tag& t) {
     if (std::isfinite(d)) return d;
   }
   if (!lenient_) valueError(t, "有限的数值");
-  issue(1, DxfError::atLine(t.line) + "数值“" + std::string(t.value.substr(0, 40)) + "”无效，按 0 读入", true);
+  issue(AuditCode::BadNumber,
+        DxfError::atLine(t.line) + "数值“" + std::string(t.value.substr(0, 40)) + "”无效，按 0 读入", true);
   return 0;
 }
 
@@ -190,8 +191,8 @@ std::int32_t LoadContext::integer(const Tag& t) {
   if (!whole && r2.ec == std::errc() && r2.ptr == v.data() + v.size() && d >= INT32_MIN && d <= INT32_MAX)
     return static_cast<std::int32_t>(d);
   if (!lenient_) valueError(t, "整数");
-  issue(1, DxfError::atLine(t.line) + "整数“" + std::string(t.value.substr(0, 40)) + "”无效或超出范围，按 0 读入",
-        true);
+  issue(AuditCode::BadNumber,
+        DxfError::atLine(t.line) + "整数“" + std::string(t.value.substr(0, 40)) + "”无效或超出范围，按 0 读入", true);
   return 0;
 }
 
@@ -208,7 +209,7 @@ std::int16_t LoadContext::color(const Tag& t, int lo, int hi, std::int16_t repai
   // after reading repairs it and lists the repair
   if (!lenient_ && number && i >= INT16_MIN && i <= INT16_MAX) return static_cast<std::int16_t>(i);
   if (!lenient_) throw DxfValueError("颜色值“" + shown + "”无效", t.line);
-  issue(1, DxfError::atLine(t.line) + "颜色值“" + shown + "”无效，改为" + repairName, true);
+  issue(AuditCode::BadNumber, DxfError::atLine(t.line) + "颜色值“" + shown + "”无效，改为" + repairName, true);
   return repair;
 }
 
@@ -217,7 +218,8 @@ std::size_t LoadContext::count(const Tag& t, std::size_t bytesEach) {
   if (n >= 0 && static_cast<std::uint64_t>(n) * std::max<std::size_t>(bytesEach, 1) <= textSize_)
     return static_cast<std::size_t>(n);
   if (!lenient_) throw DxfValueError("数目 " + std::to_string(n) + " 超出文件所能容纳的范围", t.line);
-  issue(1, DxfError::atLine(t.line) + "数目 " + std::to_string(n) + " 超出文件所能容纳的范围，已忽略", true);
+  issue(AuditCode::BadNumber,
+        DxfError::atLine(t.line) + "数目 " + std::to_string(n) + " 超出文件所能容纳的范围，已忽略", true);
   return 0;
 }
 
@@ -225,14 +227,15 @@ Handle LoadContext::handle(const Tag& t) {
   Handle h = handleFromHex(t.value);
   if (h != 0 || t.value == "0" || t.value.empty()) return h;
   if (!lenient_) valueError(t, "句柄");
-  issue(1, DxfError::atLine(t.line) + "句柄“" + std::string(t.value.substr(0, 40)) + "”无效，已舍弃", true);
+  issue(AuditCode::BadNumber, DxfError::atLine(t.line) + "句柄“" + std::string(t.value.substr(0, 40)) + "”无效，已舍弃",
+        true);
   return 0;
 }
 
 std::string LoadContext::text(const Tag& t) {
   bool ok = true;
   std::string s = codec_->decode(t.value, &ok);
-  if (!ok) issue(2, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
+  if (!ok) issue(AuditCode::BadText, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
   return s;
 }
 
@@ -247,7 +250,7 @@ Name LoadContext::name(const Tag& t) {
     std::string s = codec_->decode(t.value, &ok);
     if (!ok) {
       // reported at every use, and never remembered
-      issue(2, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
+      issue(AuditCode::BadText, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
       lastNameText_.clear();
       return Name(s);
     }

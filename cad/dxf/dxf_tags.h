@@ -122,7 +122,7 @@ class LoadContext {
     return true;
   }
 
-  void issue(int code, std::string message, bool fixed);
+  void issue(AuditCode code, std::string message, bool fixed);
   LoadReport* report() const { return report_; }
 
   /// Current subclass marker while an entity is read (empty before any).

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <unordered_set>
 
@@ -26,6 +25,7 @@
 #include "cad/dxf/dxf_objects.h"
 #include "cad/dxf/dxf_tags.h"
 #include "cad/dxf/entity_bodies.h"
+#include "cad/dxf/record_tables.h"
 #include "cad/dxf/subclass_table.h"
 #include "platform/run_stop.h"
 #include "platform/text_file.h"
@@ -54,10 +54,9 @@ class DrawingWriter {
   void writeClasses(TagWriter& w);
   void writeTables(TagWriter& w);
   template <class T, class F>
-  void writeTable(TagWriter& w, const SymbolTable<T>& t, F writeRecord, std::size_t extraCount = 0,
-                  const std::function<void()>& more = {});
-  void writeRecordStart(TagWriter& w, std::string_view type, const TableRecord& r, Handle owner, bool dim = false);
-  void writeBlockRecords(TagWriter& w);
+  void writeTable(TagWriter& w, std::string_view name, const T& t, F writeRecord);
+  void writeRecordStart(TagWriter& w, std::string_view type, const RecordView& r, Handle owner, bool dim);
+  bool withCurrentView(const TableRecord& r, TableRecord& copy) const;
   void writeBlocks(TagWriter& w);
   void writeEntities(TagWriter& w);
   void writeObjects(TagWriter& w);
@@ -222,8 +221,7 @@ void DrawingWriter::writeClasses(TagWriter& w) {
   w.writeString(0, "ENDSEC");
 }
 
-void DrawingWriter::writeRecordStart(TagWriter& w, std::string_view type, const TableRecord& r, Handle owner,
-                                     bool dim) {
+void DrawingWriter::writeRecordStart(TagWriter& w, std::string_view type, const RecordView& r, Handle owner, bool dim) {
   w.writeString(0, type);
   w.writeHandle(dim ? 105 : 5, r.handle ? r.handle : spareHandle(w));
   w.writeRawTags(r.appData);
@@ -231,10 +229,9 @@ void DrawingWriter::writeRecordStart(TagWriter& w, std::string_view type, const 
 }
 
 template <class T, class F>
-void DrawingWriter::writeTable(TagWriter& w, const SymbolTable<T>& t, F writeRecord, std::size_t extraCount,
-                               const std::function<void()>& more) {
+void DrawingWriter::writeTable(TagWriter& w, std::string_view name, const T& t, F writeRecord) {
   w.writeString(0, "TABLE");
-  w.writeString(2, t.dxfName());
+  w.writeString(2, name);
   w.writeHandle(5, t.handle ? t.handle : spareHandle(w));
   // application groups of the head come before its owner
   std::size_t i = 0;
@@ -249,179 +246,61 @@ void DrawingWriter::writeTable(TagWriter& w, const SymbolTable<T>& t, F writeRec
   }
   w.writeHandle(330, 0);
   w.writeString(100, "AcDbSymbolTable");
-  w.writeInt(70, static_cast<std::int64_t>(t.size() + extraCount));
+  w.writeInt(70, static_cast<std::int64_t>(t.size()));
   for (; i < h.size(); ++i) w.writeRaw(h[i]);
   for (const auto& r : t) writeRecord(*r);
-  if (more) more();
   w.writeString(0, "ENDTAB");
+}
+
+// The active viewport shows the current view (the zoom calls set $VIEWCTR
+// and $VIEWSIZE): false when `r` is another or the view is not set.
+bool DrawingWriter::withCurrentView(const TableRecord& r, TableRecord& copy) const {
+  VarValue ctr = d_.header().get("$VIEWCTR"), size = d_.header().get("$VIEWSIZE");
+  if (!r.name.sameNoCase("*Active") || !std::holds_alternative<double>(size) ||
+      !(std::holds_alternative<Point2>(ctr) || std::holds_alternative<Point3>(ctr)))
+    return false;
+  Point2 c = std::holds_alternative<Point2>(ctr) ? std::get<Point2>(ctr) : std::get<Point3>(ctr).xy();
+  copy.handle = r.handle;
+  copy.name = r.name;
+  copy.appData = r.appData;
+  copy.xdata = r.xdata;
+  copy.extras = r.extras;
+  char buf[40];
+  bool cx = false, cy = false, h = false;
+  for (RawTag& t : copy.extras) {
+    if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
+    if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
+    if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
+  }
+  // a record that lacked them gets them: the view is in the file
+  if (!cx) copy.extras.push_back({12, std::string(buf, formatReal(c.x, buf))});
+  if (!cy) copy.extras.push_back({22, std::string(buf, formatReal(c.y, buf))});
+  if (!h) copy.extras.push_back({40, std::string(buf, formatReal(std::get<double>(size), buf))});
+  return true;
 }
 
 void DrawingWriter::writeTables(TagWriter& w) {
   w.writeString(0, "SECTION");
   w.writeString(2, "TABLES");
-
-  auto generic = [&](std::string_view type, bool dim, Handle owner) {
-    const std::string_view marker = subclassChainOf(type)->parts.front().marker;
-    return [&w, this, type, marker, dim, owner](const TableRecord& r) {
-      writeRecordStart(w, type, r, owner, dim);
-      // the markers of the release written, in their order, whatever
-      // the file had (R12 files have none; some writers leave one out)
-      w.writeString(100, "AcDbSymbolTableRecord");
-      w.writeString(100, marker);
-      for (const RawTag& t : r.extras)
-        if (t.code != 100 || (!equalsNoCase(t.value, "AcDbSymbolTableRecord") && !equalsNoCase(t.value, marker)))
-          w.writeRaw(t);
-      w.writeXData(r.xdata);
-    };
-  };
-  // the active viewport shows the current view (the zoom calls set
-  // $VIEWCTR and $VIEWSIZE)
-  auto writeVport = [&, base = generic("VPORT", false, d_.vports().handle)](const TableRecord& r) {
-    VarValue ctr = d_.header().get("$VIEWCTR"), size = d_.header().get("$VIEWSIZE");
-    if (!r.name.sameNoCase("*Active") || !std::holds_alternative<double>(size) ||
-        !(std::holds_alternative<Point2>(ctr) || std::holds_alternative<Point3>(ctr))) {
-      base(r);
-      return;
-    }
-    Point2 c = std::holds_alternative<Point2>(ctr) ? std::get<Point2>(ctr) : std::get<Point3>(ctr).xy();
-    TableRecord copy;
-    copy.handle = r.handle;
-    copy.name = r.name;
-    copy.appData = r.appData;
-    copy.xdata = r.xdata;
-    copy.extras = r.extras;
-    char buf[40];
-    bool cx = false, cy = false, h = false;
-    for (RawTag& t : copy.extras) {
-      if (t.code == 12) t.value.assign(buf, formatReal(c.x, buf)), cx = true;
-      if (t.code == 22) t.value.assign(buf, formatReal(c.y, buf)), cy = true;
-      if (t.code == 40) t.value.assign(buf, formatReal(std::get<double>(size), buf)), h = true;
-    }
-    // a record that lacked them gets them: the view is in the file
-    if (!cx) copy.extras.push_back({12, std::string(buf, formatReal(c.x, buf))});
-    if (!cy) copy.extras.push_back({22, std::string(buf, formatReal(c.y, buf))});
-    if (!h) copy.extras.push_back({40, std::string(buf, formatReal(std::get<double>(size), buf))});
-    base(copy);
-  };
-  writeTable(w, d_.vports(), writeVport);
-
-  writeTable(w, d_.linetypes(), [&](const Linetype& r) {
-    writeRecordStart(w, "LTYPE", r, d_.linetypes().handle);
-    w.writeString(100, "AcDbSymbolTableRecord");
-    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-    w.writeString(100, "AcDbLinetypeTableRecord");
-    w.writeString(2, r.name);
-    w.writeInt(70, r.flags);
-    w.writeString(3, r.description);
-    if (!r.pattern.empty()) {
-      w.writeRawTags(r.pattern);
-    } else {
-      double len = 0;
-      for (double x : r.dashes) len += std::fabs(x);
-      w.writeInt(72, 65);
-      w.writeInt(73, static_cast<std::int64_t>(r.dashes.size()));
-      w.writeReal(40, r.patternLength != 0 ? r.patternLength : len);
-      for (double x : r.dashes) {
-        w.writeReal(49, x);
-        w.writeInt(74, 0);
-      }
-    }
-    writeExtrasOf(w, r.extras, "AcDbLinetypeTableRecord");
-    w.writeXData(r.xdata);
-  });
-
-  writeTable(w, d_.layers(), [&](const Layer& r) {
-    writeRecordStart(w, "LAYER", r, d_.layers().handle);
-    w.writeString(100, "AcDbSymbolTableRecord");
-    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-    w.writeString(100, "AcDbLayerTableRecord");
-    w.writeString(2, r.name);
-    w.writeInt(70, r.flags);
-    w.writeInt(62, r.off ? -std::max<int>(1, r.color) : r.color);
-    if (r.trueColor >= 0) w.writeInt(420, r.trueColor);
-    w.writeString(6, r.linetype);
-    if (!r.plot) w.writeInt(290, 0);
-    w.writeInt(370, r.lineweight);
-    if (r.plotStyle) w.writeHandle(390, r.plotStyle);
-    if (r.material) w.writeHandle(347, r.material);
-    writeExtrasOf(w, r.extras, "AcDbLayerTableRecord");
-    w.writeXData(r.xdata);
-  });
-
-  writeTable(w, d_.textStyles(), [&](const TextStyle& r) {
-    writeRecordStart(w, "STYLE", r, d_.textStyles().handle);
-    w.writeString(100, "AcDbSymbolTableRecord");
-    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-    w.writeString(100, "AcDbTextStyleTableRecord");
-    bool shape = (r.flags & 1) && r.name.str().rfind("*shape", 0) == 0;
-    w.writeString(2, shape ? std::string_view() : std::string_view(r.name));
-    w.writeInt(70, r.flags);
-    w.writeReal(40, r.fixedHeight);
-    w.writeReal(41, r.widthFactor);
-    w.writeReal(50, r.oblique);
-    w.writeInt(71, r.generation);
-    w.writeReal(42, r.lastHeight);
-    w.writeString(3, r.font);
-    w.writeString(4, r.bigFont);
-    writeExtrasOf(w, r.extras, "AcDbTextStyleTableRecord");
-    w.writeXData(r.xdata);
-  });
-
-  writeTable(w, d_.views(), generic("VIEW", false, d_.views().handle));
-  writeTable(w, d_.ucss(), generic("UCS", false, d_.ucss().handle));
-
-  Handle appTable = d_.appIds().handle;
-  auto writeApp = [&](const AppId& r) {
-    writeRecordStart(w, "APPID", r, appTable);
-    w.writeString(100, "AcDbSymbolTableRecord");
-    writeExtrasOf(w, r.extras, "AcDbSymbolTableRecord");
-    w.writeString(100, "AcDbRegAppTableRecord");
-    w.writeString(2, r.name);
-    w.writeInt(70, r.flags);
-    writeExtrasOf(w, r.extras, "AcDbRegAppTableRecord");
-    w.writeXData(r.xdata);
-  };
-  writeTable(w, d_.appIds(), writeApp, missingApps_.size(), [&] {
-    for (const std::string& app : missingApps_) {
-      AppId a;
-      a.name = Name(app);
-      writeApp(a);
-    }
-  });
-
-  writeTable(w, d_.dimStyles(), generic("DIMSTYLE", true, d_.dimStyles().handle));
-  writeBlockRecords(w);
-  w.writeString(0, "ENDSEC");
-}
-
-void DrawingWriter::writeBlockRecords(TagWriter& w) {
-  const BlockTable& t = d_.blocks();
-  w.writeString(0, "TABLE");
-  w.writeString(2, "BLOCK_RECORD");
-  w.writeHandle(5, t.handle);
-  w.writeHandle(330, 0);
-  w.writeString(100, "AcDbSymbolTable");
-  w.writeInt(70, static_cast<std::int64_t>(t.size()));
-  for (const RawTag& x : t.headExtras) w.writeRaw(x);
-  for (const auto& b : t) {
-    w.writeString(0, "BLOCK_RECORD");
-    w.writeHandle(5, b->recordHandle);
-    w.writeRawTags(b->recordAppData);
-    w.writeHandle(330, t.handle);
-    w.writeString(100, "AcDbSymbolTableRecord");
-    writeExtrasOf(w, b->recordExtras, "AcDbSymbolTableRecord");
-    w.writeString(100, "AcDbBlockTableRecord");
-    w.writeString(2, b->name);
-    w.writeHandle(340, b->layout);
-    if (version_ >= 1021) {
-      w.writeInt(70, b->insertUnits);
-      w.writeInt(280, b->explodable ? 1 : 0);
-      w.writeInt(281, b->scalable ? 1 : 0);
-    }
-    writeExtrasOf(w, b->recordExtras, "AcDbBlockTableRecord");
-    w.writeXData(b->recordXData);
+  for (RecordType type : kRecordTypes) {
+    withTable(d_, type, [&](const auto& table, const auto& attrs) {
+      const std::string_view name = tableName(type);
+      auto write = [&](const auto& r) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TableRecord>) {
+          TableRecord copy;
+          if (type == RecordType::Vport && withCurrentView(r, copy)) {
+            writeRecordStart(w, name, viewOf(copy), table.handle, handleIs105(type));
+            saveRecord(type, attrs, copy, w);
+            return;
+          }
+        }
+        writeRecordStart(w, name, viewOf(r), table.handle, handleIs105(type));
+        saveRecord(type, attrs, r, w);
+      };
+      writeTable(w, name, table, write);
+    });
   }
-  w.writeString(0, "ENDTAB");
+  w.writeString(0, "ENDSEC");
 }
 
 void DrawingWriter::writeBlocks(TagWriter& w) {

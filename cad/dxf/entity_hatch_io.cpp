@@ -226,7 +226,8 @@ void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext&
     }
   } catch (const DxfError& e) {
     if (!ctx.lenient()) throw;
-    ctx.issue(210, std::string("HATCH ") + handleToHex(h.handle) + ": " + e.what() + "；原样保留", false);
+    ctx.issue(AuditCode::HatchNotUnderstood,
+              std::string("HATCH ") + handleToHex(h.handle) + ": " + e.what() + "；原样保留", false);
     h.unparsed = true;
     h.rawBody = std::move(tags);
     h.paths.clear();

@@ -519,9 +519,12 @@ bool withTable(E& e, F&& f) {
     case EntityType::Wipeout:
       f(imageTable(), down<Image>(e));
       return true;
-    default:
-      return false;
+    case EntityType::Hatch:
+    case EntityType::Region:
+    case EntityType::Other:
+      break;
   }
+  return false;
 }
 
 }  // namespace
@@ -546,14 +549,28 @@ bool EntityBodyLoader::take(const Tag& t, LoadContext& c, bool commonPart) {
     case EntityType::Region:
       static_cast<Region&>(e_).acis.push_back(c.raw(t));
       return true;
-    default: {
+    case EntityType::Other: {
       auto& r = static_cast<RawEntity&>(e_);
       RawTag kept = c.raw(t);
       mendToRange(r.dxfType(), kept, c, t.line);
       r.tags.push_back(std::move(kept));
       return true;
     }
+    case EntityType::Line:
+    case EntityType::LwPolyline:
+    case EntityType::Polyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Attrib:  // their attribute tables took them above
+      break;
   }
+  return false;
 }
 
 void EntityBodyLoader::done(LoadContext& c) {
@@ -593,7 +610,16 @@ void EntityBodyLoader::done(LoadContext& c) {
     case EntityType::Hatch:
       loadHatchBody(static_cast<Hatch&>(e_), std::move(pending_), std::move(lines_), c);
       return;
-    default:
+    case EntityType::Line:
+    case EntityType::Polyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Other:
       return;
   }
 }
@@ -616,7 +642,20 @@ void writeBody(TagWriter& w, const Entity& e) {
       writeExtrasOf(w, e.extras, "AcDbModelerGeometry");
       return;
     }
-    default:
+    case EntityType::Line:
+    case EntityType::LwPolyline:
+    case EntityType::Polyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Attrib:  // their attribute tables wrote them above
+      return;
+    case EntityType::Other:
       writeRawEntityBody(w, static_cast<const RawEntity&>(e));
       return;
   }
@@ -637,7 +676,18 @@ void writeFollowers(TagWriter& w, const Entity& e) {
     case EntityType::Other:
       for (const auto& f : static_cast<const RawEntity&>(e).followers) writeEntity(w, *f, e.handle);
       return;
-    default:
+    case EntityType::Line:
+    case EntityType::LwPolyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Attrib:
       return;
   }
 }

@@ -56,12 +56,12 @@ void reportRepairs(std::string_view text_, const LoadRepairs& repairs, LoadConte
     const Renumbering& r = repairs.renumbered[i];
     const long line = lines[i];
     const std::string why = r.atTop ? " 已到句柄范围的尽头" : " 已属于 " + r.holder;
-    ctx_.issue(105,
+    ctx_.issue(AuditCode::HandleTwice,
                (line > 0 ? DxfError::atLine(line) : std::string()) + r.what + " 的句柄 " + handleToHex(r.from) + why +
                    "，改为 " + handleToHex(r.to),
                true);
   }
-  for (const std::string& l : repairs.layouts) ctx_.issue(106, l, true);
+  for (const std::string& l : repairs.layouts) ctx_.issue(AuditCode::LayoutUnlinked, l, true);
 }
 
 }  // namespace dravik::cad

@@ -130,7 +130,17 @@ std::vector<std::unique_ptr<Entity>> explode(const Entity& e, const Drawing& d) 
       }
       break;
     }
-    default:
+    case EntityType::Line:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Attrib:
+    case EntityType::Other:
       break;
   }
   return out;

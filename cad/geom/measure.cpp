@@ -110,9 +110,17 @@ double area(const Entity& e) {
       std::vector<Point2> pts{s.corners[0].xy(), s.corners[1].xy(), s.corners[3].xy(), s.corners[2].xy()};
       return std::fabs(signedArea(pts, {}));
     }
-    default:
-      return 0;
+    case EntityType::Line:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Attrib:
+    case EntityType::Other:
+      break;
   }
+  return 0;
 }
 
 double length(const Entity& e) {
@@ -152,9 +160,19 @@ double length(const Entity& e) {
     }
     case EntityType::Circle:
       return kTwoPi * static_cast<const Circle&>(e).radius;
-    default:
-      return 0;
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Attrib:
+    case EntityType::Other:
+      break;
   }
+  return 0;
 }
 
 }  // namespace dravik::cad

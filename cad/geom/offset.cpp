@@ -219,7 +219,16 @@ std::vector<std::unique_ptr<Entity>> offset(const Entity& e, double d) {
       out.push_back(std::move(n));
       break;
     }
-    default:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Attrib:
+    case EntityType::Other:
       break;
   }
   return out;

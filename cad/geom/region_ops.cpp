@@ -142,7 +142,16 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
         pieces.push_back(std::move(pc));
         break;
       }
-      default:
+      case EntityType::Text:
+      case EntityType::Point:
+      case EntityType::Insert:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Image:
+      case EntityType::Wipeout:
+      case EntityType::Region:
+      case EntityType::Attrib:
+      case EntityType::Other:
         res.error = std::string("cannot make a region of ") + std::string(e->objectName());
         return res;
     }

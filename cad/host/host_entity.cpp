@@ -241,9 +241,20 @@ class EntityImpl : public host::Entity {
       case EntityType::Solid:
         for (const auto& p : static_cast<const Solid&>(e).corners) out.insert(out.end(), {p.x, p.y, p.z});
         return out;
-      default:
-        NotSupported(e, "Coordinates");
+      case EntityType::Line:
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Text:
+      case EntityType::Insert:
+      case EntityType::Hatch:
+      case EntityType::Image:
+      case EntityType::Wipeout:
+      case EntityType::Region:
+      case EntityType::Attrib:
+      case EntityType::Other:
+        break;
     }
+    NotSupported(e, "Coordinates");
   }
   void SetCoordinates(const std::vector<double>& c) override {
     auto [s, e] = writable();
@@ -275,7 +286,18 @@ class EntityImpl : public host::Entity {
         static_cast<PointEntity&>(e).location = {c[0], c[1], c[2]};
         break;
       }
-      default:
+      case EntityType::Line:
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Text:
+      case EntityType::Insert:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Image:
+      case EntityType::Wipeout:
+      case EntityType::Region:
+      case EntityType::Attrib:
+      case EntityType::Other:
         NotSupported(e, "Coordinates");
     }
     s->db().touch(e);
@@ -463,9 +485,18 @@ class EntityImpl : public host::Entity {
       case EntityType::Region:
       case EntityType::Hatch:
         return hostgeom::Area(e);
-      default:
-        NotSupported(e, "Area");
+      case EntityType::Line:
+      case EntityType::Text:
+      case EntityType::Point:
+      case EntityType::Insert:
+      case EntityType::Solid:
+      case EntityType::Image:
+      case EntityType::Wipeout:
+      case EntityType::Attrib:
+      case EntityType::Other:
+        break;
     }
+    NotSupported(e, "Area");
   }
   double Length() const override {
     const cad::Entity& e = ent();
@@ -474,9 +505,21 @@ class EntityImpl : public host::Entity {
       case EntityType::LwPolyline:
       case EntityType::Polyline:
         return hostgeom::Length(e);
-      default:
-        NotSupported(e, "Length");
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Text:
+      case EntityType::Point:
+      case EntityType::Insert:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Image:
+      case EntityType::Wipeout:
+      case EntityType::Region:
+      case EntityType::Attrib:
+      case EntityType::Other:
+        break;
     }
+    NotSupported(e, "Length");
   }
   double Angle() const override {
     const cad::Entity& e = ent();
@@ -661,9 +704,19 @@ class EntityImpl : public host::Entity {
       case EntityType::Image:
       case EntityType::Wipeout:
         return ToHost(static_cast<const Image&>(e).insertion);
-      default:
-        NotSupported(e, "InsertionPoint");
+      case EntityType::Line:
+      case EntityType::LwPolyline:
+      case EntityType::Polyline:
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Point:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Region:
+      case EntityType::Other:
+        break;
     }
+    NotSupported(e, "InsertionPoint");
   }
   void SetInsertionPoint(const host::Point3& p) override {
     auto [s, e] = writable();
@@ -686,7 +739,16 @@ class EntityImpl : public host::Entity {
       case EntityType::Wipeout:
         static_cast<Image&>(e).insertion = ToDb(p);
         break;
-      default:
+      case EntityType::Line:
+      case EntityType::LwPolyline:
+      case EntityType::Polyline:
+      case EntityType::Circle:
+      case EntityType::Arc:
+      case EntityType::Point:
+      case EntityType::Solid:
+      case EntityType::Hatch:
+      case EntityType::Region:
+      case EntityType::Other:
         NotSupported(e, "InsertionPoint");
     }
     s->db().touch(e);

@@ -113,12 +113,17 @@ Outline OutlineOf(const Entity& e, const Drawing& db) {
       auto c = textBox(static_cast<const Text&>(e));
       return {{c[0].xy(), c[1].xy(), c[2].xy(), c[3].xy(), c[0].xy()}};
     }
-    default: {
-      Box b = boundingBox(e, &db);
-      if (b.empty()) return {};
-      return {BoxRing(b)};
-    }
+    case EntityType::Insert:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Other:
+      break;
   }
+  Box b = boundingBox(e, &db);
+  if (b.empty()) return {};
+  return {BoxRing(b)};
 }
 
 bool InsidePolygon(Point2 p, const std::vector<Point2>& poly) {

@@ -125,7 +125,12 @@ void Collect(const Entity& e, const Drawing& d, int depth, Pieces& out) {
       if (depth < 16)
         for (const auto& piece : explode(e, d)) Collect(*piece, d, depth + 1, out);
       break;
-    default:
+    case EntityType::Text:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Attrib:
+    case EntityType::Other:
       break;
   }
 }

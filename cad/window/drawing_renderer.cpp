@@ -100,7 +100,9 @@ std::vector<Point3> DrawingRenderer::GripPoints(const Entity& e) {
     case EntityType::Wipeout:
       out = static_cast<const Image&>(e).boundary();
       break;
-    default: {
+    case EntityType::Hatch:
+    case EntityType::Region:
+    case EntityType::Other: {
       Box b = boundingBox(e);
       if (!b.empty()) out.push_back((b.min + b.max) * 0.5);
       break;
