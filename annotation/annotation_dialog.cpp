@@ -97,6 +97,10 @@ void MapZJ::Layout() {
 
 void MapZJ::Form_Load() { shell::DockUnderToolbar(this); }
 
+// The controls run what annotation/registration.cpp registers under
+// "MapZJ_<control>": Label2 PlaceFixedLabel with the label's index
+// (fixed_labels.h), Command1 RestyleAnnotationByClass with the selected
+// option (restyle.h).
 void MapZJ::Label2_Click(int index) { Run("Label2", index); }
 
 void MapZJ::Command1_Click() { Run("Command1"); }

@@ -146,6 +146,14 @@ void MAPcheck::RefreshEnabled() {
 
 void MAPcheck::Run(const std::string& control) { shell::CommandRegistry::Instance().Run(CommandName(control)); }
 
+// The buttons run what is registered under "MAPcheck_<button>"
+// (CommandName): by mapcheck/registration.cpp Command1 AttributeDataCheck
+// and Command7 SkeletonLayerCheck (attribute_check.h), Command8
+// QualityControlRun (qc_run.h); by mapcheck/poly_registration.cpp Command4
+// RedundantPointDeletion and Command9 HouseCornerCheck; by
+// settlement/registration.cpp Command2 SettlementDataReview, Command3
+// HouseStructureCheck, Command5 CodeDivisionLines and Command6
+// CheckShortHouseLines.  A button whose name is not registered is disabled.
 void MAPcheck::Command1_Click() { Run("Command1"); }
 void MAPcheck::Command2_Click() { Run("Command2"); }
 void MAPcheck::Command3_Click() { Run("Command3"); }

@@ -309,6 +309,10 @@ void HYDJ::Option1_Click(int index) {
   SetForm(form);
 }
 
+// The buttons run what parcel_data/registration.cpp registers under
+// "HYDJ_<button>": Command1 LoadParcel and Command2 SaveParcel, both on this
+// window's form (attribute_editor.h), Command3 LabelParcelsByField
+// (field_labels.h).
 void HYDJ::Command1_Click() { Run("Command1"); }
 void HYDJ::Command2_Click() { Run("Command2"); }
 void HYDJ::Command3_Click() { Run("Command3"); }

@@ -47,9 +47,10 @@ void AreaPerOwner() {
   if (doc) {
     shell::Send(doc, "JJJD\r2\r0.01\r");
     if (auto set = shell::RecreateSelectionSet("text")) {
-      try {
+      host::ResumeNext select;
+      select([&] {
         set->Select(host::SelectMode::Previous, std::nullopt, std::nullopt, ParcelFilter(kAreaPerOrganisationLayers));
-      } catch (const host::HostError&) {}
+      });
       for (const auto& parcel : shell::Items(set)) {
         // Each step may fail on its own (a parcel on a locked layer cannot
         // be coloured) and the next still runs: the parcel is counted.

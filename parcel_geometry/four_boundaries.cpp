@@ -45,9 +45,10 @@ class Scratch {
   const host::EntityPtr& get() const { return e_; }
   void Drop() {
     if (!e_) return;
-    try {
+    host::ResumeNext step;
+    step([&] {
       if (!e_->Erased()) e_->Delete();
-    } catch (const host::HostError&) {}
+    });
     e_.reset();
   }
 
@@ -56,24 +57,18 @@ class Scratch {
 };
 
 bool IsRegion(const host::EntityPtr& e) {
-  try {
-    return e && e->ObjectName() == "AcDbRegion";
-  } catch (const host::HostError&) {
-    return false;
-  }
+  host::ResumeNext step;
+  return e && step.value([&] { return e->ObjectName(); }) == "AcDbRegion";
 }
 
 // The one region made from a closed curve; every other entity the call
 // gave back is deleted.  nullptr when the host makes no region of it.
 host::EntityPtr RegionOf(host::Block& space, const host::EntityPtr& curve) {
-  host::Entities made;
-  try {
-    made = space.AddRegion({curve});
-  } catch (const host::HostError&) {
-    return nullptr;
-  }
+  host::ResumeNext step;
+  const auto made = step.value([&] { return space.AddRegion({curve}); });
+  if (!made) return nullptr;
   host::EntityPtr region;
-  for (auto& e : made) {
+  for (auto& e : *made) {
     if (!region && IsRegion(e)) {
       region = e;
       continue;
@@ -87,26 +82,23 @@ host::EntityPtr RegionOf(host::Block& space, const host::EntityPtr& curve) {
 // exists only for the moment the region is made, after the neighbour
 // search, so no search ever finds it.
 host::EntityPtr RectangleRegion(host::Block& space, const shell::Box& box) {
-  host::EntityPtr outline;
-  try {
-    outline = space.AddLightWeightPolyline(
+  host::ResumeNext step;
+  const auto outline = step.value([&] {
+    return space.AddLightWeightPolyline(
         {box.min.x, box.min.y, box.max.x, box.min.y, box.max.x, box.max.y, box.min.x, box.max.y});
-  } catch (const host::HostError&) {
-    return nullptr;
-  }
-  Scratch rect(outline);
-  try {
-    outline->SetClosed(true);
-  } catch (const host::HostError&) {
-    return nullptr;
-  }
-  return RegionOf(space, outline);
+  });
+  if (!outline) return nullptr;
+  Scratch rect(*outline);
+  if (!step([&] { (*outline)->SetClosed(true); })) return nullptr;
+  return RegionOf(space, *outline);
 }
 
 // Where a neighbour lies as seen from the parcel: the centroid of its part
 // inside the bounding rectangle, or the middle of the border it shares with
 // the rectangle when that part has no area.  nullopt when neither exists
 // (no region can be made of it, or it meets the rectangle at a point).
+// The steps build on each other: the first that fails leaves the
+// neighbour out.
 std::optional<host::Point3> NeighbourPosition(host::Block& space, const host::EntityPtr& rectRegion,
                                               const host::EntityPtr& neighbour, const shell::Box& box) {
   const double span = std::max({box.max.x - box.min.x, box.max.y - box.min.y, 1.0});
@@ -143,41 +135,37 @@ host::Entities Neighbours(const host::EntityPtr& parcel, const std::vector<doubl
   for (std::size_t i = 0; i + 1 < xyPairs.size(); i += 2)
     triples.insert(triples.end(), {xyPairs[i], xyPairs[i + 1], 0.0});
   if (closeRing && triples.size() >= 3) triples.insert(triples.end(), {triples[0], triples[1], 0.0});
-  try {
-    set->SelectByPolygon(mode, triples, ParcelFilter(kFourBoundaryLayers));
-    set->RemoveItems({parcel});
-  } catch (const host::HostError&) {}
+  host::ResumeNext step;
+  step([&] { set->SelectByPolygon(mode, triples, ParcelFilter(kFourBoundaryLayers)); });
+  step([&] { set->RemoveItems({parcel}); });
+  // Should the parcel stay in the set, its handle still keeps it out.
+  const std::string own = step.value([&] { return parcel->Handle(); }).value_or("");
   host::Entities out;
-  std::string own;
-  try {
-    own = parcel->Handle();
-  } catch (const host::HostError&) {}
   for (auto& e : shell::Items(set)) {
-    try {
-      if (e->Handle() != own) out.push_back(e);
-    } catch (const host::HostError&) {}
+    const auto handle = step.value([&] { return e->Handle(); });
+    if (handle && *handle != own) out.push_back(e);
   }
   return out;
 }
 
-std::optional<std::string> OwnerText(const host::EntityPtr& e) {
-  try {
-    return ParcelXData::Read(e).Item(kItemOwnerNames);
-  } catch (const host::HostError&) {
-    return std::nullopt;
-  }
-}
+std::optional<std::string> OwnerText(const host::EntityPtr& e) { return ParcelXData::Read(e).Item(kItemOwnerNames); }
 
 constexpr std::array<int, 4> kNeighbourItems = {kItemEastNeighbours, kItemSouthNeighbours, kItemWestNeighbours,
                                                 kItemNorthNeighbours};
 
-// One parcel of FourBoundaries.
+// One parcel of FourBoundaries.  Each step that fails is skipped on its
+// own and the next runs; a parcel without an outline, a record or model
+// space to work in is passed over.
 void RewriteFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& parcel) {
+  host::ResumeNext step;
   const auto box = shell::ZoomToEntity(parcel, 0);
   if (!box || Degenerate(*box)) return;
   ParcelXData record = ParcelXData::Read(parcel);
   if (record.Empty()) return;
-  const std::vector<double> xy = parcel->Coordinates();
+  const auto coordinates = step.value([&] { return parcel->Coordinates(); });
+  const auto space = step.value([&] { return doc->ModelSpace(); });
+  if (!coordinates || !space) return;
+  const std::vector<double>& xy = *coordinates;
   const auto centroid = OutlineCentroid(xy);
   if (!centroid) return;
 
@@ -188,23 +176,20 @@ void RewriteFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& 
 
   host::Point3 centre = *centroid;
   if (!InsideOutline(xy, centre)) {
-    try {
-      parcel->SetColor(7);
-      parcel->SetConstantWidth(0.5);
-    } catch (const host::HostError&) {}
+    step([&] { parcel->SetColor(7); });
+    step([&] { parcel->SetConstantWidth(0.5); });
     // A cancelled pick keeps the centroid: never a point of another parcel.
     if (const auto p = shell::PickPoint(doc, "请位置：")) centre = {p->x, p->y, 0};
   }
 
   const OwnerPrefixes prefixes = PrefixesOf(basic::Trim(record.Item(kItemOwnerNames).value_or("")));
   std::array<DirectionNames, 4> lists;
-  auto space = doc->ModelSpace();
-  Scratch rect(RectangleRegion(*space, *box));
+  Scratch rect(RectangleRegion(**space, *box));
   if (rect.get()) {
     for (const auto& n : neighbours) {
       const auto owner = OwnerText(n);
       if (!owner) continue;
-      const auto at = NeighbourPosition(*space, rect.get(), n, *box);
+      const auto at = NeighbourPosition(**space, rect.get(), n, *box);
       if (!at) continue;
       lists[static_cast<int>(DirectionOfAngle(AngleDegrees(centre, *at), TieTable::Crossing))].AddOwners(*owner);
     }
@@ -214,56 +199,50 @@ void RewriteFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& 
   record = ParcelXData::Read(parcel);
   for (int d = 0; d < 4; ++d) record.Set(kNeighbourItems[d], NeighbourWording(lists[d].Names(), prefixes));
   record.Write(parcel);
-  parcel->SetColor(1);
-  parcel->Update();
-  try {
-    doc->Regen(host::RegenType::ActiveViewport);
-  } catch (const host::HostError&) {}
+  step([&] { parcel->SetColor(1); });
+  step([&] { parcel->Update(); });
+  step([&] { doc->Regen(host::RegenType::ActiveViewport); });
 }
 
-// One parcel of FenceFourBoundaries.
+// One parcel of FenceFourBoundaries, step by step as RewriteFourBoundaries.
 void AppendFourBoundaries(const host::DocumentPtr& doc, const host::EntityPtr& parcel) {
+  host::ResumeNext step;
   const auto box = shell::ZoomToEntity(parcel, 0);
   if (!box || Degenerate(*box)) return;
   if (ParcelXData::Read(parcel).Empty()) return;
   const host::Point3 centre{(box->min.x + box->max.x) / 2, (box->min.y + box->max.y) / 2, 0};
-  const host::Entities neighbours = Neighbours(parcel, parcel->Coordinates(), host::SelectMode::Fence, true);
+  const auto coordinates = step.value([&] { return parcel->Coordinates(); });
+  if (!coordinates) return;
+  const host::Entities neighbours = Neighbours(parcel, *coordinates, host::SelectMode::Fence, true);
   if (neighbours.empty()) return;
 
-  auto space = doc->ModelSpace();
-  Scratch rect(RectangleRegion(*space, *box));
+  const auto space = step.value([&] { return doc->ModelSpace(); });
+  if (!space) return;
+  Scratch rect(RectangleRegion(**space, *box));
   if (!rect.get()) return;
   for (const auto& n : neighbours) {
     const auto owner = OwnerText(n);
     if (!owner) continue;
-    const auto at = NeighbourPosition(*space, rect.get(), n, *box);
+    const auto at = NeighbourPosition(**space, rect.get(), n, *box);
     if (!at) continue;
     const int item = DirectionItem(DirectionOfAngle(AngleDegrees(centre, *at), TieTable::Fence));
-    try {
-      ParcelXData record = ParcelXData::Read(parcel);
-      const auto old = record.Item(item);
-      if (!old) continue;
-      // a list brace (1002) holds no text of the item: the entry is its first
-      const bool brace = record.Arrays().types[static_cast<std::size_t>(item)] == 1002;
-      const std::string now = AppendFenceEntry(brace ? std::string() : *old, *owner);
-      if (!brace && now == *old) continue;
-      record.Set(item, now);
-      record.Write(parcel);
-      parcel->Update();
-    } catch (const host::HostError&) {}
+    ParcelXData record = ParcelXData::Read(parcel);
+    const auto old = record.Item(item);
+    if (!old) continue;
+    // a list brace (1002) holds no text of the item: the entry is its first
+    const bool brace = record.Arrays().types[static_cast<std::size_t>(item)] == 1002;
+    const std::string now = AppendFenceEntry(brace ? std::string() : *old, *owner);
+    if (!brace && now == *old) continue;
+    record.Set(item, now);
+    record.Write(parcel);
+    step([&] { parcel->Update(); });
   }
 }
 
 template <typename PerParcel>
 void ForEachPickedParcel(const host::DocumentPtr& doc, PerParcel perParcel) {
   const host::Entities parcels = shell::SelectOnScreen("SS1", ParcelFilter(kFourBoundaryLayers));
-  for (const auto& parcel : parcels) {
-    try {
-      perParcel(doc, parcel);
-    } catch (const host::HostError&) {
-      // This parcel's failing step is skipped; the others go on.
-    }
-  }
+  for (const auto& parcel : parcels) perParcel(doc, parcel);
 }
 
 }  // namespace

@@ -61,11 +61,8 @@ std::optional<std::string> CodesFor(const CodeTable& table, std::string_view own
 namespace {
 
 std::string Handle(const host::EntityPtr& e) {
-  try {
-    return e->Handle();
-  } catch (const host::HostError&) {
-    return "?";
-  }
+  host::ResumeNext step;
+  return step.value([&] { return e->Handle(); }).value_or("?");
 }
 
 void NamesToCodes(const char* layers, bool secondVersion) {
@@ -82,10 +79,7 @@ void NamesToCodes(const char* layers, bool secondVersion) {
     if (!error.empty()) report.push_back("原因：" + error);
     report.push_back("以下宗地的代码未改动：");
     for (const auto& parcel : parcels) {
-      std::string owner;
-      try {
-        owner = ParcelXData::Read(parcel).TrimmedItem(kItemOwnerNames).value_or("");
-      } catch (const host::HostError&) {}
+      const std::string owner = ParcelXData::Read(parcel).TrimmedItem(kItemOwnerNames).value_or("");
       report.push_back("宗地 " + Handle(parcel) + "  权利人：" + owner);
     }
     shell::NotepadReport(report);
@@ -93,31 +87,30 @@ void NamesToCodes(const char* layers, bool secondVersion) {
   }
   const CodeTable table = CodeTable::FromLines(*lines);
 
+  // Each step that fails is skipped on its own and the next runs: a parcel
+  // on a locked layer keeps its record and colour and is still updated.
+  host::ResumeNext step;
   for (const auto& parcel : parcels) {
-    try {
-      ParcelXData record = ParcelXData::Read(parcel);
-      const auto owner = record.TrimmedItem(kItemOwnerNames);
-      std::vector<std::string> missing;
-      const auto codes = owner ? CodesFor(table, *owner, !secondVersion, &missing) : std::nullopt;
-      if (!codes) {
-        std::string why = !owner || owner->empty() ? std::string("没有权利人名称") : "对照表中没有：";
-        for (std::size_t i = 0; i < missing.size(); ++i) why += (i ? "、" : "") + missing[i];
-        report.push_back("宗地 " + Handle(parcel) + "  权利人：" + owner.value_or("") + "  " + why);
-        if (secondVersion) {
-          parcel->SetColor(1);
-          parcel->Update();
-        }
-        continue;
+    ParcelXData record = ParcelXData::Read(parcel);
+    const auto owner = record.TrimmedItem(kItemOwnerNames);
+    std::vector<std::string> missing;
+    const auto codes = owner ? CodesFor(table, *owner, !secondVersion, &missing) : std::nullopt;
+    if (!codes) {
+      std::string why = !owner || owner->empty() ? std::string("没有权利人名称") : "对照表中没有：";
+      for (std::size_t i = 0; i < missing.size(); ++i) why += (i ? "、" : "") + missing[i];
+      report.push_back("宗地 " + Handle(parcel) + "  权利人：" + owner.value_or("") + "  " + why);
+      if (secondVersion) {
+        step([&] { parcel->SetColor(1); });
+        step([&] { parcel->Update(); });
       }
-      record.Set(kItemOrganisationCode, *codes);
-      record.Set(kItemOrganisationCode6, basic::Left(*codes, 6));
-      record.Set(kItemOrganisationCode9, basic::Left(*codes, 9));
-      record.Write(parcel);
-      parcel->SetColor(1);
-      if (secondVersion) parcel->Update();
-    } catch (const host::HostError&) {
-      // This parcel's failing step is skipped; the others go on.
+      continue;
     }
+    record.Set(kItemOrganisationCode, *codes);
+    record.Set(kItemOrganisationCode6, basic::Left(*codes, 6));
+    record.Set(kItemOrganisationCode9, basic::Left(*codes, 9));
+    record.Write(parcel);
+    step([&] { parcel->SetColor(1); });
+    if (secondVersion) step([&] { parcel->Update(); });
   }
   if (!report.empty()) {
     report.insert(report.begin(), "以下宗地的代码未改动：");

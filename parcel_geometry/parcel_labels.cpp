@@ -25,20 +25,14 @@ constexpr const char* kLabelStyle = "宋体";
 class DrawingStateGuard {
  public:
   explicit DrawingStateGuard(host::DocumentPtr doc) : doc_(std::move(doc)) {
-    try {
-      layer_ = doc_->ActiveLayer();
-    } catch (const host::HostError&) {}
-    try {
-      style_ = doc_->GetVariable("TEXTSTYLE");
-    } catch (const host::HostError&) {}
+    host::ResumeNext step;
+    layer_ = step.value([&] { return doc_->ActiveLayer(); }).value_or(nullptr);
+    style_ = step.value([&] { return doc_->GetVariable("TEXTSTYLE"); }).value_or(host::Variant{});
   }
   ~DrawingStateGuard() {
-    try {
-      if (layer_) doc_->SetActiveLayer(layer_);
-    } catch (const host::HostError&) {}
-    try {
-      if (!host::IsEmpty(style_)) doc_->SetVariable("TEXTSTYLE", style_);
-    } catch (const host::HostError&) {}
+    host::ResumeNext step;
+    if (layer_) step([&] { doc_->SetActiveLayer(layer_); });
+    if (!host::IsEmpty(style_)) step([&] { doc_->SetVariable("TEXTSTYLE", style_); });
   }
   DrawingStateGuard(const DrawingStateGuard&) = delete;
   DrawingStateGuard& operator=(const DrawingStateGuard&) = delete;
@@ -54,19 +48,14 @@ class DrawingStateGuard {
 // cannot be set is left as the text has it.
 host::EntityPtr AddLabelText(host::Block& space, const std::string& text, const host::Point3& at, double height,
                              host::Alignment alignment, int color) {
-  host::EntityPtr t;
-  try {
-    t = space.AddText(text, at, height);
-  } catch (const host::HostError&) {
-    return nullptr;
-  }
-  try {
-    t->SetAlignment(alignment);
-    t->SetTextAlignmentPoint(at);
-    t->SetLayer(kNumberLabelLayer);
-    t->SetColor(color);
-  } catch (const host::HostError&) {}
-  return t;
+  host::ResumeNext step;
+  const auto t = step.value([&] { return space.AddText(text, at, height); });
+  if (!t) return nullptr;
+  step([&] { (*t)->SetAlignment(alignment); });
+  step([&] { (*t)->SetTextAlignmentPoint(at); });
+  step([&] { (*t)->SetLayer(kNumberLabelLayer); });
+  step([&] { (*t)->SetColor(color); });
+  return *t;
 }
 
 // Erases the work points on "今后界址点" when the user agrees; they may hold
@@ -81,9 +70,8 @@ void OfferToErasePoints() {
       platform::Icon::Question, platform::Buttons::YesNo};
   box.defaultSecond = true;
   if (platform::Current().boxes->Show(box) != platform::Answer::Yes) return;
-  try {
-    set->Erase();
-  } catch (const host::HostError&) {}
+  host::ResumeNext step;
+  step([&] { set->Erase(); });
 }
 
 }  // namespace
@@ -117,98 +105,100 @@ std::vector<host::Point3> NumberListPositions(const host::Point3& corner, double
   return out;
 }
 
+namespace {
+
+// The sizes of one run, from the map scale.
+struct LabelSizes {
+  double height;  // every text the command writes
+  double offset;  // of the two label texts from the label point
+};
+
+// Labels one parcel: its number, its owners and the bar between them at the
+// centroid, or at a picked point when the centroid lies outside.  Each step
+// that fails is skipped on its own and the next runs (a parcel on a locked
+// layer cannot be shown white while its place is asked, and is still
+// labelled).  The parcel's whole number, to be listed; nullopt when it has
+// none or got no label.
+std::optional<std::string> LabelParcel(const host::DocumentPtr& doc, host::Block& space, const host::EntityPtr& parcel,
+                                       const std::string& prefix, const LabelSizes& size) {
+  host::ResumeNext step;
+  const auto box = shell::BoundingBox(parcel);
+  const ParcelXData record = ParcelXData::Read(parcel);
+  if (box) shell::ZoomWindow({box->min.x, box->min.y, 0}, {box->max.x, box->max.y, 0});
+  if (record.Empty()) return std::nullopt;
+  const auto xy = step.value([&] { return parcel->Coordinates(); });
+  if (!xy) return std::nullopt;  // no outline to place a label in
+  const auto centroid = OutlineCentroid(*xy);
+  if (!centroid) return std::nullopt;  // no area, no place for a label
+  host::Point3 p = *centroid;
+  if (!InsideOutline(*xy, p)) {
+    // A colour that cannot be read is not replaced: it could not be given back.
+    const auto color = step.value([&] { return parcel->Color(); });
+    if (color) step([&] { parcel->SetColor(7); });
+    const auto picked = shell::PickPoint(doc, "请输入注记位置：");
+    if (color) step([&] { parcel->SetColor(*color); });
+    if (!picked) return std::nullopt;  // no place given: this parcel stays unlabelled
+    p = {picked->x, picked->y, 0};
+  }
+  const double h = size.height, e = size.offset;
+  const auto number = record.Item(kItemParcelNumber);
+  double w = 0;
+  if (number) {
+    if (auto t = AddLabelText(space, basic::Right(*number, 7), {p.x, p.y - e, 0}, h, host::Alignment::TopCenter, 1)) {
+      if (const auto tb = shell::BoundingBox(t)) w = tb->max.x - tb->min.x;
+    }
+  }
+  if (const auto owner = record.Item(kItemOwnerNames))
+    AddLabelText(space, LabelOwnerWording(*owner, prefix), {p.x, p.y + e, 0}, h, host::Alignment::BottomCenter, 7);
+  if (!number) return std::nullopt;
+  if (const auto bar = step.value([&] { return space.AddPolyline({p.x - w, p.y, 0, p.x + w, p.y, 0}); })) {
+    step([&] { (*bar)->SetLayer(kNumberLabelLayer); });
+    step([&] { (*bar)->SetColor(7); });
+    // The bar's one segment gets the same width at both ends where the
+    // polyline has no constant width to set.
+    if (!step([&] { (*bar)->SetConstantWidth(0.07 * h); })) step([&] { (*bar)->SetWidth(0, 0.07 * h, 0.07 * h); });
+  }
+  return number;
+}
+
+}  // namespace
+
 void ParcelLabels() {
   const auto doc = shell::ConnectedDocument(shell::kFullConnect);
   if (!doc) return;
   DrawingStateGuard keep(doc);
-  try {
-    doc->SetActiveLayer(doc->Layers().Add(kListLayer));
-  } catch (const host::HostError&) {}
-  double s = 500;
-  try {
-    s = MapScale(doc->GetVariable("USERR1"));
-  } catch (const host::HostError&) {}
-  try {
-    doc->TextStyles().Item(kLabelStyle);
-    doc->SetVariable("TEXTSTYLE", std::string(kLabelStyle));
-  } catch (const host::HostError&) {
-    // A drawing without the style keeps its current one.
-  }
+  host::ResumeNext step;
+  if (const auto list = step.value([&] { return doc->Layers().Add(kListLayer); }))
+    step([&] { doc->SetActiveLayer(*list); });
+  const double s = step.value([&] { return MapScale(doc->GetVariable("USERR1")); }).value_or(500.0);
+  // A drawing without the style keeps its current one.
+  if (step([&] { doc->TextStyles().Item(kLabelStyle); }))
+    step([&] { doc->SetVariable("TEXTSTYLE", std::string(kLabelStyle)); });
   OfferToErasePoints();
   shell::Send(doc, "casshuanjing\r\n");
   const host::Entities parcels = shell::SelectAll("text", ParcelFilter(kParcelLabelLayers));
-  for (const char* layer : {kCentroidLabelLayer, kNumberLabelLayer}) {
-    try {
-      doc->Layers().Add(layer);
-    } catch (const host::HostError&) {}
-  }
+  for (const char* layer : {kCentroidLabelLayer, kNumberLabelLayer}) step([&] { doc->Layers().Add(layer); });
 
   const std::string prefix = shell::ReadSetting("QiTa5");
-  const double h = s * 2 / 1000, e = s * 0.2 * 2 / 1000;
+  const LabelSizes size{s * 2 / 1000, s * 0.2 * 2 / 1000};
   auto space = doc->ModelSpace();
   std::vector<std::string> numbers;
-  for (const auto& parcel : parcels) {
-    try {
-      const auto box = shell::BoundingBox(parcel);
-      const ParcelXData record = ParcelXData::Read(parcel);
-      if (box) shell::ZoomWindow({box->min.x, box->min.y, 0}, {box->max.x, box->max.y, 0});
-      if (record.Empty()) continue;
-      const std::vector<double> xy = parcel->Coordinates();
-      const auto centroid = OutlineCentroid(xy);
-      if (!centroid) continue;  // no area, no place for a label
-      host::Point3 p = *centroid;
-      if (!InsideOutline(xy, p)) {
-        const int color = parcel->Color();
-        parcel->SetColor(7);
-        const auto picked = shell::PickPoint(doc, "请输入注记位置：");
-        parcel->SetColor(color);
-        if (!picked) continue;  // no place given: this parcel stays unlabelled
-        p = {picked->x, picked->y, 0};
-      }
-      const auto number = record.Item(kItemParcelNumber);
-      double w = 0;
-      if (number) {
-        if (auto t =
-                AddLabelText(*space, basic::Right(*number, 7), {p.x, p.y - e, 0}, h, host::Alignment::TopCenter, 1)) {
-          if (const auto tb = shell::BoundingBox(t)) w = tb->max.x - tb->min.x;
-        }
-      }
-      if (const auto owner = record.Item(kItemOwnerNames))
-        AddLabelText(*space, LabelOwnerWording(*owner, prefix), {p.x, p.y + e, 0}, h, host::Alignment::BottomCenter, 7);
-      if (number) {
-        try {
-          auto bar = space->AddPolyline({p.x - w, p.y, 0, p.x + w, p.y, 0});
-          bar->SetLayer(kNumberLabelLayer);
-          bar->SetColor(7);
-          try {
-            bar->SetConstantWidth(0.07 * h);
-          } catch (const host::HostError&) {
-            bar->SetWidth(0, 0.07 * h, 0.07 * h);  // the bar's one segment: the same width
-          }
-        } catch (const host::HostError&) {}
-        numbers.push_back(*number);
-      }
-    } catch (const host::HostError&) {
-      // This parcel's failing step is skipped; the others go on.
-    }
-  }
+  for (const auto& parcel : parcels)
+    if (auto number = LabelParcel(doc, *space, parcel, prefix, size)) numbers.push_back(std::move(*number));
 
   std::optional<shell::Box> anchor;
   const int count = space->Count();
   for (int i = 0; i < count; ++i) {
-    try {
-      auto ent = space->Item(i);
-      if (ParcelXData::Read(ent).TrimmedItem(kItemOrganisationCode) == kNumberListAnchorCode)
-        if (const auto b = shell::BoundingBox(ent)) anchor = b;
-    } catch (const host::HostError&) {}
+    const auto ent = step.value([&] { return space->Item(i); });
+    if (!ent) continue;
+    if (ParcelXData::Read(*ent).TrimmedItem(kItemOrganisationCode) == kNumberListAnchorCode)
+      if (const auto b = shell::BoundingBox(*ent)) anchor = b;
   }
   if (!anchor || numbers.empty()) return;
   const auto positions = NumberListPositions(anchor->max, s, numbers.size());
-  for (std::size_t j = 0; j < numbers.size(); ++j) {
-    try {
-      space->AddText(numbers[j], positions[j], h)->Update();
-    } catch (const host::HostError&) {}
-  }
+  for (std::size_t j = 0; j < numbers.size(); ++j)
+    if (const auto t = step.value([&] { return space->AddText(numbers[j], positions[j], size.height); }))
+      step([&] { (*t)->Update(); });
 }
 
 }  // namespace dravik::parcel_geometry

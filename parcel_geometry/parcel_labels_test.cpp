@@ -159,6 +159,58 @@ TEST_F(ParcelLabelsTest, ErasesWorkPointsOnlyOnYesAndSkipsAParcelWithoutAPlace) 
   EXPECT_TRUE(OnLayer("TK").empty());  // no anchor, no list
 }
 
+// A step that fails (on a locked layer) is skipped alone: the steps after it
+// still run, so the label is still made, placed and coloured.
+struct LockedCase {
+  const char* name;
+  std::vector<double> ring;  // the parcel, on "林权宗地"
+  const char* locked;        // the layer locked before the run
+  const char* labelsOn;      // where the three label parts end
+  host::Point3 at;           // the label point
+};
+void PrintTo(const LockedCase& c, std::ostream* os) { *os << c.name; }
+
+class ParcelLabelsLockedTest : public ParcelLabelsTest, public ::testing::WithParamInterface<LockedCase> {};
+
+TEST_P(ParcelLabelsLockedTest, AStepRefusedByALockedLayerLeavesTheRestOfTheLabel) {
+  const LockedCase& c = GetParam();
+  doc->SetVariable("USERR1", 0.0);  // reads as 1:500
+  auto parcel = Parcel(c.ring, "林权宗地", Items("甲经济合作社", {{2, "441302001JC00125"}}));
+  parcel->SetColor(3);
+  doc->Layers().Add(c.locked)->SetLock(true);
+  user.Queue(Answer::AtPoint({25, 12, 0}));
+  ParcelLabels();
+
+  EXPECT_EQ(parcel->Color(), 3);
+  const auto labels = OnLayer(c.labelsOn);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0]->TextString(), "JC00125");
+  EXPECT_EQ(labels[0]->Alignment(), host::Alignment::TopCenter);
+  EXPECT_NEAR(labels[0]->TextAlignmentPoint().x, c.at.x, 1e-9);
+  EXPECT_NEAR(labels[0]->TextAlignmentPoint().y, c.at.y - 0.2, 1e-9);
+  EXPECT_EQ(labels[0]->Color(), 1);
+  EXPECT_EQ(labels[1]->TextString(), "甲经济合作社农民集体");
+  EXPECT_NEAR(labels[1]->TextAlignmentPoint().y, c.at.y + 0.2, 1e-9);
+  EXPECT_EQ(labels[1]->Color(), 7);
+  EXPECT_EQ(labels[2]->Color(), 7);
+  double startWidth = 0, endWidth = 0;
+  labels[2]->GetWidth(0, startWidth, endWidth);
+  EXPECT_NEAR(startWidth, 0.07, 1e-12);
+  EXPECT_NEAR(labels[2]->Coordinates().at(1), c.at.y, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locked, ParcelLabelsLockedTest,
+    ::testing::Values(
+        // The U's centroid lies outside: the parcel cannot be shown white,
+        // and is still asked for its place and labelled there.
+        LockedCase{
+            "Parcel", {0, 0, 30, 0, 30, 20, 20, 20, 20, 5, 10, 5, 10, 20, 0, 20}, "林权宗地", "注记类", {25, 12, 0}},
+        // The parts cannot go onto the label layer: they stay on the current
+        // one, with their colours, alignment and the bar's width.
+        LockedCase{"LabelLayer", {0, 0, 40, 0, 40, 20, 0, 20}, "注记类", "TK", {20, 10, 0}}),
+    [](const ::testing::TestParamInfo<LockedCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ParcelLabelsTest, TheNumberListHoldsEveryLabelledParcelBeyondTwoHundred) {
   constexpr int kParcels = 205;
   for (int i = 0; i < kParcels; ++i) {

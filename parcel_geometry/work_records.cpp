@@ -20,20 +20,14 @@ void RecordPerson(const char* question, int item) {
   const std::string layers = std::string(kWorkRecordLayer) + "," + kFutureBoundaryPointLayer;
   const host::Entities points = shell::SelectOnScreen("text", shell::Filter(0, std::string("point"), 8, layers));
   if (points.empty()) return;
-  std::string name;
-  try {
-    name = platform::basic::Trim(doc->Utility().GetString(true, question));
-  } catch (const host::HostError&) {
-    return;
-  }
-  if (name.empty()) return;
+  host::ResumeNext step;
+  const auto name = step.value([&] { return platform::basic::Trim(doc->Utility().GetString(true, question)); });
+  if (!name || name->empty()) return;
   for (const auto& point : points) {
-    try {
-      ParcelXData record = ParcelXData::Read(point);
-      if (!record.Set(item, name)) continue;  // a record too short keeps what it holds
-      record.Write(point);
-      point->Update();
-    } catch (const host::HostError&) {}
+    ParcelXData record = ParcelXData::Read(point);
+    if (!record.Set(item, *name)) continue;  // a record too short keeps what it holds
+    record.Write(point);
+    step([&] { point->Update(); });
   }
 }
 
@@ -46,16 +40,13 @@ void SurveyorRecord() { RecordPerson("调查人：", kPointItemSurveyor); }
 void WorkRecordPoints() {
   const auto doc = shell::ConnectedDocument(shell::kNoVisibleConnect);
   if (!doc) return;
-  try {
-    doc->Layers().Add(kWorkRecordLayer)->SetLayerOn(false);
-  } catch (const host::HostError&) {}
+  host::ResumeNext step;
+  if (const auto layer = step.value([&] { return doc->Layers().Add(kWorkRecordLayer); }))
+    step([&] { (*layer)->SetLayerOn(false); });
   while (const auto e = shell::PickEntity(doc, "选择点位")) {
-    try {
-      e->SetLayer(kWorkRecordLayer);
-      e->SetColor(7);
-    } catch (const host::HostError&) {
-      // A locked entity keeps its layer and colour; the next pick goes on.
-    }
+    // The colour goes with the move: an entity that cannot be moved (on a
+    // locked layer) keeps its layer and colour, and the next pick goes on.
+    if (step([&] { e->SetLayer(kWorkRecordLayer); })) step([&] { e->SetColor(7); });
   }
 }
 

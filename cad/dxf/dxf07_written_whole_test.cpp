@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ TEST(WrittenWhole, APointIsWrittenWholeOrNotAtAll) {
 }
 
 // A MTEXT whose Y line is damaged keeps its X alone among its kept tags;
-// the saved file holds no half point, and reads back strictly.
+// the saved file holds the MTEXT with its height and text but no half
+// point, and reads back strictly.
 TEST(WrittenWhole, AMendedLineSavesNoHalfPoint) {
   const std::string text =
       "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
@@ -55,9 +57,21 @@ TEST(WrittenWhole, AMendedLineSavesNoHalfPoint) {
       "0\nENDSEC\n0\nEOF\n";
   LoadReport report;
   std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  ASSERT_EQ(d->modelSpace().size(), 1u);
+  EXPECT_EQ(d->modelSpace()[0].dxfType(), "MTEXT");
   const std::string saved = writeDxfString(*d);
   EXPECT_EQ(saved.find(" 10\n5.0\n"), std::string::npos) << "the X of the damaged point was saved";
-  EXPECT_NO_THROW(readDxfString(saved));
+  const std::size_t mtext = saved.find("\nMTEXT\n");
+  ASSERT_NE(mtext, std::string::npos) << "the MTEXT was not saved";
+  const std::size_t end = saved.find("  0\n", mtext);
+  const std::string entity = saved.substr(mtext, end - mtext);
+  EXPECT_NE(entity.find(" 40\n2.5\n"), std::string::npos) << entity;
+  EXPECT_NE(entity.find("  1\nx\n"), std::string::npos) << entity;
+  std::unique_ptr<Drawing> back;
+  ASSERT_NO_THROW(back = readDxfString(saved));
+  ASSERT_EQ(back->modelSpace().size(), 1u);
+  EXPECT_EQ(back->modelSpace()[0].dxfType(), "MTEXT");
+  EXPECT_EQ(writeDxfString(*back), saved) << "the MTEXT read back is not the one saved";
 }
 
 TEST(XDataBraces, EveryRecordIsBalanced) {
@@ -112,8 +126,9 @@ TEST(XDataBraces, TheAuditAndTheWriterBalanceThem) {
 }
 
 TEST(FullDisk, TheWriterKeepsTheErrorNumber) {
+  // Every Linux system has the device; without it this test cannot be run.
   std::FILE* full = std::fopen("/dev/full", "wb");
-  if (!full) GTEST_SKIP() << "no /dev/full";
+  ASSERT_NE(full, nullptr) << "/dev/full cannot be opened: " << std::strerror(errno);
   TextTagWriter w(1024, "ANSI_1252", full);
   for (int i = 0; i < 200000; ++i) w.writeString(1, "a line of text to fill the buffer");
   w.flush();
@@ -128,7 +143,10 @@ TEST(FullDisk, ASaveThatFillsTheDiskSaysSo) {
   const testsupport::TempDir tmp("dravik_cad_full_disk");
   const std::string dir = tmp.str() + "/disk";
   std::filesystem::create_directory(dir);
-  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no small disk can be mounted here";
+  // The tests run as root (the build machine and its container); a run
+  // without the right to mount fails here rather than passing unseen.
+  ASSERT_EQ(::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k"), 0)
+      << "no small disk can be mounted here: " << std::strerror(errno);
   struct Unmount {
     std::string dir;
     ~Unmount() { ::umount(dir.c_str()); }
