@@ -169,8 +169,11 @@ void CadMainWindow::SyncFromSession() {
     return std::none_of(docs.begin(), docs.end(), [&](const DocStatePtr& d) { return d.get() == kv.first; });
   });
 
-  setWindowTitle(QString::fromStdString(session_->Caption()));
+  std::string caption = session_->Caption();
+  if (!active && !opening_.empty()) caption += " - [正在打开 " + opening_ + "…]";
+  setWindowTitle(QString::fromStdString(caption));
   view_->SetDocument(active);
+  view_->SetNote(!active && !opening_.empty() ? QStringLiteral("正在打开…") : QString());
   if (active) snapAction_->setChecked(!(OsnapMode(active->db()) & kOsnapSuspended));
   snapState_->setText(active && !(OsnapMode(active->db()) & kOsnapSuspended) && OsnapMode(active->db()) != 0
                           ? QStringLiteral("对象捕捉 开")
@@ -308,6 +311,11 @@ std::size_t CadMainWindow::Fingerprint(const DocStatePtr& doc) const {
   } catch (const std::exception&) {
     return 0;
   }
+}
+
+void CadMainWindow::SetOpening(const std::string& fileName) {
+  opening_ = fileName;
+  SyncFromSession();
 }
 
 void CadMainWindow::MarkSaved(const DocStatePtr& doc) {
