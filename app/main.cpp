@@ -129,8 +129,9 @@ int main(int argc, char** argv) {
                       },
                       [&cad](const std::string& title) { return cad.ActivateWindow(title); }});
   app::RegisterAllCommands();
-  // Our CAD comes up first, so the toolbar's start-up probe finds it running.
-  cad.Start(argc == 2 ? argv[1] : "");
+  // Our CAD comes up first, so the toolbar's start-up probe finds it
+  // running; its window is up at once, the drawing read meanwhile.
+  cad.StartOpening(argc == 2 ? argv[1] : "");
   auto toolbar = shell::StartToolbar();
   return app.exec();
 }

@@ -85,23 +85,32 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
   // made once: a growing list of a few hundred thousand segments would be
   // copied over and over.
   struct Read {
-    std::vector<double> xy;
+    std::vector<double> xy, bulges;
     bool closed;
     host::Point3 lower, upper;
   };
   std::vector<Read> read(lines.size());
   lineOf_.reserve(lines.size());
+  ends_.resize(lines.size());
   std::size_t segments = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const auto& line = lines[k];
     const auto handle = step.value([&] { return line->Handle(); });
     auto xy = step.value([&] { return line->Coordinates(); });
     const auto closed = step.value([&] { return line->Closed(); });
+    auto bulges = step.value([&] { return line->Bulges(); });
     Read& r = read[k];
     // A line that cannot be read whole may be anywhere: every end is near.
-    if (!handle || !xy || !closed || !step([&] { line->GetBoundingBox(r.lower, r.upper); })) return;
+    if (!handle || !xy || !closed || !bulges || bulges->size() != xy->size() / 2 ||
+        !step([&] { line->GetBoundingBox(r.lower, r.upper); }))
+      return;
     if (const auto key = Key(*handle)) lineOf_.emplace(*key, static_cast<int>(k));
     r.xy = std::move(*xy);
+    if (r.xy.size() >= 2) {
+      const std::size_t last = (r.xy.size() / 2 - 1) * 2;
+      ends_[k] = std::pair{host::Point3{r.xy[0], r.xy[1], 0}, host::Point3{r.xy[last], r.xy[last + 1], 0}};
+    }
+    r.bulges = std::move(*bulges);
     r.closed = *closed;
     const std::size_t n = r.xy.size() / 2;
     segments += n > 1 && !r.closed ? n - 1 : n;
@@ -109,8 +118,8 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
   segments_.reserve(segments);
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, lengths = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const auto& line = lines[k];
     const std::vector<double>& xy = read[k].xy;
+    const std::vector<double>& bulges = read[k].bulges;
     const bool closed = read[k].closed;
     const host::Point3 &lower = read[k].lower, &upper = read[k].upper;
     const int index = static_cast<int>(k);
@@ -119,7 +128,7 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t j = i + 1 < n ? i + 1 : 0;
       if (j == 0 && (!closed || n == 1) && n > 1) break;
-      const double bulge = step.value([&] { return line->GetBulge(static_cast<int>(i)); }).value_or(HUGE_VAL);
+      const double bulge = bulges[i];
       Segment s{xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], 0, index};
       const double length = std::sqrt((s.x1 - s.x0) * (s.x1 - s.x0) + (s.y1 - s.y0) * (s.y1 - s.y0));
       if (bulge != 0) s.reach = length * (1 + std::fabs(bulge)) / 2;
@@ -192,6 +201,11 @@ std::optional<std::uint64_t> LinesNearEnds::Key(const std::string& handle) {
   return key;
 }
 
+std::optional<std::pair<host::Point3, host::Point3>> LinesNearEnds::EndsOfLine(int line) const {
+  if (line < 0 || static_cast<std::size_t>(line) >= ends_.size()) return std::nullopt;
+  return ends_[static_cast<std::size_t>(line)];
+}
+
 int LinesNearEnds::LineOf(const std::string& handle) const {
   const auto key = Key(handle);
   if (!key) return -1;
@@ -248,13 +262,19 @@ void WallConnectionCheck() {
   if (!selected.empty() && static_cast<long>(selected.size()) * kEntitiesPerSelected >= entities) near.emplace(*doc);
 
   poly::WalkWithProgress(selected, [&](const host::EntityPtr& pl) {
-    const auto vertices = poly::ReadVertices(*pl);
-    if (!vertices) return;  // a mesh has no ends to probe
     host::ResumeNext step;
-    step([&] { pl->SetColor(4); });
-    const auto ends = walls::EndsOf(*vertices);
-    if (!ends) return;
+    // A line read for the probes has its ends at hand.
     const int self = near ? near->LineOf(step.value([&] { return pl->Handle(); }).value_or("")) : -1;
+    std::optional<std::pair<host::Point3, host::Point3>> ends;
+    if (self >= 0) {
+      ends = near->EndsOfLine(self);
+    } else {
+      const auto vertices = poly::ReadVertices(*pl);
+      if (!vertices) return;  // a mesh has no ends to probe
+      ends = walls::EndsOf(*vertices);
+    }
+    step([&] { pl->SetColor(4); });
+    if (!ends) return;
     for (const host::Point3& end : {ends->first, ends->second})
       if ((!near || near->MayMeet(self, end.x, end.y, walls::kProbeRadius)) && walls::AnotherLineAtEnd(*doc, *pl, end))
         shell::AddFlagLine(*doc, end.x, end.y);

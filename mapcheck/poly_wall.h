@@ -48,6 +48,9 @@ class LinesNearEnds {
   // The number of the line of `handle` among those read; -1 for another
   // entity.
   int LineOf(const std::string& handle) const;
+  // The first and the last vertex of line number `line`, as EndsOf gives
+  // them; nothing for a line without vertices.
+  std::optional<std::pair<host::Point3, host::Point3>> EndsOfLine(int line) const;
   // Whether a polyline other than line number `self` may enter the probe
   // of radius `r` about (x, y).
   bool MayMeet(int self, double x, double y, double r) const;
@@ -62,6 +65,7 @@ class LinesNearEnds {
   // The lines by handle, the handle's hex digits read as a number.
   static std::optional<std::uint64_t> Key(const std::string& handle);
   std::unordered_map<std::uint64_t, int> lineOf_;
+  std::vector<std::optional<std::pair<host::Point3, host::Point3>>> ends_;  // by line
   std::vector<Segment> segments_;
   // Cells of side cell_ from (x0_, y0_), nx_ by ny_; the segments of cell
   // k are order_[start_[k] .. start_[k + 1]).

@@ -353,6 +353,22 @@ class EntityImpl : public host::Entity {
     }
     NotSupported(e, "GetBulge");
   }
+  std::vector<double> Bulges() const override {
+    const cad::Entity& e = ent();
+    std::vector<double> out;
+    if (e.type() == EntityType::LwPolyline) {
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      out.reserve(pl.points.size());
+      for (std::size_t i = 0; i < pl.points.size(); ++i) out.push_back(pl.bulge(i));
+    } else if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
+      const auto& pl = static_cast<const Polyline&>(e);
+      out.reserve(pl.vertices.size());
+      for (const auto& v : pl.vertices) out.push_back(v.bulge);
+    } else {
+      NotSupported(e, "Bulges");
+    }
+    return out;
+  }
   void SetBulge(int i, double b) override {
     auto [s, e] = writable();
     if (e.type() == EntityType::LwPolyline) {

@@ -170,6 +170,17 @@ TEST_F(HostTest, PolylineMembers) {
   pl->SetBulge(0, 1.0);  // a half circle bulging below the first side
   EXPECT_NEAR(pl->Area(), 100 + kPi * 25 / 2, 1e-9);
   EXPECT_EQ(pl->Coordinates().size(), 8u);
+  // All bulges at once are those read one at a time, on both kinds that
+  // have them; a line has none.
+  auto old = ms->AddPolyline({0, 0, 0, 5, 0, 0, 5, 5, 0});
+  old->SetBulge(2, -0.25);
+  for (const host::EntityPtr& e : {pl, old}) {
+    const std::vector<double> all = e->Bulges();
+    ASSERT_EQ(all.size(), e->Coordinates().size() / (e == pl ? 2 : 3));
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i], e->GetBulge(static_cast<int>(i)));
+  }
+  EXPECT_EQ(pl->Bulges(), (std::vector<double>{1, 0, 0, 0}));
+  EXPECT_EQ(CodeOf([&] { ms->AddLine({0, 0, 0}, {1, 1, 0})->Bulges(); }), host::kNotSupported);
   pl->AddVertex(1, {5, -5, 0});
   EXPECT_EQ(pl->Coordinate(1), (Point3{5, -5, 0}));
   EXPECT_EQ(CodeOf([&] { pl->Coordinate(9); }), host::kInvalidArgument);

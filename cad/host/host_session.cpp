@@ -68,18 +68,7 @@ class CadSession::DocumentsImpl : public host::Documents {
   }
   host::DocumentPtr Open(const std::string& fileName) override {
     s_.CheckAlive();
-    std::unique_ptr<Drawing> d;
-    LoadReport report;
-    bool repaired = false;
-    try {
-      d = recoverDxfFile(s_.NativePath(fileName).string(), report, &repaired);
-    } catch (const std::exception& e) {
-      Raise(host::kFileError, std::string("打开图形失败: ") + e.what());
-    }
-    // A damaged drawing opens as the CAD's recover opens it; the user is
-    // told what was repaired.
-    if (repaired) s_.Input().Print(recoveryMessage(fileName, report));
-    return s_.OpenDrawing(std::move(d), fileName);
+    return s_.OpenReadDrawing(CadSession::ReadDrawingFile(s_.NativePath(fileName), fileName));
   }
 
  private:
@@ -249,6 +238,30 @@ host::DocumentPtr CadSession::OpenDrawing(std::unique_ptr<Drawing> drawing, cons
   docs_.push_back(s);
   active_ = s;
   return MakeDocument(s);
+}
+
+CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName) {
+  ReadFile file;
+  file.fileName = fileName;
+  LoadReport report;
+  bool repaired = false;
+  try {
+    file.drawing = recoverDxfFile(native.string(), report, &repaired);
+  } catch (const std::exception& e) {
+    file.error = std::string("打开图形失败: ") + e.what();
+    return file;
+  }
+  // A damaged drawing opens as the CAD's recover opens it; the user is
+  // told what was repaired.
+  if (repaired) file.repairs = recoveryMessage(fileName, report);
+  return file;
+}
+
+host::DocumentPtr CadSession::OpenReadDrawing(ReadFile file) {
+  CheckAlive();
+  if (!file.drawing) Raise(host::kFileError, file.error);
+  if (!file.repairs.empty()) Input().Print(file.repairs);
+  return OpenDrawing(std::move(file.drawing), file.fileName);
 }
 
 host::DocumentPtr CadSession::NewDrawing() { return OpenDrawing(std::make_unique<Drawing>(), ""); }

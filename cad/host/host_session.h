@@ -75,6 +75,19 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   // Opens a drawing as a new document and makes it active.
   host::DocumentPtr OpenDrawing(std::unique_ptr<Drawing> drawing, const std::string& path);
   host::DocumentPtr NewDrawing();
+  // Opening a drawing file in two steps, so that the file may be read on
+  // a thread of its own: ReadDrawingFile looks at no session and no
+  // drawing but the one it makes (the file's native path is found first,
+  // NativePath), and OpenReadDrawing opens what it read as Documents().Open
+  // does, on the program's thread (kFileError when it could not be read).
+  struct ReadFile {
+    std::string fileName;
+    std::unique_ptr<Drawing> drawing;
+    std::string error;    // why it could not be read
+    std::string repairs;  // what the user is told of repairs made while reading
+  };
+  static ReadFile ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName);
+  host::DocumentPtr OpenReadDrawing(ReadFile file);
   DocStatePtr ActiveState() const;
   const std::vector<DocStatePtr>& States() const { return docs_; }
   void Activate(const DocStatePtr& doc);

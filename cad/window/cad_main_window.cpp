@@ -181,8 +181,11 @@ void CadMainWindow::SyncFromSession() {
     if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
   }
 
-  setWindowTitle(QString::fromStdString(session_->Caption()) + (active && ShownModified(active) ? " *" : ""));
+  std::string caption = session_->Caption();
+  if (!active && !opening_.empty()) caption += " - [正在打开 " + opening_ + "…]";
+  setWindowTitle(QString::fromStdString(caption) + (active && ShownModified(active) ? " *" : ""));
   view_->SetDocument(active);
+  view_->SetNote(!active && !opening_.empty() ? QStringLiteral("正在打开…") : QString());
   // One state in the menu and the status bar: snaps run when some are
   // chosen and they are not switched off.
   const bool snapping = active && SnapsRun(OsnapMode(active->db()));
@@ -326,6 +329,11 @@ std::size_t CadMainWindow::Fingerprint(const DocStatePtr& doc) const {
 CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) {
   return {doc.touched, doc.db().nextHandle(), doc.db().erasedLog().size(), doc.undoLog.size(),
           doc.undoLog.empty() ? nullptr : &doc.undoLog.back()};
+}
+
+void CadMainWindow::SetOpening(const std::string& fileName) {
+  opening_ = fileName;
+  SyncFromSession();
 }
 
 void CadMainWindow::MarkSaved(const DocStatePtr& doc) {

@@ -55,6 +55,9 @@ class CadMainWindow : public QMainWindow {
   const std::shared_ptr<CadSession>& Session() const { return session_; }
   // Brings the window in line with the session now.
   void SyncFromSession();
+  // The drawing file being read for the session ("" once it is no more):
+  // while the session has no document, the window says it is opening.
+  void SetOpening(const std::string& fileName);
   // Called once the user has closed the CAD (after the save questions).
   void SetOnClosed(std::function<void()> f) { onClosed_ = std::move(f); }
 
@@ -91,6 +94,7 @@ class CadMainWindow : public QMainWindow {
   void ViewChanged();
   void DrawingChanged();
   void ShowError(const std::string& text);
+  std::string opening_;
   DocStatePtr Active() const;
   std::size_t Fingerprint(const DocStatePtr& doc) const;
   // What may have changed a drawing since: automation calls, entities made

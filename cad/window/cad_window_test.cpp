@@ -496,6 +496,52 @@ TEST_F(CadWindow, SampleDrawingShowsInTheWindow) {
   EXPECT_NE(platform.boxes.shown[0].text.find("没有.dxf"), std::string::npos);
 }
 
+// A drawing named when the program starts is read while the window is
+// already up and says so; it then opens as the only drawing.  One that
+// cannot be read is reported then, and a new drawing opens in its place;
+// a window closed while the file is read never gets it.
+TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
+  QTemporaryDir dir;
+  const std::string sample = dir.filePath("样例.dxf").toStdString();
+  WriteSampleDrawing(sample);
+  const std::string bad = dir.filePath("坏.dxf").toStdString();
+  {
+    std::ofstream f(bad);
+    f << "not a drawing\n";
+  }
+  struct Case {
+    std::string path, name, opened;
+    bool closeMeanwhile;
+  };
+  for (const Case& c : {Case{sample, "样例.dxf", "样例.dxf", false}, Case{bad, "坏.dxf", "Drawing1.dwg", false},
+                        Case{sample, "样例.dxf", "", true}}) {
+    SCOPED_TRACE(c.path);
+    platform.boxes.shown.clear();
+    cad = std::make_unique<InteractiveCad>();
+    host::SetApplicationServer(cad.get());
+    cad->StartOpening(c.path);
+    EXPECT_TRUE(cad->Opening());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(cad->Session()->States().empty());
+    EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [正在打开 " + c.name + "…]");
+    if (c.closeMeanwhile) window().close();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !cad->Opening(); }));
+    if (c.closeMeanwhile) {
+      EXPECT_EQ(cad->Session(), nullptr);
+      EXPECT_FALSE(window().isVisible());
+      continue;
+    }
+    ASSERT_EQ(cad->Session()->States().size(), 1u);
+    EXPECT_EQ(doc()->name, c.opened);
+    EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [" + c.opened + "]");
+    EXPECT_FALSE(window().IsModified(doc()));
+    const bool failed = c.opened != c.name;
+    ASSERT_EQ(platform.boxes.shown.size(), failed ? 1u : 0u);
+    if (failed) EXPECT_NE(platform.boxes.shown[0].text.find("坏.dxf"), std::string::npos);
+    if (!failed) EXPECT_GT(doc()->db().modelSpace().size(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace dravik::cad
 

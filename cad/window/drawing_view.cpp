@@ -367,6 +367,16 @@ void DrawingView::paintEvent(QPaintEvent*) {
     ScheduleRender();
   }
   PaintOverlay(p);
+  if (!doc_ && !note_.isEmpty()) {
+    p.setPen(QColor(200, 200, 200));
+    p.drawText(rect(), Qt::AlignCenter, note_);
+  }
+}
+
+void DrawingView::SetNote(const QString& note) {
+  if (note == note_) return;
+  note_ = note;
+  update();
 }
 
 void DrawingView::PaintOverlay(QPainter& p) {

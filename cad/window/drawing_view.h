@@ -57,6 +57,9 @@ class DrawingView : public QWidget, public DrawingReader {
   ~DrawingView() override;
 
   void SetDocument(DocStatePtr doc);
+  // A line shown in the middle of the view while it has no document
+  // ("正在打开…" while a drawing is read); empty for none.
+  void SetNote(const QString& note);
   const DocStatePtr& Document() const { return doc_; }
   void SetMode(Mode mode);
   Mode CurrentMode() const { return mode_; }
@@ -117,6 +120,7 @@ class DrawingView : public QWidget, public DrawingReader {
   void leaveEvent(QEvent* event) override;
 
  private:
+  QString note_;
   // The picture of the view as it is now is being made or is shown.
   bool Current(const ViewTransform& t) const;
   // Asks for the picture of the view as it is: at once, or when a drag of

@@ -1,5 +1,9 @@
 #include "cad/window/interactive_cad.h"
 
+#include <QMetaObject>
+#include <QTimer>
+#include <filesystem>
+
 #include "cad/window/cad_main_window.h"
 #include "cad/window/screen_user.h"
 #include "platform/services.h"
@@ -13,6 +17,9 @@ InteractiveCad::InteractiveCad()
 }
 
 InteractiveCad::~InteractiveCad() {
+  // A drawing still being read is waited for and dropped: its hand-over
+  // is posted to the window, which goes with this.
+  if (loader_.joinable()) loader_.join();
   window_->SetOnClosed({});
   window_->Bind(nullptr);
   session_.reset();
@@ -38,17 +45,73 @@ bool InteractiveCad::Start(const std::string& drawingPath) {
       s->Documents().Open(drawingPath);
     } catch (const host::HostError& e) {
       ok = false;
-      const std::string text = "不能打开图形文件“" + drawingPath + "”。\n" + e.what();
-      if (platform::HasCurrent())
-        platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "错误");
-      else
-        window_->User().Print(text);
+      CannotOpen(drawingPath, e.what());
     }
   }
   if (s->States().empty()) s->NewDrawing();
   window_->MarkSaved(s->ActiveState());
   window_->SyncFromSession();
   return ok;
+}
+
+void InteractiveCad::CannotOpen(const std::string& drawingPath, const std::string& why) {
+  const std::string text = "不能打开图形文件“" + drawingPath + "”。\n" + why;
+  if (platform::HasCurrent())
+    platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "错误");
+  else
+    window_->User().Print(text);
+}
+
+void InteractiveCad::StartOpening(const std::string& drawingPath) {
+  if (drawingPath.empty() || opening_) {
+    Start(drawingPath);
+    return;
+  }
+  std::shared_ptr<CadSession> s = StartSession();
+  const std::filesystem::path native = s->NativePath(drawingPath);
+  window_->SetOpening(std::filesystem::path(drawingPath).filename().string());
+  std::weak_ptr<CadSession> opener = s;
+  opening_ = true;
+  // The thread reads into a drawing of its own, which nothing else sees
+  // until the program's thread opens it.
+  loader_ = std::thread([this, native, drawingPath, opener] {
+    auto file = std::make_shared<CadSession::ReadFile>(CadSession::ReadDrawingFile(native, drawingPath));
+    QMetaObject::invokeMethod(
+        window_.get(), [this, opener, file] { Opened(opener, std::move(*file)); }, Qt::QueuedConnection);
+  });
+}
+
+void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener, CadSession::ReadFile file) {
+  if (loader_.joinable()) loader_.join();
+  const std::shared_ptr<CadSession> s = opener.lock();
+  if (!s || s != session_ || !s->Alive()) {
+    opening_ = false;
+    window_->SetOpening({});
+    return;
+  }
+  // A command the user started meanwhile (in a drawing of its own) keeps
+  // its active drawing until it ends, as the menu's opening waits for it.
+  if (window_->User().Waiting() || window_->User().Busy()) {
+    auto later = std::make_shared<CadSession::ReadFile>(std::move(file));
+    QTimer::singleShot(100, window_.get(), [this, opener, later] { Opened(opener, std::move(*later)); });
+    return;
+  }
+  opening_ = false;
+  window_->SetOpening({});
+  const std::string path = file.fileName;
+  DocStatePtr opened;
+  try {
+    s->OpenReadDrawing(std::move(file));
+    opened = s->ActiveState();
+  } catch (const host::HostError& e) {
+    CannotOpen(path, e.what());
+  }
+  if (s->States().empty()) {
+    s->NewDrawing();
+    opened = s->ActiveState();
+  }
+  if (opened) window_->MarkSaved(opened);
+  window_->SyncFromSession();
 }
 
 bool InteractiveCad::ActivateWindow(const std::string& title) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "cad/host/host_session.h"
 #include "shell/host/connect.h"
@@ -40,6 +41,15 @@ class InteractiveCad : public host::ApplicationServer {
   // is reported in a box and a new drawing is opened in its place; the
   // result is false then.
   bool Start(const std::string& drawingPath = {});
+  // Starts the CAD as Start does, but with its window up at once: the
+  // window says it is opening the drawing file while a thread of its own
+  // reads it, and the drawing opens on the program's thread once read (a
+  // file that cannot be read is reported then, as Start reports it).
+  // While it is read the session has no document; a session closed in the
+  // meantime never gets it.  "" starts with a new drawing, as Start does.
+  void StartOpening(const std::string& drawingPath);
+  // Whether a drawing StartOpening reads has yet to open.
+  bool Opening() const { return opening_; }
   // The running session (nullptr while the CAD is closed).
   std::shared_ptr<CadSession> Session() const { return session_; }
   CadMainWindow& Window() const { return *window_; }
@@ -59,11 +69,17 @@ class InteractiveCad : public host::ApplicationServer {
  private:
   std::shared_ptr<CadSession> StartSession();
   void Closed();
+  // The end of StartOpening, on the program's thread.
+  void Opened(const std::weak_ptr<CadSession>& opener, CadSession::ReadFile file);
+  // Reports a drawing file that cannot be opened.
+  void CannotOpen(const std::string& drawingPath, const std::string& why);
 
   std::unique_ptr<CadMainWindow> window_;
   std::unique_ptr<CadServer> server_;
   std::shared_ptr<CadSession> session_;
   std::function<void(CadSession&)> setup_;
+  std::thread loader_;  // reads the drawing of StartOpening
+  bool opening_ = false;
 };
 
 }  // namespace dravik::cad

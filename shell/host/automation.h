@@ -127,6 +127,10 @@ class Entity {
   virtual void SetCoordinate(int index, const Point3& p) = 0;
   virtual void AddVertex(int index, const Point3& p) = 0;
   virtual double GetBulge(int index) const = 0;
+  // Every vertex's bulge in order, as GetBulge gives them one at a time
+  // (lightweight and old-style 2D polylines): a command reading many
+  // polylines asks once each.
+  virtual std::vector<double> Bulges() const = 0;
   virtual void SetBulge(int index, double bulge) = 0;
   virtual void GetWidth(int segment, double& startWidth, double& endWidth) const = 0;
   virtual void SetWidth(int segment, double startWidth, double endWidth) = 0;
