@@ -2,11 +2,11 @@
 // prompts of commands that talk to the CAD through the automation API.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTemporaryDir>
