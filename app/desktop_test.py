@@ -270,7 +270,10 @@ class DesktopTest(unittest.TestCase):
             return None
 
         self.toolbar = wait_for(toolbar_up, "the toolbar")
-        self.cad = wait_for(lambda: self.display.window("Dravik 制图"), "the drawing window")
+        # The window is up while the drawing is read; it is in place once
+        # its title names the drawing.
+        named = "Dravik 制图 - [" + os.path.basename(drawing) if drawing else "Dravik 制图"
+        self.cad = wait_for(lambda: self.display.window(named), "the drawing window")
 
     def start_on(self, sheet):
         """The program on a drawing the function `sheet` writes."""
