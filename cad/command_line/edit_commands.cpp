@@ -115,10 +115,11 @@ void ChangeCommand(CommandContext& c) {
       Request r;
       r.prompt = "输入新颜色 [随层(L)/随块(B)] <随层>: ";
       r.number = r.integer = true;
-      r.keywords = {"Bylayer", "Byblock"};
+      // Shortened as the prompt shows them: L for 随层, B for 随块.
+      r.keywords = {"byLayer", "byBlock"};
       Reply a = c.Ask(r);
       int color = a.kind == Reply::Kind::Number                             ? static_cast<int>(a.number)
-                  : (a.kind == Reply::Kind::Keyword && a.text == "Byblock") ? kColorByBlock
+                  : (a.kind == Reply::Kind::Keyword && a.text == "byBlock") ? kColorByBlock
                                                                             : kColorByLayer;
       if (color < 0 || color > 256) {
         c.Print("颜色号无效。");

@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"ChangeColor", "change\rp\r\rp\rc\r3\r\r", "P c3 w-1 s1 (0,0,0)-(1,0,0)", ""},
         EditCase{"ChangeColorByBlock", "change\rp\r\rp\rc\rbyblock\r\r", "P c0 w-1 s1 (0,0,0)-(1,0,0)", ""},
+        EditCase{"ChangeColorByBlockShortened", "change\rp\r\rp\rc\rb\r\r", "P c0 w-1 s1 (0,0,0)-(1,0,0)", ""},
         EditCase{"ChangeColorOutOfRange", "change\rp\r\rp\rc\r300\r\r", kUnchanged, "颜色号无效。"},
         // Several properties in one string, each applied in turn.
         EditCase{"ChangeLayerElevationScaleWeight", "change\rp\r\rp\rla\rNEW\re\r2.5\rs\r3\rlw\r0.3\r\r",
