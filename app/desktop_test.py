@@ -715,8 +715,10 @@ class DesktopTest(unittest.TestCase):
         # Every processor busy with a plain loop, as on a machine where
         # others work: the window manager frames MAPcheck a while after it
         # shows, sometimes after its first exposure.
-        burners = [subprocess.Popen(["/usr/bin/python3", "-c", "while True: pass"])
-                   for _ in range(os.cpu_count() or 4)]
+        # Each loop ends with this test's process, even one killed by a time
+        # limit, so that no later test shares its load.
+        burn = "import os\nparent = os.getppid()\nwhile os.getppid() == parent:\n    pass\n"
+        burners = [subprocess.Popen(["/usr/bin/python3", "-c", burn]) for _ in range(os.cpu_count() or 4)]
         try:
             for run in range(10):
                 self.start_on(quiet_sheet)
