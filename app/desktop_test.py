@@ -370,13 +370,20 @@ class DesktopTest(unittest.TestCase):
         picture = self.display.screenshot()
         _, (cx, cy, cw, ch), _ = self.display.window("Dravik 制图")
         others = [frame for name, _, frame in self.display.windows().values() if not name.startswith("Dravik 制图")]
-        for y in range(cy + 80, cy + ch - 150, 2):
-            for x in range(cx + 5, cx + cw - 5, 2):
-                r, g, b = picture.getpixel((x, y))
-                if green:
-                    r, g = g, r
-                if r > 200 and g < 60 and b < 60 and not any(intersects((x - 3, y - 3, 7, 7), f) for f in others):
-                    return x, y
+
+        def inked(x, y):
+            r, g, b = picture.getpixel((x, y))
+            if green:
+                r, g = g, r
+            return r > 200 and g < 60 and b < 60
+
+        # A point of a line, not of a label in the line's colour: a run of
+        # the colour along the row longer than any figure is wide.
+        for y in range(cy + 80, cy + ch - 150):
+            for x in range(cx + 5, cx + cw - 25, 2):
+                if (inked(x, y) and all(inked(x + k, y) for k in range(1, 21))
+                        and not any(intersects((x - 3, y - 3, 7, 7), f) for f in others)):
+                    return x + 10, y
         return None
 
     def pick_parcel_and_end(self, green=False):

@@ -8,7 +8,8 @@
 //   tenth     a zoom to a tenth of the sheet's height about its middle
 //   pan       the tenth moved by 120 pixels, a step of a pan
 // each with the workers the window uses (threads:0) and on one thread
-// (threads:1).  Counters: entities painted.
+// (threads:1), and finding what meets the extents alone.  Counters:
+// entities painted.
 //
 // Goal: the window's finished view within 30 ms of the input at the
 // extents (the median of a wheel notch's), so a paint of the extents well
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include "bench/cass_sheet.h"
+#include "cad/window/render_pass.h"
 #include "cad/window/view_render.h"
 
 namespace {
@@ -82,6 +84,20 @@ void BM_ViewPanStep(benchmark::State& state) {
   Paint(state, v);
 }
 
+// What meets the view of the whole sheet, found on the program's thread
+// before the workers start.
+void BM_FindExtents(benchmark::State& state) {
+  Sheet& sheet = TheSheet();
+  RenderOptions options;
+  std::size_t entities = 0;
+  for (auto _ : state) {
+    const std::vector<const Entity*> found = render::Pass::Visible(*sheet.drawing, sheet.extents, options);
+    entities = found.size();
+  }
+  state.counters["entities"] = static_cast<double>(entities);
+}
+
+BENCHMARK(BM_FindExtents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewExtents)
     ->ArgName("threads")
     ->Arg(0)

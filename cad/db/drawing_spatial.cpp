@@ -4,6 +4,7 @@
 #include "cad/db/drawing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace dravik::cad {
@@ -25,6 +26,28 @@ SpatialCache& Drawing::spatial() const {
 std::vector<Entity*> Drawing::query(const Box& box) const {
   std::vector<const Entity*> raw;
   spatial().query(box, raw);
+  std::vector<Entity*> out;
+  const auto& items = model_.items_;
+  if (raw.size() * 8 >= items.size()) {
+    // Most of the drawing (a view of the whole sheet): marking the places
+    // met and walking model space once costs less than sorting them.
+    std::vector<std::uint8_t> met(items.size(), 0);
+    bool placed = true;
+    for (const Entity* e : raw) {
+      if (e->slot_ < items.size() && items[e->slot_].get() == e) {
+        met[e->slot_] = 1;
+      } else if (!e->erased()) {
+        placed = false;  // not where its place says: sorted below
+        break;
+      }
+    }
+    if (placed) {
+      out.reserve(raw.size());
+      for (std::size_t i = 0; i < items.size(); ++i)
+        if (met[i] && !items[i]->erased()) out.push_back(items[i].get());
+      return out;
+    }
+  }
   // Sorted by their places read once each: a sort that looked into the
   // entities at every comparison would wait on memory for most of them.
   std::vector<std::pair<std::uint32_t, Entity*>> placed;
@@ -32,7 +55,6 @@ std::vector<Entity*> Drawing::query(const Box& box) const {
   for (const Entity* e : raw)
     if (!e->erased()) placed.emplace_back(e->slot_, const_cast<Entity*>(e));
   std::sort(placed.begin(), placed.end());
-  std::vector<Entity*> out;
   out.reserve(placed.size());
   for (const auto& [slot, e] : placed)
     if (out.empty() || out.back() != e) out.push_back(e);  // an entity met by several of its parts

@@ -226,7 +226,9 @@ TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {
   auto check = [&](int rounds) {
     for (int q = 0; q < rounds; ++q) {
       double x = u(rng), y = u(rng);
-      Box box = Box::of2d(x, y, x + 60, y + 40);
+      // Small windows, and views of most of the drawing (answered by a
+      // walk of model space rather than a sort).
+      Box box = q % 4 ? Box::of2d(x, y, x + 60, y + 40) : Box::of2d(x / 4, y / 4, x / 4 + 750, y / 4 + 750);
       std::vector<Entity*> got = d.query(box), want;
       for (Entity& e : d.modelSpace())
         if (boundingBox(e).intersects2d(box)) want.push_back(&e);

@@ -150,17 +150,23 @@ Look Pass::LookOf(const Entity& e, const Ctx& ctx, double pixelsPerUnit) const {
   return look;
 }
 
-QPen Pass::PenOf(const Look& look) const {
-  QPen pen(look.color);
-  if (look.width > 1.5) {
-    pen.setWidthF(look.width);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-  } else {
-    pen.setWidth(0);  // cosmetic: one pixel whatever the zoom
-  }
-  if (look.highlight) pen.setStyle(Qt::DashLine);
-  return pen;
+void Pass::UsePen(const Look& look) {
+  if (look.width > 1.5)
+    UsePen(look.color, look.width, look.highlight ? Qt::DashLine : Qt::SolidLine);
+  else
+    UsePen(look.color, 0, look.highlight ? Qt::DashLine : Qt::SolidLine);  // cosmetic: one pixel whatever the zoom
+}
+
+void Pass::UsePen(QColor color, double width, Qt::PenStyle style) {
+  const QPen& now = p_.pen();
+  const Qt::PenCapStyle cap = width > 0 ? Qt::FlatCap : Qt::SquareCap;
+  const Qt::PenJoinStyle join = width > 0 ? Qt::MiterJoin : Qt::BevelJoin;
+  // (Every pen of the pass is of one solid colour.)
+  if (now.style() == style && now.widthF() == width && now.capStyle() == cap && now.joinStyle() == join &&
+      now.color() == color)
+    return;
+  QPen pen(color, width, style, cap, join);
+  p_.setPen(pen);
 }
 
 void Pass::Dash(const std::vector<QPointF>& pts, const std::vector<double>& pattern, std::vector<QLineF>& lines,
@@ -200,8 +206,11 @@ void Pass::Stroke(const std::vector<QPointF>& pts, const Look& look) {
     return;
   }
   if (!Meets(pts)) return;
-  p_.setPen(PenOf(look));
-  p_.setBrush(Qt::NoBrush);
+  const bool plotted = look.width <= 1.5 && !look.highlight && Plottable(look.color);
+  if (!plotted) {
+    UsePen(look);
+    if (p_.brush().style() != Qt::NoBrush) p_.setBrush(Qt::NoBrush);
+  }
   bool solid = look.dashes.empty() || look.highlight;
   if (!solid) {
     double pathLength = 0;
@@ -212,32 +221,60 @@ void Pass::Stroke(const std::vector<QPointF>& pts, const Look& look) {
   }
   if (solid) {
     if (look.width > 1.5 || pts.size() < 3) {
-      p_.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+      if (plotted)
+        PlotPolyline(pts, look.color);
+      else
+        p_.drawPolyline(pts.data(), static_cast<int>(pts.size()));
       return;
     }
     // A line of one pixel: vertices closer than a pixel's part to the last
     // one kept change nothing that shows (a contour seen from afar).
-    std::vector<QPointF> kept;
-    kept.reserve(pts.size());
+    std::vector<QPointF>& kept = kept_;
+    kept.clear();
     kept.push_back(pts.front());
     for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
       const QPointF d = pts[i] - kept.back();
       if (d.x() * d.x() + d.y() * d.y() >= kFinestStepPixels * kFinestStepPixels) kept.push_back(pts[i]);
     }
     kept.push_back(pts.back());
-    p_.drawPolyline(kept.data(), static_cast<int>(kept.size()));
+    if (plotted)
+      PlotPolyline(kept, look.color);
+    else
+      p_.drawPolyline(kept.data(), static_cast<int>(kept.size()));
     return;
   }
   std::vector<QLineF> lines;
   std::vector<QPointF> dots;
   Dash(pts, look.dashes, lines, dots);
+  if (plotted) {
+    const QRgb rgb = look.color.rgba();
+    for (const QLineF& l : lines) plot_.Line(l.p1(), l.p2(), rgb);
+    for (const QPointF& d : dots) plot_.Dot(d, rgb);
+    return;
+  }
   if (!lines.empty()) p_.drawLines(lines.data(), static_cast<int>(lines.size()));
   for (const QPointF& d : dots) p_.drawPoint(d);
 }
 
 void Pass::Dot(QPointF at, QColor color) {
-  p_.setPen(QPen(color, 0));
+  if (Plottable(color)) {
+    plot_.Dot(at, color.rgba());
+    return;
+  }
+  UsePen(color, 0, Qt::SolidLine);
   p_.drawPoint(at);
+}
+
+bool Pass::Plottable(QColor color) const {
+  return plot_.Usable() && color.alpha() == 255 && !p_.hasClipping() &&
+         p_.worldTransform().type() == QTransform::TxNone &&
+         p_.compositionMode() == QPainter::CompositionMode_SourceOver && p_.opacity() == 1.0 &&
+         !p_.testRenderHint(QPainter::Antialiasing);
+}
+
+void Pass::PlotPolyline(const std::vector<QPointF>& pts, QColor color) {
+  const QRgb rgb = color.rgba();
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) plot_.Line(pts[i], pts[i + 1], rgb);
 }
 
 bool Pass::Speck(const Box& box, const QTransform& t, QColor color) {
@@ -407,6 +444,15 @@ void Pass::DrawLwPolyline(const LwPolyline& pl, const Ctx& ctx) {
   Look look = LookOf(pl, ctx, ppu);
   if (!pl.hasWidths()) {
     look.width = pl.constantWidth * ppu;
+    if (IsZAxis(pl.extrusion) && std::all_of(pl.bulges.begin(), pl.bulges.end(), [](double b) { return b == 0; })) {
+      // Straight segments in the plan: the vertices mapped as they are.
+      std::vector<QPointF>& pts = flat_;
+      pts.clear();
+      for (const Point2& q : pl.points) pts.push_back(Map(t, q));
+      if (pl.closed && pts.size() > 1) pts.push_back(pts.front());
+      Stroke(pts, look);
+      return;
+    }
     Stroke(BulgePath(pl.points, pl.bulges, pl.closed, pl.elevation, pl.extrusion, t), look);
     return;
   }
@@ -485,13 +531,15 @@ void Pass::DrawPoint(const PointEntity& pt, const Ctx& ctx) {
                   : pdsize_ < 0 ? -pdsize_ / 100.0 * view_.size.height()
                                 : 0.05 * view_.size.height();
   const double r = std::max(1.0, sizePx / 2);
-  QPen pen(color, 0);
-  if (ctx.highlight) pen.setStyle(Qt::DashLine);
-  p_.setPen(pen);
+  if (shape == 0 && !(pdmode_ & 96) && !ctx.highlight) {
+    Dot(c, color);
+    return;
+  }
+  UsePen(color, 0, ctx.highlight ? Qt::DashLine : Qt::SolidLine);
   p_.setBrush(Qt::NoBrush);
   switch (shape) {
-    case 0:
-      p_.drawRect(QRectF(c.x() - 0.5, c.y() - 0.5, 1, 1));
+    case 0:  // a dot
+      p_.drawPoint(c);
       break;
     case 1:
       break;

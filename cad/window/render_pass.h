@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "cad/db/entities.h"
+#include "cad/window/pixel_plot.h"
 #include "cad/window/render_options.h"
 #include "cad/window/view_transform.h"
 
@@ -43,8 +45,13 @@ constexpr double kGripHalf = 3.5;
 
 inline bool IsZAxis(Point3 n) { return std::abs(n.x) < 1e-12 && std::abs(n.y) < 1e-12 && n.z > 0; }
 
-inline QPointF Map(const QTransform& t, Point2 p) { return t.map(QPointF(p.x, p.y)); }
-inline QPointF Map(const QTransform& t, Point3 p) { return t.map(QPointF(p.x, p.y)); }
+// The renderer's transforms are affine (the view, block references), so a
+// point is mapped without QTransform's look at its kind each time.
+inline QPointF Map(const QTransform& t, double x, double y) {
+  return {t.m11() * x + t.m21() * y + t.dx(), t.m12() * x + t.m22() * y + t.dy()};
+}
+inline QPointF Map(const QTransform& t, Point2 p) { return Map(t, p.x, p.y); }
+inline QPointF Map(const QTransform& t, Point3 p) { return Map(t, p.x, p.y); }
 
 inline double Length(QPointF v) { return std::hypot(v.x(), v.y()); }
 
@@ -135,7 +142,14 @@ struct Ctx {
 class Pass {
  public:
   Pass(QPainter& p, const Drawing& d, const ViewTransform& v, const RenderOptions& o, ImageCache& images)
-      : p_(p), d_(d), view_(v), opt_(o), images_(images), font_(TextFont()), metrics_(font_) {
+      : p_(p),
+        d_(d),
+        view_(v),
+        opt_(o),
+        images_(images),
+        font_(TextFont()),
+        metrics_(font_),
+        plot_(p.device() && p.device()->devType() == QInternal::Image ? static_cast<QImage*>(p.device()) : nullptr) {
     foreground_ = o.background.lightness() < 128 ? QColor(255, 255, 255) : QColor(0, 0, 0);
     ltscale_ = d.header().getReal("$LTSCALE", 1);
     if (!(ltscale_ > 0)) ltscale_ = 1;
@@ -182,7 +196,10 @@ class Pass {
 
   // --- strokes ------------------------------------------------------------------
 
-  QPen PenOf(const Look& look) const;
+  // Sets the painter's pen for a look, unless it has it already (most
+  // entities in a row share a pen; a new QPen costs an allocation).
+  void UsePen(const Look& look);
+  void UsePen(QColor color, double width, Qt::PenStyle style);
 
   // Cuts a polyline into the dashes of a pattern (pixels: positive dash,
   // negative gap, zero a dot), the pattern running on across vertices.
@@ -192,6 +209,12 @@ class Pass {
   void Stroke(const std::vector<QPointF>& pts, const Look& look);
 
   void Dot(QPointF at, QColor color);
+
+  // Whether one-pixel lines and dots of this colour may be set straight
+  // into the picture: an opaque colour, the painter neither clipping nor
+  // transforming nor blending otherwise.
+  bool Plottable(QColor color) const;
+  void PlotPolyline(const std::vector<QPointF>& pts, QColor color);
 
   // Draws a dot for an entity whose box (local coordinates of `t`) shows
   // smaller than kSpeckPixels either way, and says whether it did (a box
@@ -228,6 +251,9 @@ class Pass {
   // One line of text from its baseline start c0 and end c1 and its top
   // start c3 (screen pixels).
   void DrawRun(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor color, bool highlight);
+
+  // The text font at a size in pixels (eighths) and a stretch (percent).
+  const QFont& FontOf(double pixels, int stretch);
 
   void DrawMText(const RawEntity& r, const Ctx& ctx);
 
@@ -272,12 +298,14 @@ class Pass {
   ImageCache& images_;
   QFont font_;
   QFontMetricsF metrics_;
+  PixelPlot plot_;
   QColor foreground_;
   double ltscale_ = 1;
   bool fill_ = true;
   int pdmode_ = 0;
   double pdsize_ = 0;
   std::unordered_map<const BlockDef*, bool> cyclic_;
+  std::vector<QPointF> flat_, kept_;  // scratch of the polylines drawn, kept between them
   mutable std::unordered_map<const std::string*, const Layer*> layers_;
   mutable std::unordered_map<const std::string*, const Linetype*> linetypes_;
 };

@@ -211,7 +211,7 @@ void Pass::DrawHatch(const Hatch& h, const Ctx& ctx) {
     if (fill_ && h.solidFill)
       Fill(area, look, look.color);
     else {
-      p_.setPen(PenOf(look));
+      UsePen(look);
       p_.setBrush(Qt::NoBrush);
       p_.drawPath(area);
     }
@@ -221,7 +221,7 @@ void Pass::DrawHatch(const Hatch& h, const Ctx& ctx) {
   // turned in the file) cut to the boundary.
   p_.save();
   p_.setClipPath(area);
-  p_.setPen(PenOf(look));
+  UsePen(look);
   const QTransform inv = t.inverted();
   const QRectF localBounds = inv.mapRect(bounds);
   const Point2 corners[4] = {{localBounds.left(), localBounds.top()},

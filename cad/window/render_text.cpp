@@ -149,19 +149,44 @@ void Pass::DrawRun(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor 
   if (hpx < 1 || s.isEmpty()) return;
   if (!Meets({c0, c1, c3, c1 + (c3 - c0)})) return;
   if (hpx < 3) {  // too small to read: a stroke where the text stands
-    p_.setPen(QPen(color, 0));
+    if (Plottable(color)) {
+      plot_.Line(c0 + (c3 - c0) / 2, c1 + (c3 - c0) / 2, color.rgba());
+      return;
+    }
+    UsePen(color, 0, Qt::SolidLine);
     p_.drawLine(c0 + (c3 - c0) / 2, c1 + (c3 - c0) / 2);
     return;
   }
   const double w = metrics_.horizontalAdvance(s);
   if (w <= 0) return;
-  const QPointF ax = (c1 - c0) / w, ay = (c0 - c3) / (kBodyAbove * kFontPixels);
   p_.save();
   p_.setRenderHint(QPainter::TextAntialiasing, true);
   p_.setRenderHint(QPainter::Antialiasing, true);
-  p_.setTransform(QTransform(ax.x(), ax.y(), ay.x(), ay.y(), c0.x(), c0.y()));
-  p_.setFont(font_);
   p_.setPen(color);
+  const QPointF along = c1 - c0, up = c3 - c0;
+  const double length = Length(along);
+  // An upright text (its box a rectangle, its top on the left of its run)
+  // is drawn in a font of its own size on the screen, stretched to its
+  // length and turned by its angle, both in steps too small to see: Qt
+  // then keeps each glyph it rasterized for every text of that size and
+  // angle, where a transform of each text's own would rasterize every
+  // glyph of every text afresh.
+  const double cross = along.x() * up.y() - along.y() * up.x();
+  const double dot = along.x() * up.x() + along.y() * up.y();
+  if (length > 0 && cross < 0 && std::abs(dot) < 1e-3 * length * hpx) {
+    const double pixels = std::round(hpx / kBodyAbove * 8) / 8;
+    const double natural = w * pixels / kFontPixels;
+    const int stretch = std::clamp(static_cast<int>(std::lround(length / natural * 100)), 1, 4000);
+    p_.setFont(FontOf(pixels, stretch));
+    const double degrees = std::round(radToDeg(std::atan2(along.y(), along.x())) * 20) / 20;
+    QTransform at = QTransform::fromTranslate(c0.x(), c0.y());
+    if (degrees != 0) at.rotate(degrees);
+    p_.setTransform(at);
+  } else {
+    const QPointF ax = along / w, ay = (c0 - c3) / (kBodyAbove * kFontPixels);
+    p_.setTransform(QTransform(ax.x(), ax.y(), ay.x(), ay.y(), c0.x(), c0.y()));
+    p_.setFont(font_);
+  }
   p_.drawText(QPointF(0, 0), s);
   p_.restore();
   if (highlight) {
@@ -171,6 +196,25 @@ void Pass::DrawRun(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor 
     const QPointF c2 = c1 + (c3 - c0);
     p_.drawPolygon(QPolygonF({c0, c1, c2, c3}));
   }
+}
+
+const QFont& Pass::FontOf(double pixels, int stretch) {
+  // Kept by the thread from one picture to the next: a font let go lets Qt
+  // drop its glyphs, which the next picture at this zoom would make again.
+  // The sizes of a few zooms are kept.
+  thread_local std::map<std::pair<int, int>, QFont> fonts;
+  constexpr std::size_t kMostFonts = 256;
+  const auto key = std::make_pair(static_cast<int>(std::lround(pixels * 8)), stretch);
+  if (fonts.size() >= kMostFonts && !fonts.count(key)) fonts.clear();
+  auto [it, added] = fonts.try_emplace(key, font_);
+  if (added) {
+    // Qt sizes fonts in pixels by whole ones only; a point size is
+    // turned into pixels by the picture's dots per inch.
+    const int dpi = p_.device() ? p_.device()->logicalDpiY() : 96;
+    it->second.setPointSizeF(pixels * 72 / (dpi > 0 ? dpi : 96));
+    it->second.setStretch(stretch);
+  }
+  return it->second;
 }
 
 void Pass::DrawMText(const RawEntity& r, const Ctx& ctx) {

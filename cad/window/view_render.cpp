@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <thread>
 
 #include "cad/window/render_pass.h"
 
@@ -9,11 +12,92 @@ namespace dravik::cad {
 
 namespace {
 
+constexpr unsigned kMostWorkers = 8;
+
+unsigned Cores() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers); }
+
 int ThreadsFor(int asked) {
-  if (asked > 0) return asked;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 4u));
+  if (asked > 0) return std::min(asked, static_cast<int>(kMostWorkers));
+  return static_cast<int>(Cores());
 }
+
+// The workers: kMostWorkers threads (a picture uses as many as there are
+// cores), started at the first picture and never ended: the program's exit
+// ends them, so nothing they hold is destroyed under them.
+class Workers {
+ public:
+  static Workers& Get() {
+    static Workers* const workers = new Workers(kMostWorkers);
+    return *workers;
+  }
+  void Post(std::function<void()> job) {
+    {
+      std::lock_guard lock(m_);
+      jobs_.push_back(std::move(job));
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  explicit Workers(unsigned n) {
+    for (unsigned k = 0; k < n; ++k) std::thread([this] { Serve(); }).detach();
+  }
+  void Serve() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(m_);
+        ready_.wait(lock, [this] { return !jobs_.empty(); });
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+};
+
+// Pictures' layers kept for the next pictures: a new image of the view's
+// size is memory the system must hand over page by page, which cost more
+// than painting the sheet.  An image is handed out again once nothing else
+// holds it (the window lets go of the picture it shows when it takes the
+// next one).
+class Layers {
+ public:
+  static QImage Take(QSize size) {
+    {
+      std::lock_guard lock(Mutex());
+      auto& kept = Kept();
+      for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->size() == size && it->isDetached()) {
+          QImage image = std::move(*it);
+          kept.erase(it);
+          return image;
+        }
+    }
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+  }
+  static void Give(QImage image) {
+    if (image.isNull()) return;
+    std::lock_guard lock(Mutex());
+    auto& kept = Kept();
+    constexpr std::size_t kMostKept = 2 * kMostWorkers + 2;
+    if (kept.size() >= kMostKept) kept.erase(kept.begin());
+    kept.push_back(std::move(image));
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex* const m = new std::mutex;
+    return *m;
+  }
+  static std::vector<QImage>& Kept() {
+    static auto* const kept = new std::vector<QImage>;
+    return *kept;
+  }
+};
 
 }  // namespace
 
@@ -34,13 +118,16 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
   left_.store(static_cast<int>(n));
 }
 
-ViewRender::~ViewRender() { Pause(); }
+ViewRender::~ViewRender() {
+  Pause();
+  for (Part& part : parts_) Layers::Give(std::move(part.layer));
+}
 
 void ViewRender::Work(Part& part, bool last) {
   if (part.next < part.end || part.layer.isNull()) {
     if (part.layer.isNull()) {
       // The first layer is the background itself.
-      part.layer = QImage(view_.size, QImage::Format_ARGB32_Premultiplied);
+      part.layer = Layers::Take(view_.size);
       part.layer.fill(&part == &parts_.front() ? options_.background : QColor(Qt::transparent));
     }
     QPainter painter(&part.layer);
@@ -63,7 +150,16 @@ void ViewRender::Start(std::function<void()> finished) {
     Part& part = parts_[k];
     // A part that finished before a pause is not counted again.
     if (part.next >= part.end && !part.layer.isNull()) continue;
-    threads_.emplace_back([this, &part, last = k + 1 == parts_.size()] { Work(part, last); });
+    {
+      std::lock_guard lock(joinMutex_);
+      ++working_;
+    }
+    started_ = true;
+    Workers::Get().Post([this, &part, last = k + 1 == parts_.size()] {
+      Work(part, last);
+      std::lock_guard lock(joinMutex_);
+      if (--working_ == 0) joined_.notify_all();
+    });
   }
 }
 
@@ -75,22 +171,68 @@ void ViewRender::Finish() {
 }
 
 void ViewRender::Pause() {
-  if (threads_.empty()) return;
+  if (!started_) return;
   stop_.store(true);
   Join();
 }
 
 void ViewRender::Join() {
-  for (std::thread& t : threads_) t.join();
-  threads_.clear();
+  std::unique_lock lock(joinMutex_);
+  joined_.wait(lock, [this] { return working_ == 0; });
+  started_ = false;
 }
 
-QImage ViewRender::Picture() const {
-  QImage out = parts_.front().layer;
-  if (parts_.size() > 1) {
-    QPainter p(&out);
-    for (std::size_t k = 1; k < parts_.size(); ++k) p.drawImage(0, 0, parts_[k].layer);
-  }
+namespace {
+
+// One premultiplied pixel over another (Qt's SourceOver, channel by
+// channel: d = s + d * (255 - alpha of s) / 255).
+inline std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t a = 255 - (s >> 24);
+  std::uint32_t rb = (d & 0x00ff00ffu) * a;
+  rb = ((rb + ((rb >> 8) & 0x00ff00ffu) + 0x00800080u) >> 8) & 0x00ff00ffu;
+  std::uint32_t ag = ((d >> 8) & 0x00ff00ffu) * a;
+  ag = (ag + ((ag >> 8) & 0x00ff00ffu) + 0x00800080u) & 0xff00ff00u;
+  return s + (rb | ag);
+}
+
+}  // namespace
+
+QImage ViewRender::Picture() {
+  QImage& out = parts_.front().layer;
+  if (parts_.size() == 1 || composed_) return out;
+  composed_ = true;
+  // The layers over the first in bands of rows, a band a worker: most of
+  // a layer is clear, and a pixel of one layer covers or is laid over.
+  const int width = out.width(), height = out.height();
+  uchar* const base = out.bits();
+  const qsizetype stride = out.bytesPerLine();
+  auto band = [&](int y0, int y1) {
+    for (std::size_t k = 1; k < parts_.size(); ++k) {
+      const QImage& layer = parts_[k].layer;
+      for (int y = y0; y < y1; ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(base + y * stride);
+        const auto* src = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+          const std::uint32_t p = src[x];
+          if (p == 0) continue;
+          d[x] = (p >> 24) == 255 ? p : Over(p, d[x]);
+        }
+      }
+    }
+  };
+  const int bands = static_cast<int>(std::min<std::size_t>(parts_.size(), Cores()));
+  std::mutex m;
+  std::condition_variable done;
+  int left = bands - 1;
+  for (int b = 1; b < bands; ++b)
+    Workers::Get().Post([&, b] {
+      band(height * b / bands, height * (b + 1) / bands);
+      std::lock_guard lock(m);
+      if (--left == 0) done.notify_all();
+    });
+  band(0, height / bands);
+  std::unique_lock lock(m);
+  done.wait(lock, [&] { return left == 0; });
   return out;
 }
 

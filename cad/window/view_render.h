@@ -7,6 +7,10 @@
 // that what lies in front stays in front.  Wipeouts paint the background
 // colour, which covers the layers below as it covers what was drawn before.
 //
+// The workers are threads kept for the program's life: Qt keeps the fonts
+// and rasterized glyphs of a thread for as long as the thread lives, so
+// the texts of the next picture find them made.
+//
 // While the workers run, the program's thread may go on taking input; the
 // owner then registers as a reader of the drawing (drawing_readers.h), so
 // that whatever may change the drawing pauses the picture first.  It goes
@@ -17,9 +21,10 @@
 
 #include <QImage>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "cad/db/drawing.h"
@@ -45,10 +50,11 @@ class ViewRender {
   void Finish();
   // Stops the workers between two entities and waits for them.
   void Pause();
-  bool Running() const { return !threads_.empty(); }
+  bool Running() const { return started_; }
   bool Done() const { return done_.load(std::memory_order_acquire); }
-  // The picture (once Done): the layers over the background.
-  QImage Picture() const;
+  // The picture (once Done): the layers laid over the background, in the
+  // first of them.
+  QImage Picture();
   const ViewTransform& View() const { return view_; }
   std::size_t Entities() const { return list_.size(); }
 
@@ -66,7 +72,11 @@ class ViewRender {
   ImageCache& images_;
   std::vector<const Entity*> list_;
   std::vector<Part> parts_;
-  std::vector<std::thread> threads_;
+  bool composed_ = false;
+  bool started_ = false;  // workers given parts since the last join
+  std::mutex joinMutex_;
+  std::condition_variable joined_;
+  int working_ = 0;  // parts given to workers and not yet handed back (under joinMutex_)
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
   std::atomic<int> left_{0};  // parts not yet whole
