@@ -62,20 +62,27 @@ void InteractiveCad::CannotOpen(const std::string& drawingPath, const std::strin
     window_->User().Print(text);
 }
 
-void InteractiveCad::StartOpening(const std::string& drawingPath) {
+InteractiveCad::EarlyRead InteractiveCad::ReadEarly(const std::filesystem::path& native,
+                                                    const std::string& drawingPath) {
+  return std::async(std::launch::async,
+                    [native, drawingPath] { return CadSession::ReadDrawingFile(native, drawingPath); });
+}
+
+void InteractiveCad::StartOpening(const std::string& drawingPath, EarlyRead early) {
   if (drawingPath.empty() || opening_) {
+    if (early.valid()) early.wait();
     Start(drawingPath);
     return;
   }
   std::shared_ptr<CadSession> s = StartSession();
-  const std::filesystem::path native = s->NativePath(drawingPath);
+  if (!early.valid()) early = ReadEarly(s->NativePath(drawingPath), drawingPath);
   window_->SetOpening(std::filesystem::path(drawingPath).filename().string());
   std::weak_ptr<CadSession> opener = s;
   opening_ = true;
-  // The thread reads into a drawing of its own, which nothing else sees
-  // until the program's thread opens it.
-  loader_ = std::thread([this, native, drawingPath, opener] {
-    auto file = std::make_shared<CadSession::ReadFile>(CadSession::ReadDrawingFile(native, drawingPath));
+  // The reading makes a drawing of its own, which nothing else sees until
+  // the program's thread opens it.
+  loader_ = std::thread([this, opener, early = std::move(early)]() mutable {
+    auto file = std::make_shared<CadSession::ReadFile>(early.get());
     QMetaObject::invokeMethod(
         window_.get(), [this, opener, file] { Opened(opener, std::move(*file)); }, Qt::QueuedConnection);
   });
