@@ -506,7 +506,9 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
     panFrom_.reset();
     settle_->stop();
-    if (!Current(Transform())) ScheduleRender();
+    // The view as the drag left it shows at once, the picture made for it
+    // when the workers have it.
+    update();
     return;
   }
   // A window dragged out from its first corner ends where the button is let go.

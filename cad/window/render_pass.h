@@ -252,6 +252,9 @@ class Pass {
   // start c3 (screen pixels).
   void DrawRun(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor color, bool highlight);
 
+  // A run of text filled from its glyphs' outlines, mapped onto the box
+  // of baseline start c0, end c1 and top start c3.
+  void FillOutlines(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor color);
   // The text font at a size in pixels (eighths) and a stretch (percent).
   const QFont& FontOf(double pixels, int stretch);
 

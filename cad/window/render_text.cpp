@@ -2,6 +2,9 @@
 // MTEXT line by line.
 #include "cad/window/render_pass.h"
 
+#include <QRawFont>
+#include <unordered_map>
+
 #include "cad/geom/text_extents.h"
 
 namespace dravik::cad::render {
@@ -157,37 +160,37 @@ void Pass::DrawRun(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor 
     p_.drawLine(c0 + (c3 - c0) / 2, c1 + (c3 - c0) / 2);
     return;
   }
-  const double w = metrics_.horizontalAdvance(s);
-  if (w <= 0) return;
+  const QPointF along = c1 - c0, up = c3 - c0;
+  const double length = Length(along);
+  // A level upright text (its box a rectangle square to the screen, its
+  // top above its run) is drawn in a font of its own size on the screen,
+  // stretched to its length in steps too small to see: Qt then keeps each
+  // glyph it rasterized for every text of that size, where a transform of
+  // each text's own would rasterize every glyph of every text afresh.
+  // Any other text is filled from the glyphs' outlines, kept once made,
+  // under its own transform (Qt keeps the glyphs of a few turns only, and
+  // a sheet's texts lie at any angle).
+  const double cross = along.x() * up.y() - along.y() * up.x();
+  const bool level = std::abs(along.y()) < 1e-3 * length && along.x() > 0 && std::abs(up.x()) < 1e-3 * hpx;
   p_.save();
   p_.setRenderHint(QPainter::TextAntialiasing, true);
   p_.setRenderHint(QPainter::Antialiasing, true);
-  p_.setPen(color);
-  const QPointF along = c1 - c0, up = c3 - c0;
-  const double length = Length(along);
-  // An upright text (its box a rectangle, its top on the left of its run)
-  // is drawn in a font of its own size on the screen, stretched to its
-  // length and turned by its angle, both in steps too small to see: Qt
-  // then keeps each glyph it rasterized for every text of that size and
-  // angle, where a transform of each text's own would rasterize every
-  // glyph of every text afresh.
-  const double cross = along.x() * up.y() - along.y() * up.x();
-  const double dot = along.x() * up.x() + along.y() * up.y();
-  if (length > 0 && cross < 0 && std::abs(dot) < 1e-3 * length * hpx) {
+  if (level && cross < 0) {
+    const double w = metrics_.horizontalAdvance(s);
+    if (w <= 0) {
+      p_.restore();
+      return;
+    }
     const double pixels = std::round(hpx / kBodyAbove * 8) / 8;
     const double natural = w * pixels / kFontPixels;
     const int stretch = std::clamp(static_cast<int>(std::lround(length / natural * 100)), 1, 4000);
     p_.setFont(FontOf(pixels, stretch));
-    const double degrees = std::round(radToDeg(std::atan2(along.y(), along.x())) * 20) / 20;
-    QTransform at = QTransform::fromTranslate(c0.x(), c0.y());
-    if (degrees != 0) at.rotate(degrees);
-    p_.setTransform(at);
+    p_.setPen(color);
+    p_.setTransform(QTransform::fromTranslate(c0.x(), c0.y()));
+    p_.drawText(QPointF(0, 0), s);
   } else {
-    const QPointF ax = along / w, ay = (c0 - c3) / (kBodyAbove * kFontPixels);
-    p_.setTransform(QTransform(ax.x(), ax.y(), ay.x(), ay.y(), c0.x(), c0.y()));
-    p_.setFont(font_);
+    FillOutlines(s, c0, c1, c3, color);
   }
-  p_.drawText(QPointF(0, 0), s);
   p_.restore();
   if (highlight) {
     QPen pen(color, 0, Qt::DashLine);
@@ -195,6 +198,49 @@ void Pass::DrawRun(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor 
     p_.setBrush(Qt::NoBrush);
     const QPointF c2 = c1 + (c3 - c0);
     p_.drawPolygon(QPolygonF({c0, c1, c2, c3}));
+  }
+}
+
+namespace {
+
+// The outlines of the text font's glyphs at kFontPixels, kept by each
+// worker thread as they are first drawn.
+struct Outlines {
+  QRawFont font = QRawFont::fromFont(TextFont());
+  std::unordered_map<quint32, QPainterPath> glyphs;
+  const QPainterPath& Of(quint32 glyph) {
+    auto [it, added] = glyphs.try_emplace(glyph);
+    if (added) it->second = font.pathForGlyph(glyph);
+    return it->second;
+  }
+};
+
+Outlines& ThreadOutlines() {
+  thread_local Outlines outlines;
+  return outlines;
+}
+
+}  // namespace
+
+void Pass::FillOutlines(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor color) {
+  Outlines& outlines = ThreadOutlines();
+  const QList<quint32> glyphs = outlines.font.glyphIndexesForString(s);
+  const QList<QPointF> advances = outlines.font.advancesForGlyphIndexes(glyphs);
+  double w = 0;
+  for (const QPointF& a : advances) w += a.x();
+  if (w <= 0) return;
+  const QPointF ax = (c1 - c0) / w, ay = (c0 - c3) / (kBodyAbove * kFontPixels);
+  const QTransform run(ax.x(), ax.y(), ay.x(), ay.y(), c0.x(), c0.y());
+  p_.setPen(Qt::NoPen);
+  p_.setBrush(color);
+  double x = 0;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    const QPainterPath& outline = outlines.Of(glyphs[i]);
+    if (!outline.isEmpty()) {
+      p_.setTransform(QTransform::fromTranslate(x, 0) * run);
+      p_.drawPath(outline);
+    }
+    x += advances[i].x();
   }
 }
 
