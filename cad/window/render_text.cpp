@@ -204,11 +204,14 @@ void Pass::DrawRun(const QString& s, QPointF c0, QPointF c1, QPointF c3, QColor 
 namespace {
 
 // The outlines of the text font's glyphs at kFontPixels, kept by each
-// worker thread as they are first drawn.
+// worker thread as they are first drawn (a few thousand glyphs: more than
+// a sheet's names use, a few megabytes).
 struct Outlines {
+  static constexpr std::size_t kMostGlyphs = 4096;
   QRawFont font = QRawFont::fromFont(TextFont());
   std::unordered_map<quint32, QPainterPath> glyphs;
   const QPainterPath& Of(quint32 glyph) {
+    if (glyphs.size() >= kMostGlyphs && !glyphs.count(glyph)) glyphs.clear();
     auto [it, added] = glyphs.try_emplace(glyph);
     if (added) it->second = font.pathForGlyph(glyph);
     return it->second;
