@@ -83,7 +83,8 @@ class Layers {
     if (image.isNull()) return;
     std::lock_guard lock(Mutex());
     auto& kept = Kept();
-    constexpr std::size_t kMostKept = 2 * kMostWorkers + 2;
+    // A picture's layers and the picture the window shows.
+    constexpr std::size_t kMostKept = kMostWorkers + 2;
     if (kept.size() >= kMostKept) kept.erase(kept.begin());
     kept.push_back(std::move(image));
   }
