@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "cad/command_line/command_line.h"
+#include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/object_snap.h"
@@ -61,7 +62,12 @@ class CadWindow : public ::testing::Test {
   CadMainWindow& window() { return cad->Window(); }
   DocStatePtr doc() { return cad->Session()->ActiveState(); }
   host::DocumentPtr document() { return cad->Session()->ActiveDocument(); }
-  Handle AddLine(Point3 a, Point3 b) { return doc()->db().add(std::make_unique<Line>(a, b)).handle; }
+  // A change made straight to the drawing, after its readers stop, as every
+  // change of the program is made.
+  Handle AddLine(Point3 a, Point3 b) {
+    PauseDrawingReaders();
+    return doc()->db().add(std::make_unique<Line>(a, b)).handle;
+  }
   std::string History() { return window().CommandLine().History().toStdString(); }
   // The sample drawing written into `dir` and opened through the menu: its path.
   std::string OpenSample(const QTemporaryDir& dir) {
@@ -397,6 +403,7 @@ TEST_F(CadWindow, TheTitleAndTabMarkChangesTheOpenDialogStartsBesideTheDrawing) 
   auto marked = [&] {
     window().SyncFromSession();  // a poll that finds the change
     window().SyncFromSession();  // and one that finds it held still
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !window().FingerprintPending(); }));  // and its fingerprint
     const bool title = window().windowTitle().endsWith(" *");
     EXPECT_EQ(window().Tabs().tabText(1).endsWith('*'), title);
     return title;
