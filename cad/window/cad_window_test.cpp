@@ -452,6 +452,67 @@ TEST_F(CadWindow, TheTitleAndTabMarkChangesTheOpenDialogStartsBesideTheDrawing) 
   EXPECT_EQ(status(), QStringLiteral("对象捕捉 关"));
 }
 
+// The fingerprints behind the mark are taken on threads of their own.  The
+// saved one of a drawing just opened is still being taken when the opening
+// returns (its thread held, as a large drawing's would be), and whatever
+// comes next waits for it: a change then is marked, a read is not.  A check
+// stopped by a pause leaves the mark as it was, and the next poll that finds
+// the drawing still takes it again.
+TEST_F(CadWindow, FingerprintsAreTakenBesideTheProgramsThread) {
+  QTemporaryDir dir;
+  struct Hold {
+    Hold() { FingerprintJob::HoldForTests(true); }
+    ~Hold() { FingerprintJob::HoldForTests(false); }
+  };
+  auto open = [&](const std::string& name) {
+    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+    WriteSampleDrawing(path);
+    platform.files.QueueOpen({path});
+    window().OpenDrawing();
+    ASSERT_EQ(doc()->name, name);
+  };
+  auto polled = [&] {
+    window().SyncFromSession();
+    window().SyncFromSession();
+  };
+  auto marked = [&] {
+    polled();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !window().FingerprintPending(); }));
+    const bool title = window().windowTitle().endsWith(" *");
+    EXPECT_EQ(window().Tabs().tabText(window().Tabs().currentIndex()).endsWith('*'), title);
+    return title;
+  };
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    {
+      const Hold hold;
+      open(change ? "改.dxf" : "读.dxf");
+      EXPECT_TRUE(window().FingerprintPending());
+      if (change)
+        document()->SendCommand("line\r1,1\r2,2\r\r");
+      else
+        EXPECT_GT(document()->ModelSpace()->Count(), 0);
+    }
+    EXPECT_EQ(marked(), change);
+    EXPECT_EQ(window().IsModified(doc()), change);
+  }
+
+  open("查.dxf");
+  EXPECT_FALSE(marked());
+  {
+    const Hold hold;
+    document()->SendCommand("line\r1,1\r2,2\r\r");
+    polled();
+    ASSERT_TRUE(window().FingerprintPending());
+    PauseDrawingReaders();
+    QTest::qWait(50);
+    EXPECT_FALSE(window().windowTitle().endsWith(" *"));
+    EXPECT_TRUE(window().FingerprintPending());
+  }
+  EXPECT_TRUE(marked());
+  EXPECT_TRUE(window().IsModified(doc()));
+}
+
 // No busy cursor while a prompt waits for the user, even inside a command
 // that shows one.
 TEST_F(CadWindow, NoBusyCursorWhileAPromptWaits) {

@@ -1,6 +1,7 @@
 #include "cad/window/fingerprint_job.h"
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -9,6 +10,7 @@ namespace dravik::cad {
 namespace {
 constexpr std::uint64_t kMul1 = 0x87C37B91114253D5ull;
 constexpr std::uint64_t kMul2 = 0x4CF5AD432745937Full;
+std::atomic<bool> heldForTests{false};
 
 std::uint64_t Load64(const unsigned char* p) {
   std::uint64_t w;
@@ -79,6 +81,8 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
   AddDrawingReader(this);
   registered_ = true;
   thread_ = std::thread([this] {
+    while (heldForTests.load() && !stop_.load() && !waited_.load())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     try {
       HashSink sink(&stop_);
       writeDxf(doc_->db(), sink);
@@ -106,13 +110,17 @@ void FingerprintJob::Join() {
 }
 
 std::optional<std::uint64_t> FingerprintJob::Wait() {
+  waited_.store(true);
   Join();
   return result_;
 }
 
 void FingerprintJob::Pause() {
   if (kind_ == Kind::kCheck) stop_.store(true, std::memory_order_relaxed);
+  waited_.store(true);
   Join();
 }
+
+void FingerprintJob::HoldForTests(bool hold) { heldForTests.store(hold); }
 
 }  // namespace dravik::cad

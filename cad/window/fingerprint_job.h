@@ -69,12 +69,17 @@ class FingerprintJob final : public DrawingReader {
   // --- DrawingReader ---
   void Pause() override;
 
+  // For tests: while held, a job's thread waits before it writes, until it
+  // is waited for, stopped or let go (a large drawing, slow to write).
+  static void HoldForTests(bool hold);
+
  private:
   void Join();
   DocStatePtr doc_;
   Kind kind_;
   std::function<void()> ended_callback_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> waited_{false};
   std::atomic<bool> ended_{false};
   std::optional<std::uint64_t> result_;  // written by the thread before `ended_`
   std::thread thread_;
