@@ -271,6 +271,7 @@ void CadMainWindow::ShowForPrompt() {
 }
 
 void CadMainWindow::DrawingChanged() {
+  ++commands_;
   SyncFromSession();
   view_->Refresh();
 }
@@ -342,9 +343,10 @@ bool CadMainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- menu commands -------------------------------------------------------------------
 
-CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) {
-  return {doc.touched, doc.db().nextHandle(), doc.db().erasedLog().size(), doc.undoLog.size(),
-          doc.undoLog.empty() ? nullptr : &doc.undoLog.back()};
+CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) const {
+  return {doc.touched,           commands_,
+          doc.db().nextHandle(), doc.db().erasedLog().size(),
+          doc.undoLog.size(),    doc.undoLog.empty() ? nullptr : &doc.undoLog.back()};
 }
 
 void CadMainWindow::SetOpening(const std::string& fileName) {

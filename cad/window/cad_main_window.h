@@ -106,15 +106,18 @@ class CadMainWindow : public QMainWindow {
   std::string opening_;
   DocStatePtr Active() const;
   // What may have changed a drawing since: automation calls, entities made
-  // and erased, the command line's undo steps.
+  // and erased, the command line's undo steps, the commands and answers
+  // the window ran (a command of the CAD's own, such as -LAYER, may change
+  // a table without any of the others).
   struct Changes {
     std::uint64_t touched = 0;
+    std::uint64_t commands = 0;
     std::uint64_t nextHandle = 0;
     std::size_t erased = 0, undoSteps = 0;
     const void* lastUndoStep = nullptr;
     bool operator==(const Changes&) const = default;
   };
-  static Changes ChangesOf(const DocState& doc);
+  Changes ChangesOf(const DocState& doc) const;
   // Finds the "*" of the active drawing again when its changes held still.
   void CheckModified(const DocStatePtr& doc, bool heldStill);
   // Whether fingerprints may be taken on threads now: where nothing
@@ -156,7 +159,8 @@ class CadMainWindow : public QMainWindow {
     std::unique_ptr<FingerprintJob> job;
   };
   std::map<const DocState*, Saved> saved_;
-  QString caption_;  // the title without its mark
+  QString caption_;             // the title without its mark
+  std::uint64_t commands_ = 0;  // commands and answers run here (see Changes)
   int promptLoopLevel_ = 0;
   // What the window last applied of the session, so that it follows the
   // session's changes without undoing the user's.

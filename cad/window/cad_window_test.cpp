@@ -511,6 +511,17 @@ TEST_F(CadWindow, FingerprintsAreTakenBesideTheProgramsThread) {
   }
   EXPECT_TRUE(marked());
   EXPECT_TRUE(window().IsModified(doc()));
+
+  // A command of the CAD's own that changes a table only is a change too.
+  open("层.dxf");
+  EXPECT_FALSE(marked());
+  auto* cl = dynamic_cast<CadCommandLine*>(cad->Session()->GetCommandLine());
+  ASSERT_NE(cl, nullptr);
+  cl->ExecuteTyped(doc(), "-layer\roff\rdgx\r\r");  // typed into the window's command line,
+  emit window().User().drawingMayHaveChanged();     // which says so when it ends
+  ASSERT_TRUE(doc()->db().layers().find("DGX"));
+  EXPECT_TRUE(doc()->db().layers().find("DGX")->off);
+  EXPECT_TRUE(marked());
 }
 
 // No busy cursor while a prompt waits for the user, even inside a command
