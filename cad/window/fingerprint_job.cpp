@@ -27,8 +27,8 @@ void HashSink::Mix(std::uint64_t word) {
 }
 
 void HashSink::put(std::string_view bytes) {
-  // Asked once a piece (tens of kilobytes): an abort takes a millisecond
-  // or so.
+  // Asked once a piece (about a megabyte of text, a few milliseconds of
+  // writing): an abort is that quick.
   if (stop_ && stop_->load(std::memory_order_relaxed)) throw Stopped{};
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t n = bytes.size();
@@ -76,6 +76,11 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
     : doc_(std::move(doc)), kind_(kind), ended_callback_(std::move(ended)) {
   // Everything a writing would change or make on first use, made here,
   // where nothing else reads the drawing: what the thread reads stays put.
+  // The program's thread may still read the drawing between events while
+  // the job runs (the view's pans, zooms and snaps); what those make on
+  // first use (the spatial cache, the tables' memory of names) the writer
+  // does not read, and none of them drops erased entities from the lists
+  // (EntityList's operator[]) the writer walks.
   PauseDrawingReaders();
   prepareDxfWrite(doc_->db());
   AddDrawingReader(this);
