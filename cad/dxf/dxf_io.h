@@ -119,4 +119,24 @@ struct WriteOptions {
 void writeDxfFile(const Drawing& d, const std::string& path, const WriteOptions& opt = {});
 std::string writeDxfString(const Drawing& d, const WriteOptions& opt = {});
 
+/// Where the text goes when it is to be neither a file nor a string (a
+/// hash of it, say): handed over in pieces of about a megabyte, in order.
+/// put() may throw to stop the writing.
+class DxfSink {
+ public:
+  virtual ~DxfSink() = default;
+  virtual void put(std::string_view bytes) = 0;
+};
+
+/// Writing on a thread of its own, beside other readers of the drawing.
+/// Every writing first gives handles to objects that have none and
+/// registers the applications of extended data, and it looks objects and
+/// entities up in indexes the drawing makes when first asked for: all of
+/// that changes the drawing.  prepareDxfWrite does it on the drawing's own
+/// thread while nothing else reads it; writeDxf then only reads (it finds
+/// nothing left to give or register) as long as the drawing stays as it
+/// was, and writes the text writeDxfString would give.
+void prepareDxfWrite(Drawing& d);
+void writeDxf(const Drawing& d, DxfSink& sink, const WriteOptions& opt = {});
+
 }  // namespace dravik::cad

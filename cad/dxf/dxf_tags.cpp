@@ -363,7 +363,17 @@ TextTagWriter::TextTagWriter(int acVersion, std::string_view codepage, std::FILE
   buf_.reserve(file ? (1u << 20) + 65536 : (1u << 20));
 }
 
+TextTagWriter::TextTagWriter(int acVersion, std::string_view codepage, DxfSink& sink)
+    : TextTagWriter(acVersion, codepage) {
+  sink_ = &sink;
+  buf_.reserve((1u << 20) + 65536);
+}
+
 void TextTagWriter::flush() {
+  if (sink_ && !buf_.empty()) {
+    sink_->put(buf_);
+    buf_.clear();
+  }
   if (!file_ || buf_.empty()) return;
   errno = 0;
   if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {

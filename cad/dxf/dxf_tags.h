@@ -185,12 +185,14 @@ class TagWriter {
 };
 
 /// Writes DXF text into a string buffer, or through a buffer of about a
-/// megabyte into a file.
+/// megabyte into a file or a sink.
 class TextTagWriter final : public TagWriter {
  public:
   /// `codepage` is used for releases before AC1021.  With a file, the
   /// text goes there (check failed() and call flush() at the end).
   TextTagWriter(int acVersion, std::string_view codepage, std::FILE* file = nullptr);
+  /// The text goes to `sink` (call flush() at the end).
+  TextTagWriter(int acVersion, std::string_view codepage, DxfSink& sink);
   ~TextTagWriter() override;
   /// Writes what is buffered to the file.
   void flush();
@@ -211,11 +213,12 @@ class TextTagWriter final : public TagWriter {
   bool begin(int c);
   void code(int c);
   void maybeFlush() {
-    if (file_ && buf_.size() >= (1u << 20)) flush();
+    if ((file_ || sink_) && buf_.size() >= (1u << 20)) flush();
   }
   std::string buf_;
   std::unique_ptr<TextCodec> codec_;
   std::FILE* file_ = nullptr;
+  DxfSink* sink_ = nullptr;
   bool failed_ = false;
   int error_ = 0;
   int pointX_ = 0;           // the X code of a point whose Y is due

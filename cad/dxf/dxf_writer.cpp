@@ -47,8 +47,11 @@ class DrawingWriter {
  public:
   DrawingWriter(const Drawing& d, const WriteOptions& opt);
 
-  /// Writes the whole file.
-  void write(TextTagWriter& out);
+  /// What every writing changes in the drawing first (see prepareDxfWrite).
+  void prepare();
+  /// Writes the whole file; `prepared`: prepare() was called and the
+  /// drawing has not changed since, so the writing only reads it.
+  void write(TextTagWriter& out, bool prepared = false);
 
  private:
   void writeClasses(TagWriter& w);
@@ -97,10 +100,29 @@ void DrawingWriter::collectApps() {
     if (!app.empty() && !d_.appIds().find(app)) missingApps_.push_back(app);
 }
 
-void DrawingWriter::write(TextTagWriter& body) {
+void DrawingWriter::prepare() {
+  Drawing& d = const_cast<Drawing&>(d_);
   // handles are part of an object's identity, given once and kept: an
   // object put into the database without one gets it now
-  const_cast<Drawing&>(d_).fillMissingHandles();
+  d.fillMissingHandles();
+  // applications used in extended data get their APPID record
+  collectApps();
+  for (const std::string& app : missingApps_) d.registerApp(app);
+  missingApps_.clear();
+  // The indexes write() looks things up in, made now if they are not
+  // (entityByHandle: the handle index, made at the first lookup after a
+  // load; object(): the object index, made afresh once objects were added).
+  // Nothing else write() reads is made on first use: it walks the entity
+  // lists as they are (erased entities included, never EntityList's
+  // operator[], which drops them), finds tables by their name index, and
+  // reads the header's extents as the variables hold them rather than
+  // from the spatial cache.
+  d.entityByHandle(Handle{1});
+  d.object(d.rootDictionary);
+}
+
+void DrawingWriter::write(TextTagWriter& body, bool prepared) {
+  if (!prepared) prepare();
   // An entity put back by undo is live under the handle its erased former
   // self still carries: what it owns stays.
   for (const auto& g : d_.graveyard_)
@@ -108,10 +130,6 @@ void DrawingWriter::write(TextTagWriter& body) {
   for (const EntityList* l : {&d_.model_, &d_.paper_})
     for (const auto& e : l->items_)
       if (e->erased() && !d_.entityByHandle(e->handle)) erased_.insert(e->handle);
-  collectApps();
-  // applications used in extended data get their APPID record
-  for (const std::string& app : missingApps_) const_cast<Drawing&>(d_).registerApp(app);
-  missingApps_.clear();
   body.spareSeed = d_.seed_;  // unused unless an object escaped the pass above
   writeHeader(body, d_.seed_);
   writeClasses(body);
@@ -515,6 +533,14 @@ std::string writeDxfString(const Drawing& d, const WriteOptions& opt) {
   TextTagWriter out(versionOf(d, opt), codepageOf(d));
   writer.write(out);
   return std::move(out.buffer());
+}
+
+void prepareDxfWrite(Drawing& d) { DrawingWriter(d, {}).prepare(); }
+
+void writeDxf(const Drawing& d, DxfSink& sink, const WriteOptions& opt) {
+  DrawingWriter writer(d, opt);
+  TextTagWriter out(versionOf(d, opt), codepageOf(d), sink);
+  writer.write(out, true);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -87,12 +88,15 @@ CadMainWindow::CadMainWindow(QWidget* parent)
   connect(view_, &DrawingView::viewChanged, this, &CadMainWindow::ViewChanged);
   connect(user_, &ScreenUser::drawingMayHaveChanged, this, &CadMainWindow::DrawingChanged);
   user_->SetBeforePrompt([this] { ShowForPrompt(); });
+  connect(user_, &ScreenUser::promptShown, this,
+          [this] { promptLoopLevel_ = QThread::currentThread()->loopLevel() + 1; });
   connect(poll_, &QTimer::timeout, this, &CadMainWindow::SyncFromSession);
   poll_->start(kPollMs);
   qApp->installEventFilter(this);
 }
 
 CadMainWindow::~CadMainWindow() {
+  saved_.clear();  // no fingerprint job outlives the window
   qApp->removeEventFilter(this);
   user_->CancelPrompt();
 }
@@ -160,30 +164,26 @@ void CadMainWindow::SyncFromSession() {
   }
   const auto& docs = session_->States();
   const DocStatePtr active = session_->ActiveState();
-
-  // Documents seen for the first time are as their file has them.
-  for (const auto& d : docs)
-    if (!saved_.count(d.get())) MarkSaved(d);
+  // (its jobs stop with a document that has gone)
   std::erase_if(saved_, [&](const auto& kv) {
     return std::none_of(docs.begin(), docs.end(), [&](const DocStatePtr& d) { return d.get() == kv.first; });
   });
-  if (active) CheckModified(active, touchesPolled_ == Touches{active.get(), active->touched});
+  const bool heldStill = active && touchesPolled_ == Touches{active.get(), active->touched};
 
   // Tabs: one per document, in the session's order, a changed one marked.
-  const QSignalBlocker block(tabs_);
-  if (tabs_->count() != static_cast<int>(docs.size())) {
-    while (tabs_->count() > 0) tabs_->removeTab(0);
-    for (std::size_t i = 0; i < docs.size(); ++i) tabs_->addTab(QString());
+  {
+    const QSignalBlocker block(tabs_);
+    if (tabs_->count() != static_cast<int>(docs.size())) {
+      while (tabs_->count() > 0) tabs_->removeTab(0);
+      for (std::size_t i = 0; i < docs.size(); ++i) tabs_->addTab(QString());
+    }
+    for (std::size_t i = 0; i < docs.size(); ++i)
+      if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
   }
-  for (std::size_t i = 0; i < docs.size(); ++i) {
-    const QString label = QString::fromStdString(docs[i]->name) + (ShownModified(docs[i]) ? "*" : "");
-    if (tabs_->tabText(static_cast<int>(i)) != label) tabs_->setTabText(static_cast<int>(i), label);
-    if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
-  }
-
   std::string caption = session_->Caption();
   if (!active && !opening_.empty()) caption += " - [正在打开 " + opening_ + "…]";
-  setWindowTitle(QString::fromStdString(caption) + (active && ShownModified(active) ? " *" : ""));
+  caption_ = QString::fromStdString(caption);
+  ShowMarks();
   view_->SetDocument(active);
   view_->SetNote(!active && !opening_.empty() ? QStringLiteral("正在打开…") : QString());
   // One state in the menu and the status bar: snaps run when some are
@@ -231,6 +231,30 @@ void CadMainWindow::SyncFromSession() {
     view_->Refresh();
   }
   touchesPolled_ = touches;
+
+  // Fingerprints last: the automation calls above (the caption, the
+  // window's state) pause the drawings' readers, and so would wait for a
+  // fingerprint started before them.  Documents seen for the first time
+  // are as their file has them.
+  for (const auto& d : docs)
+    if (!saved_.count(d.get())) MarkSaved(d);
+  if (active) CheckModified(active, heldStill);
+  ShowMarks();
+}
+
+void CadMainWindow::ShowMarks() {
+  if (!session_ || !session_->Alive()) return;
+  const auto& docs = session_->States();
+  const DocStatePtr active = session_->ActiveState();
+  if (tabs_->count() == static_cast<int>(docs.size())) {
+    const QSignalBlocker block(tabs_);
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      const QString label = QString::fromStdString(docs[i]->name) + (ShownModified(docs[i]) ? "*" : "");
+      if (tabs_->tabText(static_cast<int>(i)) != label) tabs_->setTabText(static_cast<int>(i), label);
+    }
+  }
+  const QString title = caption_ + (active && ShownModified(active) ? " *" : "");
+  if (windowTitle() != title) setWindowTitle(title);
 }
 
 void CadMainWindow::ShowForPrompt() {
@@ -247,6 +271,7 @@ void CadMainWindow::ShowForPrompt() {
 }
 
 void CadMainWindow::DrawingChanged() {
+  ++commands_;
   SyncFromSession();
   view_->Refresh();
 }
@@ -318,17 +343,10 @@ bool CadMainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // --- menu commands -------------------------------------------------------------------
 
-std::size_t CadMainWindow::Fingerprint(const DocStatePtr& doc) const {
-  try {
-    return std::hash<std::string>{}(writeDxfString(doc->db()));
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
-CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) {
-  return {doc.touched, doc.db().nextHandle(), doc.db().erasedLog().size(), doc.undoLog.size(),
-          doc.undoLog.empty() ? nullptr : &doc.undoLog.back()};
+CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) const {
+  return {doc.touched,           commands_,
+          doc.db().nextHandle(), doc.db().erasedLog().size(),
+          doc.undoLog.size(),    doc.undoLog.empty() ? nullptr : &doc.undoLog.back()};
 }
 
 void CadMainWindow::SetOpening(const std::string& fileName) {
@@ -336,16 +354,104 @@ void CadMainWindow::SetOpening(const std::string& fileName) {
   SyncFromSession();
 }
 
+bool CadMainWindow::JobsMayRun() const {
+  const int level = QThread::currentThread()->loopLevel();
+  return level <= 1 || (user_->Waiting() && level == promptLoopLevel_);
+}
+
+std::unique_ptr<FingerprintJob> CadMainWindow::StartJob(const DocStatePtr& doc, FingerprintJob::Kind kind) {
+  // Told through the view, whose messages do not pause the drawings'
+  // readers (they only read): a message to the window would, and so would
+  // stop the next job as it starts.
+  auto job = std::make_unique<FingerprintJob>(doc, kind, [this] {
+    QMetaObject::invokeMethod(
+        view_, [this] { JobEnded(); }, Qt::QueuedConnection);
+  });
+  poll_->stop();
+  return job;
+}
+
+bool CadMainWindow::Harvest(Saved& s) {
+  if (!s.job || s.job->Running()) return false;
+  const std::optional<std::uint64_t> result = s.job->Wait();
+  const FingerprintJob::Kind kind = s.job->kind();
+  s.job.reset();
+  if (kind == FingerprintJob::Kind::kSaved) {
+    s.fingerprint = result.value_or(0);
+    return false;
+  }
+  if (!result || !s.fingerprint) return false;  // aborted: a later poll starts it again
+  s.looked = s.checking;
+  const bool was = s.modified;
+  s.modified = *result != *s.fingerprint;
+  return s.modified != was;
+}
+
+void CadMainWindow::JobEnded() {
+  bool changed = false;
+  for (auto& [doc, s] : saved_) changed = Harvest(s) || changed;
+  UpdatePoll();
+  if (changed) ShowMarks();
+}
+
+void CadMainWindow::UpdatePoll() {
+  const bool running = std::any_of(saved_.begin(), saved_.end(),
+                                   [](const auto& kv) { return kv.second.job && kv.second.job->Running(); });
+  if (running)
+    poll_->stop();
+  else if (!poll_->isActive())
+    poll_->start(kPollMs);
+}
+
+bool CadMainWindow::FingerprintPending() const {
+  if (std::any_of(saved_.begin(), saved_.end(), [](const auto& kv) { return kv.second.job != nullptr; })) return true;
+  const DocStatePtr active = Active();
+  auto it = active ? saved_.find(active.get()) : saved_.end();
+  return it != saved_.end() && !it->second.modified && !(ChangesOf(*active) == it->second.looked);
+}
+
 void CadMainWindow::MarkSaved(const DocStatePtr& doc) {
-  if (doc) saved_[doc.get()] = {Fingerprint(doc), ChangesOf(*doc), false};
+  if (!doc) return;
+  Saved& s = saved_[doc.get()];
+  s.modified = false;
+  // Marked a moment ago and its fingerprint still being taken: nothing
+  // has changed the drawing since, for that would have waited for it.
+  if (s.job && s.job->kind() == FingerprintJob::Kind::kSaved && s.job->Running() && s.saved == ChangesOf(*doc)) {
+    s.looked = s.saved;
+    return;
+  }
+  s.job.reset();
+  s.fingerprint.reset();
+  if (JobsMayRun())
+    s.job = StartJob(doc, FingerprintJob::Kind::kSaved);
+  else {
+    PauseDrawingReaders();
+    s.fingerprint = Fingerprint(doc->db());
+  }
+  // (after the preparing of the writing, which may give handles)
+  s.saved = s.looked = ChangesOf(*doc);
+  ShowMarks();
 }
 
 bool CadMainWindow::IsModified(const DocStatePtr& doc) {
   auto it = saved_.find(doc.get());
   if (it == saved_.end()) return true;
-  it->second.looked = ChangesOf(*doc);
-  it->second.modified = Fingerprint(doc) != it->second.fingerprint;
-  return it->second.modified;
+  Saved& s = it->second;
+  // A job still running read the drawing as it is: nothing changed it
+  // without stopping the job first.  Its answer is used; one aborted is
+  // found again here.
+  if (s.job) {
+    const bool check = s.job->kind() == FingerprintJob::Kind::kCheck;
+    const bool answered = s.job->Wait().has_value();
+    Harvest(s);
+    UpdatePoll();
+    if (check && answered && s.looked == ChangesOf(*doc)) return s.modified;
+  }
+  PauseDrawingReaders();
+  const std::uint64_t now = Fingerprint(doc->db());
+  s.looked = ChangesOf(*doc);
+  s.modified = now != s.fingerprint.value_or(0);
+  return s.modified;
 }
 
 bool CadMainWindow::ShownModified(const DocStatePtr& doc) const {
@@ -358,11 +464,20 @@ void CadMainWindow::CheckModified(const DocStatePtr& doc, bool heldStill) {
   // closing finds it as saved); an unchanged one is fingerprinted again
   // once something may have changed it and a poll found it still.
   auto it = saved_.find(doc.get());
-  if (it == saved_.end() || it->second.modified || !heldStill) return;
-  const Changes now = ChangesOf(*doc);
-  if (now == it->second.looked) return;
-  it->second.looked = now;
-  it->second.modified = Fingerprint(doc) != it->second.fingerprint;
+  if (it == saved_.end()) return;
+  Saved& s = it->second;
+  Harvest(s);
+  if (s.job || !s.fingerprint || s.modified || !heldStill) return;
+  if (ChangesOf(*doc) == s.looked) return;
+  if (JobsMayRun()) {
+    s.job = StartJob(doc, FingerprintJob::Kind::kCheck);
+    s.checking = ChangesOf(*doc);
+    return;
+  }
+  PauseDrawingReaders();
+  const std::uint64_t now = Fingerprint(doc->db());
+  s.looked = ChangesOf(*doc);
+  s.modified = now != *s.fingerprint;
 }
 
 void CadMainWindow::ShowError(const std::string& text) {
@@ -387,8 +502,8 @@ void CadMainWindow::OpenDrawing() {
   for (const std::string& path : platform::Current().files->OpenFiles(request)) {
     try {
       const platform::BusyCursor busy;
+      // (marked as saved when the window catches up with it below)
       session_->Documents().Open(path);
-      MarkSaved(session_->ActiveState());
     } catch (const host::HostError& e) {
       ShowError("不能打开图形文件“" + path + "”。\n" + e.what());
     }
@@ -426,9 +541,9 @@ bool CadMainWindow::SaveDrawingAs(const DocStatePtr& doc) {
     ShowError("不能保存图形“" + path + "”。\n" + e.what());
     return false;
   }
-  MarkSaved(doc);
   user_->Print("图形已保存到 " + path);
   SyncFromSession();
+  MarkSaved(doc);  // after the catching up, whose automation calls would wait for its fingerprint
   return true;
 }
 
@@ -444,8 +559,8 @@ bool CadMainWindow::CloseDrawing(const DocStatePtr& doc) {
     if (a == platform::Answer::Cancel) return false;
     if (a == platform::Answer::Yes && !SaveDrawing(doc)) return false;
   }
+  saved_.erase(doc.get());  // its fingerprint job stops: the drawing is not to be waited for
   session_->Close(doc);
-  saved_.erase(doc.get());
   DrawingChanged();
   return true;
 }

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "cad/host/host_session.h"
+#include "cad/window/fingerprint_job.h"
 
 class QAction;
 class QLabel;
@@ -62,14 +63,22 @@ class CadMainWindow : public QMainWindow {
   void SetOnClosed(std::function<void()> f) { onClosed_ = std::move(f); }
 
   // Remembers a document's state as saved (for the question on closing).
+  // Its fingerprint is taken on a thread of its own; whatever may change
+  // the drawing first waits for it (see FingerprintJob).
   void MarkSaved(const DocStatePtr& doc);
   // Whether the drawing differs from its saved state (the question on
-  // closing): a fingerprint of the whole drawing.
+  // closing): a fingerprint of the whole drawing, taken now.
   bool IsModified(const DocStatePtr& doc);
   // What the title and the tab say of it (a "*"): the same answer, found
   // again only when something may have changed the drawing and it has held
-  // still, so that a large drawing is not fingerprinted at every poll.
+  // still, so that a large drawing is not fingerprinted at every poll, and
+  // on a thread of its own, so that the window goes on answering: the mark
+  // follows once that fingerprint is taken.
   bool ShownModified(const DocStatePtr& doc) const;
+  // Whether the mark may yet change though nothing changes the drawing: a
+  // fingerprint is being taken (or was stopped and is to be taken again),
+  // or the active drawing's changes are yet to be looked at.
+  bool FingerprintPending() const;
 
   // The menu commands.
   void OpenDrawing();
@@ -96,19 +105,37 @@ class CadMainWindow : public QMainWindow {
   void ShowError(const std::string& text);
   std::string opening_;
   DocStatePtr Active() const;
-  std::size_t Fingerprint(const DocStatePtr& doc) const;
   // What may have changed a drawing since: automation calls, entities made
-  // and erased, the command line's undo steps.
+  // and erased, the command line's undo steps, the commands and answers
+  // the window ran (a command of the CAD's own, such as -LAYER, may change
+  // a table without any of the others).
   struct Changes {
     std::uint64_t touched = 0;
+    std::uint64_t commands = 0;
     std::uint64_t nextHandle = 0;
     std::size_t erased = 0, undoSteps = 0;
     const void* lastUndoStep = nullptr;
     bool operator==(const Changes&) const = default;
   };
-  static Changes ChangesOf(const DocState& doc);
+  Changes ChangesOf(const DocState& doc) const;
   // Finds the "*" of the active drawing again when its changes held still.
   void CheckModified(const DocStatePtr& doc, bool heldStill);
+  // Whether fingerprints may be taken on threads now: where nothing
+  // changes a drawing without pausing its readers first (the program's own
+  // event loop, the one a prompt waits in, or none at all).
+  bool JobsMayRun() const;
+  std::unique_ptr<FingerprintJob> StartJob(const DocStatePtr& doc, FingerprintJob::Kind kind);
+  // Takes the result of a job that has ended; true when it changed the mark.
+  struct Saved;
+  bool Harvest(Saved& saved);
+  // On the program's thread after a job ended.
+  void JobEnded();
+  // The poll waits while a job runs: its timer would pause the job (and
+  // so wait for it or abort it).  Whatever else may change the drawing
+  // pauses the job, which then ends and lets the poll go on.
+  void UpdatePoll();
+  // The tabs' texts and the title with their marks.
+  void ShowMarks();
 
   DrawingView* view_;
   CommandLineWidget* commandLine_;
@@ -121,14 +148,20 @@ class CadMainWindow : public QMainWindow {
 
   std::shared_ptr<CadSession> session_;
   std::function<void()> onClosed_;
-  // Each drawing's fingerprint as saved, and whether it differed at the
-  // last look (made at `looked`).
+  // Each drawing's fingerprint as saved (none while `job` takes it), and
+  // whether it differed at the last look (made at `looked`).
   struct Saved {
-    std::size_t fingerprint = 0;
-    Changes looked;
+    std::optional<std::uint64_t> fingerprint;
+    Changes saved;     // the changes counted when it was saved
+    Changes looked;    // at the last look
+    Changes checking;  // of the drawing a check job fingerprints
     bool modified = false;
+    std::unique_ptr<FingerprintJob> job;
   };
   std::map<const DocState*, Saved> saved_;
+  QString caption_;             // the title without its mark
+  std::uint64_t commands_ = 0;  // commands and answers run here (see Changes)
+  int promptLoopLevel_ = 0;
   // What the window last applied of the session, so that it follows the
   // session's changes without undoing the user's.
   bool appliedVisible_ = false;

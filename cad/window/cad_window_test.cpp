@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "cad/command_line/command_line.h"
+#include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/object_snap.h"
@@ -61,7 +62,12 @@ class CadWindow : public ::testing::Test {
   CadMainWindow& window() { return cad->Window(); }
   DocStatePtr doc() { return cad->Session()->ActiveState(); }
   host::DocumentPtr document() { return cad->Session()->ActiveDocument(); }
-  Handle AddLine(Point3 a, Point3 b) { return doc()->db().add(std::make_unique<Line>(a, b)).handle; }
+  // A change made straight to the drawing, after its readers stop, as every
+  // change of the program is made.
+  Handle AddLine(Point3 a, Point3 b) {
+    PauseDrawingReaders();
+    return doc()->db().add(std::make_unique<Line>(a, b)).handle;
+  }
   std::string History() { return window().CommandLine().History().toStdString(); }
   // The sample drawing written into `dir` and opened through the menu: its path.
   std::string OpenSample(const QTemporaryDir& dir) {
@@ -397,6 +403,7 @@ TEST_F(CadWindow, TheTitleAndTabMarkChangesTheOpenDialogStartsBesideTheDrawing) 
   auto marked = [&] {
     window().SyncFromSession();  // a poll that finds the change
     window().SyncFromSession();  // and one that finds it held still
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !window().FingerprintPending(); }));  // and its fingerprint
     const bool title = window().windowTitle().endsWith(" *");
     EXPECT_EQ(window().Tabs().tabText(1).endsWith('*'), title);
     return title;
@@ -443,6 +450,78 @@ TEST_F(CadWindow, TheTitleAndTabMarkChangesTheOpenDialogStartsBesideTheDrawing) 
   window().ToggleObjectSnap();
   EXPECT_FALSE(snaps->isChecked());
   EXPECT_EQ(status(), QStringLiteral("对象捕捉 关"));
+}
+
+// The fingerprints behind the mark are taken on threads of their own.  The
+// saved one of a drawing just opened is still being taken when the opening
+// returns (its thread held, as a large drawing's would be), and whatever
+// comes next waits for it: a change then is marked, a read is not.  A check
+// stopped by a pause leaves the mark as it was, and the next poll that finds
+// the drawing still takes it again.
+TEST_F(CadWindow, FingerprintsAreTakenBesideTheProgramsThread) {
+  QTemporaryDir dir;
+  struct Hold {
+    Hold() { FingerprintJob::HoldForTests(true); }
+    ~Hold() { FingerprintJob::HoldForTests(false); }
+  };
+  auto open = [&](const std::string& name) {
+    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+    WriteSampleDrawing(path);
+    platform.files.QueueOpen({path});
+    window().OpenDrawing();
+    ASSERT_EQ(doc()->name, name);
+  };
+  auto polled = [&] {
+    window().SyncFromSession();
+    window().SyncFromSession();
+  };
+  auto marked = [&] {
+    polled();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return !window().FingerprintPending(); }));
+    const bool title = window().windowTitle().endsWith(" *");
+    EXPECT_EQ(window().Tabs().tabText(window().Tabs().currentIndex()).endsWith('*'), title);
+    return title;
+  };
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    {
+      const Hold hold;
+      open(change ? "改.dxf" : "读.dxf");
+      EXPECT_TRUE(window().FingerprintPending());
+      if (change)
+        document()->SendCommand("line\r1,1\r2,2\r\r");
+      else
+        EXPECT_GT(document()->ModelSpace()->Count(), 0);
+    }
+    EXPECT_EQ(marked(), change);
+    EXPECT_EQ(window().IsModified(doc()), change);
+  }
+
+  open("查.dxf");
+  EXPECT_FALSE(marked());
+  {
+    const Hold hold;
+    document()->SendCommand("line\r1,1\r2,2\r\r");
+    polled();
+    ASSERT_TRUE(window().FingerprintPending());
+    PauseDrawingReaders();
+    QTest::qWait(50);
+    EXPECT_FALSE(window().windowTitle().endsWith(" *"));
+    EXPECT_TRUE(window().FingerprintPending());
+  }
+  EXPECT_TRUE(marked());
+  EXPECT_TRUE(window().IsModified(doc()));
+
+  // A command of the CAD's own that changes a table only is a change too.
+  open("层.dxf");
+  EXPECT_FALSE(marked());
+  auto* cl = dynamic_cast<CadCommandLine*>(cad->Session()->GetCommandLine());
+  ASSERT_NE(cl, nullptr);
+  cl->ExecuteTyped(doc(), "-layer\roff\rdgx\r\r");  // typed into the window's command line,
+  emit window().User().drawingMayHaveChanged();     // which says so when it ends
+  ASSERT_TRUE(doc()->db().layers().find("DGX"));
+  EXPECT_TRUE(doc()->db().layers().find("DGX")->off);
+  EXPECT_TRUE(marked());
 }
 
 // No busy cursor while a prompt waits for the user, even inside a command

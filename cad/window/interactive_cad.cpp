@@ -49,8 +49,10 @@ bool InteractiveCad::Start(const std::string& drawingPath) {
     }
   }
   if (s->States().empty()) s->NewDrawing();
-  window_->MarkSaved(s->ActiveState());
+  // Marked after the catching up: its automation calls would wait for the
+  // fingerprint the marking starts.
   window_->SyncFromSession();
+  window_->MarkSaved(s->ActiveState());
   return ok;
 }
 
@@ -117,8 +119,8 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener, CadSession:
     s->NewDrawing();
     opened = s->ActiveState();
   }
-  if (opened) window_->MarkSaved(opened);
   window_->SyncFromSession();
+  if (opened) window_->MarkSaved(opened);
 }
 
 bool InteractiveCad::ActivateWindow(const std::string& title) {
