@@ -157,7 +157,9 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
       }
     }
   }
-  if (!finite) return;
+  // (numbers beyond kLine, which no drawing that fits in memory reaches,
+  // would not fit beside the bits)
+  if (!finite || xy_.size() / 2 > kLine || lines.size() > kLine) return;
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   std::uint32_t count = 0;
   for (const auto& [first, segments] : spans)
@@ -196,16 +198,17 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
   for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
   order_.resize(start_.back());
   std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
-  eachCell([&](std::uint32_t k, std::size_t c) { order_[next[c]++] = k; });
+  eachCell([&](std::uint32_t k, std::size_t c) { order_[next[c]++] = k | (about_[k] & ~kLine); });
 }
 
-LinesNearEnds::Segment LinesNearEnds::SegmentAt(std::uint32_t k) const {
+LinesNearEnds::Segment LinesNearEnds::SegmentAt(std::uint32_t k) const { return SegmentAt(k, about_[k]); }
+
+LinesNearEnds::Segment LinesNearEnds::SegmentAt(std::uint32_t k, std::uint32_t kind) const {
   Segment s{xy_[2 * k], xy_[2 * k + 1], xy_[2 * k + 2], xy_[2 * k + 3], 0};
-  const std::uint32_t about = about_[k];
-  if (about & kBox) {
+  if (kind & kBox) {
     s.reach = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
-  } else if (about & kBulged) {
-    const auto& [first, bulges] = bulges_.at(static_cast<int>(about & kLine));
+  } else if (kind & kBulged) {
+    const auto& [first, bulges] = bulges_.at(static_cast<int>(about_[k] & kLine));
     if (const double bulge = bulges[k - first]; bulge != 0) {
       const double length = std::sqrt((s.x1 - s.x0) * (s.x1 - s.x0) + (s.y1 - s.y0) * (s.y1 - s.y0));
       s.reach = length * (1 + std::fabs(bulge)) / 2;
@@ -249,13 +252,15 @@ bool LinesNearEnds::MayMeet(int self, double x, double y, double r) const {
     for (int i = i0; i <= i1; ++i) {
       const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
       for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-        if (static_cast<int>(about_[order_[k]] & kLine) == self) continue;
-        const Segment s = SegmentAt(order_[k]);
+        // the line of a segment looked up only when the segment is near
+        const std::uint32_t segment = order_[k] & kLine;
+        const Segment s = SegmentAt(segment, order_[k]);
         // The probe is a polygon on the circle of radius r: a straight
         // segment that meets it comes within r of the centre.
-        if (s.reach == 0
-                ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
-                : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach, by1 + s.reach))
+        if ((s.reach == 0 ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
+                          : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach,
+                                            by1 + s.reach)) &&
+            static_cast<int>(about_[segment] & kLine) != self)
           return true;
       }
     }

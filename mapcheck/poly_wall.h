@@ -64,6 +64,9 @@ class LinesNearEnds {
   // segment would take several times the room of the vertices, and fresh
   // room costs more than making a segment again.
   Segment SegmentAt(std::uint32_t k) const;
+  // The same, told whether its line is bulged or stands as its box (the
+  // bits kBulged and kBox of `kind`).
+  Segment SegmentAt(std::uint32_t k, std::uint32_t kind) const;
   bool known_ = false;
   // The lines by handle, the handle's hex digits read as a number.
   static std::optional<std::uint64_t> Key(const std::string& handle);
@@ -81,7 +84,8 @@ class LinesNearEnds {
   std::vector<std::uint32_t> about_;
   std::unordered_map<int, std::pair<std::uint32_t, std::vector<double>>> bulges_;  // by line
   // Cells of side cell_ from (x0_, y0_), nx_ by ny_; the segments of cell
-  // k are order_[start_[k] .. start_[k + 1]).
+  // k are order_[start_[k] .. start_[k + 1]), each with the bits kBulged
+  // and kBox of its line.
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int nx_ = 0, ny_ = 0;
   std::vector<std::uint32_t> start_, order_;
