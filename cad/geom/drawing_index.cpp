@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,12 @@ class DrawingIndex final : public SpatialCache {
         for (std::size_t i = 0; i < m.pieces[p].boxes.size(); ++i)
           SpatialIndex::number(m.entities[base[p] + i], static_cast<std::uint32_t>(base[p] + i), m.pieces[p].boxes[i]);
     });
+    // without a thread to spare the index is made at the first query
+    try {
+      startBuilding(std::move(m), std::move(base));
+    } catch (const std::system_error&) {}
+  }
+  void startBuilding(MeasuredBoxes&& m, std::vector<std::size_t>&& base) {
     building_ = std::thread([this, m = std::move(m), base = std::move(base)]() mutable {
       try {
         std::vector<Box> boxes;
