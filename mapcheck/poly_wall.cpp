@@ -81,18 +81,18 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
     return;
   (void)doc;
   const host::Entities lines = shell::Items(set);
-  lineOf_.reserve(lines.size());
-  ends_.resize(lines.size());
-  // The lines are read first and their vertices put together after, into
-  // room made once: a growing list of a few hundred thousand vertices
-  // would be copied over and over.
+  // The lines are read first and their segments made after, into room
+  // made once: a growing list of a few hundred thousand segments would be
+  // copied over and over.
   struct Read {
-    std::vector<double> xy;
+    std::vector<double> xy, bulges;
     bool closed;
     host::Point3 lower, upper;
   };
   std::vector<Read> read(lines.size());
-  std::size_t vertices = 0;
+  lineOf_.reserve(lines.size());
+  ends_.resize(lines.size());
+  std::size_t segments = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const auto& line = lines[k];
     const auto handle = step.value([&] { return line->Handle(); });
@@ -106,115 +106,91 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
       return;
     if (const auto key = Key(*handle)) lineOf_.emplace(*key, static_cast<int>(k));
     r.xy = std::move(*xy);
+    if (r.xy.size() >= 2) {
+      const std::size_t last = (r.xy.size() / 2 - 1) * 2;
+      ends_[k] = std::pair{host::Point3{r.xy[0], r.xy[1], 0}, host::Point3{r.xy[last], r.xy[last + 1], 0}};
+    }
+    r.bulges = std::move(*bulges);
     r.closed = *closed;
     const std::size_t n = r.xy.size() / 2;
-    if (n >= 1)
-      ends_[k] = std::pair{host::Point3{r.xy[0], r.xy[1], 0}, host::Point3{r.xy[2 * n - 2], r.xy[2 * n - 1], 0}};
-    if (std::any_of(bulges->begin(), bulges->end(), [](double b) { return b != 0; }))
-      bulges_.emplace(static_cast<int>(k), std::pair{std::uint32_t{0}, std::move(*bulges)});
-    vertices += n + 2;
+    segments += n > 1 && !r.closed ? n - 1 : n;
   }
-  // Each line's segments, by the number of the first and their count.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(lines.size());
-  xy_.reserve(2 * vertices);
-  about_.reserve(vertices);
-  double lengths = 0;
-  bool finite = true;
+  segments_.reserve(segments);
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, lengths = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const Read& r = read[k];
-    const std::size_t n = r.xy.size() / 2;
-    const auto first = static_cast<std::uint32_t>(xy_.size() / 2);
-    const auto segments = static_cast<std::uint32_t>(n > 1 && !r.closed ? n - 1 : n);
-    std::uint32_t about = static_cast<std::uint32_t>(k);
-    if (const auto bulged = bulges_.find(static_cast<int>(k)); bulged != bulges_.end()) {
-      about |= kBulged;
-      bulged->second.first = first;
-    }
-    xy_.insert(xy_.end(), r.xy.begin(), r.xy.begin() + static_cast<std::ptrdiff_t>(2 * n));
-    if (segments == n && n > 0) xy_.insert(xy_.end(), r.xy.begin(), r.xy.begin() + 2);  // back to the first
-    about_.resize(xy_.size() / 2, about);
-    spans[k] = {first, segments};
-    // the lengths of its own segments, whatever the line stands as
-    for (std::uint32_t i = first; i < first + segments; ++i) {
-      const Segment s = SegmentAt(i);
-      finite = finite && std::isfinite(s.reach + s.x0 + s.y0 + s.x1 + s.y1);
-      lengths += std::sqrt((s.x1 - s.x0) * (s.x1 - s.x0) + (s.y1 - s.y0) * (s.y1 - s.y0));
+    const std::vector<double>& xy = read[k].xy;
+    const std::vector<double>& bulges = read[k].bulges;
+    const bool closed = read[k].closed;
+    const host::Point3 &lower = read[k].lower, &upper = read[k].upper;
+    const int index = static_cast<int>(k);
+    const std::size_t n = xy.size() / 2;
+    const std::size_t first = segments_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = i + 1 < n ? i + 1 : 0;
+      if (j == 0 && (!closed || n == 1) && n > 1) break;
+      const double bulge = bulges[i];
+      Segment s{xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], 0, index};
+      const double length = std::sqrt((s.x1 - s.x0) * (s.x1 - s.x0) + (s.y1 - s.y0) * (s.y1 - s.y0));
+      if (bulge != 0) s.reach = length * (1 + std::fabs(bulge)) / 2;
+      if (!std::isfinite(s.reach + s.x0 + s.y0 + s.x1 + s.y1)) return;
+      segments_.push_back(s);
+      lengths += length;
     }
     // Vertices in the plane of the line's own coordinates (a mirrored one)
     // are not where its box says: the line counts as its box.
-    const host::Point3 &lower = r.lower, &upper = r.upper;
     const double slack =
         1e-6 * std::max({1.0, std::fabs(lower.x), std::fabs(lower.y), std::fabs(upper.x), std::fabs(upper.y)});
-    for (std::size_t i = 0; i < n; ++i) {
-      const double x = r.xy[2 * i], y = r.xy[2 * i + 1];
-      if (x < lower.x - slack || x > upper.x + slack || y < lower.y - slack || y > upper.y + slack) {
-        xy_.resize(2 * first);
-        xy_.insert(xy_.end(), {lower.x, lower.y, upper.x, upper.y});
-        about_.resize(first);
-        about_.resize(first + 2, static_cast<std::uint32_t>(k) | kBox);
-        spans[k].second = 1;
+    for (std::size_t k = first; k < segments_.size(); ++k) {
+      const Segment& s = segments_[k];
+      if (std::min(s.x0, s.x1) < lower.x - slack || std::max(s.x0, s.x1) > upper.x + slack ||
+          std::min(s.y0, s.y1) < lower.y - slack || std::max(s.y0, s.y1) > upper.y + slack) {
+        segments_.resize(first);
+        segments_.push_back(
+            {lower.x, lower.y, upper.x, upper.y, std::hypot(upper.x - lower.x, upper.y - lower.y), index});
         break;
       }
     }
-  }
-  // (numbers beyond kLine, which no drawing that fits in memory reaches,
-  // would not fit beside the bits)
-  if (!finite || xy_.size() / 2 > kLine || lines.size() > kLine) return;
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  std::uint32_t count = 0;
-  for (const auto& [first, segments] : spans)
-    for (std::uint32_t i = first; i < first + segments; ++i) {
-      const Segment s = SegmentAt(i);
+    for (std::size_t k = first; k < segments_.size(); ++k) {
+      const Segment& s = segments_[k];
       minX = std::min({minX, s.x0 - s.reach, s.x1 - s.reach});
       minY = std::min({minY, s.y0 - s.reach, s.y1 - s.reach});
       maxX = std::max({maxX, s.x0 + s.reach, s.x1 + s.reach});
       maxY = std::max({maxY, s.y0 + s.reach, s.y1 + s.reach});
-      ++count;
     }
+  }
   known_ = true;
-  if (count == 0) return;
+  if (segments_.empty()) return;
   // Cells about as long as a segment, at most 2048 a side.
   constexpr int kMaxSide = 2048;
-  cell_ = std::max({lengths / static_cast<double>(count), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide, 1e-6});
+  cell_ = std::max(
+      {lengths / static_cast<double>(segments_.size()), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide, 1e-6});
   x0_ = minX, y0_ = minY;
   nx_ = std::min(kMaxSide, static_cast<int>((maxX - minX) / cell_) + 1);
   ny_ = std::min(kMaxSide, static_cast<int>((maxY - minY) / cell_) + 1);
-  // The cells of each segment, found again for the second pass rather
-  // than kept (which would take more room than the segments' numbers).
-  auto eachCell = [&](auto&& f) {
-    auto col = [&](double x) { return std::clamp(static_cast<int>((x - x0_) / cell_), 0, nx_ - 1); };
-    auto row = [&](double y) { return std::clamp(static_cast<int>((y - y0_) / cell_), 0, ny_ - 1); };
-    for (const auto& [first, segments] : spans)
-      for (std::uint32_t k = first; k < first + segments; ++k) {
-        const Segment s = SegmentAt(k);
-        const int i0 = col(std::min(s.x0, s.x1) - s.reach), i1 = col(std::max(s.x0, s.x1) + s.reach);
-        const int j0 = row(std::min(s.y0, s.y1) - s.reach), j1 = row(std::max(s.y0, s.y1) + s.reach);
-        for (int j = j0; j <= j1; ++j)
-          for (int i = i0; i <= i1; ++i) f(k, static_cast<std::size_t>(j) * nx_ + i);
-      }
+  // The cells of each segment, found once for both passes below.
+  struct Cells {
+    int i0, j0, i1, j1;
   };
+  std::vector<Cells> cells(segments_.size());
+  auto col = [&](double x) { return std::clamp(static_cast<int>((x - x0_) / cell_), 0, nx_ - 1); };
+  auto row = [&](double y) { return std::clamp(static_cast<int>((y - y0_) / cell_), 0, ny_ - 1); };
   start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
-  eachCell([&](std::uint32_t, std::size_t c) { ++start_[c + 1]; });
+  for (std::size_t k = 0; k < segments_.size(); ++k) {
+    const Segment& s = segments_[k];
+    Cells& c = cells[k];
+    c.i0 = col(std::min(s.x0, s.x1) - s.reach), c.i1 = col(std::max(s.x0, s.x1) + s.reach);
+    c.j0 = row(std::min(s.y0, s.y1) - s.reach), c.j1 = row(std::max(s.y0, s.y1) + s.reach);
+    for (int j = c.j0; j <= c.j1; ++j)
+      for (int i = c.i0; i <= c.i1; ++i) ++start_[static_cast<std::size_t>(j) * nx_ + i + 1];
+  }
   for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
   order_.resize(start_.back());
   std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
-  eachCell([&](std::uint32_t k, std::size_t c) { order_[next[c]++] = k | (about_[k] & ~kLine); });
-}
-
-LinesNearEnds::Segment LinesNearEnds::SegmentAt(std::uint32_t k) const { return SegmentAt(k, about_[k]); }
-
-LinesNearEnds::Segment LinesNearEnds::SegmentAt(std::uint32_t k, std::uint32_t kind) const {
-  Segment s{xy_[2 * k], xy_[2 * k + 1], xy_[2 * k + 2], xy_[2 * k + 3], 0};
-  if (kind & kBox) {
-    s.reach = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
-  } else if (kind & kBulged) {
-    const auto& [first, bulges] = bulges_.at(static_cast<int>(about_[k] & kLine));
-    if (const double bulge = bulges[k - first]; bulge != 0) {
-      const double length = std::sqrt((s.x1 - s.x0) * (s.x1 - s.x0) + (s.y1 - s.y0) * (s.y1 - s.y0));
-      s.reach = length * (1 + std::fabs(bulge)) / 2;
-    }
+  for (std::uint32_t k = 0; k < segments_.size(); ++k) {
+    const Cells& c = cells[k];
+    for (int j = c.j0; j <= c.j1; ++j)
+      for (int i = c.i0; i <= c.i1; ++i) order_[next[static_cast<std::size_t>(j) * nx_ + i]++] = k;
   }
-  return s;
 }
 
 std::optional<std::uint64_t> LinesNearEnds::Key(const std::string& handle) {
@@ -239,7 +215,7 @@ int LinesNearEnds::LineOf(const std::string& handle) const {
 
 bool LinesNearEnds::MayMeet(int self, double x, double y, double r) const {
   if (!known_) return true;
-  if (order_.empty()) return false;
+  if (segments_.empty()) return false;
   // The probe's corners stray from its circle by a rounding at most.
   const double reach = r * (1 + 1e-9) + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
   const double bx0 = x - reach, by0 = y - reach, bx1 = x + reach, by1 = y + reach;
@@ -252,15 +228,13 @@ bool LinesNearEnds::MayMeet(int self, double x, double y, double r) const {
     for (int i = i0; i <= i1; ++i) {
       const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
       for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-        // the line of a segment looked up only when the segment is near
-        const std::uint32_t segment = order_[k] & kLine;
-        const Segment s = SegmentAt(segment, order_[k]);
+        const Segment& s = segments_[order_[k]];
+        if (s.line == self) continue;
         // The probe is a polygon on the circle of radius r: a straight
         // segment that meets it comes within r of the centre.
-        if ((s.reach == 0 ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
-                          : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach,
-                                            by1 + s.reach)) &&
-            static_cast<int>(about_[segment] & kLine) != self)
+        if (s.reach == 0
+                ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
+                : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach, by1 + s.reach))
           return true;
       }
     }

@@ -59,33 +59,16 @@ class LinesNearEnds {
   struct Segment {
     double x0, y0, x1, y1;
     double reach;  // 0 for a straight segment; how far a bulged one strays from its chord's box
+    int line;
   };
-  // Segment number k, made from the vertices when asked: a copy of every
-  // segment would take several times the room of the vertices, and fresh
-  // room costs more than making a segment again.
-  Segment SegmentAt(std::uint32_t k) const;
-  // The same, told whether its line is bulged or stands as its box (the
-  // bits kBulged and kBox of `kind`).
-  Segment SegmentAt(std::uint32_t k, std::uint32_t kind) const;
   bool known_ = false;
   // The lines by handle, the handle's hex digits read as a number.
   static std::optional<std::uint64_t> Key(const std::string& handle);
   std::unordered_map<std::uint64_t, int> lineOf_;
   std::vector<std::optional<std::pair<host::Point3, host::Point3>>> ends_;  // by line
-  // The vertices of all lines one after the other (x, y), a closed line's
-  // first once more after its last; a line whose vertices stray from its
-  // box (a mirrored one) stands as the two corners of its box.  Segment k
-  // runs from vertex k to vertex k + 1; what a line's segments are
-  // numbered is said by `about_` of their first vertices: the line, and
-  // whether the line is bulged (its bulges kept in bulges_, its first
-  // segment's number in firstSegment_) or stands as its box.
-  static constexpr std::uint32_t kBulged = 1u << 31, kBox = 1u << 30, kLine = kBox - 1;
-  std::vector<double> xy_;
-  std::vector<std::uint32_t> about_;
-  std::unordered_map<int, std::pair<std::uint32_t, std::vector<double>>> bulges_;  // by line
+  std::vector<Segment> segments_;
   // Cells of side cell_ from (x0_, y0_), nx_ by ny_; the segments of cell
-  // k are order_[start_[k] .. start_[k + 1]), each with the bits kBulged
-  // and kBox of its line.
+  // k are order_[start_[k] .. start_[k + 1]).
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int nx_ = 0, ny_ = 0;
   std::vector<std::uint32_t> start_, order_;
