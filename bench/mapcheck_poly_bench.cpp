@@ -312,3 +312,20 @@ BENCHMARK(BM_WallConnectionCheckAfterEdits)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_HouseCornerCheckWithPipelinesAfterEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// `mapcheck_poly_bench --write-sheet FILE.dxf` writes the full sheet and
+// ends, so that a check can be timed on it through `dravik --run` as well;
+// anything else runs the benchmarks.
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--write-sheet") {
+    std::size_t houseCorners = 0;
+    std::vector<std::string> walls;
+    writeDxfFile(*makeSheet(&houseCorners, &walls, 1, 0), argv[2]);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cad/db/entity.h"
@@ -29,6 +30,22 @@
 #include "cad/db/types.h"
 
 namespace dravik::cad {
+
+/// Boxes of model space's entities measured by a reader while it made them,
+/// so that a spatial cache can be made without looking at the entities
+/// again: `entities` in model space's order (erased ones with an empty
+/// box), their boxes in pieces of consecutive entities as the reader's
+/// threads measured them.
+struct MeasuredBoxes {
+  struct Piece {
+    std::vector<Box> boxes;  // one an entity
+    // the boxes of the runs of an entity indexed in runs, by its position
+    // in the piece, in order
+    std::vector<std::pair<std::uint32_t, std::vector<Box>>> runs;
+  };
+  std::vector<const Entity*> entities;
+  std::vector<Piece> pieces;
+};
 
 /// Model space's boxes, kept for spatial queries and the extents by the
 /// layer that measures entities (cad/geom/drawing_index.h): the database
@@ -53,6 +70,10 @@ class SpatialCache {
   /// entities (a reader, while each entity was at hand): the next
   /// extents() may answer with them, unless anything changes before.
   virtual void measured(const Box& extents) { (void)extents; }
+  /// Every model space entity's boxes, measured by whoever made them: the
+  /// cache may get ready from them (on a thread of its own) before its
+  /// first query.  Nothing in model space has changed since.
+  virtual void measuredBoxes(MeasuredBoxes&& boxes) { (void)boxes; }
 };
 
 /// Entities of one space in creation order.  Erased entities are skipped by

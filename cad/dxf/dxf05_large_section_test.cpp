@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "cad/db/drawing.h"
@@ -188,6 +190,83 @@ TEST(LargeSections, TheExtentsAreThoseOfEveryEntity) {
   EXPECT_GT(threaded->extents().min.y, 2400000);
   EXPECT_EQ(threaded->extents().max.x, single->extents().max.x);
   EXPECT_EQ(threaded->extents().min.y, single->extents().min.y);
+}
+
+// The readers hand the boxes they measured to the drawing's spatial index,
+// which is made from them while the drawing is in use: what it finds is
+// what the index one reader's drawing makes finds, the block references,
+// the entities the audit repairs and a contour indexed in runs included,
+// before and after the drawing changes (the first change made at once,
+// while the index may still be in the making).
+TEST(LargeSections, TheSpatialIndexFindsWhatOneReadersFinds) {
+  std::unique_ptr<Drawing> made = largeDrawing();
+  auto far = std::make_unique<Insert>();
+  far->blockName = Name("gc200");
+  far->insertion = {900000, 2500500, 0};
+  far->xScale = far->yScale = 50;
+  made->add(std::move(far));
+  auto low = std::make_unique<Line>(Point3{500100, 2400000, 0}, Point3{500200, 2500010, 0});
+  low->layer = Name("无此层");  // the audit makes the layer
+  made->add(std::move(low));
+  auto contour = std::make_unique<LwPolyline>();
+  for (int k = 0; k < 200; ++k)
+    contour->points.push_back({500600 + 300 * std::cos(k * kPi / 100), 2500500 + 300 * std::sin(k * kPi / 100)});
+  contour->closed = true;
+  made->add(std::move(contour));
+  const std::string text = writeDxfString(*made);
+
+  std::unique_ptr<Drawing> threaded = readDxfString(text);
+  std::unique_ptr<Drawing> single = readDxfString(text, ReadOptions{.lenient = true});
+  auto found = [](const Drawing& d, const Box& box) {
+    std::vector<Handle> hs;
+    for (const Entity* e : d.query(box)) hs.push_back(e->handle);
+    return hs;
+  };
+  auto firstOf = [](Drawing& d, EntityType type) -> Entity& {
+    for (Entity& e : d.modelSpace())
+      if (e.type() == type) return e;
+    throw std::logic_error("none");
+  };
+  auto contourOf = [](Drawing& d) -> Entity& {
+    for (Entity& e : d.modelSpace())
+      if (e.type() == EntityType::LwPolyline && static_cast<LwPolyline&>(e).points.size() == 200) return e;
+    throw std::logic_error("no contour");
+  };
+  auto compare = [&](const char* when) {
+    SCOPED_TRACE(when);
+    std::size_t total = 0;
+    for (int i = 0; i < 12; ++i)
+      for (int j = 0; j < 12; ++j) {
+        const Box box = Box::of2d(499990 + i * 110, 2499990 + j * 90, 499990 + i * 110 + 25, 2499990 + j * 90 + 20);
+        const auto expected = found(*single, box);
+        EXPECT_EQ(found(*threaded, box), expected);
+        total += expected.size();
+      }
+    EXPECT_GT(total, 100u);
+    for (const Box& box : {Box::of2d(899000, 2499000, 899010, 2499010), Box::of2d(500150, 2450000, 500160, 2450010),
+                           Box::of2d(500600, 2500500, 500610, 2500510), Box::of2d(0, 0, 1e7, 1e7)})
+      EXPECT_EQ(found(*threaded, box), found(*single, box));
+    std::vector<std::uint32_t> runsThreaded, runsSingle;
+    const Box nearContour = Box::of2d(500890, 2500490, 500910, 2500510);
+    EXPECT_TRUE(threaded->runsMeeting(contourOf(*threaded), nearContour, runsThreaded));
+    EXPECT_TRUE(single->runsMeeting(contourOf(*single), nearContour, runsSingle));
+    EXPECT_EQ(runsThreaded, runsSingle);
+    EXPECT_FALSE(runsThreaded.empty());
+  };
+  // the first reference moved at once, on both
+  for (Drawing* d : {threaded.get(), single.get()}) {
+    auto& ins = static_cast<Insert&>(firstOf(*d, EntityType::Insert));
+    ins.insertion = {501000, 2500100, 0};
+    d->touch(ins);
+  }
+  compare("after a move made at once");
+  for (Drawing* d : {threaded.get(), single.get()}) {
+    std::vector<Entity*> gone;
+    for (Entity& e : d->modelSpace())
+      if (e.type() == EntityType::Line || (e.type() == EntityType::Text && e.handle % 7 == 0)) gone.push_back(&e);
+    for (Entity* e : gone) d->erase(*e);
+  }
+  compare("after erasing");
 }
 
 // The readers do not look for the section's end beforehand: their parts

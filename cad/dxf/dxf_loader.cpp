@@ -6,6 +6,7 @@
 // Stage 3 (dxf_read_*): chunks -> table records, blocks, entities, objects.
 // Stage 4: the drawing completes itself (finishLoading): required tables
 //   and objects, handles for objects that had none, the spatial index.
+#include <algorithm>
 #include <string>
 
 #include "cad/dxf/audit.h"
@@ -97,11 +98,28 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
   audit(*d_, ctx_.report() ? *ctx_.report() : own, true, scoped_ ? &scope_ : nullptr);
   // Model space read whole on threads: its extents are what the parts
   // measured and what they left, which the first view asks for at once.
+  // The boxes the parts measured, with those of what they left, are the
+  // spatial index's.
   if (scoped_ && scope_.model.from == 0 && d_->model_.items_.size() == scope_.model.to) {
     Box extents = partsExtents_;
-    for (const Entity* e : unmeasured_)
-      if (!e->erased()) extendModelExtents(extents, *e, d_.get());
+    std::vector<Box> runs;
+    for (std::size_t k = 0; k < unmeasured_.size(); ++k) {
+      const Entity* e = unmeasured_[k];
+      if (e->erased()) continue;
+      MeasuredBoxes::Piece& piece = boxes_.pieces[unmeasuredAt_[k].first];
+      const std::uint32_t at = unmeasuredAt_[k].second;
+      measureForIndex(*e, d_.get(), piece.boxes[at], runs);
+      extendModelExtents(extents, piece.boxes[at], runs);
+      if (!runs.empty()) {
+        const auto place = std::lower_bound(piece.runs.begin(), piece.runs.end(), at,
+                                            [](const auto& r, std::uint32_t i) { return r.first < i; });
+        piece.runs.emplace(place, at, std::move(runs));
+      }
+    }
     d_->setMeasuredExtents(extents);
+    boxes_.entities.reserve(d_->model_.items_.size());
+    for (const auto& e : d_->model_.items_) boxes_.entities.push_back(e.get());
+    d_->spatial().measuredBoxes(std::move(boxes_));
   }
   return std::move(d_);
 }

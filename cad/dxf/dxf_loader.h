@@ -94,6 +94,9 @@ class DrawingLoader {
     // audit looks at again, which it may change
     Box extents;
     std::vector<std::size_t> unmeasured;
+    // the boxes of its model space entities for the drawing's spatial
+    // index (those in `unmeasured` empty until measured)
+    MeasuredBoxes::Piece boxes;
   };
   // Reads every entity of the text (a part of an ENTITIES section), up
   // to the section's end if the part holds it.
@@ -127,6 +130,10 @@ class DrawingLoader {
   // the parts they leave out
   Box partsExtents_;
   std::vector<const Entity*> unmeasured_;
+  // the parts' boxes for the spatial index; where each of unmeasured_ is
+  // among them (piece, position)
+  MeasuredBoxes boxes_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> unmeasuredAt_;
   // Blocks and text styles whose names differ from an earlier one's only
   // by case: kept under a new name, which what names them exactly follows.
   struct Twin {

@@ -157,12 +157,17 @@ class HeapGrowthStep {
 void DrawingLoader::measurePart(PartEntities& part) {
   std::vector<std::size_t> loud = part.loudModel;
   std::sort(loud.begin(), loud.end());
+  part.boxes.boxes.resize(part.model.size());
+  std::vector<Box> runs;
   for (std::size_t i = 0; i < part.model.size(); ++i) {
     const Entity& e = *part.model[i];
-    if (e.type() == EntityType::Insert || std::binary_search(loud.begin(), loud.end(), i))
+    if (e.type() == EntityType::Insert || std::binary_search(loud.begin(), loud.end(), i)) {
       part.unmeasured.push_back(i);
-    else
-      extendModelExtents(part.extents, e, nullptr);
+      continue;
+    }
+    measureForIndex(e, nullptr, part.boxes.boxes[i], runs);
+    extendModelExtents(part.extents, part.boxes.boxes[i], runs);
+    if (!runs.empty()) part.boxes.runs.emplace_back(static_cast<std::uint32_t>(i), std::move(runs));
   }
 }
 
@@ -285,7 +290,12 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   };
   for (PartEntities& part : found) {
     partsExtents_.extend(part.extents);
-    for (std::size_t i : part.unmeasured) unmeasured_.push_back(part.model[i].get());
+    const auto piece = static_cast<std::uint32_t>(boxes_.pieces.size());
+    for (std::size_t i : part.unmeasured) {
+      unmeasured_.push_back(part.model[i].get());
+      unmeasuredAt_.emplace_back(piece, static_cast<std::uint32_t>(i));
+    }
+    boxes_.pieces.push_back(std::move(part.boxes));
   }
   join(
       d.model_, scope_.model, [](PartEntities & p) -> auto& { return p.model; },

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cad/db/entities.h"
@@ -39,20 +41,69 @@ std::vector<Box> indexParts(const Entity& e) {
 class DrawingIndex final : public SpatialCache {
  public:
   explicit DrawingIndex(const Drawing& d) : d_(d) {}
+  ~DrawingIndex() override { finishBuilding(); }
+  DrawingIndex(const DrawingIndex&) = delete;
+  DrawingIndex& operator=(const DrawingIndex&) = delete;
 
   void changed(const Entity& e) override {
+    finishBuilding();
     measured_.reset();
     if (ready_) index_.set(&e, boundingBox(e, &d_), indexParts(e));
   }
   void copied(const Entity& copy, const Entity& source) override {
+    finishBuilding();
     measured_.reset();
     if (ready_ && !index_.setLike(&copy, &source)) changed(copy);
   }
   void removed(const Entity& e) override {
+    finishBuilding();
     measured_.reset();
     if (ready_) index_.remove(&e);
   }
   void measured(const Box& extents) override { measured_ = extents; }
+  // A reader hands over the boxes it measured: the tree is packed from
+  // them on a thread of its own while the drawing is shown or a command
+  // starts, so that the first query finds it ready (or nearly).  The
+  // entities are numbered here, before the thread starts, and the thread
+  // looks at none of them: whatever runs meanwhile may change any entity,
+  // and every call to this cache waits for the thread first.
+  void measuredBoxes(MeasuredBoxes&& m) override {
+    finishBuilding();
+    std::size_t total = 0;
+    for (const MeasuredBoxes::Piece& p : m.pieces) total += p.boxes.size();
+    if (ready_ || total != m.entities.size() || total == 0) return;
+    std::vector<std::size_t> base(m.pieces.size() + 1, 0);
+    for (std::size_t p = 0; p < m.pieces.size(); ++p) base[p + 1] = base[p] + m.pieces[p].boxes.size();
+    const std::size_t n = std::min(threadsFor(total, 16384), m.pieces.size());
+    onThreads(n, [&](std::size_t k) {
+      for (std::size_t p = k; p < m.pieces.size(); p += n)
+        for (std::size_t i = 0; i < m.pieces[p].boxes.size(); ++i)
+          SpatialIndex::number(m.entities[base[p] + i], static_cast<std::uint32_t>(base[p] + i), m.pieces[p].boxes[i]);
+    });
+    // without a thread to spare the index is made at the first query
+    try {
+      startBuilding(std::move(m), std::move(base));
+    } catch (const std::system_error&) {}
+  }
+  void startBuilding(MeasuredBoxes&& m, std::vector<std::size_t>&& base) {
+    building_ = std::thread([this, m = std::move(m), base = std::move(base)]() mutable {
+      try {
+        std::vector<Box> boxes;
+        boxes.reserve(m.entities.size());
+        std::vector<std::pair<std::uint32_t, std::vector<Box>>> runs;
+        for (std::size_t p = 0; p < m.pieces.size(); ++p) {
+          boxes.insert(boxes.end(), m.pieces[p].boxes.begin(), m.pieces[p].boxes.end());
+          std::vector<Box>().swap(m.pieces[p].boxes);
+          for (auto& [i, r] : m.pieces[p].runs)
+            runs.emplace_back(static_cast<std::uint32_t>(base[p] + i), std::move(r));
+        }
+        index_.loadNumbered(m.entities, boxes, std::move(runs));
+        built_ = true;
+      } catch (...) {
+        built_ = false;  // made at the first query, as without the boxes
+      }
+    });
+  }
   void query(const Box& box, std::vector<const Entity*>& out) override {
     ensureIndex();
     index_.query(box, out);
@@ -62,6 +113,14 @@ class DrawingIndex final : public SpatialCache {
     return index_.partsMeeting(&e, box, runs);
   }
   Box extents() override {
+    // the first view asks before the thread is done: what the reader
+    // measured answers it without waiting
+    if (measured_ && building_.joinable()) {
+      const Box b = *measured_;
+      measured_.reset();
+      return b;
+    }
+    finishBuilding();
     if (ready_) return index_.extents();
     if (measured_) {
       // answered once, for the first view: the cache is told of model
@@ -102,7 +161,13 @@ class DrawingIndex final : public SpatialCache {
   // built at the first query after loading; measuring the entities costs
   // more than packing the tree, so a large drawing's are measured on a few
   // threads at once (the tree is made from the same boxes in the same order)
+  void finishBuilding() {
+    if (!building_.joinable()) return;
+    building_.join();
+    ready_ = built_;
+  }
   void ensureIndex() {
+    finishBuilding();
     if (ready_) return;
     const std::vector<const Entity*> items = live();
     std::vector<Box> boxes(items.size());
@@ -125,6 +190,8 @@ class DrawingIndex final : public SpatialCache {
   SpatialIndex index_;
   bool ready_ = false;
   std::optional<Box> measured_;  // what the drawing's reader measured, until asked or anything changes
+  std::thread building_;         // packing the tree from the boxes a reader measured
+  bool built_ = false;           // what building_ made of them, read once it is joined
 };
 
 }  // namespace
@@ -133,6 +200,15 @@ std::unique_ptr<SpatialCache> makeDrawingIndex(const Drawing& d) { return std::m
 
 void extendModelExtents(Box& extents, const Entity& e, const Drawing* d) {
   SpatialIndex::extendExtents(extents, boundingBox(e, d), indexParts(e));
+}
+
+void extendModelExtents(Box& extents, const Box& box, const std::vector<Box>& runs) {
+  SpatialIndex::extendExtents(extents, box, runs);
+}
+
+void measureForIndex(const Entity& e, const Drawing* d, Box& box, std::vector<Box>& runs) {
+  box = boundingBox(e, d);
+  runs = indexParts(e);
 }
 
 // Drawings answer spatial queries with boxes measured here, in every

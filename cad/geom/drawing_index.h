@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "cad/db/drawing.h"
 
@@ -18,5 +19,11 @@ std::unique_ptr<SpatialCache> makeDrawingIndex(const Drawing& d);
 /// it: by the boxes of its runs when it is indexed in runs, not at all when
 /// it has no usable box.  `d` is the drawing its block references name.
 void extendModelExtents(Box& extents, const Entity& e, const Drawing* d);
+
+/// A model space entity's boxes as the index holds it: its bounding box
+/// and, when it is indexed in runs, the runs' boxes (else none).
+void measureForIndex(const Entity& e, const Drawing* d, Box& box, std::vector<Box>& runs);
+/// The same from boxes measureForIndex gave.
+void extendModelExtents(Box& extents, const Box& box, const std::vector<Box>& runs);
 
 }  // namespace dravik::cad

@@ -181,6 +181,32 @@ void SpatialIndex::build() {
   impl_->pack();
 }
 
+void SpatialIndex::number(const Entity* e, std::uint32_t i, const Box& b) { e->treeSlot_ = usable(b) ? i : ~0u; }
+
+void SpatialIndex::loadNumbered(const std::vector<const Entity*>& items, const std::vector<Box>& boxes,
+                                std::vector<std::pair<std::uint32_t, std::vector<Box>>> parts) {
+  Impl& m = *impl_;
+  m.tree.clear();
+  m.slots.clear();
+  m.freeSlots.clear();
+  m.waiting.clear();
+  m.live = 0;
+  m.bulk = false;
+  m.slots.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!usable(boxes[i])) {
+      m.freeSlots.push_back(static_cast<std::uint32_t>(i));
+      continue;
+    }
+    m.slots[i].e = items[i];
+    m.slots[i].box = toTree(boxes[i]);
+    ++m.live;
+  }
+  for (auto& [i, runs] : parts)
+    if (m.slots[i].e) m.slots[i].parts = toTree(runs);
+  m.pack();
+}
+
 void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
   if (impl_->bulk) build();
   if (impl_->holds(e)) {

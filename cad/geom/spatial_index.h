@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cad/db/types.h"
@@ -42,6 +43,15 @@ class SpatialIndex {
   /// that stand in the tree for `b`.
   void add(const Entity* e, const Box& b, std::vector<Box> parts = {});
   void build();
+  /// Loading in two steps, for boxes measured beforehand: number() gives
+  /// entity i of the items to come its place (it writes to that entity
+  /// alone, so that entities may be numbered on several threads at once),
+  /// then loadNumbered() makes the index of the items, box i for entity i
+  /// (`parts` by item, in order), without looking at any entity: it may
+  /// run while the entities are in use elsewhere.
+  static void number(const Entity* e, std::uint32_t i, const Box& b);
+  void loadNumbered(const std::vector<const Entity*>& items, const std::vector<Box>& boxes,
+                    std::vector<std::pair<std::uint32_t, std::vector<Box>>> parts);
   /// Adds or updates an entity's box (an empty box removes it).
   void set(const Entity* e, const Box& b, std::vector<Box> parts = {});
   void remove(const Entity* e);
