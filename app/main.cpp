@@ -115,10 +115,6 @@ int main(int argc, char** argv) {
   platform::GuardedApplication app(argc, argv);
   platform::InstallChineseTranslations();
   platform::Install(platform::Services::Real());
-  // The drawing is read while the windows are made, found where the
-  // session finds the files it is given.
-  cad::InteractiveCad::EarlyRead early;
-  if (argc == 2) early = cad::InteractiveCad::ReadEarly(platform::NativePathForWriting(argv[1]), argv[1]);
   cad::InteractiveCad cad;
   // Drawing files the commands name by Windows paths ("d:\\TempDwg.dwg")
   // live in this machine's drive folders, as every other file does.
@@ -135,7 +131,7 @@ int main(int argc, char** argv) {
   app::RegisterAllCommands();
   // Our CAD comes up first, so the toolbar's start-up probe finds it
   // running; its window is up at once, the drawing read meanwhile.
-  cad.StartOpening(argc == 2 ? argv[1] : "", std::move(early));
+  cad.StartOpening(argc == 2 ? argv[1] : "");
   auto toolbar = shell::StartToolbar();
   return app.exec();
 }

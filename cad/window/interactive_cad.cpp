@@ -64,27 +64,20 @@ void InteractiveCad::CannotOpen(const std::string& drawingPath, const std::strin
     window_->User().Print(text);
 }
 
-InteractiveCad::EarlyRead InteractiveCad::ReadEarly(const std::filesystem::path& native,
-                                                    const std::string& drawingPath) {
-  return std::async(std::launch::async,
-                    [native, drawingPath] { return CadSession::ReadDrawingFile(native, drawingPath); });
-}
-
-void InteractiveCad::StartOpening(const std::string& drawingPath, EarlyRead early) {
+void InteractiveCad::StartOpening(const std::string& drawingPath) {
   if (drawingPath.empty() || opening_) {
-    if (early.valid()) early.wait();
     Start(drawingPath);
     return;
   }
   std::shared_ptr<CadSession> s = StartSession();
-  if (!early.valid()) early = ReadEarly(s->NativePath(drawingPath), drawingPath);
+  const std::filesystem::path native = s->NativePath(drawingPath);
   window_->SetOpening(std::filesystem::path(drawingPath).filename().string());
   std::weak_ptr<CadSession> opener = s;
   opening_ = true;
-  // The reading makes a drawing of its own, which nothing else sees until
-  // the program's thread opens it.
-  loader_ = std::thread([this, opener, early = std::move(early)]() mutable {
-    auto file = std::make_shared<CadSession::ReadFile>(early.get());
+  // The thread reads into a drawing of its own, which nothing else sees
+  // until the program's thread opens it.
+  loader_ = std::thread([this, native, drawingPath, opener] {
+    auto file = std::make_shared<CadSession::ReadFile>(CadSession::ReadDrawingFile(native, drawingPath));
     QMetaObject::invokeMethod(
         window_.get(), [this, opener, file] { Opened(opener, std::move(*file)); }, Qt::QueuedConnection);
   });

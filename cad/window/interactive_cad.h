@@ -17,9 +17,7 @@
 // again (host::CreateObject, or Start), which brings the window back.
 #pragma once
 
-#include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,14 +47,7 @@ class InteractiveCad : public host::ApplicationServer {
   // file that cannot be read is reported then, as Start reports it).
   // While it is read the session has no document; a session closed in the
   // meantime never gets it.  "" starts with a new drawing, as Start does.
-  // `early`, when given, is the file's reading already started
-  // (ReadEarly), which the opening waits for rather than reading again.
-  using EarlyRead = std::future<CadSession::ReadFile>;
-  void StartOpening(const std::string& drawingPath, EarlyRead early = {});
-  // Starts reading a drawing file at once, before the CAD and its window
-  // are made (the program's start): the time the window takes to be made
-  // goes to reading.  `native` is the path as the session will find it.
-  static EarlyRead ReadEarly(const std::filesystem::path& native, const std::string& drawingPath);
+  void StartOpening(const std::string& drawingPath);
   // Whether a drawing StartOpening reads has yet to open.
   bool Opening() const { return opening_; }
   // The running session (nullptr while the CAD is closed).
