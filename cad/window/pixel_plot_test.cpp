@@ -50,8 +50,8 @@ TEST(PixelPlot, SetsThePixelsOfQtsAliasedCosmeticLines) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> coord(-300, 500);
   for (int i = 0; i < 400; ++i) {
-    const QPointF a(coord(rng), coord(rng) * 0.6), b = i % 3 ? a + QPointF(coord(rng) / 20, coord(rng) / 20)
-                                                             : QPointF(coord(rng), coord(rng) * 0.6);
+    const QPointF a(coord(rng), coord(rng) * 0.6),
+        b = i % 3 ? a + QPointF(coord(rng) / 20, coord(rng) / 20) : QPointF(coord(rng), coord(rng) * 0.6);
     QImage ours = Blank(), qt = Blank();
     PixelPlot plot(&ours);
     ASSERT_TRUE(plot.Usable());
@@ -89,9 +89,9 @@ TEST(PixelPlot, WhatCannotBeDrawn) {
   QImage image = Blank();
   PixelPlot plot(&image);
   plot.Dot({10.7, 20.2}, kInk);
-  plot.Dot({-0.6, 3}, kInk);    // off the picture
-  plot.Dot({239.5, 3}, kInk);   // just beyond its right edge
-  plot.Dot({NAN, 3}, kInk);     // a point of no place
+  plot.Dot({-0.6, 3}, kInk);   // off the picture
+  plot.Dot({239.5, 3}, kInk);  // just beyond its right edge
+  plot.Dot({NAN, 3}, kInk);    // a point of no place
   plot.Line({NAN, 0}, {10, 10}, kInk);
   plot.Line({-3e7, 5}, {5e7, 5}, kInk);  // across the picture, from far beyond it
   std::vector<QPoint> inked = Inked(image);
