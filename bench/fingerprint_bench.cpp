@@ -1,7 +1,7 @@
 // The drawing window's fingerprint of a drawing (whether it changed since it
 // was saved) on the CASS-style sheet of about 120,000 entities: the DXF
-// text hashed as the writer gives it, against the text written whole into
-// a string first.
+// text hashed as the writer gives it (in parts on threads at once), against
+// the text written whole into a string first.
 #include <benchmark/benchmark.h>
 
 #include <functional>

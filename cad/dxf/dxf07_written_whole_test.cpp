@@ -191,3 +191,50 @@ TEST(EntityTables, TagsWithoutTheirMarkerAreTheTypes) {
 
 }  // namespace
 }  // namespace dravik::cad
+
+namespace dravik::cad {
+namespace {
+
+struct StringSink final : DxfSink {
+  std::string text;
+  void put(std::string_view bytes) override { text += bytes; }
+};
+
+// The pieces written at once hold the whole text: the rest with model
+// space's runs in order where its entities begin is what writeDxf writes,
+// however many runs (more runs than entities among them).
+TEST(WrittenInParts, ThePiecesHoldTheWholeText) {
+  Drawing d;
+  d.addLayer("JMD");
+  for (int i = 0; i < 7; ++i) {
+    auto l = std::make_unique<Line>(Point3{i * 1.0, 0, 0}, Point3{i * 1.0, 5, 0});
+    l->layer = "JMD";
+    d.add(std::move(l));
+    auto t = std::make_unique<Text>();
+    t->insertion = {i * 1.0, 6, 0};
+    t->text = "张" + std::to_string(i);
+    d.add(std::move(t));
+  }
+  auto paper = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 1, 0});
+  paper->paperSpace = true;
+  d.add(std::move(paper));
+  prepareDxfWrite(d);
+  const std::string whole = writeDxfString(d);
+  for (std::size_t runs : {1u, 3u, 20u}) {
+    std::vector<StringSink> sinks(runs + 1);
+    std::vector<DxfSink*> to;
+    for (StringSink& s : sinks) to.push_back(&s);
+    writeDxfInParts(d, to);
+    std::string joined = sinks[0].text;
+    const std::string entities = "ENTITIES\n";
+    const std::size_t at = joined.find(entities);
+    ASSERT_NE(at, std::string::npos);
+    std::string model;
+    for (std::size_t k = 1; k <= runs; ++k) model += sinks[k].text;
+    joined.insert(at + entities.size(), model);
+    EXPECT_EQ(joined, whole) << runs << " runs";
+  }
+}
+
+}  // namespace
+}  // namespace dravik::cad

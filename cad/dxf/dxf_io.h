@@ -138,5 +138,11 @@ class DxfSink {
 /// was, and writes the text writeDxfString would give.
 void prepareDxfWrite(Drawing& d);
 void writeDxf(const Drawing& d, DxfSink& sink, const WriteOptions& opt = {});
+/// What writeDxf writes, in pieces written at once on threads of their
+/// own: model space's entities in sinks.size() - 1 runs, in order, into
+/// sinks[1], sinks[2], ..., and everything else into sinks[0].  Together
+/// the pieces hold the whole text, not in its order (for a fingerprint).
+/// What a sink throws is thrown once every thread has ended.
+void writeDxfInParts(const Drawing& d, const std::vector<DxfSink*>& sinks, const WriteOptions& opt = {});
 
 }  // namespace dravik::cad

@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <unordered_set>
 
 #include "cad/db/drawing.h"
@@ -52,6 +54,8 @@ class DrawingWriter {
   /// Writes the whole file; `prepared`: prepare() was called and the
   /// drawing has not changed since, so the writing only reads it.
   void write(TextTagWriter& out, bool prepared = false);
+  /// Model space's entities are written by someone else (writeDxfInParts).
+  void leaveModelSpace() { modelSpace_ = false; }
 
  private:
   void writeClasses(TagWriter& w);
@@ -74,6 +78,7 @@ class DrawingWriter {
   std::vector<std::string> missingApps_;  // xdata applications without APPID record
   std::unordered_set<Handle> erased_;
   std::unordered_map<Handle, Handle> listedBy_;  // object -> the dictionary listing it
+  bool modelSpace_ = true;
 };
 
 DrawingWriter::DrawingWriter(const Drawing& d, const WriteOptions& opt) : d_(d) {
@@ -364,7 +369,8 @@ void DrawingWriter::writeEntities(TagWriter& w) {
   const BlockDef* model = d_.blocks().find("*Model_Space");
   const BlockDef* paper = d_.blocks().find("*Paper_Space");
   Handle mh = model ? model->recordHandle : 0, ph = paper ? paper->recordHandle : 0;
-  for (const Entity& e : d_.modelSpace()) writeEntity(w, e, mh);
+  if (modelSpace_)
+    for (const Entity& e : d_.modelSpace()) writeEntity(w, e, mh);
   for (const Entity& e : d_.paperSpace()) writeEntity(w, e, ph);
   w.writeString(0, "ENDSEC");
 }
@@ -541,6 +547,39 @@ void writeDxf(const Drawing& d, DxfSink& sink, const WriteOptions& opt) {
   DrawingWriter writer(d, opt);
   TextTagWriter out(versionOf(d, opt), codepageOf(d), sink);
   writer.write(out, true);
+}
+
+void writeDxfInParts(const Drawing& d, const std::vector<DxfSink*>& sinks, const WriteOptions& opt) {
+  if (sinks.empty()) return;
+  std::vector<const Entity*> model;
+  for (const Entity& e : d.modelSpace()) model.push_back(&e);
+  const BlockDef* space = d.blocks().find("*Model_Space");
+  const Handle owner = space ? space->recordHandle : 0;
+  const std::size_t runs = sinks.size() - 1;
+  std::vector<std::exception_ptr> thrown(sinks.size());
+  auto part = [&](std::size_t k) {
+    try {
+      if (k == 0) {
+        DrawingWriter writer(d, opt);
+        writer.leaveModelSpace();
+        TextTagWriter out(versionOf(d, opt), codepageOf(d), *sinks[0]);
+        writer.write(out, true);
+        return;
+      }
+      TextTagWriter out(versionOf(d, opt), codepageOf(d), *sinks[k]);
+      for (std::size_t i = model.size() * (k - 1) / runs, end = model.size() * k / runs; i < end; ++i)
+        writeEntity(out, *model[i], owner);
+      out.flush();
+    } catch (...) {
+      thrown[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t k = 1; k < sinks.size(); ++k) threads.emplace_back(part, k);
+  part(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : thrown)
+    if (e) std::rethrow_exception(e);
 }
 
 namespace {

@@ -48,11 +48,13 @@ class DrawingIndex final : public SpatialCache {
   void changed(const Entity& e) override {
     finishBuilding();
     measured_.reset();
+    whole_.reset();
     if (ready_) index_.set(&e, boundingBox(e, &d_), indexParts(e));
   }
   void copied(const Entity& copy, const Entity& source) override {
     finishBuilding();
     measured_.reset();
+    whole_.reset();
     if (ready_ && !index_.setLike(&copy, &source)) changed(copy);
   }
   void removed(const Entity& e) override {
@@ -60,7 +62,7 @@ class DrawingIndex final : public SpatialCache {
     measured_.reset();
     if (ready_) index_.remove(&e);
   }
-  void measured(const Box& extents) override { measured_ = extents; }
+  void measured(const Box& extents) override { measured_ = whole_ = extents; }
   // A reader hands over the boxes it measured: the tree is packed from
   // them on a thread of its own while the drawing is shown or a command
   // starts, so that the first query finds it ready (or nearly).  The
@@ -105,6 +107,12 @@ class DrawingIndex final : public SpatialCache {
     });
   }
   void query(const Box& box, std::vector<const Entity*>& out) override {
+    // The first view of a drawing just read holds all of it: it is answered
+    // while the tree is still being packed.
+    if (building_.joinable() && whole_ && box.contains2d(*whole_)) {
+      for (const Entity& e : d_.modelSpace()) out.push_back(&e);
+      return;
+    }
     ensureIndex();
     index_.query(box, out);
   }
@@ -190,6 +198,7 @@ class DrawingIndex final : public SpatialCache {
   SpatialIndex index_;
   bool ready_ = false;
   std::optional<Box> measured_;  // what the drawing's reader measured, until asked or anything changes
+  std::optional<Box> whole_;     // the same, until anything changes
   std::thread building_;         // packing the tree from the boxes a reader measured
   bool built_ = false;           // what building_ made of them, read once it is joined
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #include "cad/command_line/command_line.h"
 #include "cad/host/host_selection.h"
@@ -64,9 +65,41 @@ class PainterGuard : public QObject {
       case QEvent::HoverLeave:
       case QEvent::Enter:
       case QEvent::Leave:
+      // What the window system says of windows (shown, moved, framed,
+      // focused, laid out) changes no drawing; a handler that looks into
+      // one through the automation interface pauses the readers itself.
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Expose:
+      case QEvent::Show:
+      case QEvent::ShowToParent:
+      case QEvent::Polish:
+      case QEvent::PolishRequest:
+      case QEvent::LayoutRequest:
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+      case QEvent::FocusAboutToChange:
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+      case QEvent::ActivationChange:
+      case QEvent::ApplicationActivate:
+      case QEvent::ApplicationDeactivate:
+      case QEvent::ApplicationStateChange:
+      case QEvent::WindowStateChange:
+      case QEvent::InputMethodQuery:
+      case QEvent::PlatformSurface:
         return true;
-      case QEvent::Wheel:
+      case QEvent::ChildAdded:
+      case QEvent::ChildRemoved:
+      case QEvent::ChildPolished:
+      case QEvent::DynamicPropertyChange:
+        return true;
       case QEvent::MetaCall:
+        // A queued call of Qt's own (an animation's step, a line edit's
+        // caret) changes no drawing; the program's own may.
+        if (!std::string_view(watched->metaObject()->className()).starts_with("dravik::")) return true;
+        return qobject_cast<DrawingView*>(watched) != nullptr;
+      case QEvent::Wheel:
         return qobject_cast<DrawingView*>(watched) != nullptr;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:

@@ -1,9 +1,13 @@
 #include "cad/window/fingerprint_job.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace dravik::cad {
 
@@ -63,11 +67,33 @@ std::uint64_t HashSink::Value() const {
   return h;
 }
 
+namespace {
+
+// The drawing's text hashed in parts at once (model space's entities in
+// runs, the rest apart), the parts' hashes hashed in order: a fingerprint
+// of a large sheet in a fraction of the time one thread takes.
+std::uint64_t HashInParts(const Drawing& d, const std::atomic<bool>* stop) {
+  const std::size_t parts = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+  std::vector<std::unique_ptr<HashSink>> sinks;
+  std::vector<DxfSink*> to;
+  for (std::size_t k = 0; k < parts; ++k) {
+    sinks.push_back(std::make_unique<HashSink>(stop));
+    to.push_back(sinks.back().get());
+  }
+  writeDxfInParts(d, to);
+  HashSink all;
+  for (const auto& sink : sinks) {
+    const std::uint64_t v = sink->Value();
+    all.put(std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+  }
+  return all.Value();
+}
+
+}  // namespace
+
 std::uint64_t Fingerprint(Drawing& d) {
   prepareDxfWrite(d);
-  HashSink sink;
-  writeDxf(d, sink);
-  return sink.Value();
+  return HashInParts(d, nullptr);
 }
 
 // --- FingerprintJob ----------------------------------------------------------------
@@ -89,9 +115,7 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
     while (heldForTests.load() && !stop_.load() && !waited_.load())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     try {
-      HashSink sink(&stop_);
-      writeDxf(doc_->db(), sink);
-      result_ = sink.Value();
+      result_ = HashInParts(doc_->db(), &stop_);
     } catch (const HashSink::Stopped&) {
     } catch (const std::exception&) {
       result_ = 0;  // as a fingerprint taken on the program's thread gives
