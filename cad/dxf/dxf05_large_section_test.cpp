@@ -148,20 +148,27 @@ TEST(LargeSections, TheAuditSaysWhatItSaysOfOneReadersDrawing) {
   EXPECT_EQ(writeDxfString(*threaded), writeDxfString(*single));
 }
 
+// A block reference far to the east (its circle reaches to x = 900050)
+// and a line on a layer the drawing lacks (the audit makes it), reaching
+// far to the south.
+void addFarReferenceAndLowLine(Drawing& d) {
+  auto far = std::make_unique<Insert>();
+  far->blockName = Name("gc200");
+  far->insertion = {900000, 2500500, 0};
+  far->xScale = far->yScale = 50;
+  d.add(std::move(far));
+  auto low = std::make_unique<Line>(Point3{500100, 2400000, 0}, Point3{500200, 2500010, 0});
+  low->layer = Name("无此层");
+  d.add(std::move(low));
+}
+
 // The readers measure what they read, and the first view asks for the
 // extents at once: they are those of every entity, the block references
 // (measured once the blocks are known) and the entities the audit repairs
 // included, and they follow the drawing once it changes.
 TEST(LargeSections, TheExtentsAreThoseOfEveryEntity) {
   std::unique_ptr<Drawing> made = largeDrawing();
-  auto far = std::make_unique<Insert>();  // its circle reaches to x = 900050
-  far->blockName = Name("gc200");
-  far->insertion = {900000, 2500500, 0};
-  far->xScale = far->yScale = 50;
-  made->add(std::move(far));
-  auto low = std::make_unique<Line>(Point3{500100, 2400000, 0}, Point3{500200, 2500010, 0});
-  low->layer = Name("无此层");  // the audit makes the layer
-  made->add(std::move(low));
+  addFarReferenceAndLowLine(*made);
   const std::string text = writeDxfString(*made);
   ASSERT_NE(text.find("无此层"), std::string::npos);
 
@@ -200,14 +207,7 @@ TEST(LargeSections, TheExtentsAreThoseOfEveryEntity) {
 // while the index may still be in the making).
 TEST(LargeSections, TheSpatialIndexFindsWhatOneReadersFinds) {
   std::unique_ptr<Drawing> made = largeDrawing();
-  auto far = std::make_unique<Insert>();
-  far->blockName = Name("gc200");
-  far->insertion = {900000, 2500500, 0};
-  far->xScale = far->yScale = 50;
-  made->add(std::move(far));
-  auto low = std::make_unique<Line>(Point3{500100, 2400000, 0}, Point3{500200, 2500010, 0});
-  low->layer = Name("无此层");  // the audit makes the layer
-  made->add(std::move(low));
+  addFarReferenceAndLowLine(*made);
   auto contour = std::make_unique<LwPolyline>();
   for (int k = 0; k < 200; ++k)
     contour->points.push_back({500600 + 300 * std::cos(k * kPi / 100), 2500500 + 300 * std::sin(k * kPi / 100)});
