@@ -92,8 +92,14 @@ std::uint64_t HashInParts(const Drawing& d, const std::atomic<bool>* stop) {
 }  // namespace
 
 std::uint64_t Fingerprint(Drawing& d) {
-  prepareDxfWrite(d);
-  return HashInParts(d, nullptr);
+  // A drawing the writer cannot write has the fingerprint 0, as a job's
+  // does: the question on closing is asked, never an error thrown at it.
+  try {
+    prepareDxfWrite(d);
+    return HashInParts(d, nullptr);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 // --- FingerprintJob ----------------------------------------------------------------
