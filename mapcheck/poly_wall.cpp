@@ -70,6 +70,14 @@ bool SegmentWithin(double x0, double y0, double x1, double y1, double x, double 
 
 }  // namespace
 
+void LinesNearEnds::push(const Segment& s) {
+  const std::size_t block = count_ >> kBlockBits;
+  if (block == blocks_.size())
+    blocks_.push_back(std::make_unique_for_overwrite<Segment[]>(std::size_t{1} << kBlockBits));
+  blocks_[block][count_ & ((std::size_t{1} << kBlockBits) - 1)] = s;
+  ++count_;
+}
+
 LinesNearEnds::LinesNearEnds(host::Document& doc) {
   host::SelectionSetPtr set = shell::MaiMod::NewSelectionSet("text1");
   if (!set) return;
@@ -81,116 +89,106 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
     return;
   (void)doc;
   const host::Entities lines = shell::Items(set);
-  // The lines are read first and their segments made after, into room
-  // made once: a growing list of a few hundred thousand segments would be
-  // copied over and over.
-  struct Read {
-    std::vector<double> xy, bulges;
-    bool closed;
-    host::Point3 lower, upper;
-  };
-  std::vector<Read> read(lines.size());
   lineOf_.reserve(lines.size());
   ends_.resize(lines.size());
-  std::size_t segments = 0;
+  bool origin = false;
+  double farthest = 0, lengths = 0;
+  // A segment from (x0, y0) to (x1, y1) as offsets from the origin; false
+  // for one that does not come to finite numbers.
+  auto add = [&](double x0, double y0, double x1, double y1, double reach, int line) {
+    Segment s{static_cast<float>(x0 - originX_), static_cast<float>(y0 - originY_), static_cast<float>(x1 - originX_),
+              static_cast<float>(y1 - originY_), static_cast<float>(reach),         line};
+    if (s.reach < reach) s.reach = std::nextafter(s.reach, HUGE_VALF);
+    if (!std::isfinite(s.x0 + s.y0 + s.x1 + s.y1 + s.reach)) return false;
+    farthest = std::max(
+        {farthest, std::fabs(double{s.x0}), std::fabs(double{s.y0}), std::fabs(double{s.x1}), std::fabs(double{s.y1})});
+    push(s);
+    return true;
+  };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const auto& line = lines[k];
     const auto handle = step.value([&] { return line->Handle(); });
-    auto xy = step.value([&] { return line->Coordinates(); });
+    const auto xy = step.value([&] { return line->Coordinates(); });
     const auto closed = step.value([&] { return line->Closed(); });
-    auto bulges = step.value([&] { return line->Bulges(); });
-    Read& r = read[k];
+    const auto bulges = step.value([&] { return line->Bulges(); });
+    host::Point3 lower, upper;
     // A line that cannot be read whole may be anywhere: every end is near.
     if (!handle || !xy || !closed || !bulges || bulges->size() != xy->size() / 2 ||
-        !step([&] { line->GetBoundingBox(r.lower, r.upper); }))
+        !step([&] { line->GetBoundingBox(lower, upper); }))
       return;
     if (const auto key = Key(*handle)) lineOf_.emplace(*key, static_cast<int>(k));
-    r.xy = std::move(*xy);
-    if (r.xy.size() >= 2) {
-      const std::size_t last = (r.xy.size() / 2 - 1) * 2;
-      ends_[k] = std::pair{host::Point3{r.xy[0], r.xy[1], 0}, host::Point3{r.xy[last], r.xy[last + 1], 0}};
-    }
-    r.bulges = std::move(*bulges);
-    r.closed = *closed;
-    const std::size_t n = r.xy.size() / 2;
-    segments += n > 1 && !r.closed ? n - 1 : n;
-  }
-  segments_.reserve(segments);
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, lengths = 0;
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::vector<double>& xy = read[k].xy;
-    const std::vector<double>& bulges = read[k].bulges;
-    const bool closed = read[k].closed;
-    const host::Point3 &lower = read[k].lower, &upper = read[k].upper;
     const int index = static_cast<int>(k);
-    const std::size_t n = xy.size() / 2;
-    const std::size_t first = segments_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::size_t j = i + 1 < n ? i + 1 : 0;
-      if (j == 0 && (!closed || n == 1) && n > 1) break;
-      const double bulge = bulges[i];
-      Segment s{xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1], 0, index};
-      const double length = std::sqrt((s.x1 - s.x0) * (s.x1 - s.x0) + (s.y1 - s.y0) * (s.y1 - s.y0));
-      if (bulge != 0) s.reach = length * (1 + std::fabs(bulge)) / 2;
-      if (!std::isfinite(s.reach + s.x0 + s.y0 + s.x1 + s.y1)) return;
-      segments_.push_back(s);
-      lengths += length;
+    const std::size_t n = xy->size() / 2;
+    if (n == 0) continue;
+    const std::size_t last = (n - 1) * 2;
+    ends_[k] = std::pair{host::Point3{(*xy)[0], (*xy)[1], 0}, host::Point3{(*xy)[last], (*xy)[last + 1], 0}};
+    if (!origin) {
+      originX_ = (*xy)[0], originY_ = (*xy)[1];
+      origin = true;
     }
     // Vertices in the plane of the line's own coordinates (a mirrored one)
     // are not where its box says: the line counts as its box.
     const double slack =
         1e-6 * std::max({1.0, std::fabs(lower.x), std::fabs(lower.y), std::fabs(upper.x), std::fabs(upper.y)});
-    for (std::size_t k = first; k < segments_.size(); ++k) {
-      const Segment& s = segments_[k];
-      if (std::min(s.x0, s.x1) < lower.x - slack || std::max(s.x0, s.x1) > upper.x + slack ||
-          std::min(s.y0, s.y1) < lower.y - slack || std::max(s.y0, s.y1) > upper.y + slack) {
-        segments_.resize(first);
-        segments_.push_back(
-            {lower.x, lower.y, upper.x, upper.y, std::hypot(upper.x - lower.x, upper.y - lower.y), index});
+    auto outside = [&](double x0, double y0, double x1, double y1) {
+      return std::min(x0, x1) < lower.x - slack || std::max(x0, x1) > upper.x + slack ||
+             std::min(y0, y1) < lower.y - slack || std::max(y0, y1) > upper.y + slack;
+    };
+    const std::size_t first = count_;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = i + 1 < n ? i + 1 : 0;
+      if (j == 0 && (!*closed || n == 1) && n > 1) break;
+      const double x0 = (*xy)[2 * i], y0 = (*xy)[2 * i + 1], x1 = (*xy)[2 * j], y1 = (*xy)[2 * j + 1];
+      const double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+      const double bulge = (*bulges)[i];
+      const double reach = bulge != 0 ? length * (1 + std::fabs(bulge)) / 2 : 0;
+      if (!std::isfinite(reach + x0 + y0 + x1 + y1)) return;
+      if (outside(x0, y0, x1, y1)) {
+        truncate(first);
+        if (!add(lower.x, lower.y, upper.x, upper.y, std::hypot(upper.x - lower.x, upper.y - lower.y), index)) return;
         break;
       }
-    }
-    for (std::size_t k = first; k < segments_.size(); ++k) {
-      const Segment& s = segments_[k];
-      minX = std::min({minX, s.x0 - s.reach, s.x1 - s.reach});
-      minY = std::min({minY, s.y0 - s.reach, s.y1 - s.reach});
-      maxX = std::max({maxX, s.x0 + s.reach, s.x1 + s.reach});
-      maxY = std::max({maxY, s.y0 + s.reach, s.y1 + s.reach});
+      if (!add(x0, y0, x1, y1, reach, index)) return;
+      lengths += length;
     }
   }
   known_ = true;
-  if (segments_.empty()) return;
+  if (count_ == 0) return;
+  // Each single-precision offset lies within 2^-24 of its own size of the
+  // exact one.
+  rounding_ = std::ldexp(farthest, -22);
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (std::size_t k = 0; k < count_; ++k) {
+    const Segment& s = segment(k);
+    minX = std::min({minX, s.x0 - double{s.reach}, s.x1 - double{s.reach}});
+    minY = std::min({minY, s.y0 - double{s.reach}, s.y1 - double{s.reach}});
+    maxX = std::max({maxX, s.x0 + double{s.reach}, s.x1 + double{s.reach}});
+    maxY = std::max({maxY, s.y0 + double{s.reach}, s.y1 + double{s.reach}});
+  }
   // Cells about as long as a segment, at most 2048 a side.
   constexpr int kMaxSide = 2048;
-  cell_ = std::max(
-      {lengths / static_cast<double>(segments_.size()), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide, 1e-6});
+  cell_ = std::max({lengths / static_cast<double>(count_), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide, 1e-6});
   x0_ = minX, y0_ = minY;
   nx_ = std::min(kMaxSide, static_cast<int>((maxX - minX) / cell_) + 1);
   ny_ = std::min(kMaxSide, static_cast<int>((maxY - minY) / cell_) + 1);
-  // The cells of each segment, found once for both passes below.
-  struct Cells {
-    int i0, j0, i1, j1;
-  };
-  std::vector<Cells> cells(segments_.size());
   auto col = [&](double x) { return std::clamp(static_cast<int>((x - x0_) / cell_), 0, nx_ - 1); };
   auto row = [&](double y) { return std::clamp(static_cast<int>((y - y0_) / cell_), 0, ny_ - 1); };
-  start_.assign(static_cast<std::size_t>(nx_) * ny_ + 1, 0);
-  for (std::size_t k = 0; k < segments_.size(); ++k) {
-    const Segment& s = segments_[k];
-    Cells& c = cells[k];
-    c.i0 = col(std::min(s.x0, s.x1) - s.reach), c.i1 = col(std::max(s.x0, s.x1) + s.reach);
-    c.j0 = row(std::min(s.y0, s.y1) - s.reach), c.j1 = row(std::max(s.y0, s.y1) + s.reach);
-    for (int j = c.j0; j <= c.j1; ++j)
-      for (int i = c.i0; i <= c.i1; ++i) ++start_[static_cast<std::size_t>(j) * nx_ + i + 1];
-  }
-  for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
-  order_.resize(start_.back());
-  std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
-  for (std::uint32_t k = 0; k < segments_.size(); ++k) {
-    const Cells& c = cells[k];
-    for (int j = c.j0; j <= c.j1; ++j)
-      for (int i = c.i0; i <= c.i1; ++i) order_[next[static_cast<std::size_t>(j) * nx_ + i]++] = k;
-  }
+  // Each segment's cells, in both passes below: first counted, then the
+  // segments laid down from each cell's end towards its start.
+  auto eachCell = [&](const Segment& s, auto&& f) {
+    const int i0 = col(std::min(s.x0, s.x1) - double{s.reach}), i1 = col(std::max(s.x0, s.x1) + double{s.reach});
+    const int j0 = row(std::min(s.y0, s.y1) - double{s.reach}), j1 = row(std::max(s.y0, s.y1) + double{s.reach});
+    for (int j = j0; j <= j1; ++j)
+      for (int i = i0; i <= i1; ++i) f(static_cast<std::size_t>(j) * nx_ + i);
+  };
+  const std::size_t cells = static_cast<std::size_t>(nx_) * ny_;
+  start_.assign(cells + 1, 0);
+  for (std::size_t k = 0; k < count_; ++k) eachCell(segment(k), [&](std::size_t c) { ++start_[c]; });
+  for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
+  start_[cells] = start_[cells - 1];
+  order_.resize(start_[cells]);
+  for (std::size_t k = count_; k-- > 0;)
+    eachCell(segment(k), [&](std::size_t c) { order_[--start_[c]] = static_cast<std::uint32_t>(k); });
 }
 
 std::optional<std::uint64_t> LinesNearEnds::Key(const std::string& handle) {
@@ -215,25 +213,27 @@ int LinesNearEnds::LineOf(const std::string& handle) const {
 
 bool LinesNearEnds::MayMeet(int self, double x, double y, double r) const {
   if (!known_) return true;
-  if (segments_.empty()) return false;
+  if (count_ == 0) return false;
   // The probe's corners stray from its circle by a rounding at most.
-  const double reach = r * (1 + 1e-9) + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
-  const double bx0 = x - reach, by0 = y - reach, bx1 = x + reach, by1 = y + reach;
-  if (bx1 < x0_ || by1 < y0_) return false;
-  const int i0 = std::max(0, static_cast<int>((bx0 - x0_) / cell_)),
-            i1 = std::min(nx_ - 1, static_cast<int>((bx1 - x0_) / cell_));
-  const int j0 = std::max(0, static_cast<int>((by0 - y0_) / cell_)),
-            j1 = std::min(ny_ - 1, static_cast<int>((by1 - y0_) / cell_));
+  const double reach = r * (1 + 1e-9) + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)}) + rounding_;
+  const double qx = x - originX_, qy = y - originY_;
+  const double bx0 = qx - reach, by0 = qy - reach, bx1 = qx + reach, by1 = qy + reach;
+  if (!(bx1 >= x0_ && by1 >= y0_ && bx0 <= x0_ + nx_ * cell_ && by0 <= y0_ + ny_ * cell_)) return false;
+  auto cell = [&](double v, double from, int n) {
+    return static_cast<int>(std::clamp((v - from) / cell_, 0.0, static_cast<double>(n - 1)));
+  };
+  const int i0 = cell(bx0, x0_, nx_), i1 = cell(bx1, x0_, nx_);
+  const int j0 = cell(by0, y0_, ny_), j1 = cell(by1, y0_, ny_);
   for (int j = j0; j <= j1; ++j)
     for (int i = i0; i <= i1; ++i) {
       const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
       for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
-        const Segment& s = segments_[order_[k]];
+        const Segment& s = segment(order_[k]);
         if (s.line == self) continue;
         // The probe is a polygon on the circle of radius r: a straight
         // segment that meets it comes within r of the centre.
         if (s.reach == 0
-                ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, x, y, reach)
+                ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, qx, qy, reach)
                 : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach, by1 + s.reach))
           return true;
       }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -56,19 +57,35 @@ class LinesNearEnds {
   bool MayMeet(int self, double x, double y, double r) const;
 
  private:
+  // A segment as offsets from the first end read, in single precision: a
+  // sheet's lines come to hundreds of thousands of segments, and on this
+  // few bytes each the segments of a cell lie close together.  The
+  // rounding (2^-24 of the farthest offset at most) is added to every
+  // probe's reach.
   struct Segment {
-    double x0, y0, x1, y1;
-    double reach;  // 0 for a straight segment; how far a bulged one strays from its chord's box
-    int line;
+    float x0, y0, x1, y1;
+    float reach;  // 0 for a straight segment; how far a bulged one strays from its chord's box
+    std::int32_t line;
   };
+  // The segments in blocks of fixed size, made line by line as the lines
+  // are read: no growing list is copied, and no line is kept once its
+  // segments are made.
+  static constexpr unsigned kBlockBits = 15;
+  const Segment& segment(std::size_t k) const {
+    return blocks_[k >> kBlockBits][k & ((std::size_t{1} << kBlockBits) - 1)];
+  }
+  void push(const Segment& s);
+  void truncate(std::size_t count) { count_ = count; }
   bool known_ = false;
   // The lines by handle, the handle's hex digits read as a number.
   static std::optional<std::uint64_t> Key(const std::string& handle);
   std::unordered_map<std::uint64_t, int> lineOf_;
   std::vector<std::optional<std::pair<host::Point3, host::Point3>>> ends_;  // by line
-  std::vector<Segment> segments_;
-  // Cells of side cell_ from (x0_, y0_), nx_ by ny_; the segments of cell
-  // k are order_[start_[k] .. start_[k + 1]).
+  std::vector<std::unique_ptr<Segment[]>> blocks_;
+  std::size_t count_ = 0;
+  double originX_ = 0, originY_ = 0, rounding_ = 0;
+  // Cells of side cell_ from (x0_, y0_) (offsets from the origin), nx_ by
+  // ny_; the segments of cell k are order_[start_[k] .. start_[k + 1]).
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int nx_ = 0, ny_ = 0;
   std::vector<std::uint32_t> start_, order_;

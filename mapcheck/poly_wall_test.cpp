@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "mapcheck/poly_testutil.h"
+#include "shell/host/connect.h"
 
 namespace dravik::mapcheck {
 namespace {
@@ -110,6 +112,54 @@ TEST_F(WallCheckTest, RunningTwiceFlagsTwice) {
   std::vector<std::vector<double>> flags;
   for (const auto& e : All("AcDb2dPolyline")) flags.push_back(e->Coordinates());
   EXPECT_THAT(flags, ElementsAre(Flag(0, 0), Flag(0, 0)));
+}
+
+// The lines read for the probes spare the CAD's probe only where it would
+// find nothing: on a zone-prefixed sheet, with ends at about the probe's
+// radius from other lines, straight and bulged, every end the CAD's probe
+// finds another line at is one MayMeet lets through.
+TEST_F(WallCheckTest, LinesReadForTheProbesLetThroughEveryEndTheCadFinds) {
+  std::mt19937 random(49);
+  std::uniform_real_distribution<double> across(0, 150), step(-3, 3), gap(0.25, 0.35), turn(0, 6.283185307179586);
+  const double x0 = 40'512'345.678, y0 = 3'312'345.678;
+  std::vector<std::vector<double>> placed;
+  for (int k = 0; k < 300; ++k) {
+    std::vector<double> xy;
+    if (k % 2 == 1 && !placed.empty()) {
+      // Starting about the probe's radius from a vertex of an earlier line.
+      const auto& other = placed[random() % placed.size()];
+      const std::size_t v = random() % (other.size() / 2);
+      const double a = turn(random), d = gap(random);
+      xy = {other[2 * v] + d * std::cos(a), other[2 * v + 1] + d * std::sin(a)};
+    } else {
+      xy = {x0 + across(random), y0 + across(random)};
+    }
+    for (int v = 1 + static_cast<int>(random() % 3); v > 0; --v)
+      xy.insert(xy.end(), {xy[xy.size() - 2] + step(random), xy[xy.size() - 1] + step(random)});
+    auto line = ms->AddLightWeightPolyline(xy);
+    if (k % 5 == 0) line->SetBulge(0, k % 10 == 0 ? 0.8 : -0.3);
+    placed.push_back(xy);
+  }
+  ASSERT_TRUE(host::ConnectPreamble());  // as the command connects before it reads
+  walls::LinesNearEnds near(*doc);
+  int found = 0, spared = 0;
+  for (const auto& line : All("AcDbPolyline")) {
+    const int self = near.LineOf(line->Handle());
+    ASSERT_GE(self, 0);
+    const auto ends = near.EndsOfLine(self);
+    ASSERT_TRUE(ends);
+    for (const host::Point3& end : {ends->first, ends->second}) {
+      const bool may = near.MayMeet(self, end.x, end.y, walls::kProbeRadius);
+      if (walls::AnotherLineAtEnd(*doc, *line, end)) {
+        ++found;
+        EXPECT_TRUE(may) << line->Handle() << " at " << end.x << ", " << end.y;
+      } else if (!may) {
+        ++spared;
+      }
+    }
+  }
+  EXPECT_GT(found, 60);
+  EXPECT_GT(spared, 200) << "most ends are decided without the CAD; found " << found;
 }
 
 TEST_F(WallCheckTest, ProbeTakesTheCheckDegreeNotTheExactOne) {

@@ -52,6 +52,9 @@ std::size_t KeepHeapOnLargePages(std::size_t room) {
   // goes back to its own step after.  Freed, the top stays (until
   // GiveBackFreeMemory), so that the room stays as it was set up.
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  // Blocks of up to 32 MB (a command's arrays over the whole sheet) come
+  // from the room as well, not from fresh memory of small pages.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
   ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(room, std::size_t{1} << 30)));
   const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   void* taken[8] = {};

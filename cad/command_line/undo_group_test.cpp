@@ -135,6 +135,38 @@ TEST_F(UndoGroupTest, MarksNestAndChangesOutsideAGroupKeepNoCopies) {
   EXPECT_EQ(doc->HandleToObject(handle)->Color(), 2);
 }
 
+// A call that changes only an entity's properties keeps them alone, not a
+// copy of the entity: U puts them back on the live entity, which every
+// object holding it still names.  Properties are put back after copies, so
+// they count only where they are older than the copy of their entity: a
+// command's change between two of them is taken back as well.
+TEST_F(UndoGroupTest, PropertiesAloneAreKeptAndPutBackOnTheLiveEntity) {
+  doc->Layers().Add("A");
+  doc->Layers().Add("B");
+  auto a = Line(0), b = Line(1), c = Line(2);
+  Send("regen\r");
+  const std::string before = Entities();
+  doc->StartUndoMark("着色");
+  a->SetColor(4);
+  a->SetColor(5);
+  a->SetLineweight(30);
+  a->SetVisible(false);
+  b->SetLayer("B");                                                   // then a command changes it again
+  Send("change\r(handent \"" + b->Handle() + "\")\r\rp\rla\rA\r\r");  // (a copy of b on layer B)
+  Send("change\r(handent \"" + c->Handle() + "\")\r\rp\rla\rA\r\r");  // a copy of c first
+  c->SetLayer("B");
+  doc->EndUndoMark();
+  ASSERT_EQ(db().entityByHandle(handleFromHex(b->Handle()))->layer.str(), "A") << user.TranscriptText();
+  EXPECT_EQ(s->undoLog.back().before.size(), 2u) << "copies of b and c, by the command";
+  EXPECT_EQ(s->undoLog.back().properties.size(), 2u) << "a's and b's properties; c's came after its copy";
+
+  Send("u\r");
+  EXPECT_EQ(Last(), "已放弃: 着色");
+  EXPECT_EQ(Entities(), before);
+  EXPECT_EQ(a->Color(), 256) << "the object the program holds is the entity put back";
+  EXPECT_TRUE(a->Visible());
+}
+
 // UNDO n names each step it takes back, and says when the log ran out.
 TEST_F(UndoGroupTest, UndoCountNamesEachStepAndTheEnd) {
   auto a = Line(0), b = Line(1);

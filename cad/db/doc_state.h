@@ -25,12 +25,25 @@ class Environment;
 // (or the automation calls between two command strings, or everything a
 // command of the program did between its undo marks) added and erased,
 // and copies of the ones it changed as they were before.
+// An entity's own properties as they were before automation calls changed
+// only them: U puts them back on the live entity, with no copy of its
+// geometry (a check that colours every line it looked at would otherwise
+// copy every line of the sheet).
+struct PropertiesBefore {
+  Handle handle = 0;
+  Name layer, linetype;
+  std::int16_t color = 0, lineweight = 0;
+  bool invisible = false;
+};
+
 struct UndoStep {
   std::string name;  // what U says it took back: the command, or the group's name
   std::vector<Handle> added;
   std::vector<Entity*> erased;                  // still owned by the drawing, marked erased
   std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
-  bool empty() const { return added.empty() && erased.empty() && before.empty(); }
+  // Put back after the copies: each is older than any copy of its entity.
+  std::vector<PropertiesBefore> properties;
+  bool empty() const { return added.empty() && erased.empty() && before.empty() && properties.empty(); }
 };
 
 // Everything a document's objects share; entities and sets hold it weakly,
@@ -87,12 +100,15 @@ struct DocState {
   // An undo group (StartUndoMark .. EndUndoMark): its depth, its name, and
   // where its steps begin in the log.  While one is open, automation calls
   // keep a copy of each existing entity they change, once, until the next
-  // string sent or the group's end makes a step of them.
+  // string sent or the group's end makes a step of them; a call that
+  // changes only an entity's properties keeps those alone.
   int undoGroupDepth = 0;
   std::string undoGroupName;
   std::size_t undoGroupStart = 0;
   std::vector<std::unique_ptr<Entity>> changedBefore;
   std::unordered_set<Handle, HandleHash> changedHandles;
+  std::vector<PropertiesBefore> changedProperties;
+  std::unordered_set<Handle, HandleHash> propertiesHandles;
   // The moment the command line last finished: the drawing's erase log size
   // and its next handle then.
   std::size_t snapshotErased = 0;

@@ -12,17 +12,22 @@ namespace {
 // Steps made inside a group, oldest first, as one: taking it back takes
 // back all of them.  What a step made is simply taken away, so copies and
 // erasures of entities the group itself made are left out; of an entity
-// changed more than once the oldest copy counts.
+// changed more than once the oldest copy counts.  Properties count only
+// when older than any copy of their entity (within a part they are), as
+// they are put back last.
 UndoStep Merge(std::string name, std::vector<UndoStep> parts) {
   UndoStep whole;
   whole.name = std::move(name);
-  std::unordered_set<Handle, HandleHash> made, kept;
+  std::unordered_set<Handle, HandleHash> made, kept, keptProperties;
   for (UndoStep& part : parts)
     for (Handle h : part.added) {
       whole.added.push_back(h);
       made.insert(h);
     }
   for (UndoStep& part : parts) {
+    for (PropertiesBefore& p : part.properties)
+      if (!made.count(p.handle) && !kept.count(p.handle) && keptProperties.insert(p.handle).second)
+        whole.properties.push_back(std::move(p));
     for (auto& b : part.before)
       if (!made.count(b->handle) && kept.insert(b->handle).second) whole.before.push_back(std::move(b));
     for (Entity* e : part.erased)
@@ -97,6 +102,9 @@ void NoteOutsideChanges(DocState& doc) {
   step.before = std::move(doc.changedBefore);
   doc.changedBefore.clear();
   doc.changedHandles.clear();
+  step.properties = std::move(doc.changedProperties);
+  doc.changedProperties.clear();
+  doc.propertiesHandles.clear();
   if (doc.snapshotTaken) {
     // Entities never move and handles only grow: what was erased since is
     // the tail of the erase log, what was added since sits at the end of
@@ -118,20 +126,41 @@ void NoteOutsideChanges(DocState& doc) {
   if (!doc.snapshotTaken) TakeSnapshot(doc);
 }
 
-void NoteChanging(DocState& doc, const Entity& e) {
-  if (doc.undoGroupDepth == 0) return;
+namespace {
+
+// What the log keeps of a change to `e`: the entity itself, or the block
+// reference of an attribute; nothing for an entity of a block definition or
+// one made since the snapshot (it is taken away whole).
+const Entity* Kept(const DocState& doc, const Entity& e) {
   const Entity* whole = &e;
-  Drawing& db = doc.db();
+  const Drawing& db = doc.db();
   if (e.type() == EntityType::Attrib && !e.paperSpace && e.owner != db.modelSpaceBlock().recordHandle) {
-    // An attribute of a block reference: the reference is kept whole.
     const Entity* ref = db.entityByHandle(e.owner);
-    if (!ref || ref->type() != EntityType::Insert) return;
+    if (!ref || ref->type() != EntityType::Insert) return nullptr;
     whole = ref;
   }
-  if (!whole->paperSpace && whole->owner != db.modelSpaceBlock().recordHandle) return;
-  if (doc.snapshotTaken && whole->handle >= doc.snapshotSeed) return;  // made since: taken away whole
-  if (!doc.changedHandles.insert(whole->handle).second) return;
+  if (!whole->paperSpace && whole->owner != db.modelSpaceBlock().recordHandle) return nullptr;
+  if (doc.snapshotTaken && whole->handle >= doc.snapshotSeed) return nullptr;
+  return whole;
+}
+
+}  // namespace
+
+void NoteChanging(DocState& doc, const Entity& e) {
+  if (doc.undoGroupDepth == 0) return;
+  const Entity* whole = Kept(doc, e);
+  if (!whole || !doc.changedHandles.insert(whole->handle).second) return;
   doc.changedBefore.push_back(UndoCopy(*whole));
+}
+
+void NoteChangingProperties(DocState& doc, const Entity& e) {
+  if (doc.undoGroupDepth == 0) return;
+  const Entity* whole = Kept(doc, e);
+  if (!whole) return;
+  // An attribute's properties go back with its block reference, whole.
+  if (whole != &e) return NoteChanging(doc, e);
+  if (doc.changedHandles.count(e.handle) || !doc.propertiesHandles.insert(e.handle).second) return;
+  doc.changedProperties.push_back({e.handle, e.layer, e.linetype, e.color, e.lineweight, e.invisible});
 }
 
 void StartUndoGroup(DocState& doc, const std::string& name) {
@@ -173,6 +202,16 @@ std::optional<std::string> UndoLast(DocState& doc) {
     if (!e->erased() || db.entityByHandle(e->handle)) continue;
     std::unique_ptr<Entity> back = UndoCopy(*e);
     db.add(std::move(back));
+  }
+  for (const PropertiesBefore& p : step.properties) {
+    Entity* e = db.entityByHandle(p.handle);
+    if (!e) continue;
+    e->layer = p.layer;
+    e->linetype = p.linetype;
+    e->color = p.color;
+    e->lineweight = p.lineweight;
+    e->invisible = p.invisible;
+    db.touch(*e);
   }
   return step.name;
 }

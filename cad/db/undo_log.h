@@ -14,7 +14,8 @@
 //
 // Costs follow what changed, never the size of the drawing: the snapshot is
 // the erase log's length and the next handle, and an entity is copied once
-// per step, when it is first changed.
+// per step, when it is first changed (only its properties, when nothing
+// else of it changes).
 #pragma once
 
 #include <optional>
@@ -47,6 +48,10 @@ void NoteOutsideChanges(DocState& doc);
 // kept with its block reference; an entity of a block definition is not
 // kept.
 void NoteChanging(DocState& doc, const Entity& e);
+// The same for a call that changes only the entity's layer, colour,
+// linetype, lineweight or visibility: those alone are kept, unless a copy
+// of the whole entity is kept already.
+void NoteChangingProperties(DocState& doc, const Entity& e);
 
 // Opens an undo group (groups nest; `name` counts for the outermost) and
 // closes one: at the end of the outermost, its steps become one.

@@ -91,7 +91,7 @@ class EntityImpl : public host::Entity {
   std::string Handle() const override { return handleToHex(ent().handle); }
   std::string Layer() const override { return ent().layer.str(); }
   void SetLayer(const std::string& name) override {
-    auto [s, e] = writable();
+    auto [s, e] = restyled();
     auto* l = s->db().layers().find(name);
     if (!l) Raise(host::kNotInDatabase, "图层不存在: " + name);
     if (l->locked()) Raise(host::kOnLockedLayer, "目标图层已锁定: " + name);
@@ -101,17 +101,17 @@ class EntityImpl : public host::Entity {
   int Color() const override { return ent().color; }
   void SetColor(int c) override {
     if (c < 0 || c > 256) Raise(host::kInvalidArgument, "颜色号无效");
-    writable().second.color = static_cast<std::int16_t>(c);
+    restyled().second.color = static_cast<std::int16_t>(c);
   }
   std::string Linetype() const override { return ent().linetype.str(); }
   void SetLinetype(const std::string& name) override {
-    auto [s, e] = writable();
+    auto [s, e] = restyled();
     auto* lt = s->db().linetypes().find(name);
     if (!lt) Raise(host::kNotInDatabase, "线型不存在: " + name);
     e.linetype = lt->name;
   }
   int Lineweight() const override { return ent().lineweight; }
-  void SetLineweight(int lw) override { writable().second.lineweight = static_cast<std::int16_t>(lw); }
+  void SetLineweight(int lw) override { restyled().second.lineweight = static_cast<std::int16_t>(lw); }
   double Thickness() const override {
     if (!ent().hasThickness()) NotSupported(ent(), "Thickness");
     return ent().thickness;
@@ -123,7 +123,7 @@ class EntityImpl : public host::Entity {
     s->db().touch(e);
   }
   bool Visible() const override { return !ent().invisible; }
-  void SetVisible(bool on) override { writable().second.invisible = !on; }
+  void SetVisible(bool on) override { restyled().second.invisible = !on; }
   void Highlight(bool on) override {
     auto& h = Look(s_, state_).highlighted;
     std::erase(h, ent().handle);
@@ -832,6 +832,13 @@ class EntityImpl : public host::Entity {
   std::pair<DocState*, cad::Entity&> writable() const {
     auto [s, e] = checked();
     NoteChanging(*s, e);
+    return {s, e};
+  }
+  // The same for a change of the entity's layer, colour, linetype,
+  // lineweight or visibility alone: only those are kept.
+  std::pair<DocState*, cad::Entity&> restyled() const {
+    auto [s, e] = checked();
+    NoteChangingProperties(*s, e);
     return {s, e};
   }
   // The same checks for a call that does not change the entity itself:
