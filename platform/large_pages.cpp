@@ -84,4 +84,40 @@ void GiveBackFreeMemory() {
 #endif
 }
 
+namespace {
+std::size_t WholeLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+}  // namespace
+
+void* AllocateLargeBlock(std::size_t bytes) {
+  if (bytes == 0 || bytes > (std::size_t{1} << 40)) return nullptr;
+  const std::size_t size = WholeLargePages(bytes);
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  // Mapped a large page more than asked for, and trimmed to a block that
+  // starts on a large page's boundary: only whole, aligned large pages are
+  // given as such.
+  void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t start = (base + kLargePage - 1) / kLargePage * kLargePage;
+  if (start > base) ::munmap(mapped, start - base);
+  if (const std::uintptr_t tail = base + size + kLargePage - (start + size); tail > 0)
+    ::munmap(reinterpret_cast<void*>(start + size), tail);
+  void* block = reinterpret_cast<void*>(start);
+  if (LargePagesOnRequest()) ::madvise(block, size, MADV_HUGEPAGE);  // refused: ordinary pages
+  return block;
+#else
+  return std::aligned_alloc(kLargePage, size);
+#endif
+}
+
+void FreeLargeBlock(void* p, std::size_t bytes) {
+  if (!p) return;
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  ::munmap(p, WholeLargePages(bytes));
+#else
+  (void)bytes;
+  std::free(p);
+#endif
+}
+
 }  // namespace dravik::platform

@@ -34,4 +34,12 @@ std::size_t KeepHeapOnLargePages(std::size_t room);
 // closes.
 void GiveBackFreeMemory();
 
+// A block of at least `bytes` apart from the heap, on large pages as it is
+// first written where the system gives them on request (a picture of the
+// drawing window: a few faults of 2 MB instead of hundreds of 4 KB, each of
+// which costs far more on a virtual machine); nullptr when the system has
+// no memory for it.  FreeLargeBlock(p, bytes) gives it back.
+void* AllocateLargeBlock(std::size_t bytes);
+void FreeLargeBlock(void* p, std::size_t bytes);
+
 }  // namespace dravik::platform

@@ -72,6 +72,10 @@ struct DocState {
   Point2 viewCenter{0, 0};
   double viewHeight = 1000;
   bool closed = false;
+  // The drawing was made ready for writing where it was read, and nothing
+  // has changed it since: the first fingerprint taken of it, as it opens,
+  // need not make it ready again.
+  bool preparedForWriting = false;
   // Counts the automation calls that reached this drawing.  Any of them may
   // have changed it; the drawing window redraws once they stop coming.
   std::uint64_t touched = 0;

@@ -261,7 +261,9 @@ host::DocumentPtr CadSession::OpenReadDrawing(ReadFile file) {
   CheckAlive();
   if (!file.drawing) Raise(host::kFileError, file.error);
   if (!file.repairs.empty()) Input().Print(file.repairs);
-  return OpenDrawing(std::move(file.drawing), file.fileName);
+  host::DocumentPtr doc = OpenDrawing(std::move(file.drawing), file.fileName);
+  active_->preparedForWriting = file.preparedForWriting;
+  return doc;
 }
 
 host::DocumentPtr CadSession::NewDrawing() { return OpenDrawing(std::make_unique<Drawing>(), ""); }

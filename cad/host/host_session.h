@@ -85,6 +85,9 @@ class CadSession : public host::Application, public std::enable_shared_from_this
     std::unique_ptr<Drawing> drawing;
     std::string error;    // why it could not be read
     std::string repairs;  // what the user is told of repairs made while reading
+    // Made ready for writing where it was read (prepareDxfWrite), so that
+    // the program's thread need not when it takes its first fingerprint.
+    bool preparedForWriting = false;
   };
   static ReadFile ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName);
   host::DocumentPtr OpenReadDrawing(ReadFile file);

@@ -359,14 +359,18 @@ bool CadMainWindow::JobsMayRun() const {
   return level <= 1 || (user_->Waiting() && level == promptLoopLevel_);
 }
 
-std::unique_ptr<FingerprintJob> CadMainWindow::StartJob(const DocStatePtr& doc, FingerprintJob::Kind kind) {
+std::unique_ptr<FingerprintJob> CadMainWindow::StartJob(const DocStatePtr& doc, FingerprintJob::Kind kind,
+                                                        bool prepared) {
   // Told through the view, whose messages do not pause the drawings'
   // readers (they only read): a message to the window would, and so would
   // stop the next job as it starts.
-  auto job = std::make_unique<FingerprintJob>(doc, kind, [this] {
-    QMetaObject::invokeMethod(
-        view_, [this] { JobEnded(); }, Qt::QueuedConnection);
-  });
+  auto job = std::make_unique<FingerprintJob>(
+      doc, kind,
+      [this] {
+        QMetaObject::invokeMethod(
+            view_, [this] { JobEnded(); }, Qt::QueuedConnection);
+      },
+      prepared);
   poll_->stop();
   return job;
 }
@@ -414,6 +418,9 @@ void CadMainWindow::MarkSaved(const DocStatePtr& doc) {
   if (!doc) return;
   Saved& s = saved_[doc.get()];
   s.modified = false;
+  // Ready for writing only until this first look: whatever comes next may
+  // change the drawing.
+  const bool prepared = std::exchange(doc->preparedForWriting, false);
   // Marked a moment ago and its fingerprint still being taken: nothing
   // has changed the drawing since, for that would have waited for it.
   if (s.job && s.job->kind() == FingerprintJob::Kind::kSaved && s.job->Running() && s.saved == ChangesOf(*doc)) {
@@ -423,7 +430,7 @@ void CadMainWindow::MarkSaved(const DocStatePtr& doc) {
   s.job.reset();
   s.fingerprint.reset();
   if (JobsMayRun())
-    s.job = StartJob(doc, FingerprintJob::Kind::kSaved);
+    s.job = StartJob(doc, FingerprintJob::Kind::kSaved, prepared);
   else {
     PauseDrawingReaders();
     s.fingerprint = Fingerprint(doc->db());

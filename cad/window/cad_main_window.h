@@ -124,7 +124,7 @@ class CadMainWindow : public QMainWindow {
   // changes a drawing without pausing its readers first (the program's own
   // event loop, the one a prompt waits in, or none at all).
   bool JobsMayRun() const;
-  std::unique_ptr<FingerprintJob> StartJob(const DocStatePtr& doc, FingerprintJob::Kind kind);
+  std::unique_ptr<FingerprintJob> StartJob(const DocStatePtr& doc, FingerprintJob::Kind kind, bool prepared = false);
   // Takes the result of a job that has ended; true when it changed the mark.
   struct Saved;
   bool Harvest(Saved& saved);

@@ -97,8 +97,13 @@ class PainterGuard : public QObject {
       case QEvent::MetaCall:
         // A queued call of Qt's own (an animation's step, a line edit's
         // caret) changes no drawing; the program's own may.
-        if (!std::string_view(watched->metaObject()->className()).starts_with("dravik::")) return true;
+        if (!Ours(watched)) return true;
         return qobject_cast<DrawingView*>(watched) != nullptr;
+      case QEvent::DeferredDelete:
+        // Qt's own objects going when done (the tab bar's animations, as a
+        // drawing opens) take no drawing with them, unless they hold some
+        // of the program's own.
+        return !OursWithin(watched);
       case QEvent::Wheel:
         return qobject_cast<DrawingView*>(watched) != nullptr;
       case QEvent::MouseButtonPress:
@@ -110,6 +115,13 @@ class PainterGuard : public QObject {
       default:
         return false;
     }
+  }
+  static bool Ours(const QObject* o) { return std::string_view(o->metaObject()->className()).starts_with("dravik::"); }
+  static bool OursWithin(const QObject* o) {
+    if (Ours(o)) return true;
+    for (const QObject* child : o->children())
+      if (OursWithin(child)) return true;
+    return false;
   }
 };
 
@@ -330,7 +342,10 @@ void DrawingView::StartRender() {
   const ViewTransform t = Transform();
   if (!doc_ || doc_->closed) {
     DropRender();
-    picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    // Nothing to draw: a pixel of the background stands for the picture.
+    // One of the view's size, in memory never used before, cost the
+    // program's thread some ten milliseconds as the window first showed.
+    picture_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     picture_.fill(kBackground);
     pictureView_ = t;
     pictureState_ = state_;
@@ -387,7 +402,10 @@ void DrawingView::paintEvent(QPaintEvent*) {
   const ViewTransform t = Transform();
   QPainter p(this);
   if (Current(t)) {
-    p.drawImage(0, 0, picture_);
+    if (picture_.size() == size())
+      p.drawImage(0, 0, picture_);
+    else
+      p.fillRect(rect(), kBackground);  // no drawing
   } else {
     // The last picture, moved and scaled to the view, until the new one is
     // whole.

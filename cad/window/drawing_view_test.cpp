@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 #include <random>
 
+#include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
 #include "cad/window/view_render.h"
 #include "cad/window/window_testutil.h"
@@ -177,6 +178,72 @@ TEST_F(DrawingViewPaint, AChangeOfTheDrawingIsShownOnceWhole) {
   EXPECT_EQ(after, Fresh());
   EXPECT_EQ(CountPixels(after, after.rect(), Near(QColor(0, 255, 0))), 0);
   EXPECT_GT(CountPixels(before, before.rect(), Near(QColor(0, 255, 0))), 100);
+}
+
+// Which events pause the drawing's readers before they are handled: those
+// that may change a drawing, not those of the window system or of Qt's own
+// objects (an animation of the tab bar going when done, as a drawing
+// opens, had made the view's first render and the fingerprint wait).
+TEST(DrawingViewGuard, OnlyWhatMayChangeADrawingPausesItsReaders) {
+  testsupport::EnsureQtApp();
+  DrawingView view;  // the guard comes with the first view
+  struct Counting final : DrawingReader {
+    int pauses = 0;
+    void Pause() override { ++pauses; }
+  } reader;
+  AddDrawingReader(&reader);
+  auto paused = [&](const std::function<void()>& send) {
+    const int before = reader.pauses;
+    send();
+    return reader.pauses > before;
+  };
+  auto send = [](QObject* to, QEvent::Type type) {
+    return [to, type] {
+      QEvent e(type);
+      QCoreApplication::sendEvent(to, &e);
+    };
+  };
+  auto going = [](QObject* o) {
+    return [o] {
+      o->deleteLater();
+      QCoreApplication::sendPostedEvents(o, QEvent::DeferredDelete);
+    };
+  };
+  QWidget plain;
+  auto* holder = new QWidget;
+  new DrawingView(holder);  // a view of the program's own inside
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    bool pauses;
+  } cases[] = {
+      {"a window shown", send(&plain, QEvent::Show), false},
+      {"a window resized", send(&plain, QEvent::Resize), false},
+      {"one of Qt's objects going", going(new QObject), false},
+      {"an object holding the program's own going", going(holder), true},
+      {"a key",
+       [&] {
+         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+         QCoreApplication::sendEvent(&plain, &key);
+       },
+       true},
+      {"the program's own view closed", send(&view, QEvent::Close), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paused(c.send), c.pauses) << c.what;
+  RemoveDrawingReader(&reader);
+}
+
+// A view without a drawing shows the background, with no picture of its
+// size made for it.
+TEST(DrawingViewGuard, AViewWithoutADrawingShowsTheBackground) {
+  testsupport::EnsureQtApp();
+  DrawingView view;
+  view.resize(300, 200);
+  view.show();
+  QTest::qWait(50);
+  const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(CountPixels(shown, shown.rect(), NotBackground), 0);
+  EXPECT_TRUE(view.PictureCurrent());
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ std::uint64_t Fingerprint(Drawing& d) {
 
 // --- FingerprintJob ----------------------------------------------------------------
 
-FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended)
+FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended, bool prepared)
     : doc_(std::move(doc)), kind_(kind), ended_callback_(std::move(ended)) {
   // Everything a writing would change or make on first use, made here,
   // where nothing else reads the drawing: what the thread reads stays put.
@@ -114,7 +114,7 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
   // does not read, and none of them drops erased entities from the lists
   // (EntityList's operator[]) the writer walks.
   PauseDrawingReaders();
-  prepareDxfWrite(doc_->db());
+  if (!prepared) prepareDxfWrite(doc_->db());
   AddDrawingReader(this);
   registered_ = true;
   thread_ = std::thread([this] {

@@ -54,7 +54,9 @@ std::uint64_t Fingerprint(Drawing& d);
 class FingerprintJob final : public DrawingReader {
  public:
   enum class Kind { kSaved, kCheck };
-  FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended);
+  // `prepared`: the drawing is ready for writing as it stands (the
+  // document's preparedForWriting), and is not made ready again.
+  FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended, bool prepared = false);
   ~FingerprintJob() override;
   FingerprintJob(const FingerprintJob&) = delete;
   FingerprintJob& operator=(const FingerprintJob&) = delete;

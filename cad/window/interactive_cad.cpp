@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "cad/dxf/dxf_io.h"
 #include "cad/window/cad_main_window.h"
 #include "cad/window/screen_user.h"
 #include "platform/services.h"
@@ -78,6 +79,14 @@ void InteractiveCad::StartOpening(const std::string& drawingPath) {
   // until the program's thread opens it.
   loader_ = std::thread([this, native, drawingPath, opener] {
     auto file = std::make_shared<CadSession::ReadFile>(CadSession::ReadDrawingFile(native, drawingPath));
+    // Ready for writing here, off the program's thread, for the fingerprint
+    // the window takes as the drawing opens: nothing sees the drawing yet.
+    if (file->drawing) try {
+        prepareDxfWrite(*file->drawing);
+        file->preparedForWriting = true;
+      } catch (const std::exception&) {
+        // the program's thread prepares it, and meets the fault, itself
+      }
     QMetaObject::invokeMethod(
         window_.get(), [this, opener, file] { Opened(opener, std::move(*file)); }, Qt::QueuedConnection);
   });

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cad/window/render_pass.h"
+#include "platform/large_pages.h"
 
 namespace dravik::cad {
 
@@ -61,7 +62,9 @@ class Workers {
 
 // Pictures' layers kept for the next pictures: a new image of the view's
 // size is memory the system must hand over page by page, which cost more
-// than painting the sheet.  An image is handed out again once nothing else
+// than painting the sheet.  A new one lies on large pages where the system
+// gives them: the first picture (as the program starts, or after the
+// window changed its size) has only new ones.  An image is handed out again once nothing else
 // holds it (the window lets go of the picture it shows when it takes the
 // next one).
 class Layers {
@@ -77,7 +80,7 @@ class Layers {
           return image;
         }
     }
-    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return NewLayer(size);
   }
   static void Give(QImage image) {
     if (image.isNull()) return;
@@ -90,6 +93,24 @@ class Layers {
   }
 
  private:
+  static QImage NewLayer(QSize size) {
+    const qsizetype line = qsizetype{size.width()} * 4;
+    const std::size_t bytes = static_cast<std::size_t>(line) * static_cast<std::size_t>(size.height());
+    void* block = size.isEmpty() ? nullptr : platform::AllocateLargeBlock(bytes);
+    if (!block) return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    struct Held {
+      void* block;
+      std::size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar*>(block), size.width(), size.height(), line, QImage::Format_ARGB32_Premultiplied,
+        [](void* held) {
+          const auto* h = static_cast<Held*>(held);
+          platform::FreeLargeBlock(h->block, h->bytes);
+          delete h;
+        },
+        new Held{block, bytes});
+  }
   static std::mutex& Mutex() {
     static std::mutex* const m = new std::mutex;
     return *m;
