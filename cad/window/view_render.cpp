@@ -64,9 +64,9 @@ class Workers {
 // size is memory the system must hand over page by page, which cost more
 // than painting the sheet.  A new one lies on large pages where the system
 // gives them: the first picture (as the program starts, or after the
-// window changed its size) has only new ones.  An image is handed out again once nothing else
-// holds it (the window lets go of the picture it shows when it takes the
-// next one).
+// window changed its size) has only new ones.  An image is handed out
+// again once nothing else holds it (the window lets go of the picture it
+// shows when it takes the next one).
 class Layers {
  public:
   static QImage Take(QSize size) {
