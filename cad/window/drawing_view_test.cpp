@@ -241,7 +241,10 @@ TEST(DrawingViewGuard, AViewWithoutADrawingShowsTheBackground) {
   view.resize(300, 200);
   view.show();
   QTest::qWait(50);
-  const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Painted over white: every pixel of the view is the view's own.
+  QImage shown(view.size(), QImage::Format_RGB32);
+  shown.fill(Qt::white);
+  view.render(&shown);
   EXPECT_EQ(CountPixels(shown, shown.rect(), NotBackground), 0);
   EXPECT_TRUE(view.PictureCurrent());
 }
