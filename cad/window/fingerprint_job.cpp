@@ -114,7 +114,16 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
   // does not read, and none of them drops erased entities from the lists
   // (EntityList's operator[]) the writer walks.
   PauseDrawingReaders();
-  if (!prepared) prepareDxfWrite(doc_->db());
+  try {
+    if (!prepared) prepareDxfWrite(doc_->db());
+  } catch (const std::exception&) {
+    // A drawing the writer cannot make ready (no handle left to give, no
+    // memory) fingerprints as 0, as it does on the program's thread.
+    result_ = 0;
+    ended_.store(true, std::memory_order_release);
+    if (ended_callback_) ended_callback_();
+    return;
+  }
   AddDrawingReader(this);
   registered_ = true;
   thread_ = std::thread([this] {
