@@ -51,7 +51,13 @@ function(dravik_module target)
     # A parameterised case is named by its suite's name generator alone:
     # CMake would otherwise append the printed parameter, bytes of memory
     # for a struct, which change from build to build.
-    gtest_discover_tests(${target}_tests NO_PRETTY_VALUES
+    # A sanitizer's build makes only some test programs (scripts/tsan.sh):
+    # there each case is named after its program, for ctest to pick out.
+    set(prefix "")
+    if(DRAVIK_SANITIZE)
+      set(prefix "${target}_tests/")
+    endif()
+    gtest_discover_tests(${target}_tests NO_PRETTY_VALUES TEST_PREFIX "${prefix}"
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)

@@ -16,6 +16,7 @@ namespace dravik::cad {
 
 void EntityList::compact() const {
   if (erasedCount_ == 0) return;
+  if (owner_) owner_->expectNoReaders("EntityList::compact");
   std::size_t w = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     if (items_[i]->erased()) {
@@ -58,6 +59,7 @@ Entity& EntityList::operator[](std::size_t i) const {
 Drawing::Drawing(Bare) {
   model_.graveyard_ = &graveyard_;
   paper_.graveyard_ = &graveyard_;
+  model_.owner_ = paper_.owner_ = this;
 }
 
 Drawing::Drawing() : Drawing(Bare{}) {
@@ -100,7 +102,17 @@ Drawing::Drawing() : Drawing(Bare{}) {
   assignMissingHandles(none);
 }
 
-Drawing::~Drawing() = default;
+Drawing::~Drawing() { expectNoReaders("Drawing::~Drawing"); }
+
+void Drawing::readyForReaders() {
+  // A second reader finds the drawing ready: nothing has changed it since
+  // the first registered, for a change waits until no reader runs.
+  if (readers() != 0) return;
+  handles();
+  object(rootDictionary);
+  model_.compact();
+  paper_.compact();
+}
 
 std::string Drawing::dxfVersion() const { return header_.getString("$ACADVER", "AC1024"); }
 
@@ -111,6 +123,7 @@ Entity& Drawing::add(std::unique_ptr<Entity> e) {
 }
 
 Entity& Drawing::place(std::unique_ptr<Entity> e) {
+  expectNoReaders("Drawing::add");
   takeHandle(*e);
   assignSubHandles(*e);
   EntityList& list = e->paperSpace ? paper_ : model_;
@@ -154,6 +167,7 @@ void Drawing::applyCurrentProperties(Entity& e) const {
 }
 
 bool Drawing::erase(Entity& e) {
+  expectNoReaders("Drawing::erase");
   if (e.erased_) return false;
   EntityList& list = e.paperSpace ? paper_ : model_;
   if (e.slot_ >= list.items_.size() || list.items_[e.slot_].get() != &e) return false;
@@ -166,6 +180,7 @@ bool Drawing::erase(Entity& e) {
 }
 
 void Drawing::discard(const std::vector<Entity*>& erased) {
+  expectNoReaders("Drawing::discard");
   for (Entity* e : erased) {
     if (!e || !e->erased_) continue;
     switch (e->type()) {
@@ -205,6 +220,7 @@ void Drawing::discard(const std::vector<Entity*>& erased) {
 }
 
 void Drawing::touch(Entity& e) {
+  expectNoReaders("Drawing::touch");
   if (e.erased_) return;
   assignSubHandles(e);
   if (e.paperSpace) return;
@@ -212,6 +228,7 @@ void Drawing::touch(Entity& e) {
 }
 
 Entity& Drawing::restore(std::unique_ptr<Entity> e) {
+  expectNoReaders("Drawing::restore");
   Entity* live = entityByHandle(e->handle);
   EntityList* list = live ? (live->paperSpace ? &paper_ : &model_) : nullptr;
   if (!live || live->paperSpace != e->paperSpace || live->slot_ >= list->items_.size() ||
@@ -251,6 +268,7 @@ bool Drawing::wasErased(Handle h) const {
 }
 
 void Drawing::setXData(Entity& e, const std::vector<XItem>& items) {
+  expectNoReaders("Drawing::setXData");
   for (const std::string& app : e.xdata.set(items)) registerApp(app);
 }
 
@@ -328,6 +346,7 @@ Group& Drawing::addGroup(std::string_view name) {
 }
 
 bool Drawing::removeGroup(std::string_view name) {
+  expectNoReaders("Drawing::removeGroup");
   return std::erase_if(groups_, [&](const std::unique_ptr<Group>& g) { return g->name.sameNoCase(name); }) > 0;
 }
 
@@ -370,6 +389,7 @@ ImageDef& Drawing::addImageDef(std::string_view name, std::string_view fileName,
 
 DxfObject* Drawing::object(Handle h) {
   if (objectIndexSize_ != objects_.size()) {
+    expectNoReaders("Drawing::object (its index made)");
     objectIndex_.clear();
     for (std::size_t i = 0; i < objects_.size(); ++i) objectIndex_[objects_[i].handle] = i;
     objectIndexSize_ = objects_.size();

@@ -11,8 +11,25 @@
 // Erasing: erase() marks an entity erased, drops it from the spatial index
 // and the handle lookup; the object itself lives on until the drawing is
 // destroyed, so references that callers hold stay valid (they see erased()).
+//
+// Threads: a drawing is changed on one thread only (the program's once it
+// is open; the reading thread's while a file is read into it), and never
+// while a reader on another thread runs.  Readers (the drawing window's
+// painters, a fingerprint of the drawing) register with the drawing they
+// read (cad/db/drawing_readers.h), and whatever may change the drawing
+// first calls PauseDrawingReaders(), which returns once they have stopped.
+// A const method never changes what a reader may look at: the caches const
+// methods would fill or tidy on first use (the handle and object indexes,
+// the entity lists' erased entries) are made ready as a reader registers
+// (readyForReaders), and the tables' memory of names is the program's
+// thread's alone (readers look names up with find(), not findName()).  In
+// debug builds and under ThreadSanitizer every method below that changes
+// the drawing checks that no reader of it is registered, and stops the
+// program naming the method when one is (expectNoReaders): a test that
+// breaks the rule fails at once, not only when a race happens to show.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,7 +46,23 @@
 #include "cad/db/tables.h"
 #include "cad/db/types.h"
 
+// The check that no reader runs while a drawing changes: on in debug builds
+// and under ThreadSanitizer, where a broken rule should fail a test at once.
+#if !defined(NDEBUG) || defined(__SANITIZE_THREAD__)
+#define DRAVIK_CHECK_READERS 1
+#else
+#define DRAVIK_CHECK_READERS 0
+#endif
+
 namespace dravik::cad {
+
+class Drawing;
+class DrawingReader;
+void AddDrawingReader(DrawingReader* reader, Drawing& d);
+void RemoveDrawingReader(DrawingReader* reader);
+// What the check does when a drawing changes under a reader (prints what
+// changed it and aborts, unless a test put its own handler in).
+[[noreturn]] void ChangedUnderReaders(const char* what, int readers);
 
 /// Boxes of model space's entities measured by a reader while it made them,
 /// so that a spatial cache can be made without looking at the entities
@@ -137,6 +170,7 @@ class EntityList {
   mutable std::vector<std::unique_ptr<Entity>> items_;
   mutable std::size_t erasedCount_ = 0;
   std::vector<std::unique_ptr<Entity>>* graveyard_ = nullptr;
+  const Drawing* owner_ = nullptr;  // whose readers a compaction must not meet
 };
 
 /// A section of the file the database keeps verbatim (THUMBNAILIMAGE,
@@ -382,7 +416,27 @@ class Drawing {
   /// writer drops objects they owned).
   bool wasErased(Handle h) const;
 
+  // --- threads (see the head of this file) ---------------------------------
+  /// Makes what const methods would make or tidy on first use: the handle
+  /// and object indexes, and the entity lists without erased entries, so
+  /// that const calls from then on only read.  AddDrawingReader calls it as
+  /// a reader registers, on the drawing's own thread while nothing reads.
+  void readyForReaders();
+  /// Readers of this drawing registered now.
+  int readers() const { return readers_.load(std::memory_order_relaxed); }
+  /// With the check on: stops the program, naming `what`, when a reader of
+  /// this drawing is registered.  Every method that changes the drawing
+  /// calls it first.
+  void expectNoReaders(const char* what) const {
+    if constexpr (DRAVIK_CHECK_READERS) {
+      if (const int n = readers(); n != 0) ChangedUnderReaders(what, n);
+    }
+  }
+
  private:
+  friend void AddDrawingReader(DrawingReader* reader, Drawing& d);
+  friend void RemoveDrawingReader(DrawingReader* reader);
+  mutable std::atomic<int> readers_{0};  // changed on the drawing's own thread, read by the checks
   struct Bare {};
   explicit Drawing(Bare);
   void ensureDefaults();

@@ -12,6 +12,7 @@
 namespace dravik::cad {
 
 Handle Drawing::newHandle() {
+  expectNoReaders("Drawing::newHandle");
   // FFFFFFFFFFFFFFFF is never given: one more would run the seed to 0
   if (seed_ >= ~Handle{0}) throw HandlesSpent();
   return seed_++;
@@ -23,6 +24,7 @@ void Drawing::reserveHandle(Handle h) {
 
 HandleMap& Drawing::handles() const {
   if (handlesIndexed_) return byHandle_;
+  expectNoReaders("Drawing::handles (its index made)");
   // every handle is unique by now (claimHandles): the order of entering
   // them does not matter
   std::size_t n = model_.items_.size() + paper_.items_.size();
@@ -76,6 +78,7 @@ void Drawing::assignSubHandles(Entity& e, bool indexed) {
 }
 
 void Drawing::registerHandle(Entity& e) {
+  expectNoReaders("Drawing::registerHandle");
   HandleMap& map = handles();
   map.set(e.handle, &e);
   if (e.type() == EntityType::Insert)
@@ -83,6 +86,7 @@ void Drawing::registerHandle(Entity& e) {
 }
 
 void Drawing::unregisterHandle(const Entity& e) {
+  expectNoReaders("Drawing::unregisterHandle");
   HandleMap& map = handles();
   if (map.get(e.handle) == &e) map.erase(e.handle);
   if (e.type() == EntityType::Insert)

@@ -224,6 +224,7 @@ void Drawing::linkLayouts(Handle layoutDict, LoadRepairs* repairs) {
 }
 
 LoadRepairs Drawing::finishLoading() {
+  expectNoReaders("Drawing::finishLoading");
   LoadRepairs repairs;
   ensureDefaults();
   assignMissingHandles(repairs);

@@ -23,12 +23,14 @@ std::vector<Entity*> Drawing::drawOrder() const {
 }
 
 void Drawing::bringToFront(const std::vector<Handle>& hs) {
+  expectNoReaders("Drawing::bringToFront");
   if (hs.empty()) return;
   ensureSortTable();
   for (Handle h : hs) drawRank_[h] = ++frontRank_;
 }
 
 void Drawing::sendToBack(const std::vector<Handle>& hs) {
+  expectNoReaders("Drawing::sendToBack");
   if (hs.empty()) return;
   ensureSortTable();
   for (auto it = hs.rbegin(); it != hs.rend(); ++it) drawRank_[*it] = --backRank_;

@@ -143,6 +143,7 @@ VarValue Drawing::getVariable(std::string_view name) const {
 }
 
 bool Drawing::setVariable(std::string_view name, const VarValue& value) {
+  expectNoReaders("Drawing::setVariable");
   const KnownVar* k = knownVar(name);
   std::string n = upperAscii(name);
   if (!n.empty() && n[0] == '$') n.erase(0, 1);
@@ -213,6 +214,7 @@ std::optional<Drawing::View> Drawing::savedView() const {
 }
 
 void Drawing::setView(Point2 center, double height) {
+  expectNoReaders("Drawing::setView");
   if (!(height > 0) || !std::isfinite(height) || !std::isfinite(center.x) || !std::isfinite(center.y)) return;
   header_.set("$VIEWCTR", center, 10);
   header_.set("$VIEWSIZE", height, 40);

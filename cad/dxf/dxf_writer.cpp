@@ -114,16 +114,13 @@ void DrawingWriter::prepare() {
   collectApps();
   for (const std::string& app : missingApps_) d.registerApp(app);
   missingApps_.clear();
-  // The indexes write() looks things up in, made now if they are not
-  // (entityByHandle: the handle index, made at the first lookup after a
-  // load; object(): the object index, made afresh once objects were added).
+  // What write() looks up in indexes made on first use (the handle and
+  // object indexes), made now: a writing on another thread only reads.
   // Nothing else write() reads is made on first use: it walks the entity
   // lists as they are (erased entities included, never EntityList's
-  // operator[], which drops them), finds tables by their name index, and
-  // reads the header's extents as the variables hold them rather than
-  // from the spatial cache.
-  d.entityByHandle(Handle{1});
-  d.object(d.rootDictionary);
+  // operator[]), finds tables by their name index, and reads the header's
+  // extents as the variables hold them rather than from the spatial cache.
+  d.readyForReaders();
 }
 
 void DrawingWriter::write(TextTagWriter& body, bool prepared) {

@@ -275,7 +275,10 @@ void CadSession::Activate(const DocStatePtr& doc) {
   if (std::find(docs_.begin(), docs_.end(), doc) != docs_.end()) active_ = doc;
 }
 
-void CadSession::Close(const DocStatePtr& doc) {
+void CadSession::Close(const DocStatePtr& which) {
+  // `which` may be an element of the list it is taken out of (a tab's
+  // drawing): what it names is kept before the list moves under it.
+  const DocStatePtr doc = which;
   auto it = std::find(docs_.begin(), docs_.end(), doc);
   if (it == docs_.end()) return;
   doc->closed = true;

@@ -355,6 +355,10 @@ void CadMainWindow::SetOpening(const std::string& fileName) {
 }
 
 bool CadMainWindow::JobsMayRun() const {
+  // Only where nothing changes the drawing without pausing its readers
+  // first: the program's own event loop and the one a prompt waits in, not
+  // a command going on after its prompt was answered.
+  if (user_->Resuming()) return false;
   const int level = QThread::currentThread()->loopLevel();
   return level <= 1 || (user_->Waiting() && level == promptLoopLevel_);
 }
@@ -481,6 +485,9 @@ void CadMainWindow::CheckModified(const DocStatePtr& doc, bool heldStill) {
     s.checking = ChangesOf(*doc);
     return;
   }
+  // A command goes on from here and changes the drawing again: a poll
+  // looks once it has ended.
+  if (user_->Resuming()) return;
   PauseDrawingReaders();
   const std::uint64_t now = Fingerprint(doc->db());
   s.looked = ChangesOf(*doc);
@@ -554,7 +561,7 @@ bool CadMainWindow::SaveDrawingAs(const DocStatePtr& doc) {
   return true;
 }
 
-bool CadMainWindow::CloseDrawing(const DocStatePtr& doc) {
+bool CadMainWindow::CloseDrawing(DocStatePtr doc) {
   if (!doc || doc->closed || !session_) return true;
   if (user_->Waiting() || user_->Busy()) {
     user_->Print("*命令正在执行，请先结束命令*");

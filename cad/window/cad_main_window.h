@@ -85,7 +85,9 @@ class CadMainWindow : public QMainWindow {
   bool SaveDrawing(const DocStatePtr& doc);
   bool SaveDrawingAs(const DocStatePtr& doc);
   // Asks about unsaved changes; false when the user cancels.
-  bool CloseDrawing(const DocStatePtr& doc);
+  // Takes the drawing by value: closing takes it out of the session's list
+  // of drawings, where a reference would then name the next one, or none.
+  bool CloseDrawing(DocStatePtr doc);
   void ZoomExtents();
   void ToggleObjectSnap();
 

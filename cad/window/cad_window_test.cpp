@@ -23,6 +23,7 @@
 #include "cad/window/cad_main_window.h"
 #include "cad/window/command_line_widget.h"
 #include "cad/window/drawing_view.h"
+#include "cad/window/fingerprint_job.h"
 #include "cad/window/interactive_cad.h"
 #include "cad/window/sample_drawing.h"
 #include "cad/window/screen_user.h"
@@ -393,6 +394,79 @@ TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {
   EXPECT_EQ(platform.boxes.shown[1].title, "错误");
 }
 
+// Closing a drawing by its tab's × or by 文件 → 关闭 leaves the drawing
+// the tab bar shows next in front and working, whichever tab it was and
+// however many drawings were open.
+TEST_F(CadWindow, ClosingAnyTabLeavesTheNextDrawingShownAndWorking) {
+  QTemporaryDir dir;
+  std::vector<std::string> files;
+  for (const char* name : {"甲.dxf", "乙.dxf", "丙.dxf"}) {
+    files.push_back(dir.filePath(name).toStdString());
+    WriteSampleDrawing(files.back());
+  }
+  QAction* closeItem = nullptr;
+  for (QAction* a : window().findChildren<QAction*>())
+    if (a->text() == QStringLiteral("关闭(&C)")) closeItem = a;
+  ASSERT_NE(closeItem, nullptr);
+  QTabBar& tabs = window().Tabs();
+  for (int open = 1; open <= 3; ++open)
+    for (int closed = 0; closed < open; ++closed)
+      for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(std::to_string(open) + " open, tab " + std::to_string(closed) +
+                     (byMenu ? " by the menu" : " by ×"));
+        // The drawings of this case, and no others.
+        const std::vector<DocStatePtr> earlier = cad->Session()->States();
+        for (const DocStatePtr& d : earlier) cad->Session()->Close(d);
+        for (int i = 0; i < open; ++i) {
+          platform.files.QueueOpen({files[i]});
+          window().OpenDrawing();
+        }
+        ASSERT_EQ(tabs.count(), open);
+
+        // The tab is clicked, then closed.
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(closed).center());
+        ASSERT_EQ(tabs.currentIndex(), closed);
+        ASSERT_EQ(doc()->name, std::filesystem::path(files[closed]).filename().string());
+        if (byMenu) {
+          closeItem->trigger();
+        } else {
+          QWidget* cross = tabs.tabButton(closed, QTabBar::RightSide);
+          if (!cross) cross = tabs.tabButton(closed, QTabBar::LeftSide);
+          ASSERT_NE(cross, nullptr);
+          QTest::mouseClick(cross, Qt::LeftButton);
+        }
+        QTest::qWait(1);
+
+        std::vector<std::string> left;
+        for (int i = 0; i < open; ++i)
+          if (i != closed) left.push_back(std::filesystem::path(files[i]).filename().string());
+        ASSERT_EQ(tabs.count(), static_cast<int>(left.size()));
+        for (int i = 0; i < tabs.count(); ++i) EXPECT_EQ(tabs.tabText(i).toStdString(), left[i]);
+        const DocStatePtr now = doc();
+        if (left.empty()) {
+          EXPECT_EQ(now, nullptr);
+          EXPECT_EQ(window().View().Document(), nullptr);
+          EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图");
+          continue;
+        }
+        ASSERT_NE(now, nullptr);
+        EXPECT_FALSE(now->closed);
+        EXPECT_EQ(tabs.tabText(tabs.currentIndex()).toStdString(), now->name);
+        EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [" + now->name + "]");
+        EXPECT_EQ(window().View().Document(), now);
+        // A command typed next works on it.
+        const std::size_t before = now->db().modelSpace().size();
+        ScriptedGestures user(window());
+        user.Answer({Type("1,1")});
+        user.Answer({Type("2,2")});
+        user.Answer({Enter()});
+        user.TypeText("LINE");
+        user.Key(Qt::Key_Return);
+        EXPECT_EQ(now->db().modelSpace().size(), before + 1);
+        EXPECT_EQ(user.Prompts().size(), 3u);
+      }
+}
+
 // The title and the tab mark a changed drawing as the question on closing
 // finds it; the open dialog starts in the drawing's folder; the menu's tick
 // and the status bar say one thing of the snaps.
@@ -522,6 +596,33 @@ TEST_F(CadWindow, FingerprintsAreTakenBesideTheProgramsThread) {
   ASSERT_TRUE(doc()->db().layers().find("DGX"));
   EXPECT_TRUE(doc()->db().layers().find("DGX")->off);
   EXPECT_TRUE(marked());
+}
+
+// A command goes on after its prompt was answered with no reader of its
+// drawing running: the window catches up with the answer but starts no
+// fingerprint there, since the command changes the drawing next without
+// pausing anything (ERASE answered with ALL erased under one).
+TEST_F(CadWindow, ACommandGoesOnAfterItsPromptWithNoReaderOfItsDrawing) {
+  QTemporaryDir dir;
+  OpenSample(dir);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !window().FingerprintPending(); }));
+  FingerprintJob::HoldForTests(true);
+  AddLine({kSampleLeft, kSampleBottom, 0}, {kSampleLeft + 1, kSampleBottom + 1, 0});
+  // Seen and held still: the window checks the drawing again at the next
+  // chance (a job that waits here until the prompt's command pauses it).
+  window().SyncFromSession();
+  window().SyncFromSession();
+  ASSERT_TRUE(window().FingerprintPending());
+  ScriptedGestures user(window());
+  int readersWhenAnswered = -1;
+  user.Answer({Type("30,40")});
+  document()->Utility().GetPoint(std::nullopt, "指定第一点:");
+  readersWhenAnswered = doc()->db().readers();
+  FingerprintJob::HoldForTests(false);
+  EXPECT_EQ(readersWhenAnswered, 0);
+  EXPECT_EQ(user.Prompts().size(), 1u);
+  // The poll looks once the command has ended: the mark comes.
+  EXPECT_TRUE(testsupport::WaitFor([&] { return window().windowTitle().endsWith(" *"); }));
 }
 
 // No busy cursor while a prompt waits for the user, even inside a command

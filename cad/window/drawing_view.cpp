@@ -375,7 +375,7 @@ void DrawingView::StartRender() {
     return;
   }
   if (render_->Running()) return;
-  AddDrawingReader(this);
+  AddDrawingReader(this, doc_->db());
   ViewRender* const started = render_.get();
   render_->Start([this, started] {
     QMetaObject::invokeMethod(

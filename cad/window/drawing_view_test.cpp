@@ -191,7 +191,8 @@ TEST(DrawingViewGuard, OnlyWhatMayChangeADrawingPausesItsReaders) {
     int pauses = 0;
     void Pause() override { ++pauses; }
   } reader;
-  AddDrawingReader(&reader);
+  Drawing read;
+  AddDrawingReader(&reader, read);
   auto paused = [&](const std::function<void()>& send) {
     const int before = reader.pauses;
     send();
@@ -210,6 +211,27 @@ TEST(DrawingViewGuard, OnlyWhatMayChangeADrawingPausesItsReaders) {
     };
   };
   QWidget plain;
+  view.resize(200, 150);
+  auto mouse = [&view](QEvent::Type type, Qt::MouseButton button) {
+    return [&view, type, button] {
+      const QPointF at(50, 40);
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+      QMouseEvent e(type, at, view.mapToGlobal(at), button, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(&view, &e);
+    };
+  };
+  auto key = [](QWidget* to, QEvent::Type type) {
+    return [to, type] {
+      QKeyEvent e(type, Qt::Key_A, Qt::NoModifier, "a");
+      QCoreApplication::sendEvent(to, &e);
+    };
+  };
+  auto wheel = [&view] {
+    const QPointF at(50, 40);
+    QWheelEvent e(at, view.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    QCoreApplication::sendEvent(&view, &e);
+  };
   auto* holder = new QWidget;
   new DrawingView(holder);  // a view of the program's own inside
   struct Case {
@@ -221,12 +243,19 @@ TEST(DrawingViewGuard, OnlyWhatMayChangeADrawingPausesItsReaders) {
       {"a window resized", send(&plain, QEvent::Resize), false},
       {"one of Qt's objects going", going(new QObject), false},
       {"an object holding the program's own going", going(holder), true},
-      {"a key",
-       [&] {
-         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-         QCoreApplication::sendEvent(&plain, &key);
-       },
-       true},
+      {"a key pressed in another window", key(&plain, QEvent::KeyPress), true},
+      {"a key pressed on the view", key(&view, QEvent::KeyPress), true},
+      {"a key let go on the view", key(&view, QEvent::KeyRelease), true},
+      // A click picks, grips or answers a prompt; only the middle button's
+      // pan and the wheel's zoom are the view's own.
+      {"the left button pressed on the view", mouse(QEvent::MouseButtonPress, Qt::LeftButton), true},
+      {"the left button let go on the view", mouse(QEvent::MouseButtonRelease, Qt::LeftButton), true},
+      {"a double click on the view", mouse(QEvent::MouseButtonDblClick, Qt::LeftButton), true},
+      {"the right button pressed on the view", mouse(QEvent::MouseButtonPress, Qt::RightButton), true},
+      {"the middle button pressed on the view", mouse(QEvent::MouseButtonPress, Qt::MiddleButton), false},
+      {"the middle button let go on the view", mouse(QEvent::MouseButtonRelease, Qt::MiddleButton), false},
+      {"the mouse moved over the view", mouse(QEvent::MouseMove, Qt::NoButton), false},
+      {"the wheel turned over the view", wheel, false},
       {"the program's own view closed", send(&view, QEvent::Close), true},
   };
   for (const Case& c : cases) EXPECT_EQ(paused(c.send), c.pauses) << c.what;

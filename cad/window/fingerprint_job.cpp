@@ -124,7 +124,7 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
     if (ended_callback_) ended_callback_();
     return;
   }
-  AddDrawingReader(this);
+  AddDrawingReader(this, doc_->db());
   registered_ = true;
   thread_ = std::thread([this] {
     while (heldForTests.load() && !stop_.load() && !waited_.load())

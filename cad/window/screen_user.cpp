@@ -104,7 +104,14 @@ Answer ScreenUser::Ask(PromptKind kind, const std::string& prompt) {
   commandLine_.SetBlanksAllowed(false);
   Answer a = answer_.value_or(Answer::EscKey());
   answer_.reset();
+  // The window catches up with what the prompt showed.  It is inside the
+  // command here, which goes on to change the drawing without pausing
+  // anything (ERASE after its selection): a reader the catching up started
+  // anyway is stopped before the command goes on.
+  resuming_ = true;
   emit drawingMayHaveChanged();
+  resuming_ = false;
+  PauseDrawingReaders();
   return a;
 }
 

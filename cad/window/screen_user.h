@@ -56,6 +56,10 @@ class ScreenUser : public QObject, public InputSource {
   void SetSession(std::weak_ptr<CadSession> session) { session_ = std::move(session); }
   bool Waiting() const { return loop_ != nullptr; }
   bool Busy() const { return busy_; }
+  // A prompt was answered and the command it belongs to goes on: whatever
+  // handles drawingMayHaveChanged now is inside the command, and starts
+  // no reader of the drawing (the command changes it next).
+  bool Resuming() const { return resuming_; }
   // Answers a waiting prompt with Esc (the window is going away).
   void CancelPrompt();
   // At the command prompt: U (the drawing's last step taken back), and the
@@ -69,8 +73,8 @@ class ScreenUser : public QObject, public InputSource {
  signals:
   // A prompt is shown and waits for its answer.
   void promptShown(int kind, const QString& prompt);
-  // A prompt was answered, or a command typed on the command line ended:
-  // the drawing may have changed.
+  // A prompt was answered (Resuming() tells), or a command typed on the
+  // command line ended: the drawing may have changed.
   void drawingMayHaveChanged();
 
  private:
@@ -98,6 +102,7 @@ class ScreenUser : public QObject, public InputSource {
   std::vector<Handle> pending_;  // the selection being made at a prompt
   std::optional<Point2> lastPoint_;
   bool busy_ = false;  // a typed command runs
+  bool resuming_ = false;
 };
 
 }  // namespace dravik::cad
