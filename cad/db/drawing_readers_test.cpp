@@ -62,15 +62,24 @@ TEST_F(ReaderCheck, EveryChangeWhileAReaderIsRegisteredStops) {
     const char* what;
     std::function<void()> change;
   } cases[] = {
-      {"Drawing::add", [&] { d.add(std::make_unique<Line>(Point3{}, Point3{1, 0, 0})); }},
+      {"Drawing::add",
+       [&] {
+         d.add(std::make_unique<Line>(Point3{}, Point3{1, 0, 0}));
+       }},
       {"Drawing::add", [&] { d.addCopy(line); }},
       {"Drawing::erase", [&] { d.erase(other); }},
       {"Drawing::touch", [&] { d.touch(line); }},
       {"Drawing::restore", [&] { d.restore(UndoCopy(line)); }},
-      {"Drawing::setXData", [&] { d.setXData(line, {XItem(1001, "SOUTH"), XItem(1000, "141101")}); }},
+      {"Drawing::setXData",
+       [&] {
+         d.setXData(line, {XItem(1001, "SOUTH"), XItem(1000, "141101")});
+       }},
       {"Drawing::newHandle", [&] { d.addLayer("新图层"); }},
       {"Drawing::setVariable", [&] { d.setVariable("USERR1", VarValue(500.0)); }},
-      {"Drawing::setView", [&] { d.setView({1, 1}, 10); }},
+      {"Drawing::setView",
+       [&] {
+         d.setView({1, 1}, 10);
+       }},
       {"Drawing::bringToFront", [&] { d.bringToFront({line.handle}); }},
   };
   for (const Case& c : cases) EXPECT_EQ(Stopped(c.change), c.what);

@@ -584,6 +584,9 @@ void CadMainWindow::ZoomExtents() { view_->ZoomExtents(); }
 void CadMainWindow::ToggleObjectSnap() {
   DocStatePtr doc = Active();
   if (!doc) return;
+  // The drawing keeps the snaps (OSMODE): whatever reads it stops first,
+  // however the action was triggered.
+  PauseDrawingReaders();
   const int was = OsnapMode(doc->db());
   const int mode = (was & ~kOsnapSuspended) == 0 ? kNewDrawingSnaps : was ^ kOsnapSuspended;
   doc->db().setVariable("OSMODE", VarValue(std::int32_t{mode}));

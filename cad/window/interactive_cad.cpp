@@ -88,11 +88,12 @@ void InteractiveCad::StartOpening(const std::string& drawingPath) {
         // the program's thread prepares it, and meets the fault, itself
       }
     QMetaObject::invokeMethod(
-        window_.get(), [this, opener, file] { Opened(opener, std::move(*file)); }, Qt::QueuedConnection);
+        window_.get(), [this, opener, file] { Opened(opener, file); }, Qt::QueuedConnection);
   });
 }
 
-void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener, CadSession::ReadFile file) {
+void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener,
+                            const std::shared_ptr<CadSession::ReadFile>& file) {
   if (loader_.joinable()) loader_.join();
   const std::shared_ptr<CadSession> s = opener.lock();
   if (!s || s != session_ || !s->Alive()) {
@@ -103,16 +104,15 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener, CadSession:
   // A command the user started meanwhile (in a drawing of its own) keeps
   // its active drawing until it ends, as the menu's opening waits for it.
   if (window_->User().Waiting() || window_->User().Busy()) {
-    auto later = std::make_shared<CadSession::ReadFile>(std::move(file));
-    QTimer::singleShot(100, window_.get(), [this, opener, later] { Opened(opener, std::move(*later)); });
+    QTimer::singleShot(100, window_.get(), [this, opener, file] { Opened(opener, file); });
     return;
   }
   opening_ = false;
   window_->SetOpening({});
-  const std::string path = file.fileName;
+  const std::string path = file->fileName;
   DocStatePtr opened;
   try {
-    s->OpenReadDrawing(std::move(file));
+    s->OpenReadDrawing(std::move(*file));
     opened = s->ActiveState();
   } catch (const host::HostError& e) {
     CannotOpen(path, e.what());

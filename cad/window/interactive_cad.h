@@ -70,7 +70,10 @@ class InteractiveCad : public host::ApplicationServer {
   std::shared_ptr<CadSession> StartSession();
   void Closed();
   // The end of StartOpening, on the program's thread.
-  void Opened(const std::weak_ptr<CadSession>& opener, CadSession::ReadFile file);
+  // On the program's thread once the reading thread is done: `file` is
+  // looked at only after the thread is joined, which orders all it wrote
+  // before what this thread reads.
+  void Opened(const std::weak_ptr<CadSession>& opener, const std::shared_ptr<CadSession::ReadFile>& file);
   // Reports a drawing file that cannot be opened.
   void CannotOpen(const std::string& drawingPath, const std::string& why);
 
