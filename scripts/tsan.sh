@@ -18,5 +18,8 @@ cmake --build "$build" -- "${programs[@]}"
 # the suppressions name what lies outside the project, each with its reason.
 export TSAN_OPTIONS="suppressions=$top/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen
-pattern="^($(IFS='|'; echo "${programs[*]}"))/"
+# Every case of the CAD's programs; of the platform's, those with threads of
+# their own (the runner's signal thread, writers taking turns): the rest
+# measure memory, which the sanitizer's allocator changes.
+pattern="^(cad_tests/|cad_window_tests/|platform_tests/(RunStop|WriterTurn)\\.)"
 ctest --test-dir "$build" -R "$pattern" --output-on-failure -j"$(nproc)" --timeout 900 "$@"
