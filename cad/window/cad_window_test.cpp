@@ -249,6 +249,68 @@ TEST_F(CadWindow, TypedCommandIsAnsweredWithTheMouse) {
   EXPECT_NE(History().find("找到 1 个"), std::string::npos);
 }
 
+// The selection words typed at the window's "选择对象:" of a typed ERASE:
+// the shapes' points typed or picked, U taking back the last find, R and A,
+// and a word the prompt does not know asking again.  What the command
+// selected is what it erased.
+TEST_F(CadWindow, SelectionWordsTypedAtTheSelectionPrompt) {
+  struct Case {
+    const char* name;
+    std::vector<ScriptedGestures::Gesture> gestures;  // before the Enter that ends the selection
+    std::vector<int> erased;                          // of the lines below
+  };
+  DrawingView::Mode secondCornerMode = DrawingView::Mode::Idle;
+  const Case cases[] = {
+      {"window", {Type("W"), Type("10,10"), Type("40,30")}, {0}},
+      {"crossing", {Type("c"), Type("40,30"), Type("10,10")}, {0, 1}},
+      {"window picked with the mouse",
+       {Type("W"), Click({10, 10}), [&](ScriptedGestures&) { secondCornerMode = window().View().CurrentMode(); },
+        Click({40, 30})},
+       {0}},
+      {"window polygon", {Type("WP"), Type("10,10"), Type("45,10"), Type("45,30"), Type("10,30"), Enter()}, {0}},
+      {"crossing polygon picked", {Type("CP"), Click({10, 10}), Click({45, 10}), Click({45, 30}), Enter()}, {0, 1}},
+      {"fence", {Type("F"), Type("85,50"), Click({85, 90}), Enter()}, {2, 3}},
+      {"polygon point taken back",
+       {Type("WP"), Type("10,10"), Type("45,10"), Type("99,99"), Type("U"), Type("45,30"), Type("10,30"), Enter()},
+       {0}},
+      {"undo the last find", {Click({85, 80}), Click({85, 60}), Type("U")}, {2}},
+      {"remove and add",
+       {Type("W"), Type("0,0"), Type("100,100"), Type("R"), Click({85, 60}), Type("F"), Type("85,75"), Type("85,85"),
+        Enter(), Type("A"), Click({85, 60})},
+       {0, 1, 3, 4}},
+      {"an unknown word asks again", {Type("XYZ"), Click({85, 80})}, {2}},
+      {"a point typed", {Type("85,80")}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Handle> lines = {AddLine({20, 20, 0}, {30, 20, 0}), AddLine({35, 20, 0}, {60, 20, 0}),
+                                       AddLine({80, 80, 0}, {90, 80, 0}), AddLine({80, 60, 0}, {90, 60, 0}),
+                                       AddLine({5, 90, 0}, {15, 90, 0})};
+    window().View().Refresh();
+    ScriptedGestures user(window());
+    std::vector<ScriptedGestures::Gesture> gestures = c.gestures;
+    gestures.push_back(Enter());
+    user.Answer(gestures);
+    user.TypeText("ERASE");
+    user.Key(Qt::Key_Return);
+    std::vector<int> erased;
+    for (int i = 0; i < 5; ++i)
+      if (!doc()->db().entityByHandle(lines[i])) erased.push_back(i);
+    EXPECT_EQ(erased, c.erased) << History();
+    // One prompt of the command: the words' points were asked within it.
+    EXPECT_EQ(user.Prompts(), (std::vector<std::string>{"选择对象: "}));
+    EXPECT_FALSE(window().User().Waiting());
+    PauseDrawingReaders();
+    for (Handle h : lines)
+      if (Entity* e = doc()->db().entityByHandle(h)) doc()->db().erase(*e);
+  }
+  EXPECT_EQ(secondCornerMode, DrawingView::Mode::Corner);  // the rubber box from the first corner
+  const std::string history = History();
+  for (const char* shown : {"指定第一个角点: 10,10", "指定对角点: 40,30", "第一圈围点: 10,10",
+                            "指定第一个栏选点: 85,50", "删除对象: F", "删除 1 个，总计 1 个", "*无效选择*"})
+    EXPECT_NE(history.find(shown), std::string::npos) << shown;
+}
+
 // Ctrl+Z at the command prompt takes back the drawing's last step, never
 // the input's own text (which Enter would run again); the 编辑 menu's 放弃
 // does the same.  Delete erases what is gripped, as one step.

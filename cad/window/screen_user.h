@@ -11,7 +11,14 @@
 //                             again), windows from left to right and
 //                             crossings from right to left, ended with
 //                             Enter, the space bar or a right click; or
-//                             "P", "ALL", "L" typed
+//                             the selection words typed: "P", "ALL", "L"
+//                             (alone, they are the answer), "W"/"C" and
+//                             two corners, "WP"/"CP"/"F" and points until
+//                             Enter (typed or picked), "U" (the last
+//                             find taken back), "R" (what is found next
+//                             is taken out: "删除对象:"), "A" (added
+//                             again), a point (what lies under it); any
+//                             other word asks again
 //   text, numbers, keywords   typed, ended with Enter
 // Esc cancels the prompt and counts as a press of the Esc key for the
 // commands that poll it.
@@ -32,6 +39,7 @@
 #include <optional>
 #include <vector>
 
+#include "cad/host/host_selection.h"
 #include "cad/host/host_session.h"
 #include "cad/host/scripted_user.h"
 
@@ -82,8 +90,17 @@ class ScreenUser : public QObject, public InputSource {
   void EnterRequested();
   void Answered(Answer a, const std::string& echo = {});
   void RunCommand(const std::string& text);
+  // Adds to the selection being made, or to the grips without a prompt.
   void AddToPending(const std::vector<Handle>& found, bool remove);
-  std::vector<Handle>& GripsOrPending();
+  // The prompt of the selection being made ("删除对象:" after R).
+  std::string SelectionPrompt() const;
+  // The points of a shape word (W, C, WP, CP, F) typed at the selection:
+  // asked on the command line while the selection's prompt waits, typed
+  // or picked.
+  void ShowShapePrompt();
+  void ShapeTyped(const std::string& text);
+  void ShapePoint(Point2 p);
+  void EndShape();
   DocStatePtr Doc() const;
 
   DrawingView& view_;
@@ -95,7 +112,8 @@ class ScreenUser : public QObject, public InputSource {
   PromptKind kind_ = PromptKind::String;
   std::string prompt_;
   std::optional<Answer> answer_;
-  std::vector<Handle> pending_;  // the selection being made at a prompt
+  selection::Gathering pending_;  // the selection being made at a prompt
+  std::optional<selection::ShapePoints> shape_;
   std::optional<Point2> lastPoint_;
   bool busy_ = false;  // a typed command runs
 };
