@@ -640,7 +640,9 @@ TEST_F(CadWindow, SampleDrawingShowsInTheWindow) {
 // A drawing named when the program starts is read while the window is
 // already up and says so; it then opens as the only drawing.  One that
 // cannot be read is reported then, and a new drawing opens in its place;
-// a window closed while the file is read never gets it.
+// a window closed while the file is read never gets it.  What is typed
+// meanwhile runs in the drawing read, and in no other; the open dialog
+// meanwhile starts beside it.
 TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
   QTemporaryDir dir;
   const std::string sample = dir.filePath("样例.dxf").toStdString();
@@ -653,9 +655,11 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
   struct Case {
     std::string path, name, opened;
     bool closeMeanwhile;
+    bool typed = false;  // a command typed while the file is read
   };
   for (const Case& c : {Case{sample, "样例.dxf", "样例.dxf", false}, Case{bad, "坏.dxf", "Drawing1.dwg", false},
-                        Case{sample, "样例.dxf", "", true}}) {
+                        Case{sample, "样例.dxf", "", true}, Case{sample, "样例.dxf", "样例.dxf", false, true},
+                        Case{bad, "坏.dxf", "Drawing1.dwg", false, true}, Case{sample, "样例.dxf", "", true, true}}) {
     SCOPED_TRACE(c.path);
     platform.boxes.shown.clear();
     cad = std::make_unique<InteractiveCad>();
@@ -665,6 +669,23 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(cad->Session()->States().empty());
     EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [正在打开 " + c.name + "…]");
+    // The open dialog meanwhile starts beside the drawing being read.
+    platform.files.openRequests.clear();
+    platform.files.QueueOpenCancel();
+    window().OpenDrawing();
+    ASSERT_EQ(platform.files.openRequests.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(platform.files.openRequests[0].startFolder),
+              std::filesystem::path(c.path).parent_path());
+    // A command typed meanwhile is taken at once and runs in the drawing
+    // read, its answers typed ahead with it.
+    QLineEdit* input = window().CommandLine().Input();
+    if (c.typed) {
+      for (const char* line : {"RECTANG", "1000,1000", "1010,1020"}) {
+        QTest::keyClicks(input, QString::fromUtf8(line));
+        QTest::keyClick(input, Qt::Key_Return);
+      }
+      EXPECT_NE(History().find("命令: RECTANG（图形打开后执行）"), std::string::npos) << History();
+    }
     if (c.closeMeanwhile) window().close();
     ASSERT_TRUE(testsupport::WaitFor([&] { return !cad->Opening(); }));
     if (c.closeMeanwhile) {
@@ -675,11 +696,21 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
     ASSERT_EQ(cad->Session()->States().size(), 1u);
     EXPECT_EQ(doc()->name, c.opened);
     EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [" + c.opened + "]");
-    EXPECT_FALSE(window().IsModified(doc()));
     const bool failed = c.opened != c.name;
+    EXPECT_EQ(window().IsModified(doc()), c.typed && !failed);
     ASSERT_EQ(platform.boxes.shown.size(), failed ? 1u : 0u);
     if (failed) EXPECT_NE(platform.boxes.shown[0].text.find("坏.dxf"), std::string::npos);
     if (!failed) EXPECT_GT(doc()->db().modelSpace().size(), 0u);
+    if (!c.typed) continue;
+    const auto& ms = doc()->db().modelSpace();
+    if (failed) {
+      EXPECT_TRUE(ms.empty());
+      EXPECT_NE(History().find("图形未能打开，打开时输入的命令未执行。"), std::string::npos) << History();
+    } else {
+      ASSERT_EQ(ms.back().type(), EntityType::LwPolyline) << History();
+      EXPECT_EQ(static_cast<const LwPolyline&>(ms.back()).points.front(), (Point2{1000, 1000}));
+    }
+    EXPECT_FALSE(window().User().Busy());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "cad/command_line/command_line.h"
 #include "cad/host/host_selection.h"
@@ -129,6 +130,13 @@ void ScreenUser::Answered(Answer a, const std::string& echo) {
 void ScreenUser::Submitted(const QString& qtext) {
   const std::string text = qtext.toStdString();
   if (!loop_) {
+    if (holding_ && !Doc()) {
+      if (!text.empty()) {
+        held_.push_back(text);
+        Print("命令: " + text + "（图形打开后执行）");
+      }
+      return;
+    }
     RunCommand(text);
     return;
   }
@@ -267,6 +275,19 @@ void ScreenUser::RunCommand(const std::string& text) {
   }
   busy_ = false;
   emit drawingMayHaveChanged();
+}
+
+void ScreenUser::RunHeld() {
+  holding_ = false;
+  std::string typed;
+  for (const std::string& line : std::exchange(held_, {})) typed += (typed.empty() ? "" : "\r") + line;
+  if (!typed.empty()) RunCommand(typed);
+}
+
+void ScreenUser::DropHeld() {
+  holding_ = false;
+  if (std::exchange(held_, {}).empty()) return;
+  Print("图形未能打开，打开时输入的命令未执行。");
 }
 
 void ScreenUser::Undo() {

@@ -70,6 +70,14 @@ class ScreenUser : public QObject, public InputSource {
   // grips erased (one step).  Refused while a command runs.
   void Undo();
   void EraseGrips();
+  // While the drawing the program started with is read there is no
+  // document: a line typed at the command prompt meanwhile is kept, echoed
+  // at once, and the lines kept run in order (one string, as typed ahead)
+  // once the drawing is in (RunHeld); a drawing that could not be read
+  // drops them with a message (DropHeld).
+  void HoldTyped() { holding_ = true; }
+  void RunHeld();
+  void DropHeld();
   // Runs before each prompt is shown (the window brings itself up to date
   // and to the front).
   void SetBeforePrompt(std::function<void()> f) { beforePrompt_ = std::move(f); }
@@ -116,6 +124,8 @@ class ScreenUser : public QObject, public InputSource {
   std::optional<selection::ShapePoints> shape_;
   std::optional<Point2> lastPoint_;
   bool busy_ = false;  // a typed command runs
+  bool holding_ = false;
+  std::vector<std::string> held_;
 };
 
 }  // namespace dravik::cad
