@@ -352,6 +352,48 @@ TEST_F(CadWindow, CtrlZUndoesTheDrawingAndDeleteErasesTheGrips) {
   EXPECT_NE(doc()->db().entityByHandle(gone), nullptr);
 }
 
+// Keys typed into another window of the program (a dialog's field, the
+// dialog itself) stay there: only the drawing window's own parts hand
+// their keys to its command line.
+TEST_F(CadWindow, KeysTypedInAnotherWindowStayThere) {
+  QWidget dialog;
+  auto* field = new QLineEdit(&dialog);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QLineEdit* input = window().CommandLine().Input();
+  input->clear();
+  const std::size_t sent = dynamic_cast<CadCommandLine&>(*cad->Session()->GetCommandLine()).Sent().size();
+  ScriptedGestures user(window());  // a prompt shown by mistake is cancelled
+  for (QWidget* target : {static_cast<QWidget*>(field), &dialog}) {
+    QTest::keyClicks(target, "ERASE");
+    QTest::keyClick(target, Qt::Key_Return);
+  }
+  EXPECT_EQ(field->text().toStdString(), "ERASE");
+  EXPECT_EQ(input->text().toStdString(), "");
+  EXPECT_EQ(dynamic_cast<CadCommandLine&>(*cad->Session()->GetCommandLine()).Sent().size(), sent);
+  EXPECT_TRUE(user.Prompts().empty());
+}
+
+// Delete erases the grips but those on a locked layer, which it counts.
+TEST_F(CadWindow, DeleteLeavesTheGripsOnALockedLayer) {
+  PauseDrawingReaders();
+  doc()->db().addLayer("锁定").flags |= 4;
+  const Handle locked = AddLine({20, 60, 0}, {80, 60, 0});
+  doc()->db().entityByHandle(locked)->layer = "锁定";
+  const Handle free = AddLine({20, 30, 0}, {80, 30, 0});
+  ScriptedGestures user(window());
+  for (double y : {60.0, 30.0}) {
+    user.Press({50, y}, Qt::LeftButton);
+    user.Release({50, y}, Qt::LeftButton);
+  }
+  ASSERT_EQ(doc()->pickfirst, (std::vector<Handle>{locked, free}));
+  user.Key(Qt::Key_Delete);
+  EXPECT_NE(doc()->db().entityByHandle(locked), nullptr);
+  EXPECT_EQ(doc()->db().entityByHandle(free), nullptr);
+  EXPECT_NE(History().find("1 个在锁定的图层上。"), std::string::npos) << History();
+  EXPECT_TRUE(user.Prompts().empty());
+}
+
 TEST_F(CadWindow, PanAndZoomFeedTheDocumentsView) {
   DrawingView& view = window().View();
   const QPointF middle(view.width() / 2.0, view.height() / 2.0);
