@@ -301,8 +301,9 @@ void ScreenUser::Undo() {
 void ScreenUser::EraseGrips() {
   DocStatePtr doc = Doc();
   if (loop_ || busy_ || !doc) return;
-  // Grips of entities gone or locked since are no selection: ERASE would
-  // ask for one.
+  // Grips of entities gone, or on layers turned off or frozen since, are
+  // no selection: ERASE would ask for one.  Those on a locked layer stay
+  // and ERASE counts them without erasing them.
   std::erase_if(doc->pickfirst, [&](Handle h) {
     Entity* e = doc->db().entityByHandle(h);
     return !e || !selection::Selectable(*e, *doc);
