@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 
 #include "platform/basic_text.h"
@@ -533,13 +534,15 @@ void MaiFrm::ProbeCad() { host::ConnectProbe(); }
 
 // ---- drag ----------------------------------------------------------------------
 
+// Dragged with the left button only, as a window by its title bar: the
+// other buttons have their own meaning on the buttons and none here.
 void MaiFrm::BeginDrag(const QPoint& globalPos) {
   dragging_ = true;
   dragOffset_ = globalPos - pos();
 }
 
 void MaiFrm::Drag(const QPoint& globalPos) {
-  if (dragging_) move(globalPos - dragOffset_);
+  if (dragging_) move(OnScreen(globalPos - dragOffset_));
 }
 
 void MaiFrm::EndDrag() {
@@ -548,13 +551,28 @@ void MaiFrm::EndDrag() {
   const QSize screen = ScreenTwips();
   const TwipsRect snapped = SnapToScreenEdges(Place(), screen.width(), screen.height());
   SetPlace(snapped.left, snapped.top);
+  move(OnScreen(pos()));
 }
 
-void MaiFrm::mousePressEvent(QMouseEvent* e) { BeginDrag(e->globalPosition().toPoint()); }
+QPoint MaiFrm::OnScreen(const QPoint& topLeft) const {
+  // The toolbar has no frame of the window manager's: its title band is
+  // the only handle to move it back, so the whole strip stays on the part
+  // of its screen windows may use, as every window is placed.
+  QScreen* s = QGuiApplication::screenAt(topLeft + QPoint(width() / 2, height() / 2));
+  if (!s) s = screen();
+  if (!s) return topLeft;
+  return PlaceOnScreen({QRect(topLeft, size()), height(), size()}, s->availableGeometry(), {}).topLeft();
+}
+
+void MaiFrm::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) BeginDrag(e->globalPosition().toPoint());
+}
 
 void MaiFrm::mouseMoveEvent(QMouseEvent* e) { Drag(e->globalPosition().toPoint()); }
 
-void MaiFrm::mouseReleaseEvent(QMouseEvent*) { EndDrag(); }
+void MaiFrm::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) EndDrag();
+}
 
 void MaiFrm::mouseDoubleClickEvent(QMouseEvent*) { Form_DblClick(); }
 
@@ -569,13 +587,13 @@ bool MaiFrm::eventFilter(QObject* watched, QEvent* e) {
     auto* m = static_cast<QMouseEvent*>(e);
     switch (e->type()) {
       case QEvent::MouseButtonPress:
-        BeginDrag(m->globalPosition().toPoint());
+        if (m->button() == Qt::LeftButton) BeginDrag(m->globalPosition().toPoint());
         return true;
       case QEvent::MouseMove:
         Drag(m->globalPosition().toPoint());
         return true;
       case QEvent::MouseButtonRelease:
-        EndDrag();
+        if (m->button() == Qt::LeftButton) EndDrag();
         return true;
       default:
         return false;

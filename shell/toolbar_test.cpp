@@ -413,6 +413,50 @@ TEST_F(MaiFrmTest, DraggingTheBackgroundMovesTheToolbarAndSnapsItToTheEdges) {
   EXPECT_EQ(frm->Place().top, PixelsToTwips(TwipsToPixels(screen.height() - 850 - 400)));
 }
 
+// Only the left button drags, by the background or the title, and however
+// far the mouse goes the toolbar stays on the available part of the screen,
+// its title band within reach.
+TEST_F(MaiFrmTest, OnlyTheLeftButtonDragsAndTheToolbarStaysOnTheScreen) {
+  Start();
+  frm->show();
+  const QRect screen = frm->screen()->availableGeometry();
+  QWidget* title = frm->Control("Label3");
+  ASSERT_NE(title, nullptr);
+  struct Case {
+    const char* name;
+    bool byTitle;
+    Qt::MouseButton button;
+    QPoint by;  // how far the mouse goes
+    bool moves;
+  } cases[] = {
+      {"right button", false, Qt::RightButton, {100, 120}, false},
+      {"middle button", false, Qt::MiddleButton, {100, 120}, false},
+      {"right button on the title", true, Qt::RightButton, {100, 120}, false},
+      {"left button", false, Qt::LeftButton, {100, 120}, true},
+      {"left button on the title", true, Qt::LeftButton, {-60, 80}, true},
+      {"far past the bottom right", false, Qt::LeftButton, {5000, 5000}, true},
+      {"far past the top left", true, Qt::LeftButton, {-5000, -5000}, true},
+      {"past the left edge", false, Qt::LeftButton, {-370 - screen.width(), 0}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frm->move(screen.topLeft() + QPoint(60, 150));
+    const QPoint before = frm->pos();
+    QWidget* target = c.byTitle ? title : frm.get();
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton b, Qt::MouseButtons bs) {
+      QMouseEvent e(type, target->mapFromGlobal(global), global, b, bs, Qt::NoModifier);
+      QApplication::sendEvent(target, &e);
+      // Within the screen at every step of the drag, not only at its end.
+      EXPECT_TRUE(screen.contains(frm->frameGeometry())) << frm->frameGeometry().x() << "," << frm->frameGeometry().y();
+    };
+    const QPoint grip = c.byTitle ? title->mapToGlobal(QPoint(5, 5)) : frm->mapToGlobal(QPoint(200, 5));
+    send(QEvent::MouseButtonPress, grip, c.button, c.button);
+    send(QEvent::MouseMove, grip + c.by, Qt::NoButton, c.button);
+    send(QEvent::MouseButtonRelease, grip + c.by, c.button, Qt::NoButton);
+    EXPECT_EQ(frm->pos() != before, c.moves);
+  }
+}
+
 TEST_F(MaiFrmTest, FilesDroppedOntoTheToolbarGoToTheirHandler) {
   Start();
   std::vector<std::string> got;

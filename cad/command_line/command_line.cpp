@@ -208,7 +208,7 @@ std::optional<std::string_view> HandentOf(std::string_view form) {
 }  // namespace
 
 std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Request& r,
-                                              std::vector<Handle>* selection) {
+                                              selection::Gathering* selection) {
   lisp::ValuePtr v;
   if (auto handle = HandentOf(form)) {
     // What the evaluator would give, without reading and evaluating the
@@ -382,15 +382,14 @@ std::optional<double> CommandContext::GetNumber(const std::string& prompt, std::
   return dflt;
 }
 
-void CommandContext::AddToSelection(std::vector<Handle>& sel, const std::vector<Handle>& found) {
-  std::size_t before = sel.size();
-  for (Handle h : found)
-    if (std::find(sel.begin(), sel.end(), h) == sel.end()) sel.push_back(h);
-  std::size_t added = sel.size() - before;
-  if (found.size() == added)
+void CommandContext::AddToSelection(selection::Gathering& sel, const std::vector<Handle>& found) {
+  const std::size_t changed = sel.Take(found);
+  if (sel.Removing())
+    Print("删除 " + std::to_string(changed) + " 个");
+  else if (found.size() == changed)
     Print("找到 " + std::to_string(found.size()) + " 个");
   else
-    Print("找到 " + std::to_string(found.size()) + " 个，" + std::to_string(found.size() - added) + " 个重复");
+    Print("找到 " + std::to_string(found.size()) + " 个，" + std::to_string(found.size() - changed) + " 个重复");
 }
 
 std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std::string& prompt) {
@@ -467,48 +466,10 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
       return grips;
     }
   }
-  std::vector<Handle> sel;
-  auto handlesOf = [](const std::vector<Entity*>& v) {
-    std::vector<Handle> h;
-    for (Entity* e : v) h.push_back(e->handle);
-    return h;
-  };
-  auto userPickable = [&](std::vector<Entity*> v) {
-    if (!doc_->wipeoutFrames) std::erase_if(v, [](Entity* e) { return e->type() == EntityType::Wipeout; });
-    return v;
-  };
-  auto previous = [&] {
-    std::vector<Handle> h;
-    for (Handle p : doc_->previousSelection)
-      if (Entity* e = db().entityByHandle(p); e && selection::Selectable(*e, *doc_)) h.push_back(p);
-    return h;
-  };
-  auto all = [&] {
-    std::vector<Handle> h;
-    for (Entity& e : db().modelSpace())
-      if (selection::Selectable(e, *doc_)) h.push_back(e.handle);
-    return h;
-  };
-  auto last = [&] {
-    const auto& ms = db().modelSpace();
-    for (std::size_t i = ms.size(); i-- > 0;)
-      if (selection::Selectable(ms[i], *doc_)) return std::vector<Handle>{ms[i].handle};
-    return std::vector<Handle>{};
-  };
-  auto polygon = [&](const std::string& first) {
-    std::vector<Point2> pts;
-    std::string p = first;
-    for (;;) {
-      auto pt = GetPoint(p, pts.size() >= 2);
-      if (!pt) break;
-      pts.push_back(pt->xy());
-      p = "指定直线的端点或 [放弃(U)]: ";
-    }
-    return pts;
-  };
+  selection::Gathering sel;
   for (;;) {
     if (auto tok = tokens_.Next(false)) {
-      Print(prompt + *tok);
+      Print((sel.Removing() ? std::string(selection::kRemovePrompt) : prompt) + *tok);
       if (tok->empty()) break;
       if (tokens_.LastIsLisp(*tok)) {
         Request r;
@@ -516,41 +477,22 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
         FromLisp(*tok, r, &sel);
         continue;
       }
-      const std::string word = upperAscii(*tok);
       Point3 p;
-      if (word == "P" || word == "PREVIOUS")
-        AddToSelection(sel, previous());
-      else if (word == "ALL")
-        AddToSelection(sel, all());
-      else if (word == "L" || word == "LAST")
-        AddToSelection(sel, last());
-      else if (word == "W" || word == "C") {
-        auto a = GetPoint("指定第一个角点: ");
-        auto b = GetPoint("指定对角点: ");
-        std::vector<Point2> rect = {{std::min(a->x, b->x), std::min(a->y, b->y)},
-                                    {std::max(a->x, b->x), std::min(a->y, b->y)},
-                                    {std::max(a->x, b->x), std::max(a->y, b->y)},
-                                    {std::min(a->x, b->x), std::max(a->y, b->y)}};
-        auto shape = word == "W" ? selection::Shape::Window : selection::Shape::Crossing;
-        AddToSelection(sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, rect))));
-      } else if (word == "WP" || word == "CP" || word == "F") {
-        auto pts = polygon(word == "F" ? "指定第一个栏选点: " : "第一圈围点: ");
-        auto shape = word == "WP"   ? selection::Shape::Window
-                     : word == "CP" ? selection::Shape::Crossing
-                                    : selection::Shape::Fence;
-        AddToSelection(sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, pts))));
-      } else if (ParsePointText(*tok, p)) {
-        if (Entity* e = selection::AtPoint(*doc_, p.xy()))
-          AddToSelection(sel, {e->handle});
-        else
-          Print("未选择对象。");
-      } else {
-        Print("*无效选择*");
+      if (!SelectionWord(sel, selection::WordOf(*tok))) {
+        if (ParsePointText(*tok, p)) {
+          if (Entity* e = selection::AtPoint(*doc_, p.xy()))
+            AddToSelection(sel, {e->handle});
+          else
+            Print("未选择对象。");
+        } else {
+          Print("*无效选择*");
+        }
       }
       continue;
     }
     // The user's one answer completes the selection.
-    Answer a = session().Input().Ask(PromptKind::Selection, prompt);
+    Answer a =
+        session().Input().Ask(PromptKind::Selection, sel.Removing() ? std::string(selection::kRemovePrompt) : prompt);
     switch (a.kind) {
       case Answer::Kind::Esc:
         throw CommandCancelled();
@@ -558,11 +500,9 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
         break;
       case Answer::Kind::Window:
       case Answer::Kind::Crossing: {
-        double x0 = std::min(a.point.x, a.point2.x), x1 = std::max(a.point.x, a.point2.x);
-        double y0 = std::min(a.point.y, a.point2.y), y1 = std::max(a.point.y, a.point2.y);
         auto shape = a.kind == Answer::Kind::Window ? selection::Shape::Window : selection::Shape::Crossing;
-        AddToSelection(
-            sel, handlesOf(userPickable(selection::ByShape(*doc_, shape, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}))));
+        AddToSelection(sel, selection::FoundByShape(
+                                *doc_, shape, selection::Corners({a.point.x, a.point.y}, {a.point2.x, a.point2.y})));
         break;
       }
       case Answer::Kind::Handles: {
@@ -581,13 +521,9 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
         if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) AddToSelection(sel, {e->handle});
         break;
       case Answer::Kind::Text: {
-        const std::string word = upperAscii(TrimBlanks(a.text));
-        if (word == "P" || word == "PREVIOUS")
-          AddToSelection(sel, previous());
-        else if (word == "ALL")
-          AddToSelection(sel, all());
-        else if (word == "L" || word == "LAST")
-          AddToSelection(sel, last());
+        const selection::Word word = selection::WordOf(a.text);
+        if (word == selection::Word::Previous || word == selection::Word::All || word == selection::Word::Last)
+          AddToSelection(sel, selection::FoundByWord(*doc_, word));
         else if (!a.text.empty() && a.text[0] == '(') {
           Request r;
           r.allowEnter = true;
@@ -599,8 +535,54 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
     }
     break;
   }
-  if (!sel.empty()) doc_->previousSelection = sel;
-  return sel;
+  if (!sel.handles().empty()) doc_->previousSelection = sel.handles();
+  return sel.handles();
+}
+
+bool CommandContext::SelectionWord(selection::Gathering& sel, selection::Word word) {
+  using selection::Word;
+  switch (word) {
+    case Word::None:
+      return false;
+    case Word::Previous:
+    case Word::All:
+    case Word::Last:
+      AddToSelection(sel, selection::FoundByWord(*doc_, word));
+      return true;
+    case Word::Window:
+    case Word::Crossing:
+    case Word::WindowPolygon:
+    case Word::CrossingPolygon:
+    case Word::Fence: {
+      selection::ShapePoints shape(word);
+      for (;;) {
+        Request r;
+        r.prompt = shape.Prompt();
+        r.point = true;
+        r.allowEnter = shape.MayEnd();
+        if (!shape.IsBox()) r.keywords = {"U"};
+        const Reply a = Ask(r);
+        if (a.kind == Reply::Kind::Enter) break;
+        if (a.kind == Reply::Kind::Keyword)
+          shape.Back();
+        else if (shape.Add(a.point.xy()))
+          break;
+      }
+      AddToSelection(sel, shape.Found(*doc_));
+      return true;
+    }
+    case Word::Undo:
+      if (auto back = sel.Undo())
+        Print(selection::CountText(back->count, sel.handles().size(), !back->hadRemoved));
+      else
+        Print("没有可放弃的选择。");
+      return true;
+    case Word::Remove:
+    case Word::Add:
+      sel.SetRemoving(word == Word::Remove);
+      return true;
+  }
+  return false;
 }
 
 Entity& CommandContext::Add(std::unique_ptr<Entity> e) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "cad/command_line/lisp.h"
+#include "cad/host/host_selection.h"
 #include "cad/host/host_session.h"
 #include "cad/host/input_text.h"
 
@@ -137,8 +138,11 @@ class CommandContext {
 
  private:
   std::optional<Reply> FromText(const std::string& text, const Request& r, bool fromUser);
-  std::optional<Reply> FromLisp(const std::string& form, const Request& r, std::vector<Handle>* selection);
-  void AddToSelection(std::vector<Handle>& sel, const std::vector<Handle>& found);
+  std::optional<Reply> FromLisp(const std::string& form, const Request& r, selection::Gathering* selection);
+  void AddToSelection(selection::Gathering& sel, const std::vector<Handle>& found);
+  // A word of the selection prompt sent in the string, answered (points
+  // asked for as it needs them); false when the text is none.
+  bool SelectionWord(selection::Gathering& sel, selection::Word word);
 
   CadCommandLine& cl_;
   DocStatePtr doc_;

@@ -205,6 +205,43 @@ TEST_F(CommandLineTest, LineDrawsASegmentPerPointUntilEnter) {
   EXPECT_EQ(standing(), before);
 }
 
+// The words of "选择对象:" in a string a program sends: the shapes take
+// their points from the string, U takes the last find back, R takes out
+// what is found next and A adds again.
+TEST_F(CommandLineTest, SelectionWordsInAStringSent) {
+  struct Case {
+    std::string answers;
+    std::vector<int> erased;  // of the lines below
+  } cases[] = {
+      {"w 10,10 40,30", {0}},
+      {"c 40,30 10,10", {0, 1}},
+      {"wp 10,10 45,10 45,30 10,30 ", {0}},  // the blank before Enter: an empty answer ends the points
+      {"cp 10,10 45,10 45,30 10,30 ", {0, 1}},
+      {"f 85,50 85,90 ", {2, 3}},
+      {"wp 10,10 45,10 99,99 u 45,30 10,30 ", {0}},  // U takes back the polygon's last point
+      {"85,80 85,60 u", {2}},
+      {"w 0,0 100,100 r 85,60 f 85,75 85,85 \ra 85,60", {0, 1, 3, 4}},
+      {"xyz 85,80", {2}},  // a word the prompt does not know asks again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    const std::vector<Handle> lines = {
+        AddLine({20, 20, 0}, {30, 20, 0}).handle, AddLine({35, 20, 0}, {60, 20, 0}).handle,
+        AddLine({80, 80, 0}, {90, 80, 0}).handle, AddLine({80, 60, 0}, {90, 60, 0}).handle,
+        AddLine({5, 90, 0}, {15, 90, 0}).handle};
+    Send("_erase " + c.answers + "\r\r");
+    std::vector<int> erased;
+    for (int i = 0; i < 5; ++i)
+      if (!db().entityByHandle(lines[i])) erased.push_back(i);
+    EXPECT_EQ(erased, c.erased) << cl().Output().back();
+    EXPECT_EQ(user.Pending(), 0u);
+    for (Handle h : lines)
+      if (Entity* e = db().entityByHandle(h)) db().erase(*e);
+  }
+  EXPECT_TRUE(Printed("*无效选择*"));
+  EXPECT_TRUE(Printed("删除对象: 85,60"));
+}
+
 // The wipeout behind a text: the text is erased through the automation
 // interface and "undo 1 " brings it back.
 TEST_F(CommandLineTest, WipeoutFramesCornersAndUndoOfAnAutomationErase) {

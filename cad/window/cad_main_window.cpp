@@ -349,8 +349,9 @@ CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) const {
           doc.undoLog.size(),    doc.undoLog.empty() ? nullptr : &doc.undoLog.back()};
 }
 
-void CadMainWindow::SetOpening(const std::string& fileName) {
-  opening_ = fileName;
+void CadMainWindow::SetOpening(const std::string& path) {
+  opening_ = std::filesystem::path(path).filename().string();
+  openingFolder_ = std::filesystem::path(path).parent_path().string();
   SyncFromSession();
 }
 
@@ -510,9 +511,12 @@ void CadMainWindow::OpenDrawing() {
   platform::OpenRequest request;
   request.title = "选择文件";
   request.filters = {{"图形 (*.dxf;*.dwg)", "*.dxf;*.dwg"}, {"所有文件 (*.*)", "*.*"}};
-  // In the current drawing's folder, as Save As starts.
+  // In the current drawing's folder, as Save As starts; while the drawing
+  // the program started with is read, in its folder.
   if (const DocStatePtr doc = Active(); doc && !doc->fullName.empty())
     request.startFolder = std::filesystem::path(doc->fullName).parent_path().string();
+  else if (!doc && !opening_.empty())
+    request.startFolder = openingFolder_;
   for (const std::string& path : platform::Current().files->OpenFiles(request)) {
     try {
       const platform::BusyCursor busy;

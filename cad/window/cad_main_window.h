@@ -57,8 +57,9 @@ class CadMainWindow : public QMainWindow {
   // Brings the window in line with the session now.
   void SyncFromSession();
   // The drawing file being read for the session ("" once it is no more):
-  // while the session has no document, the window says it is opening.
-  void SetOpening(const std::string& fileName);
+  // while the session has no document, the window says it is opening, and
+  // the open dialog starts in its folder.
+  void SetOpening(const std::string& path);
   // Called once the user has closed the CAD (after the save questions).
   void SetOnClosed(std::function<void()> f) { onClosed_ = std::move(f); }
 
@@ -105,7 +106,8 @@ class CadMainWindow : public QMainWindow {
   void ViewChanged();
   void DrawingChanged();
   void ShowError(const std::string& text);
-  std::string opening_;
+  std::string opening_;        // the name of the drawing file being read
+  std::string openingFolder_;  // and its folder
   DocStatePtr Active() const;
   // What may have changed a drawing since: automation calls, entities made
   // and erased, the command line's undo steps, the commands and answers

@@ -250,6 +250,68 @@ TEST_F(CadWindow, TypedCommandIsAnsweredWithTheMouse) {
   EXPECT_NE(History().find("找到 1 个"), std::string::npos);
 }
 
+// The selection words typed at the window's "选择对象:" of a typed ERASE:
+// the shapes' points typed or picked, U taking back the last find, R and A,
+// and a word the prompt does not know asking again.  What the command
+// selected is what it erased.
+TEST_F(CadWindow, SelectionWordsTypedAtTheSelectionPrompt) {
+  struct Case {
+    const char* name;
+    std::vector<ScriptedGestures::Gesture> gestures;  // before the Enter that ends the selection
+    std::vector<int> erased;                          // of the lines below
+  };
+  DrawingView::Mode secondCornerMode = DrawingView::Mode::Idle;
+  const Case cases[] = {
+      {"window", {Type("W"), Type("10,10"), Type("40,30")}, {0}},
+      {"crossing", {Type("c"), Type("40,30"), Type("10,10")}, {0, 1}},
+      {"window picked with the mouse",
+       {Type("W"), Click({10, 10}), [&](ScriptedGestures&) { secondCornerMode = window().View().CurrentMode(); },
+        Click({40, 30})},
+       {0}},
+      {"window polygon", {Type("WP"), Type("10,10"), Type("45,10"), Type("45,30"), Type("10,30"), Enter()}, {0}},
+      {"crossing polygon picked", {Type("CP"), Click({10, 10}), Click({45, 10}), Click({45, 30}), Enter()}, {0, 1}},
+      {"fence", {Type("F"), Type("85,50"), Click({85, 90}), Enter()}, {2, 3}},
+      {"polygon point taken back",
+       {Type("WP"), Type("10,10"), Type("45,10"), Type("99,99"), Type("U"), Type("45,30"), Type("10,30"), Enter()},
+       {0}},
+      {"undo the last find", {Click({85, 80}), Click({85, 60}), Type("U")}, {2}},
+      {"remove and add",
+       {Type("W"), Type("0,0"), Type("100,100"), Type("R"), Click({85, 60}), Type("F"), Type("85,75"), Type("85,85"),
+        Enter(), Type("A"), Click({85, 60})},
+       {0, 1, 3, 4}},
+      {"an unknown word asks again", {Type("XYZ"), Click({85, 80})}, {2}},
+      {"a point typed", {Type("85,80")}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Handle> lines = {AddLine({20, 20, 0}, {30, 20, 0}), AddLine({35, 20, 0}, {60, 20, 0}),
+                                       AddLine({80, 80, 0}, {90, 80, 0}), AddLine({80, 60, 0}, {90, 60, 0}),
+                                       AddLine({5, 90, 0}, {15, 90, 0})};
+    window().View().Refresh();
+    ScriptedGestures user(window());
+    std::vector<ScriptedGestures::Gesture> gestures = c.gestures;
+    gestures.push_back(Enter());
+    user.Answer(gestures);
+    user.TypeText("ERASE");
+    user.Key(Qt::Key_Return);
+    std::vector<int> erased;
+    for (int i = 0; i < 5; ++i)
+      if (!doc()->db().entityByHandle(lines[i])) erased.push_back(i);
+    EXPECT_EQ(erased, c.erased) << History();
+    // One prompt of the command: the words' points were asked within it.
+    EXPECT_EQ(user.Prompts(), (std::vector<std::string>{"选择对象: "}));
+    EXPECT_FALSE(window().User().Waiting());
+    PauseDrawingReaders();
+    for (Handle h : lines)
+      if (Entity* e = doc()->db().entityByHandle(h)) doc()->db().erase(*e);
+  }
+  EXPECT_EQ(secondCornerMode, DrawingView::Mode::Corner);  // the rubber box from the first corner
+  const std::string history = History();
+  for (const char* shown : {"指定第一个角点: 10,10", "指定对角点: 40,30", "第一圈围点: 10,10",
+                            "指定第一个栏选点: 85,50", "删除对象: F", "删除 1 个，总计 1 个", "*无效选择*"})
+    EXPECT_NE(history.find(shown), std::string::npos) << shown;
+}
+
 // Ctrl+Z at the command prompt takes back the drawing's last step, never
 // the input's own text (which Enter would run again); the 编辑 menu's 放弃
 // does the same.  Delete erases what is gripped, as one step.
@@ -289,6 +351,48 @@ TEST_F(CadWindow, CtrlZUndoesTheDrawingAndDeleteErasesTheGrips) {
   undo->trigger();
   EXPECT_NE(doc()->db().entityByHandle(gripped), nullptr) << History();
   EXPECT_NE(doc()->db().entityByHandle(gone), nullptr);
+}
+
+// Keys typed into another window of the program (a dialog's field, the
+// dialog itself) stay there: only the drawing window's own parts hand
+// their keys to its command line.
+TEST_F(CadWindow, KeysTypedInAnotherWindowStayThere) {
+  QWidget dialog;
+  auto* field = new QLineEdit(&dialog);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QLineEdit* input = window().CommandLine().Input();
+  input->clear();
+  const std::size_t sent = dynamic_cast<CadCommandLine&>(*cad->Session()->GetCommandLine()).Sent().size();
+  ScriptedGestures user(window());  // a prompt shown by mistake is cancelled
+  for (QWidget* target : {static_cast<QWidget*>(field), &dialog}) {
+    QTest::keyClicks(target, "ERASE");
+    QTest::keyClick(target, Qt::Key_Return);
+  }
+  EXPECT_EQ(field->text().toStdString(), "ERASE");
+  EXPECT_EQ(input->text().toStdString(), "");
+  EXPECT_EQ(dynamic_cast<CadCommandLine&>(*cad->Session()->GetCommandLine()).Sent().size(), sent);
+  EXPECT_TRUE(user.Prompts().empty());
+}
+
+// Delete erases the grips but those on a locked layer, which it counts.
+TEST_F(CadWindow, DeleteLeavesTheGripsOnALockedLayer) {
+  PauseDrawingReaders();
+  doc()->db().addLayer("锁定").flags |= 4;
+  const Handle locked = AddLine({20, 60, 0}, {80, 60, 0});
+  doc()->db().entityByHandle(locked)->layer = "锁定";
+  const Handle free = AddLine({20, 30, 0}, {80, 30, 0});
+  ScriptedGestures user(window());
+  for (double y : {60.0, 30.0}) {
+    user.Press({50, y}, Qt::LeftButton);
+    user.Release({50, y}, Qt::LeftButton);
+  }
+  ASSERT_EQ(doc()->pickfirst, (std::vector<Handle>{locked, free}));
+  user.Key(Qt::Key_Delete);
+  EXPECT_NE(doc()->db().entityByHandle(locked), nullptr);
+  EXPECT_EQ(doc()->db().entityByHandle(free), nullptr);
+  EXPECT_NE(History().find("1 个在锁定的图层上。"), std::string::npos) << History();
+  EXPECT_TRUE(user.Prompts().empty());
 }
 
 TEST_F(CadWindow, PanAndZoomFeedTheDocumentsView) {
@@ -679,7 +783,9 @@ TEST_F(CadWindow, SampleDrawingShowsInTheWindow) {
 // A drawing named when the program starts is read while the window is
 // already up and says so; it then opens as the only drawing.  One that
 // cannot be read is reported then, and a new drawing opens in its place;
-// a window closed while the file is read never gets it.
+// a window closed while the file is read never gets it.  What is typed
+// meanwhile runs in the drawing read, and in no other; the open dialog
+// meanwhile starts beside it.
 TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
   QTemporaryDir dir;
   const std::string sample = dir.filePath("样例.dxf").toStdString();
@@ -692,9 +798,11 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
   struct Case {
     std::string path, name, opened;
     bool closeMeanwhile;
+    bool typed = false;  // a command typed while the file is read
   };
   for (const Case& c : {Case{sample, "样例.dxf", "样例.dxf", false}, Case{bad, "坏.dxf", "Drawing1.dwg", false},
-                        Case{sample, "样例.dxf", "", true}}) {
+                        Case{sample, "样例.dxf", "", true}, Case{sample, "样例.dxf", "样例.dxf", false, true},
+                        Case{bad, "坏.dxf", "Drawing1.dwg", false, true}, Case{sample, "样例.dxf", "", true, true}}) {
     SCOPED_TRACE(c.path);
     platform.boxes.shown.clear();
     cad = std::make_unique<InteractiveCad>();
@@ -704,6 +812,23 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(cad->Session()->States().empty());
     EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [正在打开 " + c.name + "…]");
+    // The open dialog meanwhile starts beside the drawing being read.
+    platform.files.openRequests.clear();
+    platform.files.QueueOpenCancel();
+    window().OpenDrawing();
+    ASSERT_EQ(platform.files.openRequests.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(platform.files.openRequests[0].startFolder),
+              std::filesystem::path(c.path).parent_path());
+    // A command typed meanwhile is taken at once and runs in the drawing
+    // read, its answers typed ahead with it.
+    QLineEdit* input = window().CommandLine().Input();
+    if (c.typed) {
+      for (const char* line : {"RECTANG", "1000,1000", "1010,1020"}) {
+        QTest::keyClicks(input, QString::fromUtf8(line));
+        QTest::keyClick(input, Qt::Key_Return);
+      }
+      EXPECT_NE(History().find("命令: RECTANG（图形打开后执行）"), std::string::npos) << History();
+    }
     if (c.closeMeanwhile) window().close();
     ASSERT_TRUE(testsupport::WaitFor([&] { return !cad->Opening(); }));
     if (c.closeMeanwhile) {
@@ -714,11 +839,21 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
     ASSERT_EQ(cad->Session()->States().size(), 1u);
     EXPECT_EQ(doc()->name, c.opened);
     EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [" + c.opened + "]");
-    EXPECT_FALSE(window().IsModified(doc()));
     const bool failed = c.opened != c.name;
+    EXPECT_EQ(window().IsModified(doc()), c.typed && !failed);
     ASSERT_EQ(platform.boxes.shown.size(), failed ? 1u : 0u);
     if (failed) EXPECT_NE(platform.boxes.shown[0].text.find("坏.dxf"), std::string::npos);
     if (!failed) EXPECT_GT(doc()->db().modelSpace().size(), 0u);
+    if (!c.typed) continue;
+    const auto& ms = doc()->db().modelSpace();
+    if (failed) {
+      EXPECT_TRUE(ms.empty());
+      EXPECT_NE(History().find("图形未能打开，打开时输入的命令未执行。"), std::string::npos) << History();
+    } else {
+      ASSERT_EQ(ms.back().type(), EntityType::LwPolyline) << History();
+      EXPECT_EQ(static_cast<const LwPolyline&>(ms.back()).points.front(), (Point2{1000, 1000}));
+    }
+    EXPECT_FALSE(window().User().Busy());
   }
 }
 

@@ -72,7 +72,8 @@ void InteractiveCad::StartOpening(const std::string& drawingPath) {
   }
   std::shared_ptr<CadSession> s = StartSession();
   const std::filesystem::path native = s->NativePath(drawingPath);
-  window_->SetOpening(std::filesystem::path(drawingPath).filename().string());
+  window_->SetOpening(drawingPath);
+  window_->User().HoldTyped();
   std::weak_ptr<CadSession> opener = s;
   opening_ = true;
   // The thread reads into a drawing of its own, which nothing else sees
@@ -99,6 +100,7 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener,
   if (!s || s != session_ || !s->Alive()) {
     opening_ = false;
     window_->SetOpening({});
+    window_->User().DropHeld();
     return;
   }
   // A command the user started meanwhile (in a drawing of its own) keeps
@@ -111,9 +113,11 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener,
   window_->SetOpening({});
   const std::string path = file->fileName;
   DocStatePtr opened;
+  bool read = false;
   try {
     s->OpenReadDrawing(std::move(*file));
     opened = s->ActiveState();
+    read = true;
   } catch (const host::HostError& e) {
     CannotOpen(path, e.what());
   }
@@ -123,6 +127,12 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener,
   }
   window_->SyncFromSession();
   if (opened) window_->MarkSaved(opened);
+  // What the user typed meanwhile was meant for the drawing read: it runs
+  // there, and not in the new drawing that stands in for one unread.
+  if (read)
+    window_->User().RunHeld();
+  else
+    window_->User().DropHeld();
 }
 
 bool InteractiveCad::ActivateWindow(const std::string& title) {

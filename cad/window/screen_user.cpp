@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <algorithm>
+#include <utility>
 
 #include "cad/command_line/command_line.h"
 #include "cad/host/host_selection.h"
@@ -35,13 +36,6 @@ DrawingView::Mode ModeOf(PromptKind kind) {
 std::string Trimmed(const std::string& s) {
   std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-// "找到 2 个" for a first find, "找到 1 个，总计 3 个" after that.
-std::string FoundText(std::size_t found, std::size_t total, bool remove) {
-  std::string t = std::string(remove ? "删除 " : "找到 ") + std::to_string(found) + " 个";
-  if (total != found || remove) t += "，总计 " + std::to_string(total) + " 个";
-  return t;
 }
 
 }  // namespace
@@ -132,6 +126,7 @@ void ScreenUser::CancelPrompt() {
 
 void ScreenUser::Answered(Answer a, const std::string& echo) {
   if (!loop_ || answer_) return;
+  shape_.reset();
   Print(prompt_ + echo);
   answer_ = std::move(a);
   loop_->quit();
@@ -142,6 +137,13 @@ void ScreenUser::Answered(Answer a, const std::string& echo) {
 void ScreenUser::Submitted(const QString& qtext) {
   const std::string text = qtext.toStdString();
   if (!loop_) {
+    if (holding_ && !Doc()) {
+      if (!text.empty()) {
+        held_.push_back(text);
+        Print("命令: " + text + "（图形打开后执行）");
+      }
+      return;
+    }
     RunCommand(text);
     return;
   }
@@ -152,37 +154,109 @@ void ScreenUser::Submitted(const QString& qtext) {
     Answered(text.empty() ? Answer::EnterKey() : Answer::Typed(text), text);
     return;
   }
-  // A selection: Enter ends it with what was picked; words typed before
-  // anything was picked go to the prompt as they are.
+  if (shape_) {
+    ShapeTyped(text);
+    return;
+  }
+  // A selection: Enter ends it with what was picked.  "P", "ALL", "L" and a
+  // LISP expression typed before anything was picked go to the prompt as
+  // they are: the command's answer, as a program's answer would be.
   if (text.empty()) {
     EnterRequested();
     return;
   }
-  if (pending_.empty()) {
+  using selection::Word;
+  const Word word = selection::WordOf(text);
+  if (pending_.handles().empty() && !pending_.Removing() &&
+      (word == Word::Previous || word == Word::All || word == Word::Last || Trimmed(text).starts_with('('))) {
     Answered(Answer::Typed(text), text);
     return;
   }
   DocStatePtr doc = Doc();
-  const std::string word = upperAscii(Trimmed(text));
-  std::vector<Handle> found;
-  if (doc && (word == "P" || word == "PREVIOUS")) {
-    for (Handle h : doc->previousSelection)
-      if (Entity* e = doc->db().entityByHandle(h); e && selection::Selectable(*e, *doc)) found.push_back(h);
-  } else if (doc && word == "ALL") {
-    for (Entity& e : doc->db().modelSpace())
-      if (selection::Selectable(e, *doc)) found.push_back(e.handle);
-  } else if (doc && (word == "L" || word == "LAST")) {
-    const auto& ms = doc->db().modelSpace();
-    for (std::size_t i = ms.size(); i-- > 0;)
-      if (selection::Selectable(ms[i], *doc)) {
-        found.push_back(ms[i].handle);
-        break;
+  if (!doc) return;
+  Print(SelectionPrompt() + text);
+  switch (word) {
+    case Word::Previous:
+    case Word::All:
+    case Word::Last:
+      AddToPending(selection::FoundByWord(*doc, word), false);
+      break;
+    case Word::Window:
+    case Word::Crossing:
+    case Word::WindowPolygon:
+    case Word::CrossingPolygon:
+    case Word::Fence:
+      shape_.emplace(word);
+      ShowShapePrompt();
+      break;
+    case Word::Undo:
+      if (auto back = pending_.Undo())
+        Print(selection::CountText(back->count, pending_.handles().size(), !back->hadRemoved));
+      else
+        Print("没有可放弃的选择。");
+      view_.SetPending(pending_.handles());
+      break;
+    case Word::Remove:
+    case Word::Add:
+      pending_.SetRemoving(word == Word::Remove);
+      commandLine_.SetPrompt(QString::fromStdString(SelectionPrompt()));
+      break;
+    case Word::None:
+      // A point typed picks what lies under it; anything else asks again.
+      if (Point3 p; ParsePointText(text, p)) {
+        if (Entity* e = selection::AtPoint(*doc, p.xy(), selection::PromptFilter(*doc)))
+          AddToPending({e->handle}, false);
+        else
+          Print("未选择对象。");
+      } else {
+        Print("*无效选择*");
       }
-  } else {
-    Print("*无效选择*");
+      break;
+  }
+}
+
+std::string ScreenUser::SelectionPrompt() const {
+  return pending_.Removing() ? std::string(selection::kRemovePrompt) : prompt_;
+}
+
+void ScreenUser::ShowShapePrompt() {
+  commandLine_.SetPrompt(QString::fromStdString(shape_->Prompt()));
+  const std::optional<Point2> base = shape_->BoxBase();
+  view_.SetMode(base ? DrawingView::Mode::Corner : DrawingView::Mode::Point);
+  view_.SetCornerBase(base);
+}
+
+void ScreenUser::ShapeTyped(const std::string& text) {
+  Print(shape_->Prompt() + text);
+  if (text.empty()) {
+    // Enter ends a polygon or fence of enough points and asks again else.
+    if (shape_->MayEnd()) EndShape();
     return;
   }
-  Print(prompt_ + text);
+  if (selection::WordOf(text) == selection::Word::Undo) {
+    shape_->Back();
+    ShowShapePrompt();
+    return;
+  }
+  if (Point3 p; ParsePointText(text, p))
+    ShapePoint(p.xy());
+  else
+    Print("需要点或选项关键字。");
+}
+
+void ScreenUser::ShapePoint(Point2 p) {
+  if (shape_->Add(p))
+    EndShape();
+  else
+    ShowShapePrompt();
+}
+
+void ScreenUser::EndShape() {
+  std::vector<Handle> found;
+  if (DocStatePtr doc = Doc()) found = shape_->Found(*doc, selection::PromptFilter(*doc));
+  shape_.reset();
+  commandLine_.SetPrompt(QString::fromStdString(SelectionPrompt()));
+  view_.SetMode(DrawingView::Mode::Selection);
   AddToPending(found, false);
 }
 
@@ -210,6 +284,19 @@ void ScreenUser::RunCommand(const std::string& text) {
   emit drawingMayHaveChanged();
 }
 
+void ScreenUser::RunHeld() {
+  holding_ = false;
+  std::string typed;
+  for (const std::string& line : std::exchange(held_, {})) typed += (typed.empty() ? "" : "\r") + line;
+  if (!typed.empty()) RunCommand(typed);
+}
+
+void ScreenUser::DropHeld() {
+  holding_ = false;
+  if (std::exchange(held_, {}).empty()) return;
+  Print("图形未能打开，打开时输入的命令未执行。");
+}
+
 void ScreenUser::Undo() {
   if (loop_ || busy_) {
     Print("*命令正在执行，请先结束命令*");
@@ -221,8 +308,9 @@ void ScreenUser::Undo() {
 void ScreenUser::EraseGrips() {
   DocStatePtr doc = Doc();
   if (loop_ || busy_ || !doc) return;
-  // Grips of entities gone or locked since are no selection: ERASE would
-  // ask for one.
+  // Grips of entities gone, or on layers turned off or frozen since, are
+  // no selection: ERASE would ask for one.  Those on a locked layer stay
+  // and ERASE counts them without erasing them.
   std::erase_if(doc->pickfirst, [&](Handle h) {
     Entity* e = doc->db().entityByHandle(h);
     return !e || !selection::Selectable(*e, *doc);
@@ -254,6 +342,11 @@ void ScreenUser::Escape() {
 
 void ScreenUser::PointPicked(double x, double y) {
   if (!loop_) return;
+  if (shape_) {
+    Print(shape_->Prompt());
+    ShapePoint({x, y});
+    return;
+  }
   lastPoint_ = Point2{x, y};
   Answered(Answer::AtPoint({x, y, 0}));
 }
@@ -281,41 +374,29 @@ void ScreenUser::WindowPicked(double x1, double y1, double x2, double y2) {
   if (!doc || (loop_ && kind_ != PromptKind::Selection)) return;
   // Right to left is a crossing.
   const auto shape = x2 < x1 ? selection::Shape::Crossing : selection::Shape::Window;
-  const double xa = std::min(x1, x2), xb = std::max(x1, x2), ya = std::min(y1, y2), yb = std::max(y1, y2);
-  std::vector<Handle> found;
-  for (Entity* e : selection::ByShape(*doc, shape, {{xa, ya}, {xb, ya}, {xb, yb}, {xa, yb}}))
-    found.push_back(e->handle);
-  AddToPending(found, false);
+  AddToPending(selection::FoundByShape(*doc, shape, selection::Corners({x1, y1}, {x2, y2})), false);
 }
 
-std::vector<Handle>& ScreenUser::GripsOrPending() { return loop_ ? pending_ : Doc()->pickfirst; }
-
 void ScreenUser::AddToPending(const std::vector<Handle>& found, bool remove) {
-  std::vector<Handle>& set = GripsOrPending();
-  std::size_t changed = 0;
-  for (Handle h : found) {
-    auto it = std::find(set.begin(), set.end(), h);
-    if (remove && it != set.end()) {
-      set.erase(it);
-      ++changed;
-    } else if (!remove && it == set.end()) {
-      set.push_back(h);
-      ++changed;
-    }
-  }
-  if (loop_) {
-    Print(FoundText(changed, set.size(), remove));
-    view_.SetPending(pending_);
-  } else {
+  if (!loop_) {
+    selection::Merge(Doc()->pickfirst, found, remove);
     view_.Refresh();
+    return;
   }
+  const std::size_t changed = pending_.Take(found, remove);
+  Print(selection::CountText(changed, pending_.handles().size(), remove || pending_.Removing()));
+  view_.SetPending(pending_.handles());
 }
 
 void ScreenUser::EnterRequested() {
   if (!loop_) return;
-  if (kind_ == PromptKind::Selection && !pending_.empty()) {
+  if (shape_) {
+    ShapeTyped("");
+    return;
+  }
+  if (kind_ == PromptKind::Selection && !pending_.handles().empty()) {
     std::vector<std::string> handles;
-    for (Handle h : pending_) handles.push_back(handleToHex(h));
+    for (Handle h : pending_.handles()) handles.push_back(handleToHex(h));
     Answered(Answer::HandleSel(std::move(handles)));
     return;
   }

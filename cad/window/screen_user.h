@@ -11,7 +11,14 @@
 //                             again), windows from left to right and
 //                             crossings from right to left, ended with
 //                             Enter, the space bar or a right click; or
-//                             "P", "ALL", "L" typed
+//                             the selection words typed: "P", "ALL", "L"
+//                             (alone, they are the answer), "W"/"C" and
+//                             two corners, "WP"/"CP"/"F" and points until
+//                             Enter (typed or picked), "U" (the last
+//                             find taken back), "R" (what is found next
+//                             is taken out: "删除对象:"), "A" (added
+//                             again), a point (what lies under it); any
+//                             other word asks again
 //   text, numbers, keywords   typed, ended with Enter
 // Esc cancels the prompt and counts as a press of the Esc key for the
 // commands that poll it.
@@ -32,6 +39,7 @@
 #include <optional>
 #include <vector>
 
+#include "cad/host/host_selection.h"
 #include "cad/host/host_session.h"
 #include "cad/host/scripted_user.h"
 
@@ -66,6 +74,14 @@ class ScreenUser : public QObject, public InputSource {
   // grips erased (one step).  Refused while a command runs.
   void Undo();
   void EraseGrips();
+  // While the drawing the program started with is read there is no
+  // document: a line typed at the command prompt meanwhile is kept, echoed
+  // at once, and the lines kept run in order (one string, as typed ahead)
+  // once the drawing is in (RunHeld); a drawing that could not be read
+  // drops them with a message (DropHeld).
+  void HoldTyped() { holding_ = true; }
+  void RunHeld();
+  void DropHeld();
   // Runs before each prompt is shown (the window brings itself up to date
   // and to the front).
   void SetBeforePrompt(std::function<void()> f) { beforePrompt_ = std::move(f); }
@@ -86,8 +102,17 @@ class ScreenUser : public QObject, public InputSource {
   void EnterRequested();
   void Answered(Answer a, const std::string& echo = {});
   void RunCommand(const std::string& text);
+  // Adds to the selection being made, or to the grips without a prompt.
   void AddToPending(const std::vector<Handle>& found, bool remove);
-  std::vector<Handle>& GripsOrPending();
+  // The prompt of the selection being made ("删除对象:" after R).
+  std::string SelectionPrompt() const;
+  // The points of a shape word (W, C, WP, CP, F) typed at the selection:
+  // asked on the command line while the selection's prompt waits, typed
+  // or picked.
+  void ShowShapePrompt();
+  void ShapeTyped(const std::string& text);
+  void ShapePoint(Point2 p);
+  void EndShape();
   DocStatePtr Doc() const;
 
   DrawingView& view_;
@@ -99,10 +124,13 @@ class ScreenUser : public QObject, public InputSource {
   PromptKind kind_ = PromptKind::String;
   std::string prompt_;
   std::optional<Answer> answer_;
-  std::vector<Handle> pending_;  // the selection being made at a prompt
+  selection::Gathering pending_;  // the selection being made at a prompt
+  std::optional<selection::ShapePoints> shape_;
   std::optional<Point2> lastPoint_;
   bool busy_ = false;  // a typed command runs
   bool resuming_ = false;
+  bool holding_ = false;
+  std::vector<std::string> held_;
 };
 
 }  // namespace dravik::cad
