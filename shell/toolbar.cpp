@@ -556,12 +556,14 @@ void MaiFrm::EndDrag() {
 
 QPoint MaiFrm::OnScreen(const QPoint& topLeft) const {
   // The toolbar has no frame of the window manager's: its title band is
-  // the only handle to move it back, so the whole strip stays on the part
-  // of its screen windows may use, as every window is placed.
+  // the only handle to move it back, so the whole strip stays on its
+  // screen.  The whole screen, not the part left to other windows: snapped
+  // to the top edge the toolbar keeps that band for itself, and would be
+  // pushed out of it.
   QScreen* s = QGuiApplication::screenAt(topLeft + QPoint(width() / 2, height() / 2));
   if (!s) s = screen();
   if (!s) return topLeft;
-  return PlaceOnScreen({QRect(topLeft, size()), height(), size()}, s->availableGeometry(), {}).topLeft();
+  return PlaceOnScreen({QRect(topLeft, size()), height(), size()}, s->geometry(), {}).topLeft();
 }
 
 void MaiFrm::mousePressEvent(QMouseEvent* e) {

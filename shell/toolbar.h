@@ -4,7 +4,7 @@
 // mark, a row of 19 picture buttons and the "HY" button, and a lower panel
 // (version, feedback box, web links) that one button folds and unfolds.
 // It can be dragged with the left button by its background or title, stays
-// on the available part of the screen and snaps to the screen's edges;
+// wholly on its screen and snaps to the screen's edges;
 // closing it ends the program.
 //
 // Each button runs the command registered under its name (commands.h):
@@ -175,8 +175,7 @@ class MaiFrm : public QWidget, public ToolbarShared {
   void BeginDrag(const QPoint& globalPos);
   void Drag(const QPoint& globalPos);
   void EndDrag();
-  // Where a toolbar put at topLeft goes: wholly on the available part of
-  // its screen.
+  // Where a toolbar put at topLeft goes: wholly on its screen.
   QPoint OnScreen(const QPoint& topLeft) const;
   void OpenLink(const char* url);
   void RunButton(const std::string& command, int index);
