@@ -414,7 +414,7 @@ TEST_F(MaiFrmTest, DraggingTheBackgroundMovesTheToolbarAndSnapsItToTheEdges) {
 }
 
 // Only the left button drags, by the background or the title, and however
-// far the mouse goes the toolbar stays on the available part of the screen,
+// far the mouse goes the toolbar stays wholly on the screen,
 // its title band within reach.
 TEST_F(MaiFrmTest, OnlyTheLeftButtonDragsAndTheToolbarStaysOnTheScreen) {
   Start();
