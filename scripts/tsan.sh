@@ -22,4 +22,9 @@ export QT_QPA_PLATFORM=offscreen
 # their own (the runner's signal thread, writers taking turns): the rest
 # measure memory, which the sanitizer's allocator changes.
 pattern="^(cad_tests/|cad_window_tests/|platform_tests/(RunStop|WriterTurn)\\.)"
-ctest --test-dir "$build" -R "$pattern" --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+# Kernels that lay out memory more randomly than this compiler's
+# ThreadSanitizer knows stop it at start ("unexpected memory mapping"):
+# the tests run with the layout fixed where the kernel allows it.
+fixed=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed=(setarch "$(uname -m)" -R); fi
+"${fixed[@]}" ctest --test-dir "$build" -R "$pattern" --output-on-failure -j"$(nproc)" --timeout 900 "$@"
