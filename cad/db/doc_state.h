@@ -27,7 +27,8 @@ class Environment;
 // One step the command line's UNDO can take back: the entities a command
 // (or the automation calls between two command strings, or everything a
 // command of the program did between its undo marks) added and erased,
-// and copies of the ones it changed as they were before.
+// and copies of the ones it changed as they were before; and the table
+// records and header variables it changed, as they were before.
 // An entity's own properties as they were before automation calls changed
 // only them: U puts them back on the live entity, with no copy of its
 // geometry (a check that colours every line it looked at would otherwise

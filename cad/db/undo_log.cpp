@@ -10,12 +10,6 @@ namespace dravik::cad {
 
 namespace {
 
-// Steps made inside a group, oldest first, as one: taking it back takes
-// back all of them.  What a step made is simply taken away, so copies and
-// erasures of entities the group itself made are left out; of an entity
-// changed more than once the oldest copy counts.  Properties count only
-// when older than any copy of their entity (within a part they are), as
-// they are put back last.
 // Of a record or variable changed in several parts the oldest state
 // counts, and the place it was last removed from.
 template <class Item, class Key>
@@ -30,6 +24,12 @@ void MergeBefore(std::vector<Item>& whole, std::vector<Item>& part, std::map<Key
   }
 }
 
+// Steps made inside a group, oldest first, as one: taking it back takes
+// back all of them.  What a step made is simply taken away, so copies and
+// erasures of entities the group itself made are left out; of an entity
+// changed more than once the oldest copy counts.  Properties count only
+// when older than any copy of their entity (within a part they are), as
+// they are put back last.  Tables and variables go as MergeBefore says.
 UndoStep Merge(std::string name, std::vector<UndoStep> parts) {
   UndoStep whole;
   whole.name = std::move(name);
