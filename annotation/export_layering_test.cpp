@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "annotation/annotation_testutil.h"
+#include "annotation/registration.h"
+#include "cad/dxf/dxf_io.h"
+#include "cad/host/host_session.h"
 
 namespace dravik::annotation {
 namespace {
@@ -99,6 +102,40 @@ TEST_F(NumericLayeringTest, TextsBeginningWithADigitMove) {
   for (const auto& t : {d, e, f, g}) EXPECT_EQ(t->Layer(), "zj") << t->TextString();
   EXPECT_THAT(Printed(), ElementsAre("程序已完成！"));
   EXPECT_TRUE(HasLayer("LAY"));
+}
+
+// Run as the menu runs it, the layering is one step of the drawing's undo
+// with the layers it made: after an ERASE, U takes back the layering alone
+// (its layers go, the texts go back), and the next U the ERASE.
+TEST_F(NumericLayeringTest, OneUTakesBackTheLayeringWithItsLayers) {
+  RegisterAnnotationCommands();
+  auto a = Text("zj", "12", 0, 0);
+  auto b = Text("zj", "3号楼", 10, 0);
+  auto gone = Text("zj", "7", 20, 0);
+  // The drawing as saved, less the header, whose handle seed only grows.
+  auto drawing = [&] {
+    const std::string dxf = cad::writeDxfString(server.Session()->ActiveState()->db());
+    return dxf.substr(dxf.find("CLASSES"));
+  };
+  doc->SendCommand("regen\r");
+  const std::string start = drawing(), goneHandle = gone->Handle();
+  doc->SendCommand("erase\r(handent \"" + goneHandle + "\")\r\r");
+  const std::string erased = drawing();
+  WillSelect({a, b});
+  Run("MAPcheck_autocad_zj_szfcnumzj");
+  ASSERT_EQ(a->Layer(), "NumZJ");
+
+  doc->SendCommand("u\r");
+  EXPECT_EQ(user.Transcript().back(), "已放弃: MAPcheck_autocad_zj_szfcnumzj");
+  EXPECT_FALSE(HasLayer("NumZJ"));
+  EXPECT_FALSE(HasLayer("LAY"));
+  EXPECT_EQ(a->Layer(), "zj");
+  EXPECT_TRUE(gone->Erased()) << "the ERASE before stays";
+  EXPECT_EQ(drawing(), erased);
+  doc->SendCommand("u\r");
+  EXPECT_EQ(user.Transcript().back(), "已放弃: ERASE");
+  EXPECT_EQ(doc->HandleToObject(goneHandle)->TextString(), "7");
+  EXPECT_EQ(drawing().size(), start.size()) << "the drawing as it started, the text now the newest";
 }
 
 TEST_F(NumericLayeringTest, EmptySelectionStillMakesTheLayersAndSaysDone) {

@@ -129,7 +129,7 @@ std::string geometry(const Entity& e) {
 
 std::string canonicalDump(const Drawing& d) {
   std::vector<const Layer*> layers;
-  for (const auto& l : d.layers()) layers.push_back(l.get());
+  for (const Layer* l : d.layers()) layers.push_back(l);
   std::sort(layers.begin(), layers.end(),
             [](const Layer* a, const Layer* b) { return upperAscii(a->name) < upperAscii(b->name); });
   std::string out;

@@ -199,7 +199,7 @@ void CassHuanjing(CommandContext& c) {
                              {"HZ", "hztxt.shx", ""}};
   for (const auto& s : styles)
     if (!db.textStyles().find(s.name)) {
-      TextStyle& st = db.addTextStyle(s.name);
+      TextStyle& st = db.textStyles().edit(db.addTextStyle(s.name));
       st.font = s.font;
       st.bigFont = s.bigFont;
     }

@@ -708,6 +708,11 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
   }
   CommandContext ctx(*this, doc, tokens, upperAscii(name));
   ctx.TakeGripsFirst(typed_);
+  // While it runs, the drawing's tables and header note what it changes.
+  struct Running {
+    int& depth;
+    ~Running() { --depth; }
+  } running{++doc->commandDepth};
   try {
     (*handler)(ctx);
   } catch (const CommandCancelled& e) {
@@ -719,6 +724,7 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
   }
   doc->lastCommand = name;
   UndoStep step = ctx.TakeUndoStep();
+  TakeTableChanges(*doc, step);
   step.name = upperAscii(name);
   KeepUndoStep(*doc, std::move(step));
   doc->db().discard(ctx.TakeUsedUp());

@@ -89,7 +89,7 @@ void ChangeCommand(CommandContext& c) {
       }
       // A layer the drawing lacks is made, as the commands that hand
       // entities over to a standard layer expect it to exist afterwards.
-      Layer& l = db.addLayer(name);
+      const Layer& l = db.addLayer(name);
       for (Entity* e : targets) {
         c.Changing(*e);
         e->layer = l.name;
@@ -132,7 +132,7 @@ void ChangeCommand(CommandContext& c) {
     } else if (p == "LType") {
       std::string lt = c.GetText("输入新线型名 <ByLayer>: ", true);
       if (lt.empty()) lt = "ByLayer";
-      Linetype* rec = db.linetypes().find(lt);
+      const Linetype* rec = db.linetypes().find(lt);
       if (!rec) {
         c.Print("找不到线型“" + lt + "”。");
         continue;

@@ -44,7 +44,7 @@ TEST_P(EditCommandTest, TheSelectionChangesAndNothingElse) {
   const Handle other = AddLine({0, 5, 0}, {1, 5, 0}).handle;
   const std::string otherBefore = Describe(other);
   SelectLayer("P");
-  if (c.lockFirst) db().layers().find("P")->setLocked(true);
+  if (c.lockFirst) db().layers().edit("P")->setLocked(true);
   Send(c.sent);
   EXPECT_EQ(Describe(picked), c.picked);
   EXPECT_EQ(Describe(other), otherBefore) << "an unselected line changed";

@@ -13,10 +13,11 @@ namespace dravik::cad {
 namespace {
 
 // Layer names typed as a list: comma-separated, each a wildcard pattern.
+// The layers are to be changed: the undo log keeps them as they are.
 std::vector<Layer*> LayersMatching(Drawing& db, const std::string& list) {
   std::vector<Layer*> out;
-  for (const auto& l : db.layers())
-    if (WcMatch(l->name.str(), list, true)) out.push_back(l.get());
+  for (const Layer* l : db.layers())
+    if (WcMatch(l->name.str(), list, true)) out.push_back(&db.layers().edit(*l));
   return out;
 }
 
@@ -43,14 +44,14 @@ void LayerCommand(CommandContext& c) {
         c.Print("图层名无效。");
         continue;
       }
-      Layer& l = db.addLayer(name);
+      Layer& l = db.layers().edit(db.addLayer(name));
       l.off = false;
       l.setFrozen(false);
       db.setVariable("CLAYER", VarValue(l.name.str()));
     } else if (opt == "Set") {
       std::string name = c.GetText("输入要置为当前的图层名或 <选择对象>: ", true);
       if (name.empty()) continue;
-      Layer* l = db.layers().find(name);
+      const Layer* l = db.layers().find(name);
       if (!l)
         c.Print("找不到图层“" + name + "”。");
       else if (l->frozen())
@@ -114,7 +115,7 @@ void LayerCommand(CommandContext& c) {
     } else if (opt == "Ltype") {
       std::string lt = c.GetText("输入已加载的线型名或 [?] <Continuous>: ", true);
       if (lt.empty()) lt = "Continuous";
-      Linetype* rec = db.linetypes().find(lt);
+      const Linetype* rec = db.linetypes().find(lt);
       if (!rec) {
         c.Print("找不到线型“" + lt + "”。");
         continue;

@@ -26,11 +26,11 @@ class LayerCommandTest : public testutil::CommandLineSession, public ::testing::
   // Before each case: "A" off and frozen, "B", "C1" locked, "C2".
   void SetUp() override {
     CommandLineSession::SetUp();
-    Layer& a = db().addLayer("A");
+    Layer& a = db().layers().edit(db().addLayer("A"));
     a.off = true;
     a.setFrozen(true);
     db().addLayer("B");
-    db().addLayer("C1").setLocked(true);
+    db().layers().edit(db().addLayer("C1")).setLocked(true);
     db().addLayer("C2");
   }
   std::string Layers() {

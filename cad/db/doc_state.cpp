@@ -4,8 +4,11 @@
 
 namespace dravik::cad {
 
+DocState::DocState() = default;
+
 DocState::~DocState() {
   undoLog.clear();
+  if (drawing) drawing->watch(nullptr, nullptr);
   drawing.reset();
   platform::GiveBackFreeMemory();
 }

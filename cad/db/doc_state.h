@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cad/db/drawing.h"
@@ -24,7 +27,8 @@ class Environment;
 // One step the command line's UNDO can take back: the entities a command
 // (or the automation calls between two command strings, or everything a
 // command of the program did between its undo marks) added and erased,
-// and copies of the ones it changed as they were before.
+// and copies of the ones it changed as they were before; and the table
+// records and header variables it changed, as they were before.
 // An entity's own properties as they were before automation calls changed
 // only them: U puts them back on the live entity, with no copy of its
 // geometry (a check that colours every line it looked at would otherwise
@@ -36,6 +40,25 @@ struct PropertiesBefore {
   bool invisible = false;
 };
 
+// A table record as it was before a step first changed it: `before` is a
+// copy of it (or the record itself, removed), null for a record the step
+// made, which U takes away.  A record removed goes back at `place`.
+struct RecordBefore {
+  static constexpr std::size_t kNotRemoved = ~std::size_t{0};
+  TableKind table = TableKind::Layer;
+  Handle handle = 0;
+  std::unique_ptr<TableRecord> before;
+  std::size_t place = kNotRemoved;
+};
+
+// A header variable as it was before a step first set it (none: it was
+// absent, and U removes it), and its place in the header.
+struct VariableBefore {
+  std::string name;
+  std::optional<HeaderVars::Var> before;
+  std::size_t place = 0;
+};
+
 struct UndoStep {
   std::string name;  // what U says it took back: the command, or the group's name
   std::vector<Handle> added;
@@ -43,12 +66,36 @@ struct UndoStep {
   std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
   // Put back after the copies: each is older than any copy of its entity.
   std::vector<PropertiesBefore> properties;
-  bool empty() const { return added.empty() && erased.empty() && before.empty() && properties.empty(); }
+  // The tables and the header as they were, in the order first changed.
+  std::vector<RecordBefore> records;
+  std::vector<VariableBefore> variables;
+  bool empty() const {
+    return added.empty() && erased.empty() && before.empty() && properties.empty() && records.empty() &&
+           variables.empty();
+  }
+};
+
+struct DocState;
+
+// Notes the changes to a watched drawing's tables and header for the undo
+// log, as DocState says (its functions are the log's: undo_log.cpp).
+class UndoWatch final : public TableWatch, public HeaderVars::Watch {
+ public:
+  explicit UndoWatch(DocState& doc) : doc_(doc) {}
+  void added(TableKind table, const TableRecord& rec) override;
+  void changing(TableKind table, const TableRecord& rec) override;
+  void removed(TableKind table, std::unique_ptr<TableRecord> rec, std::size_t place) override;
+  void changing(const std::string& name, const HeaderVars::Var* now, std::size_t place) override;
+
+ private:
+  bool noting() const;
+  DocState& doc_;
 };
 
 // Everything a document's objects share; entities and sets hold it weakly,
 // so that they fail once the document is closed.
 struct DocState {
+  DocState();
   // A closed drawing's memory goes back to the system with it.
   ~DocState();
   std::unique_ptr<Drawing> drawing;
@@ -113,6 +160,19 @@ struct DocState {
   std::unordered_set<Handle, HandleHash> changedHandles;
   std::vector<PropertiesBefore> changedProperties;
   std::unordered_set<Handle, HandleHash> propertiesHandles;
+  // The table records and header variables changed since the last step
+  // was cut (by a command of the command line, or by automation calls in
+  // an undo group), each as it was before its first change; the watch on
+  // the drawing that notes them (cad/db/undo_log.h).  A command of the
+  // command line runs while `commandDepth` is above 0; U itself notes
+  // nothing (`undoing`).
+  std::vector<RecordBefore> recordsBefore;
+  std::set<std::pair<TableKind, Handle>> recordsNoted;
+  std::vector<VariableBefore> variablesBefore;
+  std::unordered_set<std::string> variablesNoted;
+  int commandDepth = 0;
+  bool undoing = false;
+  UndoWatch undoWatch{*this};
   // The moment the command line last finished: the drawing's erase log size
   // and its next handle then.
   std::size_t snapshotErased = 0;

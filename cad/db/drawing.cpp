@@ -278,8 +278,8 @@ namespace {
 // The record of that name in `table`, made (with a handle of the drawing)
 // when there is none.
 template <class T>
-T& addRecord(SymbolTable<T>& table, std::string_view name, Handle handle) {
-  if (T* r = table.find(name)) return *r;
+const T& addRecord(SymbolTable<T>& table, std::string_view name, Handle handle) {
+  if (const T* r = table.find(name)) return *r;
   auto r = std::make_unique<T>();
   r->name = Name(name);
   r->handle = handle;
@@ -288,20 +288,54 @@ T& addRecord(SymbolTable<T>& table, std::string_view name, Handle handle) {
 }
 }  // namespace
 
-Layer& Drawing::addLayer(std::string_view name) {
+const Layer& Drawing::addLayer(std::string_view name) {
   return layers_.find(name) ? *layers_.find(name) : addRecord(layers_, name, newHandle());
 }
 
-TextStyle& Drawing::addTextStyle(std::string_view name) {
+const TextStyle& Drawing::addTextStyle(std::string_view name) {
   return styles_.find(name) ? *styles_.find(name) : addRecord(styles_, name, newHandle());
 }
 
-Linetype& Drawing::addLinetype(std::string_view name) {
+const Linetype& Drawing::addLinetype(std::string_view name) {
   return linetypes_.find(name) ? *linetypes_.find(name) : addRecord(linetypes_, name, newHandle());
 }
 
-AppId& Drawing::registerApp(std::string_view name) {
+const AppId& Drawing::registerApp(std::string_view name) {
   return appIds_.find(name) ? *appIds_.find(name) : addRecord(appIds_, name, newHandle());
+}
+
+UndoableTable& Drawing::table(TableKind kind) {
+  switch (kind) {
+    case TableKind::Layer:
+      return layers_;
+    case TableKind::Linetype:
+      return linetypes_;
+    case TableKind::TextStyle:
+      return styles_;
+    case TableKind::AppId:
+      return appIds_;
+    case TableKind::VPort:
+      return vports_;
+    case TableKind::View:
+      return views_;
+    case TableKind::Ucs:
+      return ucss_;
+    case TableKind::DimStyle:
+      return dimStyles_;
+  }
+  return layers_;
+}
+
+void Drawing::watch(TableWatch* tables, HeaderVars::Watch* header) {
+  layers_.setWatch(tables, TableKind::Layer);
+  linetypes_.setWatch(tables, TableKind::Linetype);
+  styles_.setWatch(tables, TableKind::TextStyle);
+  appIds_.setWatch(tables, TableKind::AppId);
+  vports_.setWatch(tables, TableKind::VPort);
+  views_.setWatch(tables, TableKind::View);
+  ucss_.setWatch(tables, TableKind::Ucs);
+  dimStyles_.setWatch(tables, TableKind::DimStyle);
+  header_.setWatch(header);
 }
 
 BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {

@@ -345,10 +345,18 @@ class Drawing {
   const BlockTable& blocks() const { return blocks_; }
 
   /// The layer of that name, created (colour 7, Continuous) when absent.
-  Layer& addLayer(std::string_view name);
-  TextStyle& addTextStyle(std::string_view name);
-  Linetype& addLinetype(std::string_view name);
-  AppId& registerApp(std::string_view name);
+  /// Read only, as every record is: a record is changed through its
+  /// table's edit(), so that the undo log learns of it.
+  const Layer& addLayer(std::string_view name);
+  const TextStyle& addTextStyle(std::string_view name);
+  const Linetype& addLinetype(std::string_view name);
+  const AppId& registerApp(std::string_view name);
+  /// The table of that kind, for the undo log.
+  UndoableTable& table(TableKind kind);
+  /// Tells `tables` and `header` of every change to the table records and
+  /// the header variables from now on (nullptr: nobody).  The undo log of
+  /// an open drawing watches it so.
+  void watch(TableWatch* tables, HeaderVars::Watch* header);
   /// A new, empty block definition (or the existing one of that name).
   BlockDef& addBlock(std::string_view name, Point3 base = {});
   /// Adds an entity to a block definition (handle and owner given).

@@ -102,7 +102,7 @@ template <class Visit>
 void Drawing::visitHandles(Visit&& visit) {
   auto table = [&](auto& t) {
     visit(t.handle, Holder::Other, nullptr, [&] { return "表 " + t.dxfName(); });
-    for (const auto& r : t)
+    for (const auto& r : t.items())
       visit(r->handle, Holder::Other, nullptr, [&] { return t.dxfName() + "“" + r->name.str() + "”"; });
   };
   table(vports_);
@@ -418,7 +418,7 @@ void Drawing::carryReferences(const std::vector<Moved>& moved) {
 
   // table records
   auto table = [&](auto& t) {
-    for (const auto& r : t) {
+    for (const auto& r : t.items()) {
       followTags(r->appData, t.dxfName());
       followTags(r->extras, t.dxfName());
       followXData(r->xdata);
@@ -432,7 +432,7 @@ void Drawing::carryReferences(const std::vector<Moved>& moved) {
   table(ucss_);
   table(appIds_);
   table(dimStyles_);
-  for (const auto& l : layers_) {
+  for (const auto& l : layers_.items()) {
     followHandle(l->plotStyle, Names::Object);
     followHandle(l->material, Names::Object);
   }
@@ -471,7 +471,7 @@ void Drawing::fillMissingHandles(bool indexed) {
   // block, whatever it was made with: the file names them so.
   auto fillTable = [&](auto& t) {
     if (!t.handle) t.handle = newHandle();
-    for (const auto& r : t) {
+    for (const auto& r : t.items()) {
       if (!r->handle) r->handle = newHandle();
       r->owner = t.handle;
     }

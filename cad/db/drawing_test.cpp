@@ -81,8 +81,8 @@ TEST(DrawingHandles, HandlesBroughtInStayUniqueAndEveryRecordHasItsOwner) {
   // a record put into its table without handle or owner
   auto layer = std::make_unique<Layer>();
   layer->name = Name("直接加入");
-  Layer& direct = d.layers().add(std::move(layer));
-  Layer& zero = *d.layers().find("0");
+  const Layer& direct = d.layers().add(std::move(layer));
+  Layer& zero = *d.layers().edit("0");
   zero.owner = 0;
 
   // the writer completes them before saving
@@ -202,7 +202,7 @@ TEST(SystemVariables, KindsAreCheckedAndSessionValuesKept) {
 
 TEST(Tables, NamesCompareWithoutCase) {
   Drawing d;
-  Layer& a = d.addLayer("Jmd");
+  const Layer& a = d.addLayer("Jmd");
   EXPECT_EQ(&d.addLayer("JMD"), &a);
   EXPECT_EQ(d.layers().find("jmd"), &a);
   EXPECT_EQ(a.name, Name("Jmd"));

@@ -216,8 +216,12 @@ std::optional<Drawing::View> Drawing::savedView() const {
 void Drawing::setView(Point2 center, double height) {
   expectNoReaders("Drawing::setView");
   if (!(height > 0) || !std::isfinite(height) || !std::isfinite(center.x) || !std::isfinite(center.y)) return;
+  // Where the user left the view is no change of a command: U leaves it.
+  HeaderVars::Watch* watch = header_.watch();
+  header_.setWatch(nullptr);
   header_.set("$VIEWCTR", center, 10);
   header_.set("$VIEWSIZE", height, 40);
+  header_.setWatch(watch);
 }
 
 }  // namespace dravik::cad

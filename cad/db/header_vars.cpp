@@ -1,5 +1,6 @@
 #include "cad/db/header_vars.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "cad/db/raw_tags.h"
@@ -56,8 +57,37 @@ VarValue HeaderVars::get(std::string_view name) const {
   return v ? varValueFromTags(v->tags) : VarValue{};
 }
 
+void HeaderVars::noteChanging(const std::string& name) const {
+  if (!watch_) return;
+  const auto it = index_.find(name);
+  if (it == index_.end())
+    watch_->changing(name, nullptr, vars_.size());
+  else
+    watch_->changing(name, &vars_[it->second], it->second);
+}
+
+void HeaderVars::reindex() {
+  index_.clear();
+  for (std::size_t i = 0; i < vars_.size(); ++i) index_.emplace(vars_[i].name, i);
+}
+
+void HeaderVars::putBack(const std::string& name, const Var* before, std::size_t place) {
+  if (!before) {
+    remove(name);
+    return;
+  }
+  noteChanging(name);
+  if (const auto it = index_.find(name); it != index_.end()) {
+    vars_[it->second].tags = before->tags;
+    return;
+  }
+  vars_.insert(vars_.begin() + static_cast<std::ptrdiff_t>(std::min(place, vars_.size())), *before);
+  reindex();
+}
+
 void HeaderVars::setRaw(std::string_view name, RawTags tags) {
   std::string n = normalise(name);
+  noteChanging(n);
   if (const auto it = index_.find(n); it != index_.end()) {
     vars_[it->second].tags = std::move(tags);
     return;
@@ -86,9 +116,10 @@ void HeaderVars::set(std::string_view name, const VarValue& value, int code) {
 
 bool HeaderVars::remove(std::string_view name) {
   std::string n = normalise(name);
-  if (std::erase_if(vars_, [&](const Var& v) { return v.name == n; }) == 0) return false;
-  index_.clear();
-  for (std::size_t i = 0; i < vars_.size(); ++i) index_.emplace(vars_[i].name, i);
+  if (!index_.count(n)) return false;
+  noteChanging(n);
+  std::erase_if(vars_, [&](const Var& v) { return v.name == n; });
+  reindex();
   return true;
 }
 

@@ -36,6 +36,20 @@ class HeaderVars {
   bool remove(std::string_view name);
   const std::vector<Var>& vars() const { return vars_; }
 
+  /// Told before a variable is set or removed, with the variable as it is
+  /// (nullptr when absent) and its place: the undo log keeps it.
+  class Watch {
+   public:
+    virtual ~Watch() = default;
+    virtual void changing(const std::string& name, const Var* now, std::size_t place) = 0;
+  };
+  /// Tells `watch` of every change from now on (nullptr: nobody).
+  void setWatch(Watch* watch) { watch_ = watch; }
+  Watch* watch() const { return watch_; }
+  /// Puts a variable back as it was: absent (`before` null) or with its
+  /// tags, at `place` when it is gone.
+  void putBack(const std::string& name, const Var* before, std::size_t place);
+
   std::string getString(std::string_view name, std::string_view dflt = {}) const;
   double getReal(std::string_view name, double dflt = 0) const;
   std::int32_t getInt(std::string_view name, std::int32_t dflt = 0) const;
@@ -45,6 +59,9 @@ class HeaderVars {
   // Where each name stands in vars_: the current layer, colour and
   // linetype are looked up for every entity a command adds.
   std::unordered_map<std::string, std::size_t> index_;
+  Watch* watch_ = nullptr;
+  void noteChanging(const std::string& name) const;
+  void reindex();
 };
 
 /// Converts raw value tags to a typed value by their group codes.

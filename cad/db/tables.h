@@ -6,6 +6,9 @@
 // spelling first given is kept.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,10 +70,42 @@ struct TextStyle : TableRecord {
 
 struct AppId : TableRecord {};
 
+/// Which table a record belongs to, for the undo log's notes.
+enum class TableKind : std::uint8_t { Layer, Linetype, TextStyle, AppId, VPort, View, Ucs, DimStyle };
+
+/// Told of every change to a watched drawing's table records before it
+/// happens: the undo log keeps what it needs to take the change back (a
+/// copy of a record as it was, a record removed).  The tables call it from
+/// the one place each kind of change goes through (add, edit, remove), so
+/// no command can change a record without its being told.
+class TableWatch {
+ public:
+  virtual ~TableWatch() = default;
+  virtual void added(TableKind table, const TableRecord& rec) = 0;
+  /// `rec` is about to change in place.
+  virtual void changing(TableKind table, const TableRecord& rec) = 0;
+  /// `rec` left the table from `place`; the watch may keep it.
+  virtual void removed(TableKind table, std::unique_ptr<TableRecord> rec, std::size_t place) = 0;
+};
+
+/// What the undo log asks of a table, whatever its record type.
+class UndoableTable {
+ public:
+  virtual ~UndoableTable() = default;
+  /// A copy of one of its records, as it is now.
+  virtual std::unique_ptr<TableRecord> copy(const TableRecord& rec) const = 0;
+  /// Takes away the record of that handle (one made by the step undone).
+  virtual void takeAway(Handle h) = 0;
+  /// Puts a record back as `before` has it: the live record of its handle
+  /// gets its values (and name), or `before` itself goes back at `place`.
+  virtual void putBack(std::unique_ptr<TableRecord> before, std::size_t place) = 0;
+};
+
 /// A table: records in file order, looked up by name without regard to
-/// case.
+/// case.  Records are read through const access; a record is changed
+/// through edit(), which tells the drawing's watch first.
 template <class T>
-class SymbolTable {
+class SymbolTable : public UndoableTable {
  public:
   explicit SymbolTable(std::string dxfName) : dxfName_(std::move(dxfName)) {}
   SymbolTable(SymbolTable&&) = default;
@@ -78,28 +113,39 @@ class SymbolTable {
 
   const std::string& dxfName() const { return dxfName_; }
   std::size_t size() const { return records_.size(); }
-  T* find(std::string_view name) const {
+  const T* find(std::string_view name) const {
     auto it = index_.find(upperAscii(name));
     return it == index_.end() ? nullptr : it->second;
   }
   /// The same for a name an entity carries; remembered, since selections
   /// look up the layer of every candidate.
-  T* findName(const Name& name) const {
+  const T* findName(const Name& name) const {
     auto memo = byName_.find(&name.str());
     if (memo != byName_.end()) return memo->second;
-    T* rec = find(std::string_view(name));
+    T* rec = findMutable(std::string_view(name));
     byName_.emplace(&name.str(), rec);
     return rec;
   }
   bool contains(std::string_view name) const { return find(name) != nullptr; }
+  /// A record of this table, to be changed: the watch is told first.
+  T& edit(const T& rec) {
+    if (watch_) watch_->changing(kind_, rec);
+    return const_cast<T&>(rec);
+  }
+  /// The record of that name to be changed; nullptr when there is none.
+  T* edit(std::string_view name) {
+    const T* rec = find(name);
+    return rec ? &edit(*rec) : nullptr;
+  }
   /// Adds a record; returns the existing one (unchanged) when the name is
   /// taken.  The drawing gives records without a handle their own.
-  T& add(std::unique_ptr<T> rec) {
-    if (T* old = find(rec->name)) return *old;
+  const T& add(std::unique_ptr<T> rec) {
+    if (const T* old = find(rec->name)) return *old;
     T* p = rec.get();
     index_.emplace(upperAscii(rec->name), p);
     byName_.clear();
     records_.push_back(std::move(rec));
+    if (watch_) watch_->added(kind_, *p);
     return *p;
   }
   bool remove(std::string_view name) {
@@ -108,33 +154,128 @@ class SymbolTable {
     T* p = it->second;
     index_.erase(it);
     byName_.clear();
-    std::erase_if(records_, [p](const std::unique_ptr<T>& r) { return r.get() == p; });
+    const std::size_t place = placeOf(*p);
+    std::unique_ptr<T> gone = std::move(records_[place]);
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(place));
+    if (watch_) watch_->removed(kind_, std::move(gone), place);
     return true;
   }
   /// Renames keeping the record; false when the new name is taken by
   /// another record.
-  bool rename(T& rec, std::string_view newName) {
-    T* other = find(newName);
+  bool rename(const T& rec, std::string_view newName) {
+    const T* other = find(newName);
     if (other && other != &rec) return false;
-    index_.erase(upperAscii(rec.name));
+    T& r = edit(rec);
+    index_.erase(upperAscii(r.name));
     byName_.clear();
-    rec.name = Name(newName);
-    index_.emplace(upperAscii(rec.name), &rec);
+    r.name = Name(newName);
+    index_.emplace(upperAscii(r.name), &r);
     return true;
   }
-  const std::vector<std::unique_ptr<T>>& records() const { return records_; }
-  auto begin() const { return records_.begin(); }
-  auto end() const { return records_.end(); }
+  /// The records in file order, read only.
+  class Records {
+   public:
+    using Items = std::vector<std::unique_ptr<T>>;
+    class iterator {
+     public:
+      using value_type = const T*;
+      using difference_type = std::ptrdiff_t;
+      using reference = const T*;
+      using pointer = const T* const*;
+      using iterator_category = std::forward_iterator_tag;
+      iterator() = default;
+      explicit iterator(typename Items::const_iterator it) : it_(it) {}
+      const T* operator*() const { return it_->get(); }
+      iterator& operator++() {
+        ++it_;
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator t = *this;
+        ++it_;
+        return t;
+      }
+      friend bool operator==(const iterator& a, const iterator& b) { return a.it_ == b.it_; }
+
+     private:
+      typename Items::const_iterator it_;
+    };
+    explicit Records(const Items& items) : items_(&items) {}
+    std::size_t size() const { return items_->size(); }
+    bool empty() const { return items_->empty(); }
+    const T* operator[](std::size_t i) const { return (*items_)[i].get(); }
+    iterator begin() const { return iterator(items_->begin()); }
+    iterator end() const { return iterator(items_->end()); }
+
+   private:
+    const Items* items_;
+  };
+  Records records() const { return Records(records_); }
+  auto begin() const { return records().begin(); }
+  auto end() const { return records().end(); }
+
+  /// Tells `watch` of every change from now on (nullptr: nobody).
+  void setWatch(TableWatch* watch, TableKind kind) {
+    watch_ = watch;
+    kind_ = kind;
+  }
+
+  std::unique_ptr<TableRecord> copy(const TableRecord& rec) const override {
+    return std::make_unique<T>(static_cast<const T&>(rec));
+  }
+  void takeAway(Handle h) override {
+    for (const auto& r : records_)
+      if (r->handle == h) {
+        remove(std::string(r->name.str()));
+        return;
+      }
+  }
+  void putBack(std::unique_ptr<TableRecord> before, std::size_t place) override {
+    auto* was = static_cast<T*>(before.get());
+    for (const auto& r : records_)
+      if (r->handle == was->handle) {
+        if (!r->name.sameNoCase(was->name)) rename(*r, was->name.str());
+        T& live = edit(*r);
+        const Name name = was->name;
+        live = std::move(*was);
+        live.name = name;
+        return;
+      }
+    if (find(was->name)) return;  // its name was taken since: what holds it stays
+    std::unique_ptr<T> rec(static_cast<T*>(before.release()));
+    T* p = rec.get();
+    index_.emplace(upperAscii(p->name), p);
+    byName_.clear();
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(std::min(place, records_.size())), std::move(rec));
+    if (watch_) watch_->added(kind_, *p);
+  }
 
   /// The TABLE entry itself.
   Handle handle = 0;
   RawTags headExtras;  // tags of the table head after the record count
 
  private:
+  // The drawing's own passes (loading, handles, references) and its
+  // reader change records where they stand, before anyone watches.
+  friend class Drawing;
+  friend class DrawingLoader;
+  T* findMutable(std::string_view name) const {
+    auto it = index_.find(upperAscii(name));
+    return it == index_.end() ? nullptr : it->second;
+  }
+  const std::vector<std::unique_ptr<T>>& items() const { return records_; }
+  std::size_t placeOf(const T& rec) const {
+    for (std::size_t i = 0; i < records_.size(); ++i)
+      if (records_[i].get() == &rec) return i;
+    return records_.size();
+  }
+
   std::string dxfName_;
   std::vector<std::unique_ptr<T>> records_;
   std::unordered_map<std::string, T*> index_;
   mutable std::unordered_map<const std::string*, T*> byName_;  // interned name -> record
+  TableWatch* watch_ = nullptr;
+  TableKind kind_ = TableKind::Layer;
 };
 
 /// A block definition: the BLOCK_RECORD, the BLOCK and ENDBLK entities and

@@ -1,6 +1,7 @@
 #include "cad/db/undo_log.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "cad/db/entities.h"
@@ -9,15 +10,39 @@ namespace dravik::cad {
 
 namespace {
 
+// Of a record or variable changed in several parts the oldest state
+// counts, and the place it was last removed from.
+template <class Item, class Key>
+void MergeBefore(std::vector<Item>& whole, std::vector<Item>& part, std::map<Key, std::size_t>& seen,
+                 Key (*key)(const Item&)) {
+  for (Item& item : part) {
+    auto [it, fresh] = seen.emplace(key(item), whole.size());
+    if (fresh)
+      whole.push_back(std::move(item));
+    else if (item.place != RecordBefore::kNotRemoved)
+      whole[it->second].place = item.place;
+  }
+}
+
 // Steps made inside a group, oldest first, as one: taking it back takes
 // back all of them.  What a step made is simply taken away, so copies and
 // erasures of entities the group itself made are left out; of an entity
 // changed more than once the oldest copy counts.  Properties count only
 // when older than any copy of their entity (within a part they are), as
-// they are put back last.
+// they are put back last.  Tables and variables go as MergeBefore says.
 UndoStep Merge(std::string name, std::vector<UndoStep> parts) {
   UndoStep whole;
   whole.name = std::move(name);
+  std::map<std::pair<TableKind, Handle>, std::size_t> records;
+  std::map<std::string, std::size_t> variables;
+  for (UndoStep& part : parts) {
+    MergeBefore(
+        whole.records, part.records, records, +[](const RecordBefore& r) {
+          return std::pair{r.table, r.handle};
+        });
+    MergeBefore(
+        whole.variables, part.variables, variables, +[](const VariableBefore& v) { return v.name; });
+  }
   std::unordered_set<Handle, HandleHash> made, kept, keptProperties;
   for (UndoStep& part : parts)
     for (Handle h : part.added) {
@@ -85,6 +110,48 @@ std::unique_ptr<Entity> UndoCopy(const Entity& e) {
   return c;
 }
 
+bool UndoWatch::noting() const { return (doc_.commandDepth > 0 || doc_.undoGroupDepth > 0) && !doc_.undoing; }
+
+void UndoWatch::added(TableKind table, const TableRecord& rec) {
+  if (!noting() || !doc_.recordsNoted.emplace(table, rec.handle).second) return;
+  doc_.recordsBefore.push_back({table, rec.handle, nullptr});
+}
+
+void UndoWatch::changing(TableKind table, const TableRecord& rec) {
+  if (!noting() || !doc_.recordsNoted.emplace(table, rec.handle).second) return;
+  doc_.recordsBefore.push_back({table, rec.handle, doc_.db().table(table).copy(rec)});
+}
+
+void UndoWatch::removed(TableKind table, std::unique_ptr<TableRecord> rec, std::size_t place) {
+  if (!noting()) return;
+  if (doc_.recordsNoted.emplace(table, rec->handle).second) {
+    doc_.recordsBefore.push_back({table, rec->handle, std::move(rec), place});
+    return;
+  }
+  // Noted before in this step: made in it (it simply goes), or changed
+  // first (its copy goes back where it was removed from).
+  for (RecordBefore& r : doc_.recordsBefore)
+    if (r.table == table && r.handle == rec->handle && r.before) r.place = place;
+}
+
+void UndoWatch::changing(const std::string& name, const HeaderVars::Var* now, std::size_t place) {
+  if (!noting() || !doc_.variablesNoted.insert(name).second) return;
+  VariableBefore v{name, std::nullopt, place};
+  if (now) v.before = *now;
+  doc_.variablesBefore.push_back(std::move(v));
+}
+
+void WatchTables(DocState& doc) { doc.db().watch(&doc.undoWatch, &doc.undoWatch); }
+
+void TakeTableChanges(DocState& doc, UndoStep& step) {
+  for (RecordBefore& r : doc.recordsBefore) step.records.push_back(std::move(r));
+  for (VariableBefore& v : doc.variablesBefore) step.variables.push_back(std::move(v));
+  doc.recordsBefore.clear();
+  doc.recordsNoted.clear();
+  doc.variablesBefore.clear();
+  doc.variablesNoted.clear();
+}
+
 void KeepUndoStep(DocState& doc, UndoStep step) {
   if (step.empty()) return;
   doc.undoLog.push_back(std::move(step));
@@ -105,6 +172,7 @@ void NoteOutsideChanges(DocState& doc) {
   step.properties = std::move(doc.changedProperties);
   doc.changedProperties.clear();
   doc.propertiesHandles.clear();
+  TakeTableChanges(doc, step);
   if (doc.snapshotTaken) {
     // Entities never move and handles only grow: what was erased since is
     // the tail of the erase log, what was added since sits at the end of
@@ -195,6 +263,19 @@ std::optional<std::string> UndoLast(DocState& doc) {
   doc.undoLog.pop_back();
   doc.undoGroupStart = std::min(doc.undoGroupStart, doc.undoLog.size());
   Drawing& db = doc.db();
+  // What U itself changes is no change of a step.
+  struct Undoing {
+    bool& flag;
+    ~Undoing() { flag = false; }
+  } undoing{doc.undoing = true};
+  for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) {
+    if (it->before)
+      db.table(it->table).putBack(std::move(it->before), it->place);
+    else
+      db.table(it->table).takeAway(it->handle);
+  }
+  for (auto it = step.variables.rbegin(); it != step.variables.rend(); ++it)
+    db.header().putBack(it->name, it->before ? &*it->before : nullptr, it->place);
   for (auto it = step.added.rbegin(); it != step.added.rend(); ++it)
     if (Entity* e = db.entityByHandle(*it)) db.erase(*e);
   for (auto& b : step.before) db.restore(std::move(b));

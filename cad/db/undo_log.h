@@ -12,6 +12,15 @@
 // the whole command; a U sent inside the group still takes back the last
 // step alone (the wipeout's "undo 1 ", a write-block's "_U").
 //
+// Table records (layers made, switched off, locked, frozen, coloured, given
+// a linetype; text styles, linetypes, applications) and header variables
+// are kept in the same step as the entities: the drawing's tables and
+// header tell the log's watch (UndoWatch) before every change, while a
+// command of the command line runs or an undo group is open, and the watch
+// keeps each record and variable as it was before the step first changed
+// it.  A step that changed only tables is a step like any other, so U
+// takes back exactly the last command, whatever it changed.
+//
 // Costs follow what changed, never the size of the drawing: the snapshot is
 // the erase log's length and the next handle, and an entity is copied once
 // per step, when it is first changed (only its properties, when nothing
@@ -31,6 +40,14 @@ inline constexpr std::size_t kUndoSteps = 200;
 // A copy of an entity for the log: the entity itself as it is now, with its
 // handle and its attributes' and vertices' handles.
 std::unique_ptr<Entity> UndoCopy(const Entity& e);
+
+// The drawing of `doc` tells its UndoWatch of every change to its tables
+// and header from now on (the session does this as it opens a drawing).
+void WatchTables(DocState& doc);
+
+// The tables and header variables changed since the last step was cut go
+// into `step`.
+void TakeTableChanges(DocState& doc, UndoStep& step);
 
 // Keeps a step; an empty one is dropped.
 void KeepUndoStep(DocState& doc, UndoStep step);

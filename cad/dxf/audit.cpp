@@ -56,12 +56,12 @@ class Auditor {
   // A layer's colour is 1 to 255 (its sign, on reading, said whether the
   // layer is off); anything else would be written back as it was read.
   void layers() {
-    for (auto& l : d_.layers()) {
+    for (const Layer* l : d_.layers()) {
       if (l->color >= 1 && l->color <= 255) continue;
       (fix_ ? r_.fixed : r_.unfixed)
           .push_back({number(AuditCode::ColorOutOfRange),
                       "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
-      if (fix_) l->color = 7;
+      if (fix_) d_.layers().edit(*l).color = 7;
     }
   }
   static bool finite(Point3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -69,7 +69,7 @@ class Auditor {
   void entityRest(Entity& e) {
     if (!e.linetype.sameNoCase("ByLayer") && !e.linetype.sameNoCase("ByBlock") && !d_.linetypes().find(e.linetype)) {
       fixed(AuditCode::LinetypeMissing, e, "线型“" + e.linetype.str() + "”未定义，已创建");
-      if (fix_) d_.addLinetype(e.linetype).description = e.linetype.str();
+      if (fix_) d_.linetypes().edit(d_.addLinetype(e.linetype)).description = e.linetype.str();
     }
     if (e.color < 0 || e.color > 257) {
       fixed(AuditCode::ColorOutOfRange, e, "颜色 " + std::to_string(e.color) + " 超出范围，改为随层");

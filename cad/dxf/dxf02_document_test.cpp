@@ -54,7 +54,7 @@ TEST(Document, LoadAndSaveLoseNothingTheDatabaseDoesNotModel) {
         "XRECORD\n  5\n52\n", "remark\n 40\n2.5\n", "ACME_THING\n  5\n51\n330\nC\n100\nAcmeThing\n 90\n7\n",
         "THUMBNAILIMAGE\n 90\n4\n310\n01020304\n"})
     EXPECT_NE(once.find(kept), std::string::npos) << kept;
-  Layer* jmd = again->layers().find("jmd");
+  const Layer* jmd = again->layers().find("jmd");
   ASSERT_NE(jmd, nullptr);
   EXPECT_TRUE(jmd->off);
   EXPECT_TRUE(jmd->locked());

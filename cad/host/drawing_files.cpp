@@ -29,7 +29,7 @@ std::unique_ptr<Drawing> ExtractDrawing(const Drawing& src, const std::vector<Ha
 void MergeDefinitions(Drawing& dst, const Drawing& src) {
   for (const auto& l : src.layers())
     if (!dst.layers().find(l->name.str())) {
-      Layer& nl = dst.addLayer(l->name.str());
+      Layer& nl = dst.layers().edit(dst.addLayer(l->name.str()));
       nl.color = l->color;
       nl.off = l->off;
       nl.flags = l->flags;
@@ -38,7 +38,7 @@ void MergeDefinitions(Drawing& dst, const Drawing& src) {
     }
   for (const auto& lt : src.linetypes())
     if (!dst.linetypes().find(lt->name.str())) {
-      Linetype& n = dst.addLinetype(lt->name.str());
+      Linetype& n = dst.linetypes().edit(dst.addLinetype(lt->name.str()));
       n.description = lt->description;
       n.patternLength = lt->patternLength;
       n.dashes = lt->dashes;
@@ -46,7 +46,7 @@ void MergeDefinitions(Drawing& dst, const Drawing& src) {
     }
   for (const auto& st : src.textStyles())
     if (!dst.textStyles().find(st->name.str())) {
-      TextStyle& n = dst.addTextStyle(st->name.str());
+      TextStyle& n = dst.textStyles().edit(dst.addTextStyle(st->name.str()));
       n.font = st->font;
       n.bigFont = st->bigFont;
       n.fixedHeight = st->fixedHeight;

@@ -26,31 +26,31 @@ class LayerImpl : public host::Layer {
   LayerImpl(std::weak_ptr<DocState> s, std::string name) : s_(std::move(s)), name_(std::move(name)) {}
   std::string Name() const override { return rec().name.str(); }
   bool LayerOn() const override { return !rec().off; }
-  void SetLayerOn(bool on) override { rec().off = !on; }
+  void SetLayerOn(bool on) override { edit().off = !on; }
   bool Freeze() const override { return rec().frozen(); }
   void SetFreeze(bool f) override {
     auto s = dravik::cad::Lock(s_);
     if (f && s->db().header().getString("$CLAYER", "0") == rec().name.str())
       Raise(host::kInvalidInput, "不能冻结当前图层");
-    rec().setFrozen(f);
+    edit().setFrozen(f);
   }
   bool Lock() const override { return rec().locked(); }
-  void SetLock(bool l) override { rec().setLocked(l); }
+  void SetLock(bool l) override { edit().setLocked(l); }
   int Color() const override { return rec().color; }
   void SetColor(int c) override {
     if (c < 1 || c > 255) Raise(host::kInvalidArgument, "颜色号无效");
-    rec().color = static_cast<std::int16_t>(c);
+    edit().color = static_cast<std::int16_t>(c);
   }
   std::string Linetype() const override { return rec().linetype.str(); }
   void SetLinetype(const std::string& n) override {
     auto s = dravik::cad::Lock(s_);
     auto* lt = s->db().linetypes().find(n);
     if (!lt) Raise(host::kNotInDatabase, "线型不存在: " + n);
-    rec().linetype = lt->name;
+    edit().linetype = lt->name;
   }
   void Delete() override {
     auto s = dravik::cad::Lock(s_);
-    cad::Layer& r = rec();
+    const cad::Layer& r = rec();
     if (r.name.sameNoCase("0") || r.name.sameNoCase(s->db().header().getString("$CLAYER", "0")))
       Raise(host::kInvalidInput, "不能删除图层: " + r.name.str());
     for (const Entity& e : s->db().modelSpace())
@@ -59,12 +59,14 @@ class LayerImpl : public host::Layer {
   }
 
  private:
-  cad::Layer& rec() const {
+  const cad::Layer& rec() const {
     auto s = dravik::cad::Lock(s_);
-    cad::Layer* l = s->db().layers().find(name_);
+    const cad::Layer* l = s->db().layers().find(name_);
     if (!l) Raise(host::kObjectErased, "图层已删除: " + name_);
     return *l;
   }
+  // The layer to be changed: the undo log keeps it as it is.
+  cad::Layer& edit() const { return dravik::cad::Lock(s_)->db().layers().edit(rec()); }
   std::weak_ptr<DocState> s_;
   std::string name_;
 };
@@ -106,24 +108,26 @@ class TextStyleImpl : public host::TextStyle {
     s->db().textStyles().remove(name_);
   }
   std::string FontFile() const override { return rec().font; }
-  void SetFontFile(const std::string& f) override { rec().font = f; }
+  void SetFontFile(const std::string& f) override { edit().font = f; }
   std::string BigFontFile() const override { return rec().bigFont; }
-  void SetBigFontFile(const std::string& f) override { rec().bigFont = f; }
+  void SetBigFontFile(const std::string& f) override { edit().bigFont = f; }
   double Height() const override { return rec().fixedHeight; }
-  void SetHeight(double h) override { rec().fixedHeight = h; }
+  void SetHeight(double h) override { edit().fixedHeight = h; }
   double Width() const override { return rec().widthFactor; }
   void SetWidth(double w) override {
     if (!(w > 0)) Raise(host::kInvalidArgument, "宽度因子无效");
-    rec().widthFactor = w;
+    edit().widthFactor = w;
   }
 
  private:
-  cad::TextStyle& rec() const {
+  const cad::TextStyle& rec() const {
     auto s = Lock(s_);
     auto* r = s->db().textStyles().find(name_);
     if (!r) Raise(host::kObjectErased, "文字样式已删除: " + name_);
     return *r;
   }
+  // The style to be changed: the undo log keeps it as it is.
+  cad::TextStyle& edit() const { return Lock(s_)->db().textStyles().edit(rec()); }
   std::weak_ptr<DocState> s_;
   std::string name_;
 };

@@ -89,11 +89,11 @@ TEST_F(SelectionTest, WindowCrossingAllLastAndPrevious) {
 }
 
 TEST_F(SelectionTest, LayersOffOrFrozenHideEntitiesFromPicks) {
-  state->db().addLayer("off").off = true;
+  state->db().layers().edit(state->db().addLayer("off")).off = true;
   state->db().entityByHandle(a)->layer = "off";
-  state->db().addLayer("frozen").setFrozen(true);
+  state->db().layers().edit(state->db().addLayer("frozen")).setFrozen(true);
   state->db().entityByHandle(c)->layer = "frozen";
-  state->db().addLayer("locked").setLocked(true);
+  state->db().layers().edit(state->db().addLayer("locked")).setLocked(true);
   state->db().entityByHandle(d)->layer = "locked";  // locked is still seen
   auto set = doc->SelectionSets().Add("t");
   set->Select(host::SelectMode::All);

@@ -6,6 +6,7 @@
 
 #include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
+#include "cad/db/undo_log.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/host/host_internal.h"
 
@@ -213,6 +214,7 @@ host::DocumentPtr CadSession::OpenDrawing(std::unique_ptr<Drawing> drawing, cons
   CheckAlive();
   auto s = std::make_shared<DocState>();
   s->drawing = std::move(drawing);
+  WatchTables(*s);
   s->session = weak_from_this();
   s->sessionObject = this;
   s->fullName = path;

@@ -36,7 +36,7 @@ class SnapFixture : public ::testing::Test {
     d.add(std::make_unique<Line>(Point3{580, 0, 0}, Point3{620, 0, 0}));
     auto hidden = std::make_unique<Line>(Point3{0, 300, 0}, Point3{100, 300, 0});
     hidden->layer = "off";
-    d.addLayer("off").off = true;
+    d.layers().edit(d.addLayer("off")).off = true;
     d.add(std::move(hidden));
     BlockDef& b = d.addBlock("tree", {0, 0, 0});
     d.addToBlock(b, std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 0, 0}));

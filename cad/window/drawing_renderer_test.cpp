@@ -41,9 +41,9 @@ class RenderFixture : public ::testing::Test {
 };
 
 TEST_F(RenderFixture, ColoursFollowLayerBlockAndTrueColour) {
-  d.addLayer("L1").color = 1;
-  d.addLayer("L2").color = 2;
-  d.addLayer("L3").color = 3;
+  d.layers().edit(d.addLayer("L1")).color = 1;
+  d.layers().edit(d.addLayer("L2")).color = 2;
+  d.layers().edit(d.addLayer("L3")).color = 3;
   AddLine({5, 10, 0}, {95, 10, 0}, "L1");
   AddLine({5, 20, 0}, {95, 20, 0}, "L1").color = 5;
   Line& orange = AddLine({5, 30, 0}, {95, 30, 0}, "L1");
@@ -116,9 +116,9 @@ TEST_F(RenderFixture, BlocksThatInsertThemselvesDrawNothing) {
 }
 
 TEST_F(RenderFixture, LayersOffOrFrozenHideTheirEntities) {
-  d.addLayer("Off").off = true;
-  d.addLayer("Frozen").setFrozen(true);
-  d.addLayer("L3").color = 3;
+  d.layers().edit(d.addLayer("Off")).off = true;
+  d.layers().edit(d.addLayer("Frozen")).setFrozen(true);
+  d.layers().edit(d.addLayer("L3")).color = 3;
   AddLine({5, 10, 0}, {95, 10, 0}, "Off");
   AddLine({5, 20, 0}, {95, 20, 0}, "Frozen");
   BlockDef& b = d.addBlock("B", {0, 0, 0});
@@ -144,7 +144,7 @@ TEST_F(RenderFixture, LayersOffOrFrozenHideTheirEntities) {
 }
 
 TEST_F(RenderFixture, LinetypeDashesScaleWithLtscale) {
-  Linetype& dashed = d.addLinetype("DASHED");
+  Linetype& dashed = d.linetypes().edit(d.addLinetype("DASHED"));
   dashed.dashes = {5, -5};
   dashed.patternLength = 10;
   AddLine({0, 50, 0}, {100, 50, 0}).linetype = "DASHED";

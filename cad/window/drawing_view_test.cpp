@@ -31,8 +31,8 @@ DocStatePtr Sheet() {
   doc->drawing = std::make_unique<Drawing>();
   Drawing& d = *doc->drawing;
   for (const char* l : {"JMD", "GCD", "DGX", "ZJ"}) d.addLayer(l);
-  d.layers().find("DGX")->color = 3;
-  d.layers().find("JMD")->color = 1;
+  d.layers().edit("DGX")->color = 3;
+  d.layers().edit("JMD")->color = 1;
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0, 1000);
   for (int i = 0; i < 6000; ++i) {
@@ -171,7 +171,7 @@ TEST_F(DrawingViewPaint, AChangeOfTheDrawingIsShownOnceWhole) {
   view->Refresh();
   ASSERT_TRUE(RunUntil([&] { return true; }));
   PauseDrawingReaders();
-  doc->db().layers().find("DGX")->off = true;
+  doc->db().layers().edit("DGX")->off = true;
   view->Refresh();
   ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
   const QImage after = Shown();

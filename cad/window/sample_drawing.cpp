@@ -20,17 +20,18 @@ class SheetBuilder {
   SheetBuilder() : d_(std::make_unique<Drawing>()) {
     d_->setVariable("USERR1", VarValue(500.0));
     d_->setVariable("LTSCALE", VarValue(1.0));
-    TextStyle& hz = d_->addTextStyle("HZ");
+    TextStyle& hz = d_->textStyles().edit(d_->addTextStyle("HZ"));
     hz.font = "tssdeng.shx";
     hz.bigFont = "hztxt.shx";
     hz.widthFactor = 0.8;
-    Linetype& dashed = d_->addLinetype("DASHED");
+    Linetype& dashed = d_->linetypes().edit(d_->addLinetype("DASHED"));
     dashed.description = "__ __ __ __";
     dashed.dashes = {4, -2};
     dashed.patternLength = 6;
     const std::pair<const char*, int> layers[] = {{"TK", 7},  {"JMD", 4},  {"DLSS", 2}, {"DGX", 34},
                                                   {"GCD", 1}, {"SXSS", 5}, {"ZJ", 7}};
-    for (const auto& [name, color] : layers) d_->addLayer(name).color = static_cast<std::int16_t>(color);
+    for (const auto& [name, color] : layers)
+      d_->layers().edit(d_->addLayer(name)).color = static_cast<std::int16_t>(color);
   }
 
   std::unique_ptr<Drawing> Take() { return std::move(d_); }
