@@ -60,6 +60,11 @@ Drawing::Drawing(Bare) {
   model_.graveyard_ = &graveyard_;
   paper_.graveyard_ = &graveyard_;
   model_.owner_ = paper_.owner_ = this;
+  layers_.setOwner(this);
+  linetypes_.setOwner(this);
+  styles_.setOwner(this);
+  appIds_.setOwner(this);
+  for (SymbolTable<TableRecord>* t : {&vports_, &views_, &ucss_, &dimStyles_}) t->setOwner(this);
 }
 
 Drawing::Drawing() : Drawing(Bare{}) {

@@ -40,6 +40,10 @@ void ChangedUnderReaders(const char* what, int readers) {
   std::abort();  // a handler that returned
 }
 
+void ExpectNoReadersOf(const Drawing* d, const char* what) {
+  if (d) d->expectNoReaders(what);
+}
+
 ChangedUnderReadersHandler SetChangedUnderReadersHandler(ChangedUnderReadersHandler h) {
   return handler.exchange(h ? h : &AbortChangedUnderReaders);
 }

@@ -75,6 +75,8 @@ TEST_F(ReaderCheck, EveryChangeWhileAReaderIsRegisteredStops) {
          d.setXData(line, {XItem(1001, "SOUTH"), XItem(1000, "141101")});
        }},
       {"Drawing::newHandle", [&] { d.addLayer("新图层"); }},
+      {"SymbolTable::edit", [&] { d.layers().edit(*d.layers().find("0")).off = true; }},
+      {"SymbolTable::remove", [&] { d.textStyles().remove("Standard"); }},
       {"Drawing::setVariable", [&] { d.setVariable("USERR1", VarValue(500.0)); }},
       {"Drawing::setView",
        [&] {

@@ -88,6 +88,11 @@ class TableWatch {
   virtual void removed(TableKind table, std::unique_ptr<TableRecord> rec, std::size_t place) = 0;
 };
 
+class Drawing;
+/// The check of the drawing that holds a table: no reader of the drawing
+/// runs while the table changes (Drawing::expectNoReaders).
+void ExpectNoReadersOf(const Drawing* d, const char* what);
+
 /// What the undo log asks of a table, whatever its record type.
 class UndoableTable {
  public:
@@ -129,6 +134,7 @@ class SymbolTable : public UndoableTable {
   bool contains(std::string_view name) const { return find(name) != nullptr; }
   /// A record of this table, to be changed: the watch is told first.
   T& edit(const T& rec) {
+    ExpectNoReadersOf(owner_, "SymbolTable::edit");
     if (watch_) watch_->changing(kind_, rec);
     return const_cast<T&>(rec);
   }
@@ -141,6 +147,7 @@ class SymbolTable : public UndoableTable {
   /// taken.  The drawing gives records without a handle their own.
   const T& add(std::unique_ptr<T> rec) {
     if (const T* old = find(rec->name)) return *old;
+    ExpectNoReadersOf(owner_, "SymbolTable::add");
     T* p = rec.get();
     index_.emplace(upperAscii(rec->name), p);
     byName_.clear();
@@ -151,6 +158,7 @@ class SymbolTable : public UndoableTable {
   bool remove(std::string_view name) {
     auto it = index_.find(upperAscii(name));
     if (it == index_.end()) return false;
+    ExpectNoReadersOf(owner_, "SymbolTable::remove");
     T* p = it->second;
     index_.erase(it);
     byName_.clear();
@@ -215,6 +223,8 @@ class SymbolTable : public UndoableTable {
   auto end() const { return records().end(); }
 
   /// Tells `watch` of every change from now on (nullptr: nobody).
+  /// The drawing that holds the table, whose readers its changes check.
+  void setOwner(const Drawing* d) { owner_ = d; }
   void setWatch(TableWatch* watch, TableKind kind) {
     watch_ = watch;
     kind_ = kind;
@@ -275,6 +285,7 @@ class SymbolTable : public UndoableTable {
   std::unordered_map<std::string, T*> index_;
   mutable std::unordered_map<const std::string*, T*> byName_;  // interned name -> record
   TableWatch* watch_ = nullptr;
+  const Drawing* owner_ = nullptr;
   TableKind kind_ = TableKind::Layer;
 };
 

@@ -378,7 +378,7 @@ TEST_F(CadWindow, KeysTypedInAnotherWindowStayThere) {
 // Delete erases the grips but those on a locked layer, which it counts.
 TEST_F(CadWindow, DeleteLeavesTheGripsOnALockedLayer) {
   PauseDrawingReaders();
-  doc()->db().addLayer("锁定").flags |= 4;
+  doc()->db().layers().edit(doc()->db().addLayer("锁定")).flags |= 4;
   const Handle locked = AddLine({20, 60, 0}, {80, 60, 0});
   doc()->db().entityByHandle(locked)->layer = "锁定";
   const Handle free = AddLine({20, 30, 0}, {80, 30, 0});
