@@ -185,26 +185,34 @@ bool OpenDrawing(cad::CadSession& session, const RunOptions& options, Output& ou
 }
 
 // The active drawing to --save, every open one to --save-all; a save that
-// fails does not keep the others from being saved.  False when one failed.
+// fails does not keep the others from being saved.  The failures are told
+// after every save, on standard error and as the transcript's last lines,
+// so that a script reading either finds why the run failed.  False when one
+// failed.
 bool SaveDrawings(cad::CadSession& session, const RunOptions& options, Output& out) {
-  bool ok = true;
+  std::vector<std::string> failures;
   if (!options.save.empty()) {
     platform::SetStopPlace("保存 " + options.save);
     if (auto doc = session.ActiveState(); !doc) {
-      out.Error("没有可保存的图形");
-      ok = false;
+      failures.push_back("没有可保存的图形");
     } else {
       try {
         doc->db().setView(doc->viewCenter, doc->viewHeight);  // reopens where the session left it
         cad::writeDxfFile(doc->db(), options.save);
       } catch (const std::exception& e) {
-        out.Error("保存失败 " + options.save + ": " + e.what());
-        ok = false;
+        failures.push_back("保存失败 " + options.save + ": " + e.what());
       }
     }
   }
-  if (!options.saveAll.empty()) ok = SaveAllDrawings(session, options.saveAll, out) && ok;
-  return ok;
+  if (!options.saveAll.empty()) {
+    auto more = SaveAllDrawings(session, options.saveAll, out);
+    failures.insert(failures.end(), more.begin(), more.end());
+  }
+  for (const auto& failure : failures) {
+    out.Line(failure);
+    out.Error(failure);
+  }
+  return failures.empty();
 }
 
 int Run(const RunOptions& options, Output& out) {

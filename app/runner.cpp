@@ -598,11 +598,11 @@ bool RunSteps(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, Se
   return ok;
 }
 
-bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, Output& out) {
+std::vector<std::string> SaveAllDrawings(cad::CadSession& session, const fs::path& dir, Output& out) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   std::set<std::string> used;
-  bool ok = true;
+  std::vector<std::string> failures;
   for (const auto& doc : session.States()) {
     if (!doc || doc->closed) continue;
     const fs::path name = fs::path(doc->name).filename();
@@ -616,11 +616,10 @@ bool SaveAllDrawings(cad::CadSession& session, const fs::path& dir, Output& out)
       cad::writeDxfFile(doc->db(), (dir / file).string());
       out.Line("(图形 " + doc->name + " 已保存: " + (dir / file).string() + ")");
     } catch (const std::exception& e) {
-      out.Error("保存失败 " + (dir / file).string() + ": " + e.what());
-      ok = false;
+      failures.push_back("保存失败 " + (dir / file).string() + ": " + e.what());
     }
   }
-  return ok;
+  return failures;
 }
 
 cad::Answer SessionUser::Ask(cad::PromptKind kind, const std::string& prompt) {

@@ -61,7 +61,8 @@ bool RunSteps(std::vector<cad::SessionStep> steps, platform::ScriptedPlatform& u
               Output& out, bool* unanswered);
 
 // Every open drawing into dir, each under its own name as DXF
-// ("Drawing2.dwg" becomes "Drawing2.dxf"); false after reporting a failure.
-bool SaveAllDrawings(cad::CadSession& session, const std::filesystem::path& dir, Output& out);
+// ("Drawing2.dwg" becomes "Drawing2.dxf"); the saves that failed, each
+// "保存失败 FILE: WHY", for the caller to tell last.
+std::vector<std::string> SaveAllDrawings(cad::CadSession& session, const std::filesystem::path& dir, Output& out);
 
 }  // namespace dravik::app

@@ -168,6 +168,31 @@ TEST_F(RunnerCommandsTest, AFailedSaveStillSavesEveryOpenDrawingAndFailsTheRun) 
   EXPECT_EQ(d->modelSpace().size(), 1u);
 }
 
+// A save that failed is the transcript's last line as well as a message on
+// standard error, the same text, after every other drawing was saved: a
+// script that reads only transcripts finds why the run failed.
+TEST_F(RunnerCommandsTest, AFailedSaveIsTheTranscriptsLastLine) {
+  const std::string drawing = Write("图.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+  fs::create_directories(dir / "taken.dxf");
+  fs::create_directories(dir / "occupied" / "图.dxf");
+  const struct {
+    RunOptions options;
+    fs::path failed;
+  } cases[] = {
+      {{.save = (dir / "missing" / "out.dxf").string(), .saveAll = (dir / "all").string()},
+       dir / "missing" / "out.dxf"},
+      {{.save = (dir / "taken.dxf").string()}, dir / "taken.dxf"},
+      {{.saveAll = (dir / "occupied").string()}, dir / "occupied" / "图.dxf"},
+  };
+  for (auto c : cases) {
+    c.options.drawing = drawing;
+    EXPECT_EQ(Run("command test_put_text\npoint 1 2\ntext 留下\n", c.options), kRunFailed) << Out();
+    const std::string last = LastLine();
+    EXPECT_EQ(last.rfind("保存失败 " + c.failed.string() + ": ", 0), 0u) << Out();
+    EXPECT_NE(Err().find(last + "\n"), std::string::npos) << Err();
+  }
+}
+
 TEST_F(RunnerCommandsTest, ABoxAnswerTheBoxDoesNotOfferFailsTheStepOnly) {
   EXPECT_EQ(Run("command test_ask\nbox ok\ncommand test_ask\nbox yes\nbox no\ninput 1000\n"), 1);
   EXPECT_NE(Err().find("第 1 行: 命令 test_ask 异常结束"), std::string::npos) << Err();

@@ -55,6 +55,13 @@ bool RunnerTest::Said(const std::string& line) const {
   return false;
 }
 
+std::string RunnerTest::LastLine() const {
+  std::istringstream in(out.str());
+  std::string last;
+  for (std::string l; std::getline(in, l);) last = l;
+  return last;
+}
+
 std::vector<std::string> RegisteredCommandLines() {
   RegisterAllCommands();
   std::vector<std::string> lines;

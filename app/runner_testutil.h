@@ -30,6 +30,8 @@ class RunnerTest : public ::testing::Test {
   std::string Err() const { return err.str(); }
   // Whether the transcript holds the line.
   bool Said(const std::string& line) const;
+  // The transcript's last line, where a script looks for why a run ended.
+  std::string LastLine() const;
 
   std::filesystem::path dir;  // the test's own folder, removed at its end
   std::ostringstream out, err;
