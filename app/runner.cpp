@@ -35,6 +35,7 @@
 #include "cad/host/scripted_session.h"
 #include "platform/basic_text.h"
 #include "platform/clock.h"
+#include "platform/missing_input.h"
 #include "platform/paths.h"
 #include "platform/run_stop.h"
 #include "platform/scripted.h"
@@ -174,11 +175,16 @@ class Runner {
     previousListener_ = platform::ListenForWriteFailures([this](const fs::path& file, const std::string& why) {
       if (file != ui_.spreadsheet.workbookFile) unwritten_.push_back(why);
     });
+    // A command that stopped for want of an input (CASS's work.def) did not
+    // run, whatever its box made of it: the step fails.
+    previousMissingListener_ =
+        platform::ListenForMissingInputs([this](const std::string& what) { missing_.push_back(what); });
   }
   ~Runner() {
     user_.onUnanswered = nullptr;
     ui_.transcript.onUnanswered = nullptr;
     platform::ListenForWriteFailures(std::move(previousListener_));
+    platform::ListenForMissingInputs(std::move(previousMissingListener_));
   }
 
   // Whether a question found no answer left while the steps ran.
@@ -252,6 +258,7 @@ class Runner {
       Fail(s, what + " 表格未写入: " + failures[sheetFailuresSeen_]);
     for (; unwrittenSeen_ < unwritten_.size(); ++unwrittenSeen_)
       Fail(s, what + " 文件未写入: " + unwritten_[unwrittenSeen_]);
+    for (; missingSeen_ < missing_.size(); ++missingSeen_) Fail(s, what + " 无法运行，缺少" + missing_[missingSeen_]);
     // Closed dialogs go now, so that the next step loads them afresh.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NoteReports();
@@ -579,6 +586,9 @@ class Runner {
   platform::WriteFailureListener previousListener_;
   std::vector<std::string> unwritten_;  // why each file a step wrote was not written
   std::size_t unwrittenSeen_ = 0;
+  platform::MissingInputListener previousMissingListener_;
+  std::vector<std::string> missing_;  // what each command that stopped for it was missing
+  std::size_t missingSeen_ = 0;
   const SessionStep* current_ = nullptr;
   std::vector<std::string> unanswered_;  // "第 N 行 STEP: WHAT"
   std::size_t next_ = 0;

@@ -105,9 +105,79 @@ TEST_F(RunnerFilesTest, AttributeCheckReadsASuppliedWorkDef) {
       {result.string()}, &status);
   ASSERT_EQ(status, 0) << layers;
   EXPECT_NE(layers.find("['DLSS', 'DLSS_1', 'DLSS_1', 'JMD'"), std::string::npos) << layers;
-  // Without the table the check says where it looked.
-  ASSERT_EQ(Run("command MAPcheck_Command1\n", {.drawing = sample}), 0) << Err();
+  // Without the table the check says where it looked, and could not run.
+  ASSERT_EQ(Run("command MAPcheck_Command1\n", {.drawing = sample}), kRunFailed) << Err();
   EXPECT_NE(Out().find("无法找到:Work.def文件"), std::string::npos) << Out();
+}
+
+// A command that stops before its work because a file it needs is missing
+// (CASS's tables, a code list, a drawing of the working folder) keeps its
+// box, and fails the run: the transcript and standard error name the file
+// it was missing.  The same commands with their files supplied run on.
+TEST_F(RunnerFilesTest, ACommandMissingItsInputFailsTheRunNamingTheFile) {
+  const std::string sample = testing::WriteSample(dir);
+  const fs::path drives = dir / "drives";
+  const std::string cass = "setting casspath= D:\\CASS70\n";
+  const std::string workDef = "drives/D/CASS70/system/work.def";
+  const std::string program = "setting ProgramSeting D:\\数据\n";
+  const struct {
+    std::string session;
+    std::vector<std::pair<std::string, std::string>> files;  // supplied below the test's folder
+    std::string step;                                        // the failing step as the messages name it
+    std::string missing;                                     // what they say was missing
+    std::string box;                                         // the command's own box, kept
+  } cases[] = {
+      {"command MAPcheck_Command1\n",
+       {},
+       "第 1 行: 命令 MAPcheck_Command1",
+       "文件 \\system\\work.def（本机路径：",
+       "无法找到:Work.def文件"},
+      {cass + "command MAPcheck_Command1\n",
+       {{workDef, "只有说明，没有代码\r\n"}},
+       "第 2 行: 命令 MAPcheck_Command1",
+       "文件 D:\\CASS70\\system\\work.def 中可用的代码",
+       "Work.def文件中没有可用的代码"},
+      {cass + "command MAPcheck_Command7\n",
+       {},
+       "第 2 行: 命令 MAPcheck_Command7",
+       "文件 D:\\CASS70\\system\\work.def（本机路径：" + (drives / "D" / "CASS70" / "system" / "work.def").string() +
+           "）",
+       "无法找到:Work.def文件"},
+      {cass + "command MAPcheck_Command7\n",
+       {{workDef, "141101,JMD,一般房屋\r\n"}},
+       "第 2 行: 命令 MAPcheck_Command7",
+       "文件 D:\\CASS70\\system\\index.ini（本机路径：" + (drives / "D" / "CASS70" / "system" / "index.ini").string() +
+           "）",
+       "无法找到:Index.ini"},
+      {"command MAPcheck_autocad_stzh_pisxztc\n",
+       {},
+       "第 1 行: 命令 MAPcheck_autocad_stzh_pisxztc",
+       "文件 C:\\Documents and Settings\\Administrator\\桌面\\CASS代码.txt（",
+       "无法读取文件:"},
+      {program + "command MaiFrm_Label15\n", {}, "第 2 行: 命令 MaiFrm_Label15", "文件 D:\\数据\\", "无法找到“"},
+      {program + "command MaiFrm_Label16\n", {}, "第 2 行: 命令 MaiFrm_Label16", "文件 D:\\数据\\", "无法找到“"},
+      {program + "command MaiFrm_Label17_MouseDown 1\n",
+       {},
+       "第 2 行: 命令 MaiFrm_Label17_MouseDown 1",
+       "文件 D:\\数据\\",
+       "无法找到“"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(drives);
+    for (const auto& [file, text] : c.files) Write(file, text);
+    EXPECT_EQ(Run(c.session, {.drawing = sample, .drives = drives.string()}), kRunFailed) << c.session << Out();
+    EXPECT_NE(Out().find(c.box), std::string::npos) << Out();
+    const std::string said = c.step + " 无法运行，缺少" + c.missing;
+    EXPECT_NE(Err().find(said), std::string::npos) << said << "\n" << Err();
+    EXPECT_NE(Out().find("(" + said.substr(said.find("命令 "))), std::string::npos) << Out();
+  }
+  // With its files a command is not held to have missed them.
+  fs::remove_all(drives);
+  Write(workDef, "141101,JMD,一般房屋\r\n");
+  Write("drives/D/CASS70/system/index.ini", "141101,JMD,一般房屋,房屋\r\n");
+  EXPECT_EQ(Run(cass + "command MAPcheck_Command7\nwindow 0 0 1 1\n", {.drawing = sample, .drives = drives.string()}),
+            kRunDone)
+      << Err() << Out();
 }
 
 // A sound drawing whose audit repaired something says so in the transcript

@@ -1,6 +1,7 @@
 #include "drawing_tools/overlay_drawings.h"
 
 #include "drawing_tools/tool_steps.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "shell/command_text.h"
 #include "shell/host/error.h"
@@ -36,6 +37,7 @@ void InsertOverlay(const host::DocumentPtr& doc, const char* fileName, bool shee
   if (!PathExists(path) || !command) {
     platform::MsgBox(std::string("无法找到“") + fileName + "”，请确认目录是否正确。\r文件应该存放在工作目录下。",
                      platform::Icon::Critical, platform::Buttons::Ok, "错误");
+    platform::NoteMissingInput("文件 " + path + "（本机路径：" + platform::NativePath(path).string() + "）");
     return;
   }
   Send(doc, *command);

@@ -4,6 +4,7 @@
 #include "mapcheck/mapcheck_steps.h"
 #include "mapcheck/window_link.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
@@ -21,11 +22,13 @@ constexpr const char* kAssistLayer = "ASSIST";
 void PathBox(const char* text) { platform::MsgBox(text, platform::Icon::Critical, platform::Buttons::Ok, "设定路径"); }
 
 // A CASS file that is not there: the box, then where it was looked for, so
-// the user can see which folder the setting "casspath=" names.
+// the user can see which folder the setting "casspath=" names.  The check
+// stops here without its work, and says so to whoever runs it.
 void MissingFileBox(const char* text, const std::string& windowsPath) {
-  platform::MsgBox(std::string(text) + "\r\n查找的文件：" + windowsPath + "\r\n（本机路径：" +
-                       platform::NativePath(windowsPath).string() + "）",
-                   platform::Icon::Critical, platform::Buttons::Ok, "设定路径");
+  const std::string native = "（本机路径：" + platform::NativePath(windowsPath).string() + "）";
+  platform::MsgBox(std::string(text) + "\r\n查找的文件：" + windowsPath + "\r\n" + native, platform::Icon::Critical,
+                   platform::Buttons::Ok, "设定路径");
+  platform::NoteMissingInput("文件 " + windowsPath + native);
 }
 
 constexpr const char* kWorkDefMissing = "无法找到:Work.def文件，请检查文件是否设定CASS安装目录！";
@@ -60,6 +63,7 @@ void AttributeDataCheck() {
   const CodeLayerTable table = CodeLayerTable::FromLines(*lines);
   if (table.empty()) {
     PathBox("Work.def文件中没有可用的代码，请检查文件是否设定CASS安装目录！");
+    platform::NoteMissingInput("文件 " + workDefPath + " 中可用的代码");
     return;
   }
 

@@ -10,6 +10,7 @@
 #include "mapcheck/mapcheck_steps.h"
 #include "mapcheck/window_link.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/command_text.h"
@@ -240,13 +241,15 @@ void CodeFileToLayers() {
   if (!doc) return;
   const std::string start = TimeOfDay();
   // Without the list nothing changes, and the run ends as every run does,
-  // with its times.  The box names the file as the command knows it and
-  // where it lies on this machine.
+  // with its times, though it did none of its work: it says so to whoever
+  // runs it.  The box names the file as the command knows it and where it
+  // lies on this machine.
   std::string why;
   std::optional<std::vector<std::string>> lines = platform::ReadTextLines(platform::NativePath(kCodeListFile), &why);
   if (!lines) {
     platform::MsgBox(std::string("无法读取文件:") + kCodeListFile + "\n" + why, platform::Icon::Critical,
                      platform::Buttons::Ok, "提示");
+    platform::NoteMissingInput(std::string("文件 ") + kCodeListFile + "（" + why + "）");
     lines.emplace();
   }
   LoopProgress progress(static_cast<int>(lines->size()));
