@@ -460,9 +460,13 @@ TEST_F(NoCadTest, EveryCommandEndsAtTheBoxOrSilentlyOrAsItsTableSaysAndChangesNo
       shown = {box};
     }
     const std::string command = kItem.count(line) ? line + " " + std::to_string(kItem.at(line)) : line;
-    // Ending at a question left unanswered is the run's to report, not a failure.
+    // Ending at a question left unanswered is the run's to report, not a
+    // failure; stopping for a file the run did not supply fails it by design.
     const int status = Run("command test_close_cad\ncommand " + command + "\n" + answers, {.drives = drives.string()});
-    ASSERT_TRUE(status == kRunDone || status == kRunUnanswered) << status << " " << command << "\n" << Err();
+    ASSERT_TRUE(status == kRunDone || status == kRunUnanswered ||
+                (status == kRunFailed && testing::OnlyMissingInputsFailed(Err())))
+        << status << " " << command << "\n"
+        << Err();
     const std::vector<std::string> step = StepLines(command, drives);
     if (own || atTheBox.count(line) || silent.count(line))
       EXPECT_EQ(step, shown) << line;

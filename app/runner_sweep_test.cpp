@@ -126,9 +126,10 @@ TEST_F(RunnerSweepTest, NoRegisteredCommandAbortsHangsOrThrowsOnTheSampleSheet) 
         if (WIFSIGNALED(status))
           failures.push_back(c.what + ": ended by signal " + std::to_string(WTERMSIG(status)) + "\n" +
                              testsupport::ReadBytes(c.output));
-        else if (WEXITSTATUS(status) != kRunDone && WEXITSTATUS(status) != kRunUnanswered)  // an empty session
-          failures.push_back(c.what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" +
-                             testsupport::ReadBytes(c.output));
+        else if (const std::string said = testsupport::ReadBytes(c.output);
+                 WEXITSTATUS(status) != kRunDone && WEXITSTATUS(status) != kRunUnanswered &&  // an empty session
+                 !(WEXITSTATUS(status) == kRunFailed && testing::OnlyMissingInputsFailed(said)))
+          failures.push_back(c.what + ": exit status " + std::to_string(WEXITSTATUS(status)) + "\n" + said);
       }
       close(c.pidfd);
     }

@@ -62,6 +62,17 @@ std::string RunnerTest::LastLine() const {
   return last;
 }
 
+bool OnlyMissingInputsFailed(const std::string& messages) {
+  std::istringstream in(messages);
+  bool missing = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("第 ", 0) != 0 || l.find(" 行: ") == std::string::npos) continue;
+    if (l.find(" 无法运行，缺少文件 ") == std::string::npos) return false;
+    missing = true;
+  }
+  return missing;
+}
+
 std::vector<std::string> RegisteredCommandLines() {
   RegisterAllCommands();
   std::vector<std::string> lines;
