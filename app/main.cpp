@@ -28,7 +28,7 @@ constexpr const char* kUsage =
     "      dravik --sample 样例.dxf\n"
     "      dravik --help\n"
     "会话文件的写法见 docs/headless-runner.md，命令一览见 docs/commands.md。\n"
-    "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消。\n";
+    "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消; 4 图形已损坏，经修复打开。\n";
 
 // Wrong arguments: what is wrong, then the usage, on standard error.
 int Usage(const std::string& why = {}) {

@@ -158,8 +158,10 @@ bool StartPlatform(const RunOptions& options, platform::MemorySettingsStore sett
 
 // The drawing of the run, or a new one.  A damaged drawing opens as
 // Documents.Open opens it, the repairs told in the transcript and on
-// standard error, where a batch's log shows them.
-bool OpenDrawing(cad::CadSession& session, const RunOptions& options, Output& out) {
+// standard error, where a batch's log shows them.  *recovered tells whether
+// the file was damaged and read by repair (an audit's repairs of a sound
+// file are not that).
+bool OpenDrawing(cad::CadSession& session, const RunOptions& options, Output& out, bool* recovered) {
   platform::SetStopPlace(options.drawing.empty() ? std::string("新建图形") : "打开图形 " + options.drawing);
   try {
     if (options.drawing.empty()) {
@@ -174,6 +176,7 @@ bool OpenDrawing(cad::CadSession& session, const RunOptions& options, Output& ou
       session.Input().Print(message);
       out.Error(message);
     }
+    *recovered = report.recovered;
     session.OpenDrawing(std::move(drawing), options.drawing);
     return true;
   } catch (const std::bad_alloc&) {
@@ -185,11 +188,9 @@ bool OpenDrawing(cad::CadSession& session, const RunOptions& options, Output& ou
 }
 
 // The active drawing to --save, every open one to --save-all; a save that
-// fails does not keep the others from being saved.  The failures are told
-// after every save, on standard error and as the transcript's last lines,
-// so that a script reading either finds why the run failed.  False when one
-// failed.
-bool SaveDrawings(cad::CadSession& session, const RunOptions& options, Output& out) {
+// fails does not keep the others from being saved.  Returns the failures,
+// for the run to tell after every save.
+std::vector<std::string> SaveDrawings(cad::CadSession& session, const RunOptions& options, Output& out) {
   std::vector<std::string> failures;
   if (!options.save.empty()) {
     platform::SetStopPlace("保存 " + options.save);
@@ -208,11 +209,22 @@ bool SaveDrawings(cad::CadSession& session, const RunOptions& options, Output& o
     auto more = SaveAllDrawings(session, options.saveAll, out);
     failures.insert(failures.end(), more.begin(), more.end());
   }
-  for (const auto& failure : failures) {
-    out.Line(failure);
-    out.Error(failure);
+  return failures;
+}
+
+// The last lines of a run say why its status is not 0, on standard error
+// too, the weightiest last: a drawing opened by repair (status 4), then each
+// save that failed (status 1), so that a script reading only the transcript
+// finds the cause where it looks.
+void TellEnd(const RunOptions& options, bool recovered, const std::vector<std::string>& saveFailures, Output& out) {
+  std::vector<std::string> lines;
+  if (recovered)
+    lines.push_back("图形 " + options.drawing + " 已损坏，经修复打开：检查和保存的是修复后的图形，不是原样的图形");
+  lines.insert(lines.end(), saveFailures.begin(), saveFailures.end());
+  for (const auto& line : lines) {
+    out.Line(line);
+    out.Error(line);
   }
-  return failures.empty();
 }
 
 int Run(const RunOptions& options, Output& out) {
@@ -258,13 +270,17 @@ int Run(const RunOptions& options, Output& out) {
     }
   } restore;
 
-  if (!OpenDrawing(*session, options, out)) return kRunFailed;
+  bool recovered = false;
+  if (!OpenDrawing(*session, options, out, &recovered)) return kRunFailed;
   bool unanswered = false;
   bool ok = RunSteps(std::move(*steps), ui, user, !options.drives.empty(), out, &unanswered);
-  ok = SaveDrawings(*session, options, out) && ok;
+  const auto saveFailures = SaveDrawings(*session, options, out);
+  TellEnd(options, recovered, saveFailures, out);
+  ok = saveFailures.empty() && ok;
   if (options.processEndsAfter) new std::vector<cad::DocStatePtr>(session->States());  // kept to the end
-  // A failure outweighs a question left unanswered (docs/headless-runner.md).
-  return !ok ? kRunFailed : unanswered ? kRunUnanswered : kRunDone;
+  // A failure outweighs a drawing opened by repair, which outweighs a
+  // question left unanswered (docs/headless-runner.md).
+  return !ok ? kRunFailed : recovered ? kRunRepaired : unanswered ? kRunUnanswered : kRunDone;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ inline constexpr int kRunDone = 0;        // every step ran, every question had 
 inline constexpr int kRunFailed = 1;      // input unreadable, a name unknown, a step or a save failed
 inline constexpr int kRunUsage = 2;       // wrong arguments
 inline constexpr int kRunUnanswered = 3;  // ran, but a question found no answer left and was cancelled
+inline constexpr int kRunRepaired = 4;    // ran on a damaged drawing as its repair opened it, not as it was sent
 
 // A session file larger than this is refused by its size: no session a
 // person writes comes near it.

@@ -160,7 +160,7 @@ TEST_F(RunnerBatchTest, ControlCharactersOfAFileAreShownEscaped) {
   EXPECT_NE(refused.find("\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << refused;
   const std::string damaged = Write("damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n256" + escape +
                                                        "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n");
-  EXPECT_EQ(Run("", {.drawing = damaged}), kRunDone) << Err();
+  EXPECT_EQ(Run("", {.drawing = damaged}), kRunRepaired) << Err();
   for (const std::string& said : {Out(), Err()}) {
     for (char c : said) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << said;
   }

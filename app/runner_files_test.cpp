@@ -192,6 +192,45 @@ TEST_F(RunnerFilesTest, SoundDrawingsSayWhatTheAuditRepaired) {
   EXPECT_EQ(Out().find("已损坏"), std::string::npos) << Out();
 }
 
+// A truncated sheet (no EOF, the second half of its entities gone) opens by
+// repair: the run checks and saves what was left, and its status alone (4)
+// says the drawing checked is not the one sent, its last line why.  A
+// failure outweighs it; it outweighs a question left without an answer.
+TEST_F(RunnerFilesTest, ADrawingOpenedByRepairHasAStatusOfItsOwn) {
+  const std::string sound = testing::WriteSample(dir);
+  const std::string text = testsupport::ReadBytes(sound);
+  const auto entities = text.find("\nENTITIES\n");
+  ASSERT_NE(entities, std::string::npos);
+  const auto half = text.find("\n  0\n", entities + (text.size() - entities) / 2);
+  ASSERT_NE(half, std::string::npos);
+  const std::string truncated = Write("truncated.dxf", text.substr(0, half + 1));
+  const std::string note = "图形 " + truncated + " 已损坏，经修复打开：检查和保存的是修复后的图形，不是原样的图形";
+  const fs::path saved = dir / "checked.dxf";
+  const std::string houses = "command MAPcheck_Command3\nwindow 500000 2500000 500250 2500250\n";
+  const struct {
+    std::string session;
+    std::string drawing;
+    std::string save;
+    int status;
+    std::string last;  // the transcript's last line
+  } cases[] = {
+      {houses, truncated, saved.string(), kRunRepaired, note},
+      {houses, sound, saved.string(), kRunDone, "共找到 0个不相符的房屋(红色)!"},
+      {houses + "command FCK_STSZ_tucheng\n", truncated, saved.string(), kRunRepaired, note},
+      {houses + "set HDcal.Text8 117\n", truncated, saved.string(), kRunFailed, note},
+      {houses, truncated, (dir / "no" / "such" / "out.dxf").string(), kRunFailed,
+       "保存失败 " + (dir / "no" / "such" / "out.dxf").string() + ": "},
+  };
+  for (const auto& c : cases) {
+    fs::remove(saved);
+    EXPECT_EQ(Run(c.session, {.drawing = c.drawing, .save = c.save}), c.status) << c.session << Out() << Err();
+    EXPECT_EQ(LastLine().rfind(c.last, 0), 0u) << Out();
+    EXPECT_EQ(Err().find(note) != std::string::npos, c.drawing == truncated) << Err();
+    EXPECT_EQ(Err().find("已损坏") != std::string::npos, c.drawing == truncated) << Err();
+    if (c.save == saved.string()) EXPECT_TRUE(fs::exists(saved)) << Err();
+  }
+}
+
 // The view a command zoomed to is the view the saved drawing opens with,
 // in the header and the active viewport, as ezdxf reads them.
 TEST_F(RunnerFilesTest, TheViewACommandZoomedToIsSaved) {
@@ -225,7 +264,7 @@ TEST_F(RunnerFilesTest, DamagedDrawingsOpenRecoveredAndSayWhatWasRepaired) {
                                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n256QSW\n10\n0\n20\n0\n11\n1\n21\n1\n"
                                     "0\nENDSEC\n");
   const auto saved = dir / "saved.dxf";
-  ASSERT_EQ(Run("", {.drawing = damaged, .save = saved.string()}), 0) << Err();
+  ASSERT_EQ(Run("", {.drawing = damaged, .save = saved.string()}), kRunRepaired) << Err();
   EXPECT_NE(Out().find("已按修复方式打开"), std::string::npos) << Out();
   EXPECT_NE(Out().find("256QSW"), std::string::npos) << Out();
   int status = 0;

@@ -444,7 +444,9 @@ TEST(RunnerProgram, HelpAndUnknownOptions) {
     std::string said;
   } cases[] = {
       {{"--help"}, 0, "dravik --run 会话文件"},
-      {{"--run", "s.txt", "--help"}, 0, "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消。"},
+      {{"--run", "s.txt", "--help"},
+       0,
+       "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消; 4 图形已损坏，经修复打开。"},
       {{"--run", "s.txt", "--out", "x.dxf"}, kRunUsage, "dravik: 未知选项 --out"},
       {{"--out", "x.dxf"}, kRunUsage, "dravik: 未知选项 --out"},
       {{"--drawing", "a.dxf", "--run"}, kRunUsage, "dravik: 选项 --run 需要一个值"},
