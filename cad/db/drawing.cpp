@@ -56,15 +56,23 @@ Entity& EntityList::operator[](std::size_t i) const {
 
 // --- Drawing -----------------------------------------------------------------
 
+template <class Visit>
+void Drawing::forEachTable(Visit&& visit) {
+  visit(layers_, TableKind::Layer);
+  visit(linetypes_, TableKind::Linetype);
+  visit(styles_, TableKind::TextStyle);
+  visit(appIds_, TableKind::AppId);
+  visit(vports_, TableKind::VPort);
+  visit(views_, TableKind::View);
+  visit(ucss_, TableKind::Ucs);
+  visit(dimStyles_, TableKind::DimStyle);
+}
+
 Drawing::Drawing(Bare) {
   model_.graveyard_ = &graveyard_;
   paper_.graveyard_ = &graveyard_;
   model_.owner_ = paper_.owner_ = this;
-  layers_.setOwner(this);
-  linetypes_.setOwner(this);
-  styles_.setOwner(this);
-  appIds_.setOwner(this);
-  for (SymbolTable<TableRecord>* t : {&vports_, &views_, &ucss_, &dimStyles_}) t->setOwner(this);
+  forEachTable([this](auto& t, TableKind kind) { t.bind(this, kind); });
 }
 
 Drawing::Drawing() : Drawing(Bare{}) {
@@ -332,14 +340,7 @@ UndoableTable& Drawing::table(TableKind kind) {
 }
 
 void Drawing::watch(TableWatch* tables, HeaderVars::Watch* header) {
-  layers_.setWatch(tables, TableKind::Layer);
-  linetypes_.setWatch(tables, TableKind::Linetype);
-  styles_.setWatch(tables, TableKind::TextStyle);
-  appIds_.setWatch(tables, TableKind::AppId);
-  vports_.setWatch(tables, TableKind::VPort);
-  views_.setWatch(tables, TableKind::View);
-  ucss_.setWatch(tables, TableKind::Ucs);
-  dimStyles_.setWatch(tables, TableKind::DimStyle);
+  forEachTable([tables](auto& t, TableKind) { t.setWatch(tables); });
   header_.setWatch(header);
 }
 

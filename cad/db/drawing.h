@@ -448,6 +448,9 @@ class Drawing {
   struct Bare {};
   explicit Drawing(Bare);
   void ensureDefaults();
+  /// Visits every symbol table with its kind.
+  template <class Visit>
+  void forEachTable(Visit&& visit);
   void assignMissingHandles(LoadRepairs& repairs);
   // What holds a handle, for the claims of a load.
   enum class Holder { Entity, Object, Other };

@@ -222,13 +222,14 @@ class SymbolTable : public UndoableTable {
   auto begin() const { return records().begin(); }
   auto end() const { return records().end(); }
 
-  /// Tells `watch` of every change from now on (nullptr: nobody).
-  /// The drawing that holds the table, whose readers its changes check.
-  void setOwner(const Drawing* d) { owner_ = d; }
-  void setWatch(TableWatch* watch, TableKind kind) {
-    watch_ = watch;
+  /// The drawing that holds the table (whose readers its changes check),
+  /// and which of its tables it is.
+  void bind(const Drawing* d, TableKind kind) {
+    owner_ = d;
     kind_ = kind;
   }
+  /// Tells `watch` of every change from now on (nullptr: nobody).
+  void setWatch(TableWatch* watch) { watch_ = watch; }
 
   std::unique_ptr<TableRecord> copy(const TableRecord& rec) const override {
     return std::make_unique<T>(static_cast<const T&>(rec));
@@ -241,6 +242,7 @@ class SymbolTable : public UndoableTable {
       }
   }
   void putBack(std::unique_ptr<TableRecord> before, std::size_t place) override {
+    ExpectNoReadersOf(owner_, "SymbolTable::putBack");
     auto* was = static_cast<T*>(before.get());
     for (const auto& r : records_)
       if (r->handle == was->handle) {
