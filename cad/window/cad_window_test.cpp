@@ -838,7 +838,12 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
     }
     ASSERT_EQ(cad->Session()->States().size(), 1u);
     EXPECT_EQ(doc()->name, c.opened);
-    EXPECT_EQ(window().windowTitle().toStdString(), "Dravik 制图 - [" + c.opened + "]");
+    // A drawing the typed command changed is marked once a poll has looked
+    // at it, which may come before this or after.
+    const std::string title = window().windowTitle().toStdString();
+    EXPECT_TRUE(title == "Dravik 制图 - [" + c.opened + "]" ||
+                (c.typed && title == "Dravik 制图 - [" + c.opened + "] *"))
+        << title << (c.typed ? " (typed)" : "");
     const bool failed = c.opened != c.name;
     EXPECT_EQ(window().IsModified(doc()), c.typed && !failed);
     ASSERT_EQ(platform.boxes.shown.size(), failed ? 1u : 0u);
