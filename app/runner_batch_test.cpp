@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -18,6 +19,7 @@
 
 #include "app/runner.h"
 #include "app/runner_testutil.h"
+#include "platform/scripted.h"
 #include "testsupport/files.h"
 
 namespace dravik::app {
@@ -148,25 +150,35 @@ TEST_F(RunnerBatchTest, ASignalStopsTheRunAndLeavesNothingBehind) {
 }
 
 // Bytes of a bad file never reach the terminal as they are: a drawing
-// whose text sets the terminal's title and colours is quoted with its
-// control characters escaped, in the transcript and on standard error;
-// a damaged drawing's repairs are on standard error too.
+// whose text sets the terminal's title and colours, starts a sequence with
+// the one-byte CSI (as a character and as a lone byte), reverses the line
+// or is no UTF-8 at all is quoted with all of that escaped, in the
+// transcript and on standard error; a damaged drawing's repairs are on
+// standard error too.
 TEST_F(RunnerBatchTest, ControlCharactersOfAFileAreShownEscaped) {
-  const std::string escape = "\x1b]0;TITLE\x07\x1b[31m";
+  const std::string escape =
+      "\x1b]0;TITLE\x07\x1b[31m\xC2\x9B"
+      "32m\x9B"
+      "33m\u202E\xBF";
+  const std::string shown = "\\x1B]0;TITLE\\x07\\x1B[31m\\u009B32m\\x9B33m\\u202E\\xBF";
+  // Nothing in what was said is left to escape.
+  const auto escaped = [](const std::string& said) {
+    std::string lines = said;
+    std::replace(lines.begin(), lines.end(), '\n', ' ');
+    return platform::TranscriptText(lines) == lines;
+  };
   const std::string bad = Write("bad.dxf", escape + "\n");
   EXPECT_EQ(Run("", {.drawing = bad}), kRunFailed);
   const std::string refused = Err();
-  for (char c : refused) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << refused;
-  EXPECT_NE(refused.find("\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << refused;
+  EXPECT_TRUE(escaped(refused)) << refused;
+  EXPECT_NE(refused.find(shown), std::string::npos) << refused;
   const std::string damaged = Write("damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n256" + escape +
                                                        "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n");
   EXPECT_EQ(Run("", {.drawing = damaged}), kRunRepaired) << Err();
-  for (const std::string& said : {Out(), Err()}) {
-    for (char c : said) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << said;
-  }
-  EXPECT_NE(Err().find("\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << Err();
+  for (const std::string& said : {Out(), Err()}) EXPECT_TRUE(escaped(said)) << said;
+  EXPECT_NE(Err().find(shown), std::string::npos) << Err();
   EXPECT_NE(Err().find("已按修复方式打开"), std::string::npos) << Err();
-  EXPECT_NE(Out().find("256\\x1B]0;TITLE\\x07\\x1B[31m"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("256" + shown), std::string::npos) << Out();
 }
 
 // A file a step cannot write fails the run, named on standard error: the

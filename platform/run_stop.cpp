@@ -1,5 +1,7 @@
 #include "platform/run_stop.h"
 
+#include "platform/scripted.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -111,7 +113,7 @@ struct StopState {
     }
     Append(line, sizeof line, "；临时文件已删除)\n");
     Write(STDOUT_FILENO, line);
-    Write(STDERR_FILENO, line + 1);
+    Write(STDERR_FILENO, line);
     if (abort) std::abort();
     if (signal > 0) {
       struct sigaction dfl {};
@@ -150,14 +152,15 @@ TemporaryPath::TemporaryPath(const std::filesystem::path& path, Kind kind) : pat
 TemporaryPath::~TemporaryPath() { StopState::Unlink(this); }
 
 void SetStopPlace(std::string_view place) {
+  // Escaped now, while allocating is safe: the stop writes the bytes as
+  // they are, and a file's name can hold what reorders or recolours a
+  // terminal.
+  const std::string shown = TranscriptText(place);
   const int next = 1 - StopState::place.load();
   char* out = StopState::places[next];
-  std::size_t n = std::min(place.size(), sizeof StopState::places[0] - 1);
-  while (n > 0 && n < place.size() && (static_cast<unsigned char>(place[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(out, place.data(), n);
-  // Control characters would reach the terminal as they are.
-  for (std::size_t i = 0; i < n; ++i)
-    if (static_cast<unsigned char>(out[i]) < 0x20 || out[i] == 0x7F) out[i] = '?';
+  std::size_t n = std::min(shown.size(), sizeof StopState::places[0] - 1);
+  while (n > 0 && n < shown.size() && (static_cast<unsigned char>(shown[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(out, shown.data(), n);
   out[n] = '\0';
   StopState::place.store(next);
 }

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "testsupport/files.h"
 
@@ -25,10 +28,13 @@ struct Stopped {
   std::string out, err;
 };
 
-// Runs `work` in a child that stops on signals, with a temporary file and
-// a temporary folder (with a file in it) registered and a place set; the
-// child tells it is ready, then `stop` is sent (0: none).
-Stopped RunChild(const fs::path& dir, int stop, void (*work)()) {
+// Runs `work` in a child that stops on signals, with temporary paths
+// registered in the order `layout` gives and a place set; the child tells
+// it is ready, then `stop` is sent (0: none).  In `layout`, F is a file
+// (".out.dxf.tmpN", 1 MB), D a folder with a file in it ("dravik-test-N"),
+// x a file registered and made in its place, then dropped once all are
+// registered: no longer temporary, it must stay.
+Stopped RunChild(const fs::path& dir, int stop, void (*work)(), const std::string& layout = "FD") {
   int ready[2], out[2], err[2];
   EXPECT_EQ(::pipe(ready), 0);
   EXPECT_EQ(::pipe(out), 0);
@@ -38,10 +44,21 @@ Stopped RunChild(const fs::path& dir, int stop, void (*work)()) {
     ::dup2(out[1], STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
     StopOnSignals();
-    TemporaryPath file(dir / ".out.dxf.tmp1");
-    testsupport::WriteBytes(dir / ".out.dxf.tmp1", std::string(1 << 20, 'x'));
-    TemporaryPath folder(dir / "dravik-test-abc", TemporaryPath::Kind::Folder);
-    testsupport::WriteBytes(dir / "dravik-test-abc" / "D" / "watch.txt", "report");
+    std::vector<std::unique_ptr<TemporaryPath>> held, dropped;
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      if (layout[i] == 'D') {
+        held.push_back(std::make_unique<TemporaryPath>(dir / ("dravik-test-" + n), TemporaryPath::Kind::Folder));
+        testsupport::WriteBytes(dir / ("dravik-test-" + n) / "D" / "watch.txt", "report");
+      } else if (layout[i] == 'F') {
+        held.push_back(std::make_unique<TemporaryPath>(dir / (".out.dxf.tmp" + n)));
+        testsupport::WriteBytes(dir / (".out.dxf.tmp" + n), std::string(1 << 20, 'x'));
+      } else {
+        dropped.push_back(std::make_unique<TemporaryPath>(dir / ("kept" + n)));
+        testsupport::WriteBytes(dir / ("kept" + n), "kept");
+      }
+    }
+    dropped.clear();
     SetStopPlace("第 4 行 命令 MAPcheck_Command3");
     ::write(ready[1], "r", 1);
     work();
@@ -80,8 +97,25 @@ TEST(RunStop, ASignalRemovesTheTemporaryPathsAndSaysWhereTheRunWas) {
     EXPECT_EQ(WTERMSIG(s.status), signal);
     EXPECT_TRUE(fs::is_empty(dir.path())) << name << ": " << fs::directory_iterator(dir.path())->path();
     EXPECT_EQ(s.out, std::string("(运行因 ") + name + " 中止: 第 4 行 命令 MAPcheck_Command3；临时文件已删除)\n");
-    EXPECT_EQ(s.err, std::string("运行因 ") + name + " 中止: 第 4 行 命令 MAPcheck_Command3；临时文件已删除)\n");
+    EXPECT_EQ(s.err, s.out);
   }
+}
+
+// Every path registered is removed, whatever the order files and folders
+// were registered in and wherever a path dropped meanwhile sat in the
+// list; the dropped ones stay.
+TEST(RunStop, ASignalRemovesEveryPathRegisteredInAnyOrder) {
+  std::string layout = "DDFFx";
+  std::sort(layout.begin(), layout.end());
+  do {
+    testsupport::TempDir dir("dravik_run_stop");
+    const Stopped s = RunChild(dir.path(), SIGTERM, &Wait, layout);
+    ASSERT_TRUE(WIFSIGNALED(s.status)) << layout << " " << s.status;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    const std::string kept = "kept" + std::to_string(layout.find('x') + 1);
+    EXPECT_EQ(left, std::vector<std::string>{kept}) << layout;
+  } while (std::next_permutation(layout.begin(), layout.end()));
 }
 
 [[noreturn]] void Throw(bool memory) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "platform/text_file.h"
 #include "testsupport/reproducible_date.h"
@@ -185,6 +186,35 @@ TEST(Transcript, ControlCharactersAreShownEscaped) {
   EXPECT_EQ(TranscriptText("a\r\nb\tc"), "a\\r\\nb\tc");
   EXPECT_EQ(TranscriptText(std::string("MAPcheck\0_Command3\x1B\x7F", 20)), "MAPcheck\\x00_Command3\\x1B\\x7F");
   EXPECT_EQ(TranscriptText("宗地 界址点"), "宗地 界址点");
+}
+
+// What reorders or recolours a terminal besides the C0 controls: the C1
+// controls as characters and as lone bytes, the bidirectional overrides
+// and isolates, and any byte of no well-formed UTF-8 character.  Text
+// escaped once is left as it is.
+TEST(Transcript, C1ControlsBidiOrdersAndBrokenUtf8AreShownEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\xC2\x9B"
+       "31mb",
+       "a\\u009B31mb"},  // CSI as a character
+      {"a\x9B"
+       "31m",
+       "a\\x9B31m"},                                               // CSI as a lone byte
+      {"\xC2\x80|\xC2\x9F|\xC2\xA0", "\\u0080|\\u009F|\xC2\xA0"},  // C1's ends; NBSP is text
+      {"甲\u202E乙", "甲\\u202E乙"},                               // right-to-left override
+      {"\u202A\u202D\u2066\u2069", "\\u202A\\u202D\\u2066\\u2069"},
+      {"\u2029\u206A", "\u2029\u206A"},              // just outside the ranges
+      {"junk\xBF", "junk\\xBF"},                     // a stray continuation byte
+      {"\xE5\xAE", "\\xE5\\xAE"},                    // a character cut short
+      {"\xC0\xAF", "\\xC0\\xAF"},                    // an overlong '/'
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},      // four bytes, well formed
+  };
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(TranscriptText(text), shown) << text;
+    EXPECT_EQ(TranscriptText(TranscriptText(text)), shown) << text;
+  }
 }
 
 TEST(ScriptedMail, RecordsTheMessageAndFailsWhenTold) {

@@ -4,6 +4,11 @@
 #include "platform/writer_turn.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <set>
 #include <string>
@@ -47,6 +52,50 @@ TEST(WriterTurn, WritersOfOneWorkbookAtOnceKeepEverySheet) {
         << book;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "only the workbook";
+}
+
+// Real processes taking the turn of one file many times each, holding it
+// for a moment: a count kept in memory they share never sees two holders.
+// A holder removes the lock file as it leaves, so a writer that locked the
+// file just removed holds nothing and must see that the path is now
+// another file.
+TEST(WriterTurn, NoTwoProcessesHoldTheTurnAtOnce) {
+  TempDir dir;
+  const fs::path file = dir / "表格.xlsx";
+  struct Shared {
+    std::atomic<int> holders{0}, most{0}, turns{0};
+  };
+  void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(memory, MAP_FAILED);
+  auto* shared = new (memory) Shared;
+  constexpr int kProcesses = 8, kTurns = 150;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int t = 0; t < kTurns; ++t) {
+        const WriterTurn turn(file, kWriterWait, false);
+        if (!turn.taken()) ::_exit(2);
+        const int now = ++shared->holders;
+        for (int most = shared->most; now > most && !shared->most.compare_exchange_weak(most, now);) {}
+        ::usleep(50);
+        --shared->holders;
+        ++shared->turns;
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(shared->turns, kProcesses * kTurns);
+  EXPECT_EQ(shared->most, 1);
+  ::munmap(memory, sizeof(Shared));
+  EXPECT_TRUE(fs::is_empty(dir.path())) << "no lock file stays";
 }
 
 // A workbook another run keeps too long, or a spreadsheet program holds
