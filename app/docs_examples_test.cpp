@@ -173,7 +173,9 @@ TEST_F(DocsExamplesTest, TheParcelAttributesExampleWritesItemsBoundariesAndAreas
 
 // The nightly example's job: the house check finds nothing amiss, the
 // closure check counts the open polylines of the sample sheet in its box
-// and leaves them as wide as the session says, in the saved drawing.
+// and leaves them as wide as the session says, in the saved drawing; the
+// script that counts the wall check's flags counts the old-style polylines
+// the run added.
 TEST_F(DocsExamplesTest, TheNightlyExamplesJobChecksTheSheet) {
   const Example ex = RunExamples("qc-night.md", dir);
   ASSERT_EQ(ex.outputs.size(), 1u) << "night.txt";
@@ -189,6 +191,16 @@ TEST_F(DocsExamplesTest, TheNightlyExamplesJobChecksTheSheet) {
                    {(dir / "checked.dxf").string()}),
             std::to_string(open) + "\n")
       << night;
+  int status = -1;
+  const std::string flags = testsupport::RunShell(
+      "cd '" + dir.string() + "' && /usr/bin/python3 count-flags.py sheet.dxf checked.dxf", &status);
+  EXPECT_EQ(status, 0) << flags;
+  EXPECT_GT(std::atoi(flags.c_str()), 0) << flags;
+  EXPECT_EQ(Oracle("import sys, ezdxf\n"
+                   "n = [len(ezdxf.readfile(f).modelspace().query('POLYLINE')) for f in sys.argv[1:]]\n"
+                   "print(n[1] - n[0])\n",
+                   {(dir / "sheet.dxf").string(), (dir / "checked.dxf").string()}),
+            flags);
 }
 
 }  // namespace

@@ -86,21 +86,19 @@ std::optional<std::string> ReadSession(const std::string& file, Output& out) {
 
 // The steps of the session, every line and name checked before anything
 // runs.
-std::optional<std::vector<SessionStep>> CheckSession(const std::string& file, const std::string& text, Output& out) {
+bool CheckSession(const std::string& file, SessionSteps& steps, Output& out) {
   platform::SetStopPlace("检查会话文件 " + file);
-  std::vector<SessionStep> steps;
+  RegisterAllCommands();
   try {
-    steps = cad::ParseSession(text);
+    if (const std::string unknown = steps.Check(); !unknown.empty()) {
+      out.Error(file + ": " + unknown);
+      return false;
+    }
   } catch (const cad::SessionError& e) {
     out.Error(file + ": " + e.what());
-    return std::nullopt;
+    return false;
   }
-  RegisterAllCommands();
-  if (const std::string unknown = ResolveNames(steps); !unknown.empty()) {
-    out.Error(file + ": " + unknown);
-    return std::nullopt;
-  }
-  return steps;
+  return true;
 }
 
 // The settings store starts from the given file, else from the one
@@ -234,13 +232,13 @@ int Run(const RunOptions& options, Output& out) {
     out.Error(why);
     return kRunUsage;
   }
-  std::optional<std::vector<SessionStep>> steps;
+  std::optional<SessionSteps> steps;
   {
-    const auto text = ReadSession(options.session, out);
+    auto text = ReadSession(options.session, out);
     if (!text) return kRunFailed;
-    steps = CheckSession(options.session, *text, out);
-  }  // the text goes before the drawing comes
-  if (!steps) return kRunFailed;
+    steps.emplace(std::move(*text));
+  }
+  if (!CheckSession(options.session, *steps, out)) return kRunFailed;
   auto settings = StartSettings(options, out);
   if (!settings) return kRunFailed;
   std::optional<platform::ScriptedPlatform> holder;  // installs itself as the current services
@@ -273,7 +271,7 @@ int Run(const RunOptions& options, Output& out) {
   bool recovered = false;
   if (!OpenDrawing(*session, options, out, &recovered)) return kRunFailed;
   bool unanswered = false;
-  bool ok = RunSteps(std::move(*steps), ui, user, !options.drives.empty(), out, &unanswered);
+  bool ok = RunSteps(*steps, ui, user, !options.drives.empty(), out, &unanswered);
   const auto saveFailures = SaveDrawings(*session, options, out);
   TellEnd(options, recovered, saveFailures, out);
   ok = saveFailures.empty() && ok;

@@ -164,9 +164,8 @@ class WindowCloser : public QObject {
 
 class Runner {
  public:
-  Runner(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept,
-         Output& out)
-      : steps_(std::move(steps)), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out) {
+  Runner(SessionSteps& steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept, Output& out)
+      : steps_(steps), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out) {
     user_.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
     ui_.transcript.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
     // A file a step could not write fails the step, whatever the command
@@ -199,8 +198,9 @@ class Runner {
       shell::ModalDriver previous;
       ~Restore() { dialogs.SetModalDriver(std::move(previous)); }
     } restore{dialogs, std::move(previous)};
-    while (next_ < steps_.size()) {
-      RunStep(steps_[next_++]);
+    while (steps_.Peek()) {
+      SessionStep s = steps_.Take();
+      RunStep(s);
       Settle();
     }
     CloseDialogs();
@@ -404,9 +404,10 @@ class Runner {
   void DriveModal(const std::string& form, QWidget* dialog) {
     QPointer<QWidget> guard(dialog);
     ui_.transcript.Add("[Dialog] " + form + " (modal)");
-    while (next_ < steps_.size() && guard && guard->isVisible() && ActsOn(steps_[next_], form)) {
+    while (steps_.Peek() && guard && guard->isVisible() && ActsOn(*steps_.Peek(), form)) {
       Settle();
-      RunStep(steps_[next_++]);
+      SessionStep s = steps_.Take();
+      RunStep(s);
     }
     if (guard && guard->isVisible()) ui_.transcript.Add("[Dialog] " + form + " -> closed");
   }
@@ -578,7 +579,7 @@ class Runner {
       ui_.transcript.Add("  " + std::to_string(i) + ": " + platform::TranscriptText(S(rows[i])));
   }
 
-  std::vector<SessionStep> steps_;
+  SessionSteps& steps_;
   platform::ScriptedPlatform& ui_;
   SessionUser& user_;
   bool drivesKept_;
@@ -591,7 +592,6 @@ class Runner {
   std::size_t missingSeen_ = 0;
   const SessionStep* current_ = nullptr;
   std::vector<std::string> unanswered_;  // "第 N 行 STEP: WHAT"
-  std::size_t next_ = 0;
   std::size_t reportsSeen_ = 0;
   std::size_t sheetFailuresSeen_ = 0;
   bool failed_ = false;
@@ -599,10 +599,39 @@ class Runner {
 
 }  // namespace
 
-bool RunSteps(std::vector<SessionStep> steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept,
-              Output& out, bool* unanswered) {
+std::string SessionSteps::Check() {
+  // Every line first, so that a bad line is told before any unknown name.
+  for (cad::SessionReader lines(text_); lines.Next();) {}
+  names_.emplace();
+  for (cad::SessionReader steps(text_);;) {
+    auto s = steps.Next();
+    if (!s) break;
+    if (std::string unknown = names_->Check(*s); !unknown.empty()) return unknown;
+  }
+  names_->EndCheck();
+  reader_.emplace(text_);
+  return {};
+}
+
+const SessionStep* SessionSteps::Peek() {
+  if (!next_ && reader_) {
+    next_ = reader_->Next();
+    if (next_) names_->Take(*next_);
+  }
+  return next_ ? &*next_ : nullptr;
+}
+
+SessionStep SessionSteps::Take() {
+  Peek();
+  SessionStep s = std::move(next_.value());
+  next_.reset();
+  return s;
+}
+
+bool RunSteps(SessionSteps& steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept, Output& out,
+              bool* unanswered) {
   WindowCloser closer(ui.transcript);
-  Runner runner(std::move(steps), ui, user, drivesKept, out);
+  Runner runner(steps, ui, user, drivesKept, out);
   const bool ok = runner.RunAll();
   if (unanswered) *unanswered = runner.RanOutOfAnswers();
   return ok;

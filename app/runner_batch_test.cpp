@@ -97,6 +97,26 @@ TEST_F(RunnerBatchTest, RunsAtOnceKeepEverySheetOfTheirWorkbook) {
   EXPECT_TRUE(told.count("平面统计 12-12 15.53.20 (8)")) << book;
 }
 
+// A session of many short steps costs the program about its size, not a
+// step's worth of memory for each of its lines: the steps are read again
+// from the text as the run takes them.  The program's peak beside its peak
+// for an empty session, for 4 MB of settings, typed commands and commands
+// answered with Esc.
+TEST_F(RunnerBatchTest, ASessionOfShortStepsCostsAboutItsSize) {
+  const auto peakKb = [&](const std::string& name, const std::string& text) {
+    const pid_t pid = Start({"--run", Write(name, text)}, dir / (name + ".out"), dir / (name + ".err"));
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testsupport::ReadBytes(dir / (name + ".err"));
+    return long(usage.ru_maxrss);
+  };
+  std::string steps;
+  while (steps.size() < (std::size_t{4} << 20)) steps += "setting a 1\ntype redraw\ncommand MAPcheck_Command3\nesc\n";
+  const long empty = peakKb("empty.txt", "# nothing\n");
+  EXPECT_LE(peakKb("steps.txt", steps) - empty, 4 * long(steps.size() >> 10));
+}
+
 // Stopped by a signal in a step (waiting for a file that is a FIFO), a run
 // whose transcript goes to a file has written every line before it whole,
 // writes the step it was in last, and ends as killed by that signal.

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/session_names.h"
 #include "cad/host/scripted_session.h"
 #include "cad/host/scripted_user.h"
 
@@ -54,11 +56,35 @@ class SessionUser : public cad::ScriptedUser {
   cad::Answer Ask(cad::PromptKind kind, const std::string& prompt) override;
 };
 
+// The steps of a session: checked whole before anything runs, then read
+// again one at a time as the run takes them, each with its names as the
+// check found them.  Only the session's text is held, never its steps, so
+// that a session of millions of short lines costs its size.
+class SessionSteps {
+ public:
+  explicit SessionSteps(std::string text) : text_(std::move(text)) {}
+  SessionSteps(const SessionSteps&) = delete;
+  SessionSteps& operator=(const SessionSteps&) = delete;
+  // Reads every line, then takes every name as the program registers it:
+  // "" when the session may run, else the first unknown name with its
+  // line.  A bad line throws cad::SessionError.
+  std::string Check();
+  // The step the run takes next, or nothing at the end.
+  const cad::SessionStep* Peek();
+  cad::SessionStep Take();
+
+ private:
+  std::string text_;
+  std::optional<SessionNames> names_;
+  std::optional<cad::SessionReader> reader_;
+  std::optional<cad::SessionStep> next_;
+};
+
 // Runs every step in file order against the CAD the platform and user
 // serve; false when one of them failed.  *unanswered tells whether a
 // question found no answer left.
-bool RunSteps(std::vector<cad::SessionStep> steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept,
-              Output& out, bool* unanswered);
+bool RunSteps(SessionSteps& steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept, Output& out,
+              bool* unanswered);
 
 // Every open drawing into dir, each under its own name as DXF
 // ("Drawing2.dwg" becomes "Drawing2.dxf"); the saves that failed, each

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/basic_text.h"
 #include "platform/scripted.h"
@@ -35,6 +36,8 @@ std::string NoCaseMatch(const std::vector<std::string>& names, const std::string
   }
   return found;
 }
+
+}  // namespace
 
 // The controls of the forms a session names, looked up in the forms as they
 // load, before anything runs: each form is loaded once (with services of
@@ -75,8 +78,6 @@ class FormControls {
   std::vector<std::string> loaded_;
 };
 
-}  // namespace
-
 // The object name of the control a step names: item i of a control array
 // is "CONTROL_i" (the naming every window follows).
 std::string ControlName(const SessionStep& s) {
@@ -109,52 +110,97 @@ std::optional<std::pair<std::string, std::string>> ButtonOf(const std::string& c
   return best;
 }
 
-// Takes every name of the session as the program registers it (commands,
-// forms and controls are found without regard to case, as the forms' own
-// language finds them): "" when all are known, else the first unknown one
-// with its line.  The run then finds each name as this check found it.
-std::string ResolveNames(std::vector<SessionStep>& steps) {
+SessionNames::SessionNames()
+    : commandNames_(shell::CommandRegistry::Instance().Names()),
+      formNames_(shell::DialogRegistry::Instance().Names()),
+      controls_(std::make_unique<FormControls>()) {}
+
+SessionNames::~SessionNames() = default;
+
+void SessionNames::EndCheck() { controls_.reset(); }
+
+std::string SessionNames::Check(SessionStep& s) {
+  const std::string key = Key(s);
+  if (key.empty()) return {};
+  if (const auto found = known_.find(key); found != known_.end()) {
+    Apply(s, found->second);
+    return {};
+  }
+  const std::string at = "第 " + std::to_string(s.line) + " 行: ";
+  const std::string unknown = Find(s);
+  if (!unknown.empty()) return at + unknown;
+  known_.emplace(key, std::make_pair(s.name, s.control));
+  return {};
+}
+
+void SessionNames::Take(SessionStep& s) const {
+  const std::string key = Key(s);
+  if (key.empty()) return;
+  const auto found = known_.find(key);
+  if (found == known_.end()) throw std::logic_error("未经检查的名称 " + key);
+  Apply(s, found->second);
+}
+
+// What a step's names are looked up by: the same names give the same
+// answer, so each is looked up once however often the session gives it.
+std::string SessionNames::Key(const SessionStep& s) {
+  switch (s.kind) {
+    case Kind::Command:
+      return "command " + s.name;
+    case Kind::Set:
+    case Kind::Show:
+      return "control " + s.name + "." + ControlName(s);
+    case Kind::Drop:
+      return "drop";
+    case Kind::Setting:
+    case Kind::Type:
+      return {};
+  }
+  return {};
+}
+
+void SessionNames::Apply(SessionStep& s, const std::pair<std::string, std::string>& names) {
+  s.name = names.first;
+  if (s.kind == Kind::Set || s.kind == Kind::Show) s.control = names.second;
+}
+
+// Looks a step's names up as the program registers them; "" when all are
+// known, else what is unknown.
+std::string SessionNames::Find(SessionStep& s) {
   const auto& commands = shell::CommandRegistry::Instance();
-  const auto& dialogs = shell::DialogRegistry::Instance();
-  const std::vector<std::string> commandNames = commands.Names(), formNames = dialogs.Names();
-  FormControls controls;
-  for (auto& s : steps) {
-    const std::string at = "第 " + std::to_string(s.line) + " 行: ";
-    switch (s.kind) {
-      case Kind::Command: {
-        if (const std::string registered = NoCaseMatch(commandNames, s.name); !registered.empty()) {
-          s.name = registered;
-          break;
-        }
-        const auto button = ButtonOf(s.name);
-        if (!button) return at + "未知命令 " + Shown(s.name);
-        SessionStep target = s;
-        target.name = button->first;
-        target.control = button->second;
-        const auto control = controls.Resolve(target);
-        if (!control)
-          return at + "未知命令 " + Shown(s.name) + " (窗体 " + target.name + " 没有控件 " +
-                 Shown(ControlName(target)) + ")";
-        s.name = target.name + "_" + *control;
-        break;
+  switch (s.kind) {
+    case Kind::Command: {
+      if (const std::string registered = NoCaseMatch(commandNames_, s.name); !registered.empty()) {
+        s.name = registered;
+        return {};
       }
-      case Kind::Drop:
-        if (!commands.HasFiles(kDropHandler)) return at + "没有处理拖放文件的命令";
-        break;
-      case Kind::Set:
-      case Kind::Show: {
-        const std::string form = NoCaseMatch(formNames, s.name);
-        if (form.empty()) return at + "未知窗体 " + Shown(s.name);
-        s.name = form;
-        const auto control = controls.Resolve(s);
-        if (!control) return at + "窗体 " + form + " 没有控件 " + Shown(ControlName(s));
-        s.control = *control;
-        break;
-      }
-      case Kind::Setting:
-      case Kind::Type:
-        break;
+      const auto button = ButtonOf(s.name);
+      if (!button) return "未知命令 " + Shown(s.name);
+      SessionStep target = s;
+      target.name = button->first;
+      target.control = button->second;
+      const auto control = controls_->Resolve(target);
+      if (!control)
+        return "未知命令 " + Shown(s.name) + " (窗体 " + target.name + " 没有控件 " + Shown(ControlName(target)) + ")";
+      s.name = target.name + "_" + *control;
+      return {};
     }
+    case Kind::Drop:
+      if (!commands.HasFiles(kDropHandler)) return "没有处理拖放文件的命令";
+      return {};
+    case Kind::Set:
+    case Kind::Show: {
+      const std::string form = NoCaseMatch(formNames_, s.name);
+      if (form.empty()) return "未知窗体 " + Shown(s.name);
+      s.name = form;
+      const auto control = controls_->Resolve(s);
+      if (!control) return "窗体 " + form + " 没有控件 " + Shown(ControlName(s));
+      s.control = *control;
+      return {};
+    }
+    case Kind::Setting:
+    case Kind::Type:
+      return {};
   }
   return {};
 }

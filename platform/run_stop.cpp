@@ -1,6 +1,6 @@
 #include "platform/run_stop.h"
 
-#include "platform/scripted.h"
+#include "platform/terminal_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -32,6 +32,7 @@
 
 #include "platform/run_stop.h"
 #include "platform/services.h"
+#include "platform/terminal_text.h"
 #include "platform/writer_turn.h"
 
 namespace dravik::platform {
@@ -69,14 +70,6 @@ class Transcript {
   std::vector<std::string> lines_;
 };
 
-// How a box or text appears in the transcript, on standard error and
-// wherever else text from a file may reach a terminal: CR and LF written as
-// \r, \n, other control characters (a NUL, which a terminal shows as
-// nothing) as \x00 … \x1F, \x7F; a tab as it is; the C1 controls and the
-// bidirectional overrides and isolates as \u009B, \u202E …; a byte that is
-// not part of a well-formed UTF-8 character as \xBF.  Its output is its own
-// fixed point: escaping twice changes nothing.
-std::string TranscriptText(std::string_view text);
 const char* IconName(Icon icon);
 const char* ButtonsName(Buttons buttons);
 const char* AnswerName(Answer answer);

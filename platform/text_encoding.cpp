@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace dravik::platform {
 
@@ -191,16 +192,41 @@ std::string EncodeGbk(std::string_view utf8) {
   return out;
 }
 
-std::string DecodeGbk(std::string_view bytes) {
-  // Room for the worst (every byte junk, three bytes of U+FFFD each) taken
-  // once: memory is given as the text is written, and the text never moves
-  // while it grows, so that a line costs its bytes and its text, no more.
-  std::string out;
-  out.reserve(bytes.size() * 3);
+void GbkDecoder::Add(std::string_view piece, std::string& out) {
+  // The few bytes of a character cut by the piece's end go before the next
+  // piece; a piece is small beside the text, so joining costs little.
+  std::string joined;
+  if (!carry_.empty()) {
+    joined = std::exchange(carry_, {});
+    joined.append(piece);
+    piece = joined;
+  }
+  Decode(piece, false, out);
+}
+
+void GbkDecoder::Finish(std::string& out) { Decode(std::exchange(carry_, {}), true, out); }
+
+void GbkDecoder::Decode(std::string_view bytes, bool last, std::string& out) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     i += FromCp936().Convert(bytes.substr(i), out);
     if (i >= bytes.size()) break;
+    // Bytes that start no GBK or GB18030 character (0x80 is code page 936's
+    // euro sign, which Convert takes): junk, at once.
+    if (const auto lead = static_cast<unsigned char>(bytes[i]); lead < 0x81 || lead == 0xFF) {
+      for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) == 0xFF; ++i) AppendUtf8(out, kReplacement);
+      if (lead != 0xFF) {
+        AppendUtf8(out, kReplacement);
+        ++i;
+      }
+      continue;
+    }
+    // Fewer bytes left than the longest form: perhaps a character the next
+    // piece completes.
+    if (!last && bytes.size() - i < 4) {
+      carry_.assign(bytes.substr(i));
+      return;
+    }
     // A two- or four-byte GB18030 form that code page 936 lacks, or junk.
     bool done = false;
     for (std::size_t len : {std::size_t{2}, std::size_t{4}}) {
@@ -215,6 +241,17 @@ std::string DecodeGbk(std::string_view bytes) {
       ++i;
     }
   }
+}
+
+std::string DecodeGbk(std::string_view bytes) {
+  // Room for the worst (every byte junk, three bytes of U+FFFD each) taken
+  // once: memory is given as the text is written, and the text never moves
+  // while it grows, so that a line costs its bytes and its text, no more.
+  std::string out;
+  out.reserve(bytes.size() * 3);
+  GbkDecoder decoder;
+  decoder.Add(bytes, out);
+  decoder.Finish(out);
   return out;
 }
 
@@ -262,6 +299,8 @@ void TextDecoder::See(std::string_view piece) {
   std::string ignored;
   if (utf8_ && !long_ && cp936_) cp936_ = FromCp936().ConvertWhole(piece, ignored);
 }
+
+bool TextDecoder::DecodesInPieces() const { return !mark_ && !ascii_ && !utf8_; }
 
 std::string TextDecoder::Decode(std::string_view piece) {
   const bool first = !decoded_;

@@ -32,6 +32,19 @@ std::string EncodeGbk(std::string_view utf8);
 // Code page 936 bytes (GB18030 forms accepted) to UTF-8; a byte that starts
 // no character reads as U+FFFD.
 std::string DecodeGbk(std::string_view bytes);
+// DecodeGbk for bytes taken a piece at a time, the pieces cut anywhere (in
+// the middle of a character too): Add each piece in order, then Finish;
+// the text is appended to `out` as it is decoded, so that the bytes need
+// never be held whole.
+class GbkDecoder {
+ public:
+  void Add(std::string_view piece, std::string& out);
+  void Finish(std::string& out);
+
+ private:
+  void Decode(std::string_view bytes, bool last, std::string& out);
+  std::string carry_;  // the start of a character the piece cut
+};
 // The two-byte code page 936 code of a character (lead byte × 256 + trail
 // byte), or nothing for a character that is ASCII or outside code page 936's
 // double-byte set.
@@ -53,6 +66,9 @@ class TextDecoder {
  public:
   void See(std::string_view piece);
   std::string Decode(std::string_view piece);
+  // Whether the text is GBK, which GbkDecoder decodes in pieces cut
+  // anywhere (known once every piece has been seen).
+  bool DecodesInPieces() const;
 
  private:
   bool seen_ = false;     // a piece has been seen

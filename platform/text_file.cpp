@@ -101,13 +101,14 @@ std::optional<std::string> ReadText(const fs::path& file, std::string* error) {
 
 namespace {
 
-// Hands each line of the stream's bytes to `take` (without its end), lines
-// ending as SplitLines ends them; false when the stream failed or `take`
-// asked to stop.
-bool ForEachRawLine(std::istream& in, std::size_t chunk, const std::function<bool(const std::string&)>& take,
-                    bool& failed) {
+// Hands each line of the stream's bytes to `piece` as the runs the reads
+// bring (a long line in several), then `end` at its end (without the end's
+// bytes); lines end as SplitLines ends them.  False when the stream failed
+// or `end` asked to stop.
+bool ForEachRawLine(std::istream& in, std::size_t chunk, const std::function<void(std::string_view)>& piece,
+                    const std::function<bool()>& end, bool& failed) {
   std::vector<char> buffer(std::max<std::size_t>(chunk, 1));
-  std::string line;
+  bool open = false;     // a line has begun and not ended
   bool afterCr = false;  // an LF right after a CR ends no further line
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -121,20 +122,60 @@ bool ForEachRawLine(std::istream& in, std::size_t chunk, const std::function<boo
       afterCr = c == '\r';
       if (c != '\r' && c != '\n') {
         // The run up to the next line end, in one piece.
-        std::size_t end = i + 1;
-        while (end < got && buffer[end] != '\r' && buffer[end] != '\n') ++end;
-        line.append(buffer.data() + i, end - i);
-        i = end - 1;
+        std::size_t stop = i + 1;
+        while (stop < got && buffer[stop] != '\r' && buffer[stop] != '\n') ++stop;
+        piece(std::string_view(buffer.data() + i, stop - i));
+        open = true;
+        i = stop - 1;
         continue;
       }
-      if (!take(line)) return false;
-      line.clear();
+      open = false;
+      if (!end()) return false;
     }
   }
   failed = in.bad();
   if (failed) return false;
-  return line.empty() || take(line);
+  return !open || end();
 }
+
+// Shows the decoder the bytes of a text piece by piece, each cut after a
+// whole UTF-8 character (the bytes of one cut short wait for the next
+// piece), so that a long line is judged without being held.  Where the
+// text is UTF-8 of one- and two-byte characters, those cuts fall between
+// GBK characters too.
+class Judge {
+ public:
+  explicit Judge(TextDecoder& decoder) : decoder_(decoder) {}
+  void Add(std::string_view piece) {
+    std::string joined;
+    if (!carry_.empty()) {
+      joined = std::exchange(carry_, {});
+      joined.append(piece);
+      piece = joined;
+    }
+    const std::size_t cut = WholeCharactersEnd(piece);
+    if (cut > 0) decoder_.See(piece.substr(0, cut));
+    carry_.assign(piece.substr(cut));
+  }
+  // Seen even when empty: a mark of UTF-8 counts only at the text's start.
+  void EndLine() { decoder_.See(std::exchange(carry_, {})); }
+
+ private:
+  // Where the last UTF-8 character the bytes hold whole ends.
+  static std::size_t WholeCharactersEnd(std::string_view bytes) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+      const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+      if (b < 0x80) return bytes.size();
+      if (b >= 0xC0) {
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        return length > back ? bytes.size() - back : bytes.size();
+      }
+    }
+    return bytes.size();
+  }
+  TextDecoder& decoder_;
+  std::string carry_;
+};
 
 }  // namespace
 
@@ -145,22 +186,53 @@ bool ForEachTextLine(const fs::path& file, const std::function<bool(const std::s
     return false;
   };
   TextDecoder decoder;
+  std::size_t longest = 0;
   bool failed = false;
+  // The bytes are judged as they are read; then GBK (junk too: three bytes
+  // of text for each byte) is decoded as it is read, so that the bytes of a
+  // long line and its text are never held at once, while other text is
+  // handed on as read.
+  std::string line;
+  std::size_t length = 0;
+  Judge judge(decoder);
+  GbkDecoder gbk;
   for (const bool judging : {true, false}) {
     std::ifstream in;
     if (!OpenToRead(file, in, error)) return false;
+    const bool inPieces = !judging && decoder.DecodesInPieces();
+    // Room for the longest line's text, taken once: memory is given only as
+    // it is written, and the text never moves while it grows.
+    if (inPieces) line.reserve(3 * longest);
     const bool whole = ForEachRawLine(
         in, chunk,
-        [&](const std::string& raw) {
+        [&](std::string_view piece) {
           if (judging) {
-            decoder.See(raw);
-            return true;
+            judge.Add(piece);
+            length += piece.size();
+          } else if (inPieces) {
+            gbk.Add(piece, line);
+          } else {
+            line.append(piece);
           }
-          return take(decoder.Decode(raw));
+        },
+        [&] {
+          bool more = true;
+          if (judging) {
+            judge.EndLine();
+            longest = std::max(longest, std::exchange(length, 0));
+          } else if (inPieces) {
+            gbk.Finish(line);
+            more = take(line);
+          } else {
+            more = take(decoder.Decode(line));
+          }
+          line.clear();
+          return more;
         },
         failed);
     if (failed) return fail("读取文件 " + file.string() + " 时出错");
     if (!whole) return true;  // `take` stopped
+    line.clear();
   }
   return true;
 }

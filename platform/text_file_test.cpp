@@ -95,27 +95,19 @@ TEST(TextFiles, ReadsUtf8WithOrWithoutMarkAndOtherwiseGbk) {
 // ReadTextLines gives, in any encoding and with any line ends.
 TEST(TextFiles, LinesReadOneAtATimeAreTheLinesReadWhole) {
   TempDir dir;
-  const std::string texts[] = {"",
-                               "a",
-                               "a\r\nb\r\n",
-                               "a\nb",
-                               "a\rb\r",
-                               "a\r\n\r\nb",
-                               "\n",
-                               "a\n\rb",
-                               "\r\r\n\n",
-                               "居民地,141101\r\n道路",
-                               "\xEF\xBB\xBF居民地,141101\r\n道路",
-                               EncodeGbk("居民地,141101\r\n道路"),
-                               EncodeGbk("路,40900103"),
-                               "坡度25°",
-                               "ascii\r\n" + EncodeGbk("路") + "\r\n居",
-                               "a\xFF\r\nb"};
+  const std::string texts[] = {"", "a", "a\r\nb\r\n", "a\nb", "a\rb\r", "a\r\n\r\nb", "\n", "a\n\rb", "\r\r\n\n",
+                               "居民地,141101\r\n道路", "\xEF\xBB\xBF居民地,141101\r\n道路",
+                               EncodeGbk("居民地,141101\r\n道路"), EncodeGbk("路,40900103"), "坡度25°",
+                               "ascii\r\n" + EncodeGbk("路") + "\r\n居", "a\xFF\r\nb",
+                               // junk and forms of four bytes between GBK
+                               // characters, cut by every piece's end
+                               EncodeGbk("甲") + "\xFF" + EncodeGbk("乙\U00020000丙€") + "\x81\r\n" + EncodeGbk("路"),
+                               EncodeGbk("路").substr(0, 1) + "\r\n\x81\x30" + EncodeGbk("宗地")};
   int n = 0;
   for (const std::string& text : texts) {
     const auto file = dir / ("f" + std::to_string(n++) + ".txt");
     ASSERT_TRUE(WriteFileAtomically(file, text));
-    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 16}) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{1} << 16}) {
       Lines got;
       EXPECT_TRUE(ForEachTextLine(
           file, [&](const std::string& line) { return got.push_back(line), true; }, nullptr, chunk));
@@ -198,13 +190,14 @@ TEST(TextFiles, WriterPrintsPiecesAndAppends) {
   EXPECT_EQ(ReadTextLines(file), (Lines{"砼，end", "2"}));
 }
 
-// A line of 60 MB whose bytes are neither UTF-8 nor GBK, read one line at
-// a time in a process of its own, costs at most four times the line: its
-// bytes and its text (three bytes of U+FFFD for each), never a copy beside
-// them while the text grows.
-TEST(TextFiles, ALongLineOfJunkCostsAFewTimesItsSize) {
+// A line of 24 MB whose bytes are neither UTF-8 nor GBK, read one line at
+// a time in a process of its own, costs its text (three bytes of U+FFFD
+// for each byte) and little more: its bytes are decoded as they are read,
+// never held whole beside the text, and the text never moves while it
+// grows.
+TEST(TextFiles, ALongLineOfJunkCostsItsText) {
   testsupport::TempDir dir;
-  constexpr std::size_t kLine = std::size_t{60} << 20;
+  constexpr std::size_t kLine = std::size_t{24} << 20;
   testsupport::WriteBytes(dir / "junk.txt", std::string(kLine, '\xff') + "\r\n");
   auto peakKb = [&](bool read) {
     const pid_t child = ::fork();
@@ -220,7 +213,7 @@ TEST(TextFiles, ALongLineOfJunkCostsAFewTimesItsSize) {
     return usage.ru_maxrss;
   };
   const long before = peakKb(false);
-  EXPECT_LE(peakKb(true) - before, 4 * long(kLine >> 10) + 8 * 1024);
+  EXPECT_LE(peakKb(true) - before, 3 * long(kLine >> 10) + 4 * 1024);
 }
 
 }  // namespace

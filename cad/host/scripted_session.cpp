@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace dravik::cad {
 namespace {
@@ -130,17 +131,17 @@ std::string SessionStep::Target() const {
   return name + "." + control + (index >= 0 ? "(" + std::to_string(index) + ")" : "");
 }
 
-std::vector<SessionStep> ParseSession(std::string_view text) {
-  RefuseOtherEncodings(text);
-  std::vector<SessionStep> out;
-  int lineNo = 0;
+SessionReader::SessionReader(std::string_view text) : text_(text) { RefuseOtherEncodings(text); }
+
+std::optional<SessionStep> SessionReader::Next() {
+  std::optional<SessionStep> out = std::exchange(next_, std::nullopt);
   // The lines are taken from the text where it stands: a session is never
   // copied whole.
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t lf = text.find('\n', at);
-    std::string_view raw = text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
-    at = lf == std::string_view::npos ? text.size() : lf + 1;
-    ++lineNo;
+  while (at_ < text_.size()) {
+    const std::size_t lf = text_.find('\n', at_);
+    std::string_view raw = text_.substr(at_, lf == std::string_view::npos ? std::string_view::npos : lf - at_);
+    at_ = lf == std::string_view::npos ? text_.size() : lf + 1;
+    const int lineNo = ++lineNo_;
     if (lineNo == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
     // Chinese Notepad saves GBK unless told otherwise; read as UTF-8 its
     // words would turn into other, wrong ones.
@@ -164,14 +165,14 @@ std::vector<SessionStep> ParseSession(std::string_view text) {
       if (w.size() < 2 || w.size() > 3) throw SessionError(lineNo, "command 需要命令名 [序号]");
       step.name = w[1];
       if (w.size() == 3) step.index = SmallNumber(w[2], lineNo, "command 的序号");
-      out.push_back(std::move(step));
+      if (Begin(out, std::move(step))) return out;
       continue;
     }
     if (key == "drop") {
       step.kind = Kind::Drop;
       step.files = Items(rest, lineNo);
       if (step.files.empty()) throw SessionError(lineNo, "drop 需要文件名");
-      out.push_back(std::move(step));
+      if (Begin(out, std::move(step))) return out;
       continue;
     }
     if (key == "set" || key == "show") {
@@ -184,14 +185,14 @@ std::vector<SessionStep> ParseSession(std::string_view text) {
         if (value.empty()) throw SessionError(lineNo, "set 需要值 (空文字写作 \"\")");
         step.value = Value(value, lineNo);
       }
-      out.push_back(std::move(step));
+      if (Begin(out, std::move(step))) return out;
       continue;
     }
     if (key == "type") {
       step.kind = Kind::Type;
       step.value = Value(rest, lineNo);
       if (step.value.empty()) throw SessionError(lineNo, "type 需要命令");
-      out.push_back(std::move(step));
+      if (Begin(out, std::move(step))) return out;
       continue;
     }
     if (key == "setting") {
@@ -199,13 +200,13 @@ std::vector<SessionStep> ParseSession(std::string_view text) {
       if (w.size() < 2) throw SessionError(lineNo, "setting 需要 名称 [值]");
       step.name = w[1];
       step.value = Value(Trim(rest.substr(w[1].size())), lineNo);
-      out.push_back(std::move(step));
+      if (Begin(out, std::move(step))) return out;
       continue;
     }
 
     // ---- answers of the step before ----------------------------------------
-    if (out.empty()) throw SessionError(lineNo, "回答之前需要 command 行");
-    SessionStep& c = out.back();
+    if (!out) throw SessionError(lineNo, "回答之前需要 command 行");
+    SessionStep& c = *out;
     if (c.kind == Kind::Show || c.kind == Kind::Setting)
       throw SessionError(lineNo, "回答须跟在 command、drop、set 或 type 行之后");
     if (key == "point") {
@@ -253,6 +254,24 @@ std::vector<SessionStep> ParseSession(std::string_view text) {
       throw SessionError(lineNo, "未知的行: " + key);
     }
   }
+  return out;
+}
+
+// A step line ends the step before it, which is returned; the new one
+// gathers the answers that follow it.
+bool SessionReader::Begin(std::optional<SessionStep>& current, SessionStep step) {
+  if (!current) {
+    current = std::move(step);
+    return false;
+  }
+  next_ = std::move(step);
+  return true;
+}
+
+std::vector<SessionStep> ParseSession(std::string_view text) {
+  std::vector<SessionStep> out;
+  SessionReader reader(text);
+  while (auto step = reader.Next()) out.push_back(std::move(*step));
   return out;
 }
 

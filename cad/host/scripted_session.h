@@ -58,6 +58,24 @@ class SessionError : public std::runtime_error {
   int line_;
 };
 
+// Reads a session's steps one at a time, each with the answers that follow
+// it, from text it neither copies nor owns: a session of millions of short
+// lines is never held as that many steps.  A bad line throws SessionError
+// as ParseSession does, when the reader reaches it.
+class SessionReader {
+ public:
+  explicit SessionReader(std::string_view text);
+  // The next step, or nothing at the end.
+  std::optional<SessionStep> Next();
+
+ private:
+  bool Begin(std::optional<SessionStep>& current, SessionStep step);
+  std::string_view text_;
+  std::size_t at_ = 0;
+  int lineNo_ = 0;
+  std::optional<SessionStep> next_;  // read to end the step before it
+};
+
 // Parses a whole session before anything runs; a bad line throws
 // SessionError naming the line and what was expected.  The text is UTF-8
 // with lines ended by LF or CR LF: UTF-16, a line that is not UTF-8 (GBK,
