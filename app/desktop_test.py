@@ -8,6 +8,8 @@ clicks and keys (xdotool), and screenshots of the screen.
 A failing test leaves its screenshots in DRAVIK_SCREENSHOT_DIR (default: a
 folder under the temporary directory, named in the failure).
 """
+import concurrent.futures
+import copy
 import math
 import os
 import shutil
@@ -726,33 +728,54 @@ class DesktopTest(unittest.TestCase):
         # limit, so that no later test shares its load.
         burn = "import os\nparent = os.getppid()\nwhile os.getppid() == parent:\n    pass\n"
         burners = [subprocess.Popen(["/usr/bin/python3", "-c", burn]) for _ in range(os.cpu_count() or 4)]
-        try:
-            for run in range(10):
-                self.start_on(quiet_sheet)
-                self.tools_menu(9)
-                wait_for(lambda: self.display.window("CASS地形图质量检查"), "MAPcheck")
-                _, _, (tx, ty, tw, th) = self.toolbar
+        # Ten fresh sessions side by side, each at a display and in a home of
+        # its own (the test's own steps on them): each meets the load, and
+        # the others' starts, at a moment of its own.
+        sessions = []
 
-                def docked():
-                    found = self.display.window("CASS地形图质量检查")
-                    return found and found[2][:2] == (tx, ty + th)
-                try:
-                    wait_for(docked, "MAPcheck docked", 15)
-                    # ... and it stays there.
-                    time.sleep(1.0)
-                    self.assertTrue(docked())
-                except AssertionError:
-                    self.keep("run-%d" % run)
-                    raise AssertionError("run %d: MAPcheck at %s, not under the toolbar at %s" %
-                                         (run, self.display.window("CASS地形图质量检查")[2], self.toolbar[2]))
-                self.alive()
-                if run < 9:
-                    self.program.kill()
-                    self.program.wait()
+        def docks(run):
+            session = copy.copy(self)
+            session.program = session.display = None
+            session.home = tempfile.mkdtemp(prefix="dravik-desktop-")
+            sessions.append(session)
+            session.display = Display()
+            session.start_on(quiet_sheet)
+            session.tools_menu(9)
+            wait_for(lambda: session.display.window("CASS地形图质量检查"), "MAPcheck")
+            _, _, (tx, ty, tw, th) = session.toolbar
+
+            def docked():
+                found = session.display.window("CASS地形图质量检查")
+                return found and found[2][:2] == (tx, ty + th)
+            try:
+                wait_for(docked, "MAPcheck docked", 15)
+                # ... and it stays there.
+                time.sleep(1.0)
+                self.assertTrue(docked())
+            except AssertionError:
+                session.keep("run-%d" % run)
+                raise AssertionError("run %d: MAPcheck at %s, not under the toolbar at %s" %
+                                     (run, session.display.window("CASS地形图质量检查")[2], session.toolbar[2]))
+            session.alive()
+
+        def close(session):
+            if session.program and session.program.poll() is None:
+                session.program.kill()
+                session.program.wait()
+            if session.display:
+                session.display.close()
+            shutil.rmtree(session.home, ignore_errors=True)
+
+        try:
+            with concurrent.futures.ThreadPoolExecutor(10) as pool:
+                runs = [pool.submit(docks, run) for run in range(10)]
+            self.assertEqual([str(run.exception()) for run in runs if run.exception()], [])
         finally:
             for b in burners:
                 b.kill()
                 b.wait()
+            with concurrent.futures.ThreadPoolExecutor(10) as pool:
+                list(pool.map(close, sessions))
 
     def test_settings_open_clear_of_the_toolbar(self):
         self.start_on(quiet_sheet)

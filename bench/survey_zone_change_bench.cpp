@@ -11,6 +11,7 @@
 //   build-*/bench/survey_zone_change_bench
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -108,9 +109,24 @@ const std::string& Drawing() {
   return text;
 }
 
+// The bench's files lie in a folder of this process's own, so that two runs
+// at once never write each other's, and go with it when the program ends.
+const std::filesystem::path& Scratch() {
+  static const struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("dravik_zone_change_bench_" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
+}
+
 const std::filesystem::path& DrawingFile() {
   static const std::filesystem::path file = [] {
-    const auto path = std::filesystem::temp_directory_path() / "dravik_zone_change_bench.dxf";
+    const auto path = Scratch() / "sheet.dxf";
     std::ofstream(path, std::ios::binary) << Drawing();
     return path;
   }();
@@ -119,7 +135,7 @@ const std::filesystem::path& DrawingFile() {
 
 void BM_ZoneChangeFile(benchmark::State& state) {
   const auto source = DrawingFile();
-  const auto target = std::filesystem::temp_directory_path() / "dravik_zone_change_bench_117.dxf";
+  const auto target = Scratch() / "sheet_117.dxf";
   for (auto _ : state) {
     const auto result = ChangeDxfFileZone(source, target, kChange);
     if (!result.ok) state.SkipWithError(result.error.c_str());

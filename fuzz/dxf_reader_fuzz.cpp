@@ -1,7 +1,7 @@
 // A self-contained mutation fuzzer of the readers of outside input: DXF
 // drawings, the headless runner's session files and coordinate lists.
 //
-//   dxf_reader_fuzz [--seconds N] [--seed S] [--out DIR] CORPUS_DIR
+//   dxf_reader_fuzz [--rounds N | --seconds N] [--seed S] [--out DIR] CORPUS_DIR
 //   dxf_reader_fuzz --replay FILE...
 //
 // Each round takes a file of the corpus, mutates it (flipped bytes, lines
@@ -14,8 +14,10 @@
 // Refused files are fine when the reader refuses them with its own error;
 // a crash, another exception, a round over 5 s (the alarm ends the
 // process) or an allocation beyond 1 GB is not: the input that did it is
-// written to DIR (default the working folder) as a reproducer and the
-// program fails.
+// written to DIR (default the working folder; made when missing) as a
+// reproducer and the program fails.
+// A run is N rounds (--rounds), the same inputs on every machine for a seed,
+// or, by hand, as many as N seconds allow (--seconds, 60 without either).
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -300,6 +302,7 @@ std::string readAll(const std::filesystem::path& p) {
 
 int main(int argc, char** argv) {
   double seconds = 60;
+  long rounds = -1;  // bounded by time
   std::uint64_t seed = 20261212;
   std::string outDir = ".";
   std::vector<std::string> replay;
@@ -308,6 +311,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--seconds" && i + 1 < argc)
       seconds = std::atof(argv[++i]);
+    else if (a == "--rounds" && i + 1 < argc)
+      rounds = std::atol(argv[++i]);
     else if (a == "--seed" && i + 1 < argc)
       seed = std::strtoull(argv[++i], nullptr, 10);
     else if (a == "--out" && i + 1 < argc)
@@ -322,6 +327,8 @@ int main(int argc, char** argv) {
   lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, kMemoryLimit + kMemoryLimit / 2);
   ::setrlimit(RLIMIT_AS, &lim);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) ::signal(sig, onFatal);
+  std::error_code made;
+  std::filesystem::create_directories(outDir, made);
   g_reproStem = (std::filesystem::path(outDir) / "dxf_reader_fuzz_repro").string();
 
   if (!replay.empty()) {
@@ -339,12 +346,12 @@ int main(int argc, char** argv) {
   for (const auto& [kind, text] : corpus) exercise(*kind, text);  // the seeds themselves first
   std::mt19937_64 rng(seed);
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  long rounds = 0;
-  while (std::chrono::steady_clock::now() < until) {
+  long done = 0;
+  while (rounds >= 0 ? done < rounds : std::chrono::steady_clock::now() < until) {
     const auto& [kind, text] = corpus[rng() % corpus.size()];
     exercise(*kind, mutate(text, *kind->values, rng));
-    ++rounds;
+    ++done;
   }
-  std::cout << "fuzz: " << rounds << " mutated inputs read, no fault\n";
+  std::cout << "fuzz: " << done << " mutated inputs read, no fault\n";
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "platform/curl_mail.h"
 #include "platform/secrets.h"
@@ -184,16 +185,51 @@ TEST(CurlMail, APasswordNeverGoesOverAPlainConnectionUnlessAllowed) {
   EXPECT_TRUE(server.Received().empty());
 }
 
+// The password is read from the keyring first, then the settings file, then
+// the environment: each case puts a different one in every place it fills.
 TEST(MailConfig, ThePasswordComesFromTheKeyringFirst) {
-  MemorySettingsStore store;
+  struct Case {
+    const char* what;
+    bool keyringAvailable;
+    std::optional<std::string> inKeyring;
+    std::string inFile;
+    const char* inEnvironment;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"in all three", true, "in-keyring", "in-file", "in-env", "in-keyring"},
+      {"in the keyring and the environment", true, "in-keyring", "", "in-env", "in-keyring"},
+      {"blanks in the keyring", true, " ", "in-file", "in-env", " "},
+      {"an empty entry in the keyring", true, "", "in-file", "in-env", "in-file"},
+      {"none in the keyring", true, std::nullopt, "in-file", "in-env", "in-file"},
+      {"the keyring unreachable", false, "in-keyring", "in-file", "in-env", "in-file"},
+      {"in the environment alone", true, std::nullopt, "", "in-env", "in-env"},
+  };
+  for (const Case& c : cases) {
+    MemorySettingsStore store;
+    MemorySecretStore keyring;
+    if (c.inKeyring) keyring.values[std::string(kMailPasswordKey)] = *c.inKeyring;
+    keyring.available = c.keyringAvailable;
+    store.Write("MailPassword", c.inFile);
+    ::setenv("DRAVIK_MAIL_PASSWORD", c.inEnvironment, 1);
+    EXPECT_EQ(MailConfig::Load(store, &keyring).password, c.read) << c.what;
+    // Without a keyring the settings file comes first.
+    EXPECT_EQ(MailConfig::Load(store).password, c.inFile.empty() ? c.inEnvironment : c.inFile) << c.what;
+  }
   ::unsetenv("DRAVIK_MAIL_PASSWORD");
+
+  // The move takes the file's password into the keyring over the one it held,
+  // and the file keeps none.
+  MemorySettingsStore store;
   MemorySecretStore keyring;
+  keyring.values[std::string(kMailPasswordKey)] = "old-in-keyring";
   store.Write("MailPassword", "in-file");
-  EXPECT_EQ(MailConfig::Load(store, &keyring).password, "in-file");
   EXPECT_TRUE(MovePasswordToKeyring(store, keyring));
   EXPECT_EQ(store.Read("MailPassword"), "");
   EXPECT_EQ(MailConfig::Load(store, &keyring).password, "in-file");
   EXPECT_FALSE(MovePasswordToKeyring(store, keyring));  // nothing left to move
+  EXPECT_EQ(MailConfig::Load(store, &keyring).password, "in-file");
+  // A keyring that cannot take it leaves it in the file.
   keyring.available = false;
   store.Write("MailPassword", "kept");
   EXPECT_FALSE(MovePasswordToKeyring(store, keyring));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/scripted.h"
 #include "platform/spreadsheet.h"
 #include "platform/xlsx_spreadsheet.h"
@@ -136,11 +140,21 @@ TEST(AddXlsxSheet, AFolderInTheWorkbooksPlaceIsRefusedAndLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
 }
 
+// A workbook in a folder that is missing is refused with the reason, and
+// neither the folder nor a file of the writing (the workbook, its lock, a
+// half-written copy) is left behind.
 TEST(WriteXlsx, AFolderThatIsMissingIsReportedAndNothingIsLeft) {
   TempDir dir;
-  std::string error;
-  EXPECT_FALSE(WriteXlsx(dir / "no" / "x.xlsx", {{{1, 1}, 1.0}}, &error));
-  EXPECT_FALSE(error.empty());
+  const auto file = dir / "no" / "x.xlsx";
+  std::string written, added;
+  EXPECT_FALSE(WriteXlsx(file, {{{1, 1}, 1.0}}, &written));
+  EXPECT_FALSE(AddXlsxSheet(file, "平面统计", {{{1, 1}, 1.0}}, &added));
+  EXPECT_EQ(written, "无法写入表格文件 " + file.string() + "：文件夹或文件不存在");
+  EXPECT_EQ(added, "无法在表格文件 " + file.string() + " 中添加工作表：文件夹或文件不存在");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    left.push_back(e.path().lexically_relative(dir.path()).string());
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST(XlsxSpreadsheet, FinishWritesTheWorkbookAndOpensIt) {

@@ -6,7 +6,7 @@
 // report file shown in Notepad, and the feature-code record.
 //
 // A command's own folder keeps only the steps no other folder needs; a
-// step two folders share lives here (docs/architecture.md).
+// step two folders share lives here (shell/README.md).
 //
 // Every step here skips what fails, the commands' usual convention: a step
 // that cannot be done gives an empty result and shows nothing, unless its

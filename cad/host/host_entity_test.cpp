@@ -293,14 +293,14 @@ TEST_F(HostTest, KeywordsApplyToTheNextPromptOnly) {
 }  // namespace dravik::cad
 
 #include <QImage>
-#include <filesystem>
+
+#include "testsupport/files.h"
 
 namespace dravik::cad {
 namespace {
 
 TEST_F(HostTest, RasterImageIsAsWideAsItsScaleFactor) {
-  const auto dir = std::filesystem::temp_directory_path() / "dravik_raster_test";
-  std::filesystem::create_directories(dir);
+  const testsupport::TempDir dir;
   const auto file = (dir / "2500-500.jpg").string();
   QImage picture(200, 100, QImage::Format_RGB32);
   picture.fill(Qt::gray);
@@ -315,7 +315,6 @@ TEST_F(HostTest, RasterImageIsAsWideAsItsScaleFactor) {
   EXPECT_NEAR(mx.x, 501000, 1e-6);
   EXPECT_NEAR(mx.y, 2500500, 1e-6);
   EXPECT_EQ(CodeOf([&] { ms->AddRaster((dir / "missing.jpg").string(), {0, 0, 0}, 1, 0); }), host::kFileError);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -459,7 +458,8 @@ TEST_F(HostTest, ASavedDrawingReopensWhereTheUserLeftIt) {
   auto app = server.Session();
   app->ZoomWindow({100, 100, 0}, {140, 130, 0});
   const DocStatePtr before = app->ActiveState();
-  const std::string path = (std::filesystem::temp_directory_path() / "dravik_saved_view.dxf").string();
+  const testsupport::TempDir dir;
+  const std::string path = (dir / "saved_view.dxf").string();
   doc->SaveAs(path);
   const auto written = readDxfFile(path)->savedView();
   ASSERT_TRUE(written);
@@ -476,7 +476,6 @@ TEST_F(HostTest, ASavedDrawingReopensWhereTheUserLeftIt) {
   app->ActiveDocument()->SaveAs(path);
   app->Documents().Open(path);
   EXPECT_DOUBLE_EQ(app->ActiveState()->viewCenter.x, 500);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

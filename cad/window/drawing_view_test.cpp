@@ -269,7 +269,8 @@ TEST(DrawingViewGuard, AViewWithoutADrawingShowsTheBackground) {
   DrawingView view;
   view.resize(300, 200);
   view.show();
-  QTest::qWait(50);
+  // The view's own picture of nothing, made once it is shown.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return view.PictureCurrent(); }));
   // Painted over white: every pixel of the view is the view's own.
   QImage shown(view.size(), QImage::Format_RGB32);
   shown.fill(Qt::white);
