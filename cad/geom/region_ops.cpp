@@ -14,7 +14,11 @@
 #include "cad/geom/bulge.h"
 #include "cad/geom/convex_clip.h"
 #include "cad/geom/extents.h"
-#include "cad/geom/region_geos.h"
+#include "cad/geom/geos_library.h"
+#include "cad/geom/region_arcs.h"
+#include "cad/geom/region_faces.h"
+#include "cad/geom/region_kept.h"
+#include "cad/geom/region_tiles.h"
 
 namespace dravik::cad {
 
@@ -258,11 +262,40 @@ bool intersectConvex(const Geos& g, const std::vector<Point2>& clip, std::vector
   return true;
 }
 
+// Where the operands meet: an arc's chords there are cut finer, so that a
+// small figure finds every crossing with a large arc (region_arcs.h).
+// Regions without arcs need no focus, and a clip of straight parcels pays
+// for no box.
+bool hasArcs(const Region& r) {
+  auto bulged = [](const Ring& ring) {
+    return std::any_of(ring.begin(), ring.end(), [](const BulgeVertex& v) { return v.bulge != 0; });
+  };
+  return std::any_of(r.faces.begin(), r.faces.end(), [&](const RegionFace& f) {
+    return bulged(f.outer) || std::any_of(f.holes.begin(), f.holes.end(), bulged);
+  });
+}
+
+void focusWhereTheyMeet(ArcTable& table, const Region& a, const std::vector<const Region*>& others) {
+  bool arcs = hasArcs(a);
+  Box rest;
+  for (const Region* r : others) {
+    arcs = arcs || hasArcs(*r);
+    rest.extend(boundingBox(*r));
+  }
+  if (!arcs) return;
+  const Box mine = boundingBox(a);
+  Box both;
+  both.extend(Point2{std::max(mine.min.x, rest.min.x), std::max(mine.min.y, rest.min.y)});
+  both.extend(Point2{std::min(mine.max.x, rest.max.x), std::min(mine.max.y, rest.max.y)});
+  if (both.max.x > both.min.x && both.max.y > both.min.y) table.focusOn(both);
+}
+
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
   if (!a.geometryKnown || !b.geometryKnown) return false;
   const Geos& g = threadGeos();
   if (!g.ok()) return false;
   ArcTable table;
+  focusWhereTheyMeet(table, a, {&b});
   // An intersection needs of either operand only what lies in the other's
   // box; a difference needs of the region taken away only what lies in
   // the box of the region it is taken from.
@@ -338,6 +371,7 @@ bool regionUnion(Region& a, const std::vector<const Region*>& others) {
   const Geos& g = threadGeos();
   if (!g.ok()) return false;
   ArcTable table;
+  focusWhereTheyMeet(table, a, others);
   // All operands in one collection, united in one cascaded pass: the
   // pairs nearest each other meet first, and the growing result is
   // neither rebuilt nor read back once per operand.
