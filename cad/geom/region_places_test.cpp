@@ -512,5 +512,44 @@ TEST(RegionsAtThreePlaces, ArcsOfAnyRadiusAcrossParcelsOfAnySizeHaveExactCorners
   EXPECT_GT(cases, 300);
 }
 
+// An outer line whose arc ends inside a small parcel: a circular segment
+// of 120 degrees below its chord, of radius 20 cm and the same ×1000, the
+// parcel holding the arc's end vertex.  The piece has the area of the
+// arc's integral from the parcel's left side to the end vertex and its arc
+// on the circle, its bulge turning the arc's way, at every place.
+TEST(RegionsAtThreePlaces, AnArcEndingInsideASmallParcelKeepsItsCircle) {
+  const Geos geos;
+  for (const Place& at : kPlaces)
+    for (double scale : {1.0, 1000.0}) {
+      SCOPED_TRACE(std::string(at.name) + ", scale " + std::to_string(scale));
+      const double r = 0.2 * scale, s = 0.05 * scale;
+      const Point2 c{at.x + 0.5 * scale, at.y + 0.3 * scale};
+      const double a0 = 210 * kPi / 180, a1 = 330 * kPi / 180;
+      LwPolyline outer =
+          Closed({{c.x + r * std::cos(a0), c.y + r * std::sin(a0)}, {c.x + r * std::cos(a1), c.y + r * std::sin(a1)}});
+      outer.setBulge(0, std::tan((a1 - a0) / 4));
+      RegionResult made = makeRegions({&outer});
+      ASSERT_EQ(made.regions.size(), 1u);
+      const Point2 end = outer.points[1];
+      const std::vector<Point2> corners = {{end.x - 0.4 * s, end.y - 0.8 * s},
+                                           {end.x + 0.6 * s, end.y - 0.8 * s},
+                                           {end.x + 0.6 * s, end.y + 0.2 * s},
+                                           {end.x - 0.4 * s, end.y + 0.2 * s}};
+      auto parcel = RegionOf(corners);
+      ASSERT_TRUE(parcel);
+      auto inside = CopyOf(*made.regions[0]);
+      ASSERT_TRUE(regionBoolean(*inside, *parcel, BooleanOp::Intersection));
+      // below the chord, above the arc y = c.y - sqrt(r^2 - u^2), u = x - c.x
+      auto F = [&](double u) { return (u * std::sqrt((r - u) * (r + u)) + r * r * std::asin(u / r)) / 2; };
+      const double u0 = end.x - 0.4 * s - c.x, u1 = end.x - c.x;
+      const double want = F(u1) - F(u0) - (c.y - end.y) * (u1 - u0);
+      EXPECT_NEAR(area(*inside), want, 1e-3 * scale * scale * 1e-6 + 1e-12);
+      ExpectArcsOnCircle(*inside, c, r);
+      ASSERT_EQ(inside->faces.size(), 1u);
+      EXPECT_EQ(static_cast<int>(inside->faces.size()),
+                geos.Intersection(densifyRing(made.regions[0]->faces[0].outer, 1e-4), corners).pieces);
+    }
+}
+
 }  // namespace
 }  // namespace dravik::cad
