@@ -106,6 +106,10 @@ std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) 
       return Point2{arc.center.x + arc.radius * std::cos(ang), arc.center.y + arc.radius * std::sin(ang)};
     };
     int id = -1, fine = 1;
+    if (table && table->whereTheyMeet) {
+      table->focusOn(table->whereTheyMeet());
+      table->whereTheyMeet = nullptr;
+    }
     if (table) {
       id = table->arcFor(arc.center, arc.radius, 2 * arc.radius * std::sin(std::fabs(step) / 2));
       table->mark(a, id);

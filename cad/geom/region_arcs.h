@@ -52,10 +52,13 @@ struct PointKeyHash {
 struct ArcTable {
   std::vector<ArcInfo> arcs;
   std::unordered_map<PointKey, std::vector<int>, PointKeyHash> onArc;
-  /// Where chords are cut finer (the other operand's box), and the most
+  /// Where chords are cut finer (where the operands meet), and the most
   /// they may stray from their arc there; none when `fineSagitta` is 0.
   Box focus;
   double fineSagitta = 0;
+  /// Where the operands meet, asked when the first arc is met: a clip of
+  /// straight parcels measures no box.
+  std::function<Box()> whereTheyMeet;
 
   /// The entry of the circle (c, r), made when new: arcs on one circle
   /// share an entry, so that the pieces of a circle join up again

@@ -271,32 +271,20 @@ bool intersectConvex(const Geos& g, const std::vector<Point2>& clip, std::vector
   return true;
 }
 
-// Where the operands meet: an arc's chords there are cut finer, so that a
-// small figure finds every crossing with a large arc (region_arcs.h).
-// Regions without arcs need no focus, and a clip of straight parcels pays
-// for no box.
-bool hasArcs(const Region& r) {
-  auto bulged = [](const Ring& ring) {
-    return std::any_of(ring.begin(), ring.end(), [](const BulgeVertex& v) { return v.bulge != 0; });
-  };
-  return std::any_of(r.faces.begin(), r.faces.end(), [&](const RegionFace& f) {
-    return bulged(f.outer) || std::any_of(f.holes.begin(), f.holes.end(), bulged);
-  });
-}
-
-void focusWhereTheyMeet(ArcTable& table, const Region& a, const std::vector<const Region*>& others) {
-  bool arcs = hasArcs(a);
+// Where the operands meet, the box both boxes share: an arc's chords there
+// are cut finer, so that a small figure finds every crossing with a large
+// arc (region_arcs.h).  Empty when they share none.
+Box whereTheyMeet(const Region& a, const std::vector<const Region*>& others) {
   Box rest;
-  for (const Region* r : others) {
-    arcs = arcs || hasArcs(*r);
-    rest.extend(boundingBox(*r));
-  }
-  if (!arcs) return;
+  for (const Region* r : others) rest.extend(boundingBox(*r));
   const Box mine = boundingBox(a);
   Box both;
+  if (!(std::max(mine.min.x, rest.min.x) < std::min(mine.max.x, rest.max.x) &&
+        std::max(mine.min.y, rest.min.y) < std::min(mine.max.y, rest.max.y)))
+    return both;
   both.extend(Point2{std::max(mine.min.x, rest.min.x), std::max(mine.min.y, rest.min.y)});
   both.extend(Point2{std::min(mine.max.x, rest.max.x), std::min(mine.max.y, rest.max.y)});
-  if (both.max.x > both.min.x && both.max.y > both.min.y) table.focusOn(both);
+  return both;
 }
 
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
@@ -304,7 +292,7 @@ bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
   const Geos& g = threadGeos();
   if (!g.ok()) return false;
   ArcTable table;
-  focusWhereTheyMeet(table, a, {&b});
+  table.whereTheyMeet = [&] { return whereTheyMeet(a, {&b}); };
   // An intersection needs of either operand only what lies in the other's
   // box; a difference needs of the region taken away only what lies in
   // the box of the region it is taken from.
@@ -380,7 +368,7 @@ bool regionUnion(Region& a, const std::vector<const Region*>& others) {
   const Geos& g = threadGeos();
   if (!g.ok()) return false;
   ArcTable table;
-  focusWhereTheyMeet(table, a, others);
+  table.whereTheyMeet = [&] { return whereTheyMeet(a, others); };
   // All operands in one collection, united in one cascaded pass: the
   // pairs nearest each other meet first, and the growing result is
   // neither rebuilt nor read back once per operand.
