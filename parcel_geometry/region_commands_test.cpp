@@ -710,12 +710,42 @@ TEST_F(RegionCommandsTest, EndingAtTheFirstPickLeavesNoRegion) {
   EXPECT_TRUE(PrintedHas("选择参考边界:"));
 }
 
+// The cut ends at the selection of references, before it asks for a
+// parcel: when nothing is selected it says nothing more; when only open
+// lines are, it says they were not used.
 TEST_F(RegionCommandsTest, NoReferenceSelectedEndsTheCut) {
   auto parcel = Rect(0, 0, 10, 10);
-  user.Queue({Answer::EnterKey(), Answer::Pick(parcel->Handle())});
-  CutParcels();
-  EXPECT_FALSE(Gone(parcel));
-  EXPECT_EQ(user.Pending(), 1u);
+  auto open = ms->AddLightWeightPolyline({0, 50, 10, 50});
+  const struct {
+    const char* what;
+    Answer selection;
+    const char* said;  // nullptr: nothing beyond the prompts
+  } cases[] = {
+      {"nothing selected", Answer::EnterKey(), nullptr},
+      {"only an open line", Answer::HandleSel({open->Handle()}), "1 条参考边界不闭合，未使用。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = Printed().size();
+    const auto handles = Handles();
+    user.Queue({c.selection, Answer::Pick(parcel->Handle())});
+    CutParcels();
+    EXPECT_EQ(Handles(), handles);
+    EXPECT_EQ(user.Pending(), 1u);
+    user.DropPending();
+    const std::vector<std::string> printed = Printed();
+    std::vector<std::string> said(printed.begin() + static_cast<std::ptrdiff_t>(before), printed.end());
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.front().find("选择参考边界:"), std::string::npos) << said.front();
+    std::vector<std::string> rest(said.begin() + 1, said.end());
+    std::erase_if(rest, [](const std::string& line) { return line.find("选择对象") != std::string::npos; });
+    if (c.said) {
+      ASSERT_EQ(rest.size(), 1u);
+      EXPECT_NE(rest[0].find(c.said), std::string::npos) << rest[0];
+    } else {
+      EXPECT_TRUE(rest.empty()) << rest.front();
+    }
+  }
 }
 
 }  // namespace

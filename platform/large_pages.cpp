@@ -1,6 +1,7 @@
 #include "platform/large_pages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,13 @@ bool LargePagesOnRequest() {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kLibraryPad = std::size_t{128} << 10;  // the C library's own step of growth
+
+// Whether a room was asked for, which stops the C library giving back the
+// heap's top by itself: only then has a closing drawing to give it back.
+// A trim where none is held back hands back the free pages a program of
+// small drawings uses again at once, and its next command takes a fault
+// for each (a clip of ten thousand parcels ran four times as long).
+std::atomic<bool> roomAskedFor{false};
 }  // namespace
 
 std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes) {
@@ -43,7 +51,9 @@ std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes) {
 
 std::size_t KeepHeapOnLargePages(std::size_t room) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
-  if (room == 0 || !LargePagesOnRequest()) return 0;
+  if (room == 0) return 0;
+  roomAskedFor = true;
+  if (!LargePagesOnRequest()) return 0;
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
   constexpr std::size_t kBlock = kLibraryPad - 4096;  // below what the library maps apart
@@ -80,7 +90,7 @@ std::size_t KeepHeapOnLargePages(std::size_t room) {
 
 void GiveBackFreeMemory() {
 #if defined(__GLIBC__)
-  ::malloc_trim(kLibraryPad);
+  if (roomAskedFor) ::malloc_trim(kLibraryPad);
 #endif
 }
 

@@ -31,7 +31,9 @@ std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes);
 std::size_t KeepHeapOnLargePages(std::size_t room);
 
 // Hands the heap's free memory back to the system: called when a drawing
-// closes.
+// closes.  Only once a room was asked for, which stops the C library giving
+// back the heap's top by itself; before, the free pages stay for the next
+// command.
 void GiveBackFreeMemory();
 
 // A block of at least `bytes` apart from the heap, on large pages as it is

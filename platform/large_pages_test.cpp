@@ -67,6 +67,31 @@ TEST(LargePages, TheDrawingsObjectsLieOnLargePagesWhereTheSystemGivesThem) {
   EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before, 8 * 1024);
 }
 
+// A program that never asked for a room (its drawings all small) keeps its
+// free pages when a drawing closes: the C library gives back the heap's
+// top itself, and handing back the pages between live objects would make
+// the next command fault each one in again.  Run in a process of its own,
+// where no room was ever asked for.
+TEST(LargePages, ClosingADrawingWithoutARoomKeepsTheFreePagesForTheNextCommand) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::vector<std::unique_ptr<char[]>> objects;
+        for (int i = 0; i < 400000; ++i) {
+          objects.emplace_back(new char[200]);
+          std::memset(objects.back().get(), 1, 200);
+        }
+        // every hundredth kept: 80 MB of free pages between live objects
+        for (std::size_t i = 0; i < objects.size(); ++i)
+          if (i % 100) objects[i].reset();
+        const long before = Kb("/proc/self/status", "VmRSS:");
+        GiveBackFreeMemory();
+        const long given = before - Kb("/proc/self/status", "VmRSS:");
+        std::exit(given < 8 * 1024 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A drawing closed gives its memory back: the resident size falls back
 // near where it stood before the drawing's objects were made.
 TEST(LargePages, MemoryIsGivenBackWhenADrawingCloses) {

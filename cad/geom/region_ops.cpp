@@ -14,7 +14,11 @@
 #include "cad/geom/bulge.h"
 #include "cad/geom/convex_clip.h"
 #include "cad/geom/extents.h"
-#include "cad/geom/region_geos.h"
+#include "cad/geom/geos_library.h"
+#include "cad/geom/region_arcs.h"
+#include "cad/geom/region_faces.h"
+#include "cad/geom/region_kept.h"
+#include "cad/geom/region_tiles.h"
 
 namespace dravik::cad {
 
@@ -50,133 +54,116 @@ bool near(Point2 a, Point2 b, double tol) { return std::hypot(a.x - b.x, a.y - b
 
 std::vector<Point2> densifyRing(const Ring& ring, double maxAngle) { return densify(ring, maxAngle, nullptr); }
 
-RegionResult makeRegions(const std::vector<const Entity*>& curves) {
-  RegionResult res;
-  struct Loop {
-    Ring ring;
-    double z;
-    const Entity* source;
-  };
+namespace {
+
+// A closed curve, as one ring of a region to be.
+struct Loop {
+  Ring ring;
+  double z;
+  const Entity* source;
+};
+
+// What the curves of one AddRegion call make: closed loops, and open pieces
+// still to be joined end to end.
+struct Boundaries {
   std::vector<Loop> loops;
   std::vector<Piece> pieces;
-  Box ext;
-  for (const Entity* e : curves) {
-    if (!e) continue;
-    ext.extend(boundingBox(*e));
-    switch (e->type()) {
-      case EntityType::LwPolyline: {
-        auto& p = static_cast<const LwPolyline&>(*e);
-        if (p.size() < 2) {
-          res.error = "polyline with fewer than two vertices";
-          return res;
-        }
-        Piece pc;
-        for (std::size_t i = 0; i < p.size(); ++i)
-          pc.verts.push_back({p.points[i], isFlatBulge(p.bulge(i)) ? 0.0 : p.bulge(i)});
-        pc.z = p.elevation;
-        pc.source = e;
-        if (p.closed) {
-          loops.push_back({pc.verts, p.elevation, e});
-        } else {
-          pc.end = pc.verts.back().p;
-          pc.verts.pop_back();
-          pieces.push_back(std::move(pc));
-        }
-        break;
-      }
-      case EntityType::Polyline: {
-        auto& p = static_cast<const Polyline&>(*e);
-        if (!p.is2d() && !p.is3d()) {
-          res.error = "meshes cannot make regions";
-          return res;
-        }
-        Piece pc;
-        for (const PolyVertex& v : p.vertices) {
-          if (v.flags & 16) continue;
-          pc.verts.push_back({v.location.xy(), p.is2d() && !isFlatBulge(v.bulge) ? v.bulge : 0.0});
-        }
-        if (pc.verts.size() < 2) {
-          res.error = "polyline with fewer than two vertices";
-          return res;
-        }
-        pc.z = p.is2d() ? p.elevation : p.vertices.front().location.z;
-        pc.source = e;
-        if (p.closed()) {
-          loops.push_back({pc.verts, pc.z, e});
-        } else {
-          pc.end = pc.verts.back().p;
-          pc.verts.pop_back();
-          pieces.push_back(std::move(pc));
-        }
-        break;
-      }
-      case EntityType::Circle: {
-        auto& c = static_cast<const Circle&>(*e);
-        Point2 ctr = c.center.xy();
-        loops.push_back({{{{ctr.x + c.radius, ctr.y}, 1.0}, {{ctr.x - c.radius, ctr.y}, 1.0}}, c.center.z, e});
-        break;
-      }
-      case EntityType::Line: {
-        auto& l = static_cast<const Line&>(*e);
-        Piece pc;
-        pc.verts.push_back({l.start.xy(), 0});
-        pc.end = l.end.xy();
-        pc.z = l.start.z;
-        pc.source = e;
-        pieces.push_back(std::move(pc));
-        break;
-      }
-      case EntityType::Arc: {
-        auto& a = static_cast<const Arc&>(*e);
-        double s = degToRad(a.startAngle), t = degToRad(a.endAngle);
-        double sweep = std::fmod(t - s, kTwoPi);
-        if (sweep <= 0) sweep += kTwoPi;
-        Point2 c = a.center.xy();
-        Point2 p0{c.x + a.radius * std::cos(s), c.y + a.radius * std::sin(s)};
-        Point2 p1{c.x + a.radius * std::cos(t), c.y + a.radius * std::sin(t)};
-        Piece pc;
-        pc.verts.push_back({p0, std::tan(sweep / 4)});
-        pc.end = p1;
-        pc.z = a.center.z;
-        pc.source = e;
-        pieces.push_back(std::move(pc));
-        break;
-      }
-      case EntityType::Text:
-      case EntityType::Point:
-      case EntityType::Insert:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Region:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        res.error = std::string("cannot make a region of ") + std::string(e->objectName());
-        return res;
-    }
+};
+
+// A polyline's vertices as a loop when closed, a piece when open.
+void addPolyline(Piece pc, bool closed, Boundaries& out) {
+  if (closed) {
+    out.loops.push_back({std::move(pc.verts), pc.z, pc.source});
+    return;
   }
-  // join open pieces end to end
-  double size = ext.empty() ? 1.0 : std::max(ext.max.x - ext.min.x, ext.max.y - ext.min.y);
-  double tol = std::max(1e-9, size * 1e-8);
-  for (Piece& p : pieces) {
+  pc.end = pc.verts.back().p;
+  pc.verts.pop_back();
+  out.pieces.push_back(std::move(pc));
+}
+
+// Adds the boundary of one curve; why it cannot bound a region, or "".
+std::string addCurve(const Entity& e, Boundaries& out) {
+  switch (e.type()) {
+    case EntityType::LwPolyline: {
+      auto& p = static_cast<const LwPolyline&>(e);
+      if (p.size() < 2) return "多段线的顶点少于两个，不能生成面域";
+      Piece pc;
+      for (std::size_t i = 0; i < p.size(); ++i)
+        pc.verts.push_back({p.points[i], isFlatBulge(p.bulge(i)) ? 0.0 : p.bulge(i)});
+      pc.z = p.elevation;
+      pc.source = &e;
+      addPolyline(std::move(pc), p.closed, out);
+      return "";
+    }
+    case EntityType::Polyline: {
+      auto& p = static_cast<const Polyline&>(e);
+      if (!p.is2d() && !p.is3d()) return "网格不能生成面域";
+      Piece pc;
+      for (const PolyVertex& v : p.vertices)
+        if (!(v.flags & 16)) pc.verts.push_back({v.location.xy(), p.is2d() && !isFlatBulge(v.bulge) ? v.bulge : 0.0});
+      if (pc.verts.size() < 2) return "多段线的顶点少于两个，不能生成面域";
+      pc.z = p.is2d() ? p.elevation : p.vertices.front().location.z;
+      pc.source = &e;
+      addPolyline(std::move(pc), p.closed(), out);
+      return "";
+    }
+    case EntityType::Circle: {
+      auto& c = static_cast<const Circle&>(e);
+      const Point2 ctr = c.center.xy();
+      out.loops.push_back({{{{ctr.x + c.radius, ctr.y}, 1.0}, {{ctr.x - c.radius, ctr.y}, 1.0}}, c.center.z, &e});
+      return "";
+    }
+    case EntityType::Line: {
+      auto& l = static_cast<const Line&>(e);
+      out.pieces.push_back({{{l.start.xy(), 0}}, l.end.xy(), l.start.z, &e});
+      return "";
+    }
+    case EntityType::Arc: {
+      auto& a = static_cast<const Arc&>(e);
+      const double s = degToRad(a.startAngle), t = degToRad(a.endAngle);
+      double sweep = std::fmod(t - s, kTwoPi);
+      if (sweep <= 0) sweep += kTwoPi;
+      const Point2 c = a.center.xy();
+      const Point2 p0{c.x + a.radius * std::cos(s), c.y + a.radius * std::sin(s)};
+      const Point2 p1{c.x + a.radius * std::cos(t), c.y + a.radius * std::sin(t)};
+      out.pieces.push_back({{{p0, std::tan(sweep / 4)}}, p1, a.center.z, &e});
+      return "";
+    }
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Insert:
+    case EntityType::Solid:
+    case EntityType::Hatch:
+    case EntityType::Image:
+    case EntityType::Wipeout:
+    case EntityType::Region:
+    case EntityType::Attrib:
+    case EntityType::Other:
+      return std::string("不能由 ") + std::string(e.objectName()) + " 生成面域";
+  }
+  return "";
+}
+
+// Joins the open pieces end to end (within `tol`) into loops; false when
+// one is left open.
+bool joinPieces(Boundaries& b, double tol) {
+  for (Piece& p : b.pieces) {
     if (near(p.start(), p.end, tol) && p.verts.size() > 1) {  // an open polyline that comes back
-      loops.push_back({p.verts, p.z, p.source});
+      b.loops.push_back({p.verts, p.z, p.source});
       p.verts.clear();
     }
   }
-  std::erase_if(pieces, [](const Piece& p) { return p.verts.empty(); });
-  std::vector<bool> used(pieces.size(), false);
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  std::erase_if(b.pieces, [](const Piece& p) { return p.verts.empty(); });
+  std::vector<bool> used(b.pieces.size(), false);
+  for (std::size_t i = 0; i < b.pieces.size(); ++i) {
     if (used[i]) continue;
     used[i] = true;
-    Piece cur = pieces[i];
-    for (;;) {
-      if (near(cur.end, cur.start(), tol) && cur.verts.size() > 1) break;
+    Piece cur = b.pieces[i];
+    while (!(near(cur.end, cur.start(), tol) && cur.verts.size() > 1)) {
       bool extended = false;
-      for (std::size_t k = 0; k < pieces.size() && !extended; ++k) {
+      for (std::size_t k = 0; k < b.pieces.size() && !extended; ++k) {
         if (used[k]) continue;
-        Piece next = pieces[k];
+        Piece next = b.pieces[k];
         if (!near(next.start(), cur.end, tol)) {
           next.reverse();
           if (!near(next.start(), cur.end, tol)) continue;
@@ -186,50 +173,76 @@ RegionResult makeRegions(const std::vector<const Entity*>& curves) {
         used[k] = true;
         extended = true;
       }
-      if (!extended) {
-        res.error = "the curves do not form a closed loop";
-        return res;
-      }
+      if (!extended) return false;
     }
-    loops.push_back({cur.verts, cur.z, cur.source});
+    b.loops.push_back({cur.verts, cur.z, cur.source});
   }
-  if (loops.empty()) {
-    res.error = "no closed curves";
+  return true;
+}
+
+// Whether a loop (counter-clockwise) bounds an area without crossing
+// itself: the quick test where it certainly does, GEOS's check otherwise.
+bool boundsAnArea(const Geos& g, const Ring& ring) {
+  const std::vector<Point2> dense = densify(ring, kMaxChordAngle, nullptr);
+  if (certainlySimple(dense.data(), dense.size())) return true;
+  // An arc too large for a double (a bulge of 1e300) gives points
+  // that are no numbers, which GEOS takes without complaint.
+  const bool finite =
+      std::all_of(dense.begin(), dense.end(), [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+  GeomPtr shell(finite ? makeLinearRing(g, dense) : nullptr, GeomDeleter{g.h()});
+  GeomPtr poly(shell ? GEOSGeom_createPolygon_r(g.h(), shell.release(), nullptr, 0) : nullptr, GeomDeleter{g.h()});
+  double area = 0;
+  if (poly) GEOSArea_r(g.h(), poly.get(), &area);
+  return poly && GEOSisValid_r(g.h(), poly.get()) == 1 && area > 0 && std::isfinite(area);
+}
+
+std::unique_ptr<Region> regionOfLoop(Loop& l) {
+  auto r = std::make_unique<Region>();
+  r->layer = l.source->layer;
+  r->color = l.source->color;
+  r->linetype = l.source->linetype;
+  r->lineweight = l.source->lineweight;
+  r->elevation = l.z;
+  r->faces.push_back({std::move(l.ring), {}});
+  r->faces.markValid();  // the polygon just checked
+  r->geometryKnown = true;
+  return r;
+}
+
+}  // namespace
+
+RegionResult makeRegions(const std::vector<const Entity*>& curves) {
+  RegionResult res;
+  Boundaries found;
+  Box ext;
+  for (const Entity* e : curves) {
+    if (!e) continue;
+    ext.extend(boundingBox(*e));
+    res.error = addCurve(*e, found);
+    if (!res.error.empty()) return res;
+  }
+  const double size = ext.empty() ? 1.0 : std::max(ext.max.x - ext.min.x, ext.max.y - ext.min.y);
+  if (!joinPieces(found, std::max(1e-9, size * 1e-8))) {
+    res.error = "曲线不能首尾相连成闭合的环，不能生成面域";
+    return res;
+  }
+  if (found.loops.empty()) {
+    res.error = "没有封闭的边界";
     return res;
   }
   const Geos& g = threadGeos();
   if (!g.ok()) {
-    res.error = "the geometry library (libgeos_c) cannot be loaded";
+    res.error = "几何库 (libgeos_c) 无法加载，不能生成面域";
     return res;
   }
-  for (Loop& l : loops) {
+  for (Loop& l : found.loops) {
     orient(l.ring, true);
-    std::vector<Point2> dense = densify(l.ring, kMaxChordAngle, nullptr);
-    // An arc too large for a double (a bulge of 1e300) gives points
-    // that are no numbers, which GEOS takes without complaint.
-    const bool finite =
-        std::all_of(dense.begin(), dense.end(), [](Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-    if (!certainlySimple(dense.data(), dense.size())) {
-      GeomPtr ring(finite ? makeLinearRing(g, dense) : nullptr, GeomDeleter{g.h()});
-      GeomPtr poly(ring ? GEOSGeom_createPolygon_r(g.h(), ring.release(), nullptr, 0) : nullptr, GeomDeleter{g.h()});
-      double area = 0;
-      if (poly) GEOSArea_r(g.h(), poly.get(), &area);
-      if (!poly || GEOSisValid_r(g.h(), poly.get()) != 1 || !(area > 0) || !std::isfinite(area)) {
-        res.error = "a loop crosses itself or encloses no area";
-        res.regions.clear();
-        return res;
-      }
+    if (!boundsAnArea(g, l.ring)) {
+      res.error = "图形自相交或没有面积，不能生成面域";
+      res.regions.clear();
+      return res;
     }
-    auto r = std::make_unique<Region>();
-    r->layer = l.source->layer;
-    r->color = l.source->color;
-    r->linetype = l.source->linetype;
-    r->lineweight = l.source->lineweight;
-    r->elevation = l.z;
-    r->faces.push_back({std::move(l.ring), {}});
-    r->faces.markValid();  // the polygon just checked
-    r->geometryKnown = true;
-    res.regions.push_back(std::move(r));
+    res.regions.push_back(regionOfLoop(l));
   }
   return res;
 }
@@ -258,11 +271,28 @@ bool intersectConvex(const Geos& g, const std::vector<Point2>& clip, std::vector
   return true;
 }
 
+// Where the operands meet, the box both boxes share: an arc's chords there
+// are cut finer, so that a small figure finds every crossing with a large
+// arc (region_arcs.h).  Empty when they share none.
+Box whereTheyMeet(const Region& a, const std::vector<const Region*>& others) {
+  Box rest;
+  for (const Region* r : others) rest.extend(boundingBox(*r));
+  const Box mine = boundingBox(a);
+  Box both;
+  if (!(std::max(mine.min.x, rest.min.x) < std::min(mine.max.x, rest.max.x) &&
+        std::max(mine.min.y, rest.min.y) < std::min(mine.max.y, rest.max.y)))
+    return both;
+  both.extend(Point2{std::max(mine.min.x, rest.min.x), std::max(mine.min.y, rest.min.y)});
+  both.extend(Point2{std::min(mine.max.x, rest.max.x), std::min(mine.max.y, rest.max.y)});
+  return both;
+}
+
 bool regionBoolean(Region& a, const Region& b, BooleanOp op) {
   if (!a.geometryKnown || !b.geometryKnown) return false;
   const Geos& g = threadGeos();
   if (!g.ok()) return false;
   ArcTable table;
+  table.whereTheyMeet = [&] { return whereTheyMeet(a, {&b}); };
   // An intersection needs of either operand only what lies in the other's
   // box; a difference needs of the region taken away only what lies in
   // the box of the region it is taken from.
@@ -338,6 +368,7 @@ bool regionUnion(Region& a, const std::vector<const Region*>& others) {
   const Geos& g = threadGeos();
   if (!g.ok()) return false;
   ArcTable table;
+  table.whereTheyMeet = [&] { return whereTheyMeet(a, others); };
   // All operands in one collection, united in one cascaded pass: the
   // pairs nearest each other meet first, and the growing result is
   // neither rebuilt nor read back once per operand.

@@ -3,10 +3,11 @@
 //
 // Method: each ring is handed to GEOS as a polygon whose arcs are replaced
 // by chords of at most 2 pi / 4096 radians (the area of a full circle is
-// then short by 6.6 / 4096^2 = 3.9e-7 of its value).  After the overlay the
-// chords that lie on an arc of either operand are joined back into one
-// bulged segment, so arcs stay arcs and areas, computed from the bulges,
-// are exact up to the intersections GEOS finds on the chords.
+// then short by 6.6 / 4096^2 = 3.9e-7 of its value), finer where the other
+// operand lies.  After the overlay the chords that lie on an arc of either
+// operand are joined back into one bulged segment of the true circle, the
+// crossings GEOS found on the chords moved onto it (region_arcs.h), so arcs
+// stay arcs and areas, computed from the bulges, are exact.
 //
 // A convex region of few straight sides intersected with a large kept
 // region (a parcel and its outer line) is cut by its sides directly, no

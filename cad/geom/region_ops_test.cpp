@@ -132,23 +132,47 @@ TEST(Regions, LinesAndArcsInAnyOrderAndDirectionMakeALoop) {
   expectRelative(area(*r.regions[0]), 100, 1e-12);
 }
 
-TEST(Regions, WhatCannotMakeARegion) {
+// Each kind of curve that cannot bound a region is refused with the reason,
+// and the call makes no region at all, not even of the good curves beside.
+TEST(Regions, WhatCannotMakeARegionSaysWhy) {
   Line a({0, 0, 0}, {10, 0, 0}), b({10, 0, 0}, {10, 10, 0});
-  EXPECT_NE(makeRegions({&a, &b}).error, "");  // open
   LwPolyline bow;
   bow.points = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
   bow.closed = true;
-  RegionResult r = makeRegions({&bow});
-  EXPECT_NE(r.error, "");  // crosses itself
-  EXPECT_TRUE(r.regions.empty());
   RawEntity spline("SPLINE");
-  EXPECT_NE(makeRegions({&spline}).error, "");
+  Text text;
+  LwPolyline lone;
+  lone.points = {{3, 3}};
+  lone.closed = true;
+  Polyline mesh;
+  mesh.flags = Polyline::kIsMesh;
+  mesh.vertices.resize(4);
   // An area beyond any double.
   LwPolyline vast;
   const double m = std::numeric_limits<double>::max();
   vast.points = {{-m, -m}, {m, -m}, {m, m}, {-m, m}};
   vast.closed = true;
-  EXPECT_NE(makeRegions({&vast}).error, "");
+  const LwPolyline good = square(20, 20, 5);
+  const struct {
+    const char* what;
+    std::vector<const Entity*> curves;
+    std::string error;
+  } cases[] = {
+      {"lines left open", {&good, &a, &b}, "曲线不能首尾相连成闭合的环，不能生成面域"},
+      {"a loop crossing itself", {&good, &bow}, "图形自相交或没有面积，不能生成面域"},
+      {"an area beyond any double", {&vast}, "图形自相交或没有面积，不能生成面域"},
+      {"a spline", {&good, &spline}, "不能由 AcDbSpline 生成面域"},
+      {"a text", {&text}, "不能由 AcDbText 生成面域"},
+      {"a polyline of one vertex", {&lone}, "多段线的顶点少于两个，不能生成面域"},
+      {"a mesh", {&mesh}, "网格不能生成面域"},
+      {"nothing", {}, "没有封闭的边界"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegionResult r = makeRegions(c.curves);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(r.regions.empty());
+  }
 }
 
 // A ring of few corners is found simple without GEOS when it certainly

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "cad/db/entities.h"
@@ -62,9 +63,14 @@ class Geos {
   // The intersection of two simple polygons; a polygon that is not valid
   // is repaired first, as our regions are.
   Answer Intersection(const std::vector<Point2>& a, const std::vector<Point2>& b) const {
+    return Overlay(a, b, GEOSIntersection_r);
+  }
+  // a op b: GEOSIntersection_r, GEOSDifference_r or GEOSUnion_r.
+  Answer Overlay(const std::vector<Point2>& a, const std::vector<Point2>& b,
+                 GEOSGeometry* (*op)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*)) const {
     GEOSGeometry* ga = Valid(Polygon(a));
     GEOSGeometry* gb = Valid(Polygon(b));
-    GEOSGeometry* both = GEOSIntersection_r(h_, ga, gb);
+    GEOSGeometry* both = op(h_, ga, gb);
     Answer out;
     GEOSArea_r(h_, both, &out.area);
     const int n = GEOSGetNumGeometries_r(h_, both);
@@ -360,6 +366,222 @@ TEST(RegionsAtThreePlaces, RandomParcelsClipToTheAreasAndPiecesGeosGives) {
     }
     EXPECT_GT(cut, 40) << line.what;  // many parcels lie across the outer line
   }
+}
+
+// --- arcs of any radius across parcels of any size ------------------------------
+
+// A disc of radius r across a square parcel of side s with its lower left
+// corner at `corner`: a small disc (r <= s / 4) across the bottom side, its
+// centre 0.3 r inside; a large one (r >= s) whose top crosses the left and
+// right sides `top` s up 0.37 s from its left (0.08 only where r >= 20 s, a
+// crossing a chord of GEOS's 4096 to the turn would miss).  The disc is the circle through
+// its two vertices (left and right) as coordinates hold them: its centre,
+// taken from the corner, and radius are those of that circle.
+struct DiscAcross {
+  double r, s;
+  Point2 corner, left, right;
+  Point2 fromCorner;  // the centre
+  DiscAcross(double radius, double side, Point2 at, double top) : s(side), corner(at) {
+    // a large disc's top half a chord of GEOS's to the left, where the
+    // chords stray farthest from the arc
+    const double half = kPi / 4096;
+    const Point2 c = radius <= s / 4
+                         ? Point2{at.x + 0.5 * s, at.y + 0.3 * radius}
+                         : Point2{at.x + 0.37 * s - radius * std::sin(half), at.y + top * s - radius * std::cos(half)};
+    left = {c.x - radius, c.y};
+    right = {c.x + radius, c.y};
+    r = (right.x - left.x) / 2;
+    fromCorner = {static_cast<double>((static_cast<long double>(left.x) + right.x) / 2 - corner.x), c.y - corner.y};
+  }
+  Point2 centre() const { return {corner.x + fromCorner.x, corner.y + fromCorner.y}; }
+  bool small() const { return r <= s / 4; }
+  // The parcel's part inside the disc, in closed form: the disc less the
+  // segment below the bottom side, or the integral of the arc's height
+  // above the bottom side, (u sqrt(r^2 - u^2) + r^2 asin(u / r)) / 2.
+  double inside() const {
+    if (small()) {
+      const double h = fromCorner.y;
+      return kPi * r * r - (r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h));
+    }
+    auto F = [&](double u) { return (u * std::sqrt((r - u) * (r + u)) + r * r * std::asin(u / r)) / 2; };
+    return s * fromCorner.y + F(s - fromCorner.x) - F(-fromCorner.x);
+  }
+  std::vector<Point2> parcel() const {
+    return {corner, {corner.x + s, corner.y}, {corner.x + s, corner.y + s}, {corner.x, corner.y + s}};
+  }
+  // The disc for GEOS: chords straying at most 1e-7 s from the circle
+  // within three sides of the parcel, of half a degree elsewhere.
+  std::vector<Point2> polygon() const {
+    const double towards = std::atan2(s / 2 - fromCorner.y, s / 2 - fromCorner.x);
+    const Point2 centre = this->centre();
+    const double near = std::min(kPi, 3 * s / r);
+    const double fine = std::min(0.01, std::sqrt(8e-7 * s / r));
+    std::vector<Point2> pts;
+    auto from = [&](double a0, double a1, double step) {
+      const int n = std::max(1, static_cast<int>(std::ceil((a1 - a0) / step)));
+      for (int k = 0; k < n; ++k) {
+        const double a = a0 + (a1 - a0) * k / n;
+        pts.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+      }
+    };
+    from(towards - near, towards + near, fine);
+    if (near < kPi) from(towards + near, towards + 2 * kPi - near, 2 * kPi / 720);
+    return pts;
+  }
+};
+
+// Every arc of the region on the circle: its ends and its middle (a bulge
+// of the wrong sign puts the middle across the chord) within 1e-9 of the
+// radius and the coordinates' rounding.
+void ExpectArcsOnCircle(const Region& region, Point2 centre, double r) {
+  const double rounding =
+      64 * std::numeric_limits<double>::epsilon() * std::max({std::fabs(centre.x), std::fabs(centre.y), r});
+  const double tol = 1e-9 * r + rounding;
+  auto off = [&](Point2 p) { return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - r); };
+  for (const RegionFace& f : region.faces)
+    for (const Ring* ring : {&f.outer}) {
+      const std::size_t n = ring->size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const double b = (*ring)[i].bulge;
+        if (b == 0) continue;
+        const Point2 p = (*ring)[i].p, q = (*ring)[(i + 1) % n].p;
+        const double c = std::hypot(q.x - p.x, q.y - p.y);
+        const Point2 middle{(p.x + q.x) / 2 + (q.y - p.y) / c * b * c / 2,
+                            (p.y + q.y) / 2 - (q.x - p.x) / c * b * c / 2};
+        EXPECT_LE(off(p), tol) << "start of arc " << i;
+        EXPECT_LE(off(q), tol) << "end of arc " << i;
+        EXPECT_LE(off(middle), tol) << "middle of arc " << i;
+      }
+    }
+}
+
+// Radii of 1 cm to 50 km across parcels of 5 cm to 5 km at the three
+// places: clipped (the disc as the outer line), cut (the disc taken out)
+// and merged, every area within 0.001 square metres of the closed form
+// (areas are reported to 0.01), every corner on the circle, and as many
+// pieces as GEOS makes of the same figures.
+TEST(RegionsAtThreePlaces, ArcsOfAnyRadiusAcrossParcelsOfAnySizeHaveExactCornersAndAreas) {
+  const Geos geos;
+  const double radii[] = {0.01, 0.2, 3, 30, 3000, 30000, 50000};
+  const double sides[] = {0.05, 1, 20, 300, 5000};
+  int cases = 0;
+  for (const Place& at : kPlaces)
+    for (double r : radii)
+      for (double s : sides)
+        for (double top : {0.6, 0.08}) {
+          if ((r > s / 4 && r < s) || (top < 0.5 && r < 20 * s)) continue;
+          const DiscAcross d(r, s, {at.x + 0.731 * s, at.y - 0.412 * s}, top);
+          SCOPED_TRACE(std::string(at.name) + ": radius " + std::to_string(r) + " across a parcel of " +
+                       std::to_string(s) + ", highest at " + std::to_string(top));
+          LwPolyline circle = Closed({d.left, d.right});
+          circle.setBulge(0, 1);
+          circle.setBulge(1, 1);
+          RegionResult disc = makeRegions({&circle});
+          ASSERT_EQ(disc.regions.size(), 1u);
+          auto parcel = RegionOf(d.parcel());
+          ASSERT_TRUE(parcel);
+          const double inside = d.inside(), square = s * s, whole = kPi * d.r * d.r;
+          ASSERT_GT(inside, 0.01 * std::min(square, whole));
+          const std::vector<Point2> polygon = d.polygon();
+          struct Op {
+            const char* what;
+            double area;
+            GEOSGeometry* (*geosOp)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+          };
+          for (const Op& op : {Op{"clip", inside, GEOSIntersection_r}, Op{"cut", square - inside, GEOSDifference_r},
+                               Op{"merge", square + whole - inside, GEOSUnion_r}}) {
+            SCOPED_TRACE(op.what);
+            std::unique_ptr<Region> result;
+            if (op.geosOp == GEOSIntersection_r) {
+              result = CopyOf(*disc.regions[0]);
+              ASSERT_TRUE(regionBoolean(*result, *parcel, BooleanOp::Intersection));
+            } else if (op.geosOp == GEOSDifference_r) {
+              result = CopyOf(*parcel);
+              ASSERT_TRUE(regionBoolean(*result, *disc.regions[0], BooleanOp::Subtraction));
+            } else {
+              result = CopyOf(*parcel);
+              ASSERT_TRUE(regionUnion(*result, {disc.regions[0].get()}));
+            }
+            EXPECT_NEAR(area(*result), op.area, 1e-3);
+            ExpectArcsOnCircle(*result, d.centre(), d.r);
+            const Geos::Answer want = geos.Overlay(d.parcel(), polygon, op.geosOp);
+            EXPECT_EQ(static_cast<int>(result->faces.size()), want.pieces);
+            ++cases;
+          }
+        }
+  EXPECT_GT(cases, 300);
+}
+
+// An outer line whose arc ends inside a small parcel: a circular segment
+// of 120 degrees below its chord, of radius 20 cm and the same ×1000, the
+// parcel holding the arc's end vertex.  The piece has the area of the
+// arc's integral from the parcel's left side to the end vertex and its arc
+// on the circle, its bulge turning the arc's way, at every place.
+TEST(RegionsAtThreePlaces, AnArcEndingInsideASmallParcelKeepsItsCircle) {
+  const Geos geos;
+  for (const Place& at : kPlaces)
+    for (double scale : {1.0, 1000.0}) {
+      SCOPED_TRACE(std::string(at.name) + ", scale " + std::to_string(scale));
+      const double r = 0.2 * scale, s = 0.05 * scale;
+      const Point2 c{at.x + 0.5 * scale, at.y + 0.3 * scale};
+      const double a0 = 210 * kPi / 180, a1 = 330 * kPi / 180;
+      LwPolyline outer =
+          Closed({{c.x + r * std::cos(a0), c.y + r * std::sin(a0)}, {c.x + r * std::cos(a1), c.y + r * std::sin(a1)}});
+      outer.setBulge(0, std::tan((a1 - a0) / 4));
+      RegionResult made = makeRegions({&outer});
+      ASSERT_EQ(made.regions.size(), 1u);
+      const Point2 end = outer.points[1];
+      const std::vector<Point2> corners = {{end.x - 0.4 * s, end.y - 0.8 * s},
+                                           {end.x + 0.6 * s, end.y - 0.8 * s},
+                                           {end.x + 0.6 * s, end.y + 0.2 * s},
+                                           {end.x - 0.4 * s, end.y + 0.2 * s}};
+      auto parcel = RegionOf(corners);
+      ASSERT_TRUE(parcel);
+      auto inside = CopyOf(*made.regions[0]);
+      ASSERT_TRUE(regionBoolean(*inside, *parcel, BooleanOp::Intersection));
+      // below the chord, above the arc y = c.y - sqrt(r^2 - u^2), u = x - c.x
+      auto F = [&](double u) { return (u * std::sqrt((r - u) * (r + u)) + r * r * std::asin(u / r)) / 2; };
+      const double u0 = end.x - 0.4 * s - c.x, u1 = end.x - c.x;
+      const double want = F(u1) - F(u0) - (c.y - end.y) * (u1 - u0);
+      EXPECT_NEAR(area(*inside), want, 1e-3 * scale * scale * 1e-6 + 1e-12);
+      ExpectArcsOnCircle(*inside, c, r);
+      ASSERT_EQ(inside->faces.size(), 1u);
+      EXPECT_EQ(static_cast<int>(inside->faces.size()),
+                geos.Intersection(densifyRing(made.regions[0]->faces[0].outer, 1e-4), corners).pieces);
+    }
+}
+
+// A large disc whose top pokes 10 m wide through a parcel's bottom side:
+// the side crosses the arc twice, within one chord of GEOS's 4096 to the
+// turn at 30 and 50 km, and stays straight; the piece is the circular
+// segment below it, r^2 (theta - sin theta) / 2.
+TEST(RegionsAtThreePlaces, AStraightSideCrossingALargeArcTwiceStaysStraight) {
+  for (const Place& at : kPlaces)
+    for (double r : {3000.0, 30000.0, 50000.0}) {
+      SCOPED_TRACE(std::string(at.name) + ", radius " + std::to_string(r));
+      const Point2 corner{at.x + 13.7, at.y - 21.3};
+      const double rise = r - std::sqrt((r - 5) * (r + 5));  // of the top above the side
+      LwPolyline circle = Closed({{corner.x + 10 - r, corner.y + rise - r}, {corner.x + 10 + r, corner.y + rise - r}});
+      circle.setBulge(0, 1);
+      circle.setBulge(1, 1);
+      RegionResult disc = makeRegions({&circle});
+      ASSERT_EQ(disc.regions.size(), 1u);
+      // the circle as its two vertices hold it
+      const double radius = (circle.points[1].x - circle.points[0].x) / 2;
+      const Point2 centre{circle.points[0].x + radius, circle.points[0].y};
+      const double top = centre.y + radius - corner.y;
+      const double theta = 2 * std::asin(std::sqrt(top * (2 * radius - top)) / radius);
+      const std::vector<Point2> corners = {
+          corner, {corner.x + 20, corner.y}, {corner.x + 20, corner.y + 20}, {corner.x, corner.y + 20}};
+      auto inside = CopyOf(*disc.regions[0]);
+      ASSERT_TRUE(regionBoolean(*inside, *RegionOf(corners), BooleanOp::Intersection));
+      EXPECT_NEAR(area(*inside), radius * radius * (theta - std::sin(theta)) / 2, 1e-6);
+      ExpectArcsOnCircle(*inside, centre, radius);
+      ASSERT_EQ(inside->faces.size(), 1u);
+      int arcs = 0;
+      for (const BulgeVertex& v : inside->faces[0].outer) arcs += v.bulge != 0;
+      EXPECT_EQ(arcs, 1) << "the side is no arc";
+    }
 }
 
 }  // namespace
