@@ -3,12 +3,15 @@
 // one overlay, lent by it or made.
 #pragma once
 
+#include <memory>
+
 #include "cad/db/entities.h"
 #include "cad/geom/geos_library.h"
 #include "cad/geom/region_arcs.h"
-#include "cad/geom/region_tiles.h"
 
 namespace dravik::cad::geosbridge {
+
+struct KeptTile;  // region_tiles.h
 
 // The operand kept, per thread (the context it belongs to is the
 // thread's); it is used only when the faces are the same.  The result of
@@ -20,7 +23,9 @@ struct KeptOperand {
   GeomPtr geom{nullptr, GeomDeleter{nullptr}};
   bool valid = false;    // known valid: an overlay's result, or checked
   bool checked = false;  // validity checked (for the tiles)
-  std::unique_ptr<KeptTile> tiles;
+  // Made and read by the tiles alone (region_tiles.cpp), which own its
+  // kind: held here by a pointer that needs no more of it to be dropped.
+  std::shared_ptr<KeptTile> tiles;
 
   void reset(GeomPtr g, const RegionFaces& f, bool isValid) {
     tiles.reset();
