@@ -192,6 +192,10 @@ void SpatialIndex::loadNumbered(const std::vector<const Entity*>& items, const s
   m.waiting.clear();
   m.live = 0;
   m.bulk = false;
+  // Room for what a session adds (a check's flags, a command's lines)
+  // without moving every slot at the first addition; pages never written
+  // cost nothing.
+  m.slots.reserve(items.size() + items.size() / 4);
   m.slots.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!usable(boxes[i])) {
