@@ -64,13 +64,13 @@ peers = find(peer_re)
 peer = value(peers[0]) if peers else None
 found = find(row_re)
 if not found:
-    print("%-44s %10s %10s %7s %12s  %s" % (goal, "-", "-", "-", cmp + limit, "NOT RUN"))
+    print("%-56s %10s %10s %7s %12s  %s" % (goal, "-", "-", "-", cmp + limit, "NOT RUN"))
 for b in found:
     m = value(b)
     ratio = m / peer if peer else None
     held = (ratio if cmp.startswith("ratio") else m) <= float(limit)
-    name = goal + (" " + b["name"].split("/", 1)[1] if "/" in b["name"] else "")
-    print("%-44s %10.1f %10s %7s %12s  %s" % (name, m, "%.1f" % peer if peer else "-",
+    name = goal + (" " + b["name"].split("/", 1)[1] if "/" in b["name"] and len(found) > 1 else "")
+    print("%-56s %10.1f %10s %7s %12s  %s" % (name, m, "%.1f" % peer if peer else "-",
           "%.3f" % ratio if ratio else "-", cmp + limit, "held" if held else "NOT HELD"))
 EOF
 }
@@ -94,20 +94,20 @@ try:
 except (OSError, ValueError, KeyError, IndexError):
     b = {}
 def line(goal, m, peer, ratio, limit):
-    print("%-44s %10.1f %10.1f %7.3f %12s  %s" % (goal, m, peer, ratio, "ratio<=" + limit,
+    print("%-56s %10.1f %10.1f %7.3f %12s  %s" % (goal, m, peer, ratio, "ratio<=" + limit,
           "held" if ratio <= float(limit) else "NOT HELD"))
 if "ours_ms" in b:
     line("open vs ogrinfo (best ms, median pair ratio)", b["ours_ms"], b["ogrinfo_ms"], b["median_pair_ratio"], "0.15")
     line("open peak memory (MB) vs file", b["peak_rss_MB"], b["file_MB"], b["peak_per_file"], "3")
 else:
-    print("%-44s %10s %10s %7s %12s  %s" % ("open vs ogrinfo", "-", "-", "-", "ratio<=0.15", "NOT RUN"))
+    print("%-56s %10s %10s %7s %12s  %s" % ("open vs ogrinfo", "-", "-", "-", "ratio<=0.15", "NOT RUN"))
 EOF
 fi
 
 if want checks; then
   "$build/bench/mapcheck_poly_bench" --benchmark_format=json --benchmark_out="$work/checks.json" \
-    --benchmark_filter='^BM_(ReadSheet|ClosureCheck|DuplicatePointSearch|EndToEndRepair|WallConnectionCheck(Crowded)?|RedundantPointDeletion|HouseCornerCheck)(/crowded:[01]|/tenths_of_sheet:10)?$' \
-    >/dev/null 2>&1 || echo "mapcheck_poly_bench failed" >&2
+    --benchmark_filter='^BM_(ReadSheet|ClosureCheck|DuplicatePointSearch|EndToEndRepair|RedundantPointDeletion|HouseCornerCheck)/crowded:[01]/|^BM_WallConnectionCheck/tenths_of_sheet:10/|^BM_WallConnectionCheckCrowded/' \
+    >"$work/checks.txt" 2>&1 || { echo "mapcheck_poly_bench failed:" >&2; tail -5 "$work/checks.txt" >&2; }
   for sheet in 0 1; do
     if [ $sheet = 0 ]; then limit=1000 wall='BM_WallConnectionCheck/tenths_of_sheet:10' name=sheet; else
       limit=300 wall='BM_WallConnectionCheckCrowded' name=crowded; fi
@@ -149,7 +149,7 @@ def figure(line, rx):
     return float(m.group(1)) if m and m.group(1) != "nan" else float("nan")
 def out(goal, m, peer, limit):
     ratio = m / peer if peer == peer and peer else float("nan")
-    print("%-44s %10.1f %10s %7s %12s  %s" % (goal, m, "-" if peer != peer else "%.1f" % peer,
+    print("%-56s %10.1f %10s %7s %12s  %s" % (goal, m, "-" if peer != peer else "%.1f" % peer,
           "-" if ratio != ratio else "%.3f" % ratio, "<=" + limit, "held" if m <= float(limit) else "NOT HELD"))
 try:
     ogr_ms = 1000 * float(ogr)
@@ -175,6 +175,6 @@ EOF
   fi
 fi
 
-printf '%-44s %10s %10s %7s %12s  %s\n' goal measure peer ratio goal held
+printf '%-56s %10s %10s %7s %12s  %s\n' goal measure peer ratio goal held
 cat "$lines"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
