@@ -6,9 +6,15 @@
 // roads.  The user selects everything ("ALL") where a check asks; the wall
 // check is run a second time on the walls alone.
 //
-// Goal: every check under 1 s of computation (the scripted answers take no
-// time).  Each iteration opens a fresh copy of the sheet outside the timing,
-// since the checks change it.
+// The crowded sheet gives every check work: a house-corner symbol at the
+// first corner of every house, 5,000 houses copied in place as open
+// polylines whose last vertex returns to the first, and 5,000 more
+// two-vertex stubs (about 51,000 polylines where the user selects all).
+//
+// Goals: every check under 1 s of computation on the sheet, and under
+// 0.3 s on the crowded one (the scripted answers take no time).  Each
+// iteration opens a fresh copy of the sheet outside the timing, since the
+// checks change it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -53,9 +59,20 @@ std::unique_ptr<LwPolyline> lw(const char* layer, const char* code) {
 
 // `scale` multiplies every count and the sheet's area, keeping the density;
 // `extraLines` pipelines of 2 to 12 vertices, each some 50 to 300 units
-// long, run on the pipeline layer beside them.
-std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::string>* walls, double scale,
-                                   int extraLines) {
+// long, run on the pipeline layer beside them; `crowded` the sheet with
+// work for every check (above).
+struct SheetKind {
+  double scale = 1;
+  int extraLines = 0;
+  bool crowded = false;
+  auto operator<=>(const SheetKind&) const = default;
+};
+
+constexpr int kCrowdedCopies = 5000, kCrowdedStubs = 5000;
+
+std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::string>* walls, SheetKind kind) {
+  const double scale = kind.scale;
+  const int extraLines = kind.extraLines;
   auto d = std::make_unique<Drawing>();
   std::mt19937 rng(20240611);
   std::uniform_real_distribution<double> ux(0, kSize * std::sqrt(scale));
@@ -67,8 +84,10 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
   d->addToBlock(corner, std::make_unique<Circle>(Point3{0, 0, 0}, 0.2));
 
   // Houses; every 20th returns to its first vertex instead of being
-  // closed, every 50th has a doubled vertex, every 24th has a corner symbol.
+  // closed, every 50th has a doubled vertex, every 24th (on the crowded
+  // sheet every one) has a corner symbol.
   *houseCorners = 0;
+  std::vector<std::vector<Point2>> copies;  // the houses copied on the crowded sheet
   for (int i = 0; i < count(36000); ++i) {
     auto p = lw("JMD", (i % 3) ? "141101" : "141111");
     double x = kX0 + ux(rng), y = kY0 + ux(rng), w = 6 + rng() % 12, h = 5 + rng() % 9;
@@ -84,7 +103,8 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
       p->points.push_back(p->points.front());
     else
       p->closed = true;
-    if (i % 24 == 0) {
+    if (kind.crowded && static_cast<int>(copies.size()) < kCrowdedCopies && i % 7 == 3) copies.push_back(p->points);
+    if (i % 24 == 0 || kind.crowded) {
       auto sym = std::make_unique<Insert>();
       sym->blockName = Name("gc013a");
       sym->insertion = {p->points[0].x, p->points[0].y, 0};
@@ -92,6 +112,12 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
       d->add(std::move(sym));
       ++*houseCorners;
     }
+    d->add(std::move(p));
+  }
+  for (const auto& points : copies) {
+    auto p = lw("JMD", "141101");
+    p->points = points;
+    p->points.push_back(points.front());
     d->add(std::move(p));
   }
   // Walls, some of them ending on a house.
@@ -102,7 +128,7 @@ std::unique_ptr<Drawing> makeSheet(std::size_t* houseCorners, std::vector<std::s
     walls->push_back(handleToHex(d->add(std::move(p)).handle));
   }
   // Point-like stubs.
-  for (int i = 0; i < count(800); ++i) {
+  for (int i = 0; i < count(800) + (kind.crowded ? kCrowdedStubs : 0); ++i) {
     auto p = lw("DLSS", "164100");
     double x = kX0 + ux(rng), y = kY0 + ux(rng);
     p->points = {{x, y}, {x + 0.001, y + 0.002}};
@@ -171,25 +197,25 @@ struct Sheet {
   std::string dir, path;
   std::size_t entities = 0, houseCorners = 0;
   std::vector<std::string> walls;  // handles of the walls
-  Sheet(double scale, int extraLines) {
-    dir = (std::filesystem::temp_directory_path() / ("dravik_mapcheck_bench_" + std::to_string(::getpid()) + "_" +
-                                                     std::to_string(scale) + "_" + std::to_string(extraLines)))
+  explicit Sheet(SheetKind kind) {
+    dir = (std::filesystem::temp_directory_path() /
+           ("dravik_mapcheck_bench_" + std::to_string(::getpid()) + "_" + std::to_string(kind.scale) + "_" +
+            std::to_string(kind.extraLines) + (kind.crowded ? "_crowded" : "")))
               .string();
     std::filesystem::create_directories(dir);
     path = dir + "/sheet.dxf";
-    auto d = makeSheet(&houseCorners, &walls, scale, extraLines);
+    auto d = makeSheet(&houseCorners, &walls, kind);
     entities = d->modelSpace().size();
     writeDxfFile(*d, path);
   }
   ~Sheet() { std::filesystem::remove_all(dir); }
 };
 
-// The sheets by scale and extra lines, made once each (the full sheet is
-// scale 1).
-Sheet& sheet(double scale = 1, int extraLines = 0) {
-  static std::map<std::pair<double, int>, std::unique_ptr<Sheet>> sheets;
-  auto& s = sheets[{scale, extraLines}];
-  if (!s) s = std::make_unique<Sheet>(scale, extraLines);
+// The sheets by kind, made once each (the full sheet is scale 1).
+Sheet& sheet(SheetKind kind = {}) {
+  static std::map<SheetKind, std::unique_ptr<Sheet>> sheets;
+  auto& s = sheets[kind];
+  if (!s) s = std::make_unique<Sheet>(kind);
   return *s;
 }
 
@@ -209,8 +235,7 @@ void EditEveryHundredth(host::Document& doc) {
 }
 
 struct CheckOptions {
-  double scale = 1;
-  int extraLines = 0;
+  SheetKind sheet;
   bool edited = false;  // the sheet edited before the check (outside the timing)
 };
 
@@ -218,7 +243,7 @@ struct CheckOptions {
 // answers, `check` runs the command.
 void RunCheck(benchmark::State& state, const std::function<void(ScriptedUser&)>& answers,
               const std::function<void()>& check, CheckOptions options = {}) {
-  Sheet& s = sheet(options.scale, options.extraLines);
+  Sheet& s = sheet(options.sheet);
   platform::ScriptedPlatform ui;
   ScriptedUser user;
   CadServer server(user);
@@ -251,6 +276,18 @@ void RunCheck(benchmark::State& state, const std::function<void(ScriptedUser&)>&
 
 void SelectAll(ScriptedUser& user) { user.Queue(Answer::Typed("ALL")); }
 
+// The reading of the sheet (range 0) or the crowded one (range 1): a
+// reference in the same run, which a busy machine slows as it slows the
+// checks.
+void BM_ReadSheet(benchmark::State& state) {
+  const Sheet& s = sheet({.crowded = state.range(0) != 0});
+  for (auto _ : state) benchmark::DoNotOptimize(readDxfFile(s.path));
+  state.counters["entities"] = static_cast<double>(s.entities);
+}
+
+// The checks over everything, on the sheet (range 0) or the crowded one
+// (range 1).
+CheckOptions On(const benchmark::State& state) { return {.sheet = {.crowded = state.range(0) != 0}}; }
 void BM_ClosureCheck(benchmark::State& state) {
   RunCheck(
       state,
@@ -258,29 +295,31 @@ void BM_ClosureCheck(benchmark::State& state) {
         SelectAll(u);
         u.Queue(Answer::Typed("0.5"));
       },
-      [] { mapcheck::PolylineClosureCheck(mapcheck::MarkWidth::Ask); });
+      [] { mapcheck::PolylineClosureCheck(mapcheck::MarkWidth::Ask); }, On(state));
 }
 void BM_DuplicatePointSearch(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::DuplicatePointSearch(); });
+  RunCheck(
+      state, SelectAll, [] { mapcheck::DuplicatePointSearch(); }, On(state));
 }
 void BM_EndToEndRepair(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::EndToEndRepair(); });
+  RunCheck(
+      state, SelectAll, [] { mapcheck::EndToEndRepair(); }, On(state));
 }
 // Over everything on sheets of about 12,000, 124,000 and 373,000 entities:
 // the cost should grow about linearly (goals: under 1 s on the full sheet,
 // under 3 s on the triple one).
 void BM_WallConnectionCheck(benchmark::State& state) {
   RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); },
-           {.scale = static_cast<double>(state.range(0)) / 10});
+           {.sheet = {.scale = static_cast<double>(state.range(0)) / 10}});
 }
 // The two slowest checks at 120,000 entities after edits (goal: under
 // 0.3 s each); the house-corner check on the sheet with 20,000 extra
 // pipelines, which pass near many corners.
 void BM_WallConnectionCheckAfterEdits(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, {.edited = true});
+  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, {.sheet = {}, .edited = true});
 }
 void BM_HouseCornerCheckWithPipelinesAfterEdits(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::HouseCornerCheck(); }, {.extraLines = 20000, .edited = true});
+  RunCheck(state, SelectAll, [] { mapcheck::HouseCornerCheck(); }, {.sheet = {.extraLines = 20000}, .edited = true});
 }
 // The wall check as it is meant to be used: the user selects the walls.
 void BM_WallConnectionCheckWallsOnly(benchmark::State& state) {
@@ -289,15 +328,21 @@ void BM_WallConnectionCheckWallsOnly(benchmark::State& state) {
       [] { mapcheck::WallConnectionCheck(); });
 }
 void BM_RedundantPointDeletion(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::RedundantPointDeletion(); });
+  RunCheck(
+      state, SelectAll, [] { mapcheck::RedundantPointDeletion(); }, On(state));
 }
 void BM_HouseCornerCheck(benchmark::State& state) {
-  RunCheck(state, SelectAll, [] { mapcheck::HouseCornerCheck(); });
+  RunCheck(
+      state, SelectAll, [] { mapcheck::HouseCornerCheck(); }, On(state));
+}
+void BM_WallConnectionCheckCrowded(benchmark::State& state) {
+  RunCheck(state, SelectAll, [] { mapcheck::WallConnectionCheck(); }, {.sheet = {.crowded = true}});
 }
 
-BENCHMARK(BM_ClosureCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DuplicatePointSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EndToEndRepair)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadSheet)->Arg(0)->Arg(1)->ArgName("crowded")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClosureCheck)->Arg(0)->Arg(1)->ArgName("crowded")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DuplicatePointSearch)->Arg(0)->Arg(1)->ArgName("crowded")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EndToEndRepair)->Arg(0)->Arg(1)->ArgName("crowded")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WallConnectionCheck)
     ->Arg(1)
     ->Arg(10)
@@ -305,22 +350,24 @@ BENCHMARK(BM_WallConnectionCheck)
     ->ArgName("tenths_of_sheet")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_WallConnectionCheckCrowded)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WallConnectionCheckWallsOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RedundantPointDeletion)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HouseCornerCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RedundantPointDeletion)->Arg(0)->Arg(1)->ArgName("crowded")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HouseCornerCheck)->Arg(0)->Arg(1)->ArgName("crowded")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WallConnectionCheckAfterEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HouseCornerCheckWithPipelinesAfterEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-// `mapcheck_poly_bench --write-sheet FILE.dxf` writes the full sheet and
-// ends, so that a check can be timed on it through `dravik --run` as well;
-// anything else runs the benchmarks.
+// `mapcheck_poly_bench --write-sheet FILE.dxf [crowded]` writes the full
+// sheet (or the crowded one) and ends, so that a check can be timed on it
+// through `dravik --run` as well; anything else runs the benchmarks.
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--write-sheet") {
+  const bool crowded = argc == 4 && std::string(argv[3]) == "crowded";
+  if ((argc == 3 || crowded) && std::string(argv[1]) == "--write-sheet") {
     std::size_t houseCorners = 0;
     std::vector<std::string> walls;
-    writeDxfFile(*makeSheet(&houseCorners, &walls, 1, 0), argv[2]);
+    writeDxfFile(*makeSheet(&houseCorners, &walls, {.crowded = crowded}), argv[2]);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

@@ -8,7 +8,10 @@
 //   tenth     a zoom to a tenth of the sheet's height about its middle
 //   pan       the tenth moved by 120 pixels, a step of a pan
 // each with the workers the window uses (threads:0) and on one thread
-// (threads:1), and finding what meets the extents alone.  Counters:
+// (threads:1), and finding what meets the extents alone; each on the
+// sheet (sheet:1) and on the county-sized one four times it (sheet:4,
+// about 480,000 entities, 137 MB of DXF), whose view of the whole should
+// cost what the screen shows, not what the file holds.  Counters:
 // entities painted.
 //
 // Goal: the window's finished view within 30 ms of the input at the
@@ -17,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <cstdint>
+#include <map>
 #include <memory>
 
 #include "bench/cass_sheet.h"
@@ -32,7 +37,7 @@ struct Sheet {
   std::unique_ptr<QGuiApplication> app;
   std::unique_ptr<Drawing> drawing;
   ViewTransform extents;
-  Sheet() {
+  explicit Sheet(double scale) {
     if (!QGuiApplication::instance()) {
       if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
       static int argc = 1;
@@ -40,7 +45,7 @@ struct Sheet {
       static char* argv[] = {name, nullptr};
       app = std::make_unique<QGuiApplication>(argc, argv);
     }
-    drawing = bench::makeCassDrawing(1);
+    drawing = bench::makeCassDrawing(scale);
     const Box box = drawing->extents();
     extents.size = QSize(1200, 820);
     extents.center = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};
@@ -48,13 +53,16 @@ struct Sheet {
   }
 };
 
-Sheet& TheSheet() {
-  static Sheet sheet;
-  return sheet;
+// The sheet at the scale of the benchmark's second argument.
+Sheet& TheSheet(const benchmark::State& state) {
+  static std::map<std::int64_t, std::unique_ptr<Sheet>> sheets;
+  auto& sheet = sheets[state.range(1)];
+  if (!sheet) sheet = std::make_unique<Sheet>(static_cast<double>(state.range(1)));
+  return *sheet;
 }
 
 void Paint(benchmark::State& state, ViewTransform view) {
-  Sheet& sheet = TheSheet();
+  Sheet& sheet = TheSheet(state);
   ImageCache images;
   RenderOptions options;
   std::size_t entities = 0;
@@ -68,18 +76,18 @@ void Paint(benchmark::State& state, ViewTransform view) {
   state.counters["entities"] = static_cast<double>(entities);
 }
 
-void BM_ViewExtents(benchmark::State& state) { Paint(state, TheSheet().extents); }
+void BM_ViewExtents(benchmark::State& state) { Paint(state, TheSheet(state).extents); }
 
-ViewTransform Tenth() {
-  ViewTransform v = TheSheet().extents;
+ViewTransform Tenth(const benchmark::State& state) {
+  ViewTransform v = TheSheet(state).extents;
   v.height /= 10;
   return v;
 }
 
-void BM_ViewTenth(benchmark::State& state) { Paint(state, Tenth()); }
+void BM_ViewTenth(benchmark::State& state) { Paint(state, Tenth(state)); }
 
 void BM_ViewPanStep(benchmark::State& state) {
-  ViewTransform v = Tenth();
+  ViewTransform v = Tenth(state);
   v.PanBy({120, 0});
   Paint(state, v);
 }
@@ -87,7 +95,7 @@ void BM_ViewPanStep(benchmark::State& state) {
 // What meets the view of the whole sheet, found on the program's thread
 // before the workers start.
 void BM_FindExtents(benchmark::State& state) {
-  Sheet& sheet = TheSheet();
+  Sheet& sheet = TheSheet(state);
   RenderOptions options;
   std::size_t entities = 0;
   for (auto _ : state) {
@@ -97,25 +105,22 @@ void BM_FindExtents(benchmark::State& state) {
   state.counters["entities"] = static_cast<double>(entities);
 }
 
-BENCHMARK(BM_FindExtents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindExtents)->ArgNames({"", "sheet"})->Args({0, 1})->Args({0, 4})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewExtents)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"threads", "sheet"})
+    ->ArgsProduct({{0, 1}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_ViewTenth)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"threads", "sheet"})
+    ->ArgsProduct({{0, 1}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_ViewPanStep)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"threads", "sheet"})
+    ->ArgsProduct({{0, 1}, {1, 4}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

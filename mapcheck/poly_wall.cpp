@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "shell/command_steps.h"
 #include "shell/host/connect.h"
@@ -135,13 +136,16 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
              std::min(y0, y1) < lower.y - slack || std::max(y0, y1) > upper.y + slack;
     };
     const std::size_t first = count_;
+    const bool straight = std::all_of(bulges->begin(), bulges->end(), [](double b) { return b == 0; });
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t j = i + 1 < n ? i + 1 : 0;
       if (j == 0 && (!*closed || n == 1) && n > 1) break;
       const double x0 = (*xy)[2 * i], y0 = (*xy)[2 * i + 1], x1 = (*xy)[2 * j], y1 = (*xy)[2 * j + 1];
       const double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
       const double bulge = (*bulges)[i];
-      const double reach = bulge != 0 ? length * (1 + std::fabs(bulge)) / 2 : 0;
+      const double reach = bulge != 0 ? length * (1 + std::fabs(bulge)) / 2
+                           : straight ? 0
+                                      : std::numeric_limits<float>::min();
       if (!std::isfinite(reach + x0 + y0 + x1 + y1)) return;
       if (outside(x0, y0, x1, y1)) {
         truncate(first);
@@ -165,9 +169,13 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
     maxX = std::max({maxX, s.x0 + double{s.reach}, s.x1 + double{s.reach}});
     maxY = std::max({maxY, s.y0 + double{s.reach}, s.y1 + double{s.reach}});
   }
-  // Cells about as long as a segment, at most 2048 a side.
+  // Cells about as long as a segment, at most 2048 a side and no more
+  // cells than segments: a fresh page of the cells' counts costs as much as
+  // the probes of a few ends, and most cells of a sheet are empty.
   constexpr int kMaxSide = 2048;
-  cell_ = std::max({lengths / static_cast<double>(count_), (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide, 1e-6});
+  const double perSegment = std::sqrt((maxX - minX) * (maxY - minY) / static_cast<double>(count_));
+  cell_ = std::max(
+      {lengths / static_cast<double>(count_), perSegment, (maxX - minX) / kMaxSide, (maxY - minY) / kMaxSide, 1e-6});
   x0_ = minX, y0_ = minY;
   nx_ = std::min(kMaxSide, static_cast<int>((maxX - minX) / cell_) + 1);
   ny_ = std::min(kMaxSide, static_cast<int>((maxY - minY) / cell_) + 1);
@@ -211,34 +219,44 @@ int LinesNearEnds::LineOf(const std::string& handle) const {
   return it == lineOf_.end() ? -1 : it->second;
 }
 
-bool LinesNearEnds::MayMeet(int self, double x, double y, double r) const {
-  if (!known_) return true;
-  if (count_ == 0) return false;
+LinesNearEnds::Meeting LinesNearEnds::Meets(int self, double x, double y, double r) const {
+  if (!known_) return Meeting::Maybe;
+  if (count_ == 0) return Meeting::No;
   // The probe's corners stray from its circle by a rounding at most.
-  const double reach = r * (1 + 1e-9) + 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)}) + rounding_;
+  const double slack = 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+  const double reach = r * (1 + 1e-9) + slack + rounding_;
+  // The probe's twelve sides each span 30 degrees, the last a little more
+  // (shell::ProbePolygon): none comes nearer its centre than
+  // r cos(15.1 degrees).  A segment read within that, less the rounding of
+  // both its ends, has a point inside the probe.
+  const double inside = r * 0.965 - slack - 2 * rounding_;
   const double qx = x - originX_, qy = y - originY_;
   const double bx0 = qx - reach, by0 = qy - reach, bx1 = qx + reach, by1 = qy + reach;
-  if (!(bx1 >= x0_ && by1 >= y0_ && bx0 <= x0_ + nx_ * cell_ && by0 <= y0_ + ny_ * cell_)) return false;
+  if (!(bx1 >= x0_ && by1 >= y0_ && bx0 <= x0_ + nx_ * cell_ && by0 <= y0_ + ny_ * cell_)) return Meeting::No;
   auto cell = [&](double v, double from, int n) {
     return static_cast<int>(std::clamp((v - from) / cell_, 0.0, static_cast<double>(n - 1)));
   };
   const int i0 = cell(bx0, x0_, nx_), i1 = cell(bx1, x0_, nx_);
   const int j0 = cell(by0, y0_, ny_), j1 = cell(by1, y0_, ny_);
+  Meeting found = Meeting::No;
   for (int j = j0; j <= j1; ++j)
     for (int i = i0; i <= i1; ++i) {
       const std::size_t c = static_cast<std::size_t>(j) * nx_ + i;
       for (std::uint32_t k = start_[c]; k < start_[c + 1]; ++k) {
         const Segment& s = segment(order_[k]);
         if (s.line == self) continue;
-        // The probe is a polygon on the circle of radius r: a straight
-        // segment that meets it comes within r of the centre.
-        if (s.reach == 0
-                ? SegmentWithin(s.x0, s.y0, s.x1, s.y1, qx, qy, reach)
-                : SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach, by1 + s.reach))
-          return true;
+        if (s.reach == 0) {
+          // The probe is a polygon on the circle of radius r: a straight
+          // segment that meets it comes within r of the centre.
+          if (inside > 0 && SegmentWithin(s.x0, s.y0, s.x1, s.y1, qx, qy, inside)) return Meeting::Surely;
+          if (SegmentWithin(s.x0, s.y0, s.x1, s.y1, qx, qy, reach)) found = Meeting::Maybe;
+        } else if (SegmentMeetsBox(s.x0, s.y0, s.x1, s.y1, bx0 - s.reach, by0 - s.reach, bx1 + s.reach,
+                                   by1 + s.reach)) {
+          found = Meeting::Maybe;
+        }
       }
     }
-  return false;
+  return found;
 }
 
 }  // namespace walls
@@ -275,9 +293,15 @@ void WallConnectionCheck() {
     }
     step([&] { pl->SetColor(4); });
     if (!ends) return;
-    for (const host::Point3& end : {ends->first, ends->second})
-      if ((!near || near->MayMeet(self, end.x, end.y, walls::kProbeRadius)) && walls::AnotherLineAtEnd(*doc, *pl, end))
+    for (const host::Point3& end : {ends->first, ends->second}) {
+      using Meeting = walls::LinesNearEnds::Meeting;
+      Meeting meeting = near ? near->Meets(self, end.x, end.y, walls::kProbeRadius) : Meeting::Maybe;
+      // A line not among those read might be the segment found: the CAD
+      // tells it from the others.
+      if (self < 0 && meeting == Meeting::Surely) meeting = Meeting::Maybe;
+      if (meeting == Meeting::Surely || (meeting == Meeting::Maybe && walls::AnotherLineAtEnd(*doc, *pl, end)))
         shell::AddFlagLine(*doc, end.x, end.y);
+    }
   });
   // No count, message or regeneration follows; the view is left as it was.
 }

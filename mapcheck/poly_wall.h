@@ -52,9 +52,13 @@ class LinesNearEnds {
   // The first and the last vertex of line number `line`, as EndsOf gives
   // them; nothing for a line without vertices.
   std::optional<std::pair<host::Point3, host::Point3>> EndsOfLine(int line) const;
-  // Whether a polyline other than line number `self` may enter the probe
-  // of radius `r` about (x, y).
-  bool MayMeet(int self, double x, double y, double r) const;
+  // Whether a polyline other than line number `self` enters the probe of
+  // radius `r` about (x, y): surely where a straight segment of a line
+  // without arcs comes well inside the probe's polygon (within its
+  // inscribed circle, less the rounding), so that the CAD's probe would
+  // find the line too; not where no segment comes near; maybe otherwise.
+  enum class Meeting { No, Maybe, Surely };
+  Meeting Meets(int self, double x, double y, double r) const;
 
  private:
   // A segment as offsets from the first end read, in single precision: a
@@ -64,7 +68,10 @@ class LinesNearEnds {
   // probe's reach.
   struct Segment {
     float x0, y0, x1, y1;
-    float reach;  // 0 for a straight segment; how far a bulged one strays from its chord's box
+    // 0 for a straight segment of a line without arcs; how far a bulged
+    // one strays from its chord's box (the least above 0 for a straight
+    // one of a line with arcs, which the CAD probes as an outline)
+    float reach;
     std::int32_t line;
   };
   // The segments in blocks of fixed size, made line by line as the lines

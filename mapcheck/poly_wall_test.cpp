@@ -114,10 +114,11 @@ TEST_F(WallCheckTest, RunningTwiceFlagsTwice) {
   EXPECT_THAT(flags, ElementsAre(Flag(0, 0), Flag(0, 0)));
 }
 
-// The lines read for the probes spare the CAD's probe only where it would
-// find nothing: on a zone-prefixed sheet, with ends at about the probe's
-// radius from other lines, straight and bulged, every end the CAD's probe
-// finds another line at is one MayMeet lets through.
+// The lines read for the probes spare the CAD's probe only where they
+// know its answer: on a zone-prefixed sheet, with ends at about the
+// probe's radius from other lines, straight and bulged, every end the
+// CAD's probe finds another line at is one Meets does not rule out, and
+// every end Meets is sure of is one the CAD's probe finds.
 TEST_F(WallCheckTest, LinesReadForTheProbesLetThroughEveryEndTheCadFinds) {
   std::mt19937 random(49);
   std::uniform_real_distribution<double> across(0, 150), step(-3, 3), gap(0.25, 0.35), turn(0, 6.283185307179586);
@@ -142,24 +143,63 @@ TEST_F(WallCheckTest, LinesReadForTheProbesLetThroughEveryEndTheCadFinds) {
   }
   ASSERT_TRUE(host::ConnectPreamble());  // as the command connects before it reads
   walls::LinesNearEnds near(*doc);
-  int found = 0, spared = 0;
+  int found = 0, spared = 0, sure = 0;
   for (const auto& line : All("AcDbPolyline")) {
     const int self = near.LineOf(line->Handle());
     ASSERT_GE(self, 0);
     const auto ends = near.EndsOfLine(self);
     ASSERT_TRUE(ends);
     for (const host::Point3& end : {ends->first, ends->second}) {
-      const bool may = near.MayMeet(self, end.x, end.y, walls::kProbeRadius);
+      using Meeting = walls::LinesNearEnds::Meeting;
+      const Meeting meeting = near.Meets(self, end.x, end.y, walls::kProbeRadius);
       if (walls::AnotherLineAtEnd(*doc, *line, end)) {
         ++found;
-        EXPECT_TRUE(may) << line->Handle() << " at " << end.x << ", " << end.y;
-      } else if (!may) {
-        ++spared;
+        EXPECT_NE(meeting, Meeting::No) << line->Handle() << " at " << end.x << ", " << end.y;
+        if (meeting == Meeting::Surely) ++sure;
+      } else {
+        EXPECT_NE(meeting, Meeting::Surely) << line->Handle() << " at " << end.x << ", " << end.y;
+        if (meeting == Meeting::No) ++spared;
       }
     }
   }
   EXPECT_GT(found, 60);
   EXPECT_GT(spared, 200) << "most ends are decided without the CAD; found " << found;
+  EXPECT_GT(sure, 20) << "an end on another line is decided without the CAD; found " << found;
+}
+
+// Where Meets is sure, the CAD's probe must find the line: a straight
+// line passing the end at a distance about the probe's radius, square to
+// the directions of the probe's corners and of the middles of its sides
+// (nearer the centre than the corners by the cosine of 15 degrees).
+TEST_F(WallCheckTest, SureOnlyOfLinesTheCadsProbeFinds) {
+  const double kPi = 3.141592653589793;
+  int sure = 0, found = 0;
+  for (int corner = 0; corner < 24; ++corner) {
+    const double a = corner * 15 * kPi / 180;
+    for (const double d : {0.25, 0.285, 0.289, 0.291, 0.295, 0.299, 0.301}) {
+      server.Session()->NewDrawing();
+      doc = server.Session()->ActiveDocument();
+      ms = doc->ModelSpace();
+      const double cx = d * std::cos(a), cy = d * std::sin(a), ux = -std::sin(a), uy = std::cos(a);
+      auto wall = Lw("0", {0, 0, -40 * std::cos(a), -40 * std::sin(a)});
+      Lw("0", {cx - 3 * ux, cy - 3 * uy, cx + 3 * ux, cy + 3 * uy});
+      ASSERT_TRUE(host::ConnectPreamble());
+      walls::LinesNearEnds near(*doc);
+      const int self = near.LineOf(wall->Handle());
+      ASSERT_GE(self, 0);
+      using Meeting = walls::LinesNearEnds::Meeting;
+      const Meeting meeting = near.Meets(self, kX, kY, walls::kProbeRadius);
+      const bool cad = walls::AnotherLineAtEnd(*doc, *wall, {kX, kY, 0});
+      found += cad;
+      sure += meeting == Meeting::Surely;
+      if (cad)
+        EXPECT_NE(meeting, Meeting::No) << "at " << corner * 15 << " degrees, " << d;
+      else
+        EXPECT_NE(meeting, Meeting::Surely) << "at " << corner * 15 << " degrees, " << d;
+    }
+  }
+  EXPECT_GE(sure, 24 * 2);
+  EXPECT_LT(found, 24 * 7);
 }
 
 TEST_F(WallCheckTest, ProbeTakesTheCheckDegreeNotTheExactOne) {

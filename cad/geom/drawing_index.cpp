@@ -188,7 +188,7 @@ class DrawingIndex final : public SpatialCache {
       }
     });
     index_.clear();
-    index_.reserve(items.size());
+    index_.reserve(items.size() + items.size() / 4);  // room for additions, as SpatialIndex::loadNumbered
     for (std::size_t i = 0; i < items.size(); ++i) index_.add(items[i], boxes[i], std::move(parts[i]));
     index_.build();
     ready_ = true;

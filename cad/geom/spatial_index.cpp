@@ -49,12 +49,22 @@ BBox toTree(const Box& b) {
 // working entities between two queries never pays for putting them into
 // the tree, and when many wait, the tree is packed afresh, which costs less
 // than inserting them one by one.  Queries never walk the waiting ones.
+//
+// Those few enough to go in one by one go into a second tree of their own
+// until the next packing: the packed tree of the drawing keeps its shape,
+// whatever a command adds between its queries.  A check's flags, each a
+// line from the sheet down to the x axis, put into the drawing's tree one
+// by one had stretched its nodes across kilometres of empty paper, and
+// every later query walked them.  (Packed, the flags make a worse tree
+// than inserted: the packing groups them by their boxes' centres, halfway
+// down to the axis, not by where they stand.)
 namespace {
 struct Slot {
   const Entity* e = nullptr;  // nullptr: free
   BBox box;
   std::vector<BBox> parts;  // entered in place of `box` when not empty
   bool inTree = false;
+  bool recent = false;  // (in the tree) in the tree of the recent entries
 
   bool sameBoxes(const BBox& b, const std::vector<BBox>& p) const {
     return same(box, b) && parts.size() == p.size() &&
@@ -70,6 +80,7 @@ struct Slot {
 
 struct SpatialIndex::Impl {
   Tree tree;
+  Tree recentTree;
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> waiting;  // slots to go into the tree (some may have gone since)
@@ -102,8 +113,10 @@ struct SpatialIndex::Impl {
       if (v.e) {
         v.eachEntry([&](const Value& entry) { all.push_back(entry); });
         v.inTree = true;
+        v.recent = false;
       }
     tree = Tree(all.begin(), all.end());
+    recentTree.clear();
     waiting.clear();
   }
   void flush() {
@@ -117,8 +130,10 @@ struct SpatialIndex::Impl {
     }
     for (std::uint32_t s : waiting)
       if (slots[s].e && !slots[s].inTree) {
-        insert(slots[s]);
-        slots[s].inTree = true;
+        Slot& v = slots[s];
+        v.inTree = true;
+        v.recent = true;
+        v.eachEntry([&](const Value& entry) { recentTree.insert(entry); });
       }
     waiting.clear();
   }
@@ -129,11 +144,10 @@ struct SpatialIndex::Impl {
     e->treeSlot_ = ~0u;
     --live;
   }
-  void insert(const Slot& s) {
-    s.eachEntry([&](const Value& v) { tree.insert(v); });
-  }
-  void erase(const Slot& s) {
-    s.eachEntry([&](const Value& v) { tree.remove(v); });
+  void erase(Slot& s) {
+    Tree& from = s.recent ? recentTree : tree;
+    s.eachEntry([&](const Value& v) { from.remove(v); });
+    s.recent = false;
   }
 };
 
@@ -154,6 +168,7 @@ void SpatialIndex::clear() {
   for (const Slot& v : impl_->slots)
     if (v.e) v.e->treeSlot_ = ~0u;
   impl_->tree.clear();
+  impl_->recentTree.clear();
   impl_->slots.clear();
   impl_->freeSlots.clear();
   impl_->waiting.clear();
@@ -192,6 +207,10 @@ void SpatialIndex::loadNumbered(const std::vector<const Entity*>& items, const s
   m.waiting.clear();
   m.live = 0;
   m.bulk = false;
+  // Room for what a session adds (a check's flags, a command's lines)
+  // without moving every slot at the first addition; pages never written
+  // cost nothing.
+  m.slots.reserve(items.size() + items.size() / 4);
   m.slots.resize(items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!usable(boxes[i])) {
@@ -266,6 +285,7 @@ void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
     }
   };
   impl_->tree.query(bgi::intersects(box), Sink{&out});
+  if (!impl_->recentTree.empty()) impl_->recentTree.query(bgi::intersects(box), Sink{&out});
 }
 
 bool SpatialIndex::partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const {
@@ -299,9 +319,14 @@ void SpatialIndex::extendExtents(Box& extents, const Box& b, const std::vector<B
 Box SpatialIndex::extents() const {
   if (impl_->bulk) const_cast<SpatialIndex*>(this)->build();
   impl_->flush();
-  if (impl_->tree.empty()) return {};
-  const BBox b = impl_->tree.bounds();
-  return Box::of2d(b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(), b.max_corner().get<1>());
+  Box whole;
+  for (const Tree* t : {&impl_->tree, &impl_->recentTree}) {
+    if (t->empty()) continue;
+    const BBox b = t->bounds();
+    whole.extend(
+        Box::of2d(b.min_corner().get<0>(), b.min_corner().get<1>(), b.max_corner().get<0>(), b.max_corner().get<1>()));
+  }
+  return whole;
 }
 
 }  // namespace dravik::cad

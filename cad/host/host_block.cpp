@@ -138,6 +138,7 @@ class BlockImpl : public host::Block {
     if (xyz.size() < 6 || xyz.size() % 3) Raise(host::kInvalidArgument, "顶点数组无效");
     auto pl = std::make_unique<Polyline>();
     if (is3d) pl->flags |= Polyline::kIs3d;
+    pl->vertices.reserve(xyz.size() / 3);  // a check draws tens of thousands of flags
     for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
       PolyVertex v;
       v.location = {xyz[i], xyz[i + 1], xyz[i + 2]};

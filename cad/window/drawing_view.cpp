@@ -27,6 +27,12 @@ constexpr double kPickBoxHalf = 4;
 // A drag of the view that rests this long is painted afresh.
 constexpr int kSettleMs = 150;
 
+// The view's own request to make the picture of the view as it is, posted
+// behind the request to repaint (both at low priority): the picture moved
+// and scaled reaches the screen before the render's start finds what meets
+// the view.
+const QEvent::Type kStartRenderEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 Point2 WorldOf(const ViewTransform& t, QPointF screen) { return t.ToWorld(screen); }
 
 bool SameView(const ViewTransform& a, const ViewTransform& b) {
@@ -113,7 +119,7 @@ class PainterGuard : public QObject {
         return (watched->parent() && qobject_cast<DrawingView*>(watched->parent())) ||
                watched->inherits("QWidgetLineControl");
       default:
-        return false;
+        return event->type() == kStartRenderEvent && qobject_cast<DrawingView*>(watched);
     }
   }
   static bool Ours(const QObject* o) { return std::string_view(o->metaObject()->className()).starts_with("dravik::"); }
@@ -180,7 +186,7 @@ void DrawingView::SetCornerBase(std::optional<Point2> base) {
 
 void DrawingView::Refresh() {
   ++state_;
-  update();
+  ScheduleRender();
 }
 
 ViewTransform DrawingView::Transform() const {
@@ -251,7 +257,7 @@ void DrawingView::SetTransform(const ViewTransform& t) {
   ownHeight_ = t.height;
   commandView_ = false;  // the user's view: its offset stays as it is
   UpdateSnap();
-  update();
+  ScheduleRender();
   emit viewChanged();
 }
 
@@ -324,6 +330,7 @@ void DrawingView::Pause() {
 }
 
 void DrawingView::ScheduleRender() {
+  update();  // the last picture, moved and scaled to the view, at once
   if (panFrom_) {
     // A drag paints afresh when it rests or ends; the picture of a view
     // already left is of no use.
@@ -333,8 +340,13 @@ void DrawingView::ScheduleRender() {
   }
   if (startQueued_) return;
   startQueued_ = true;
-  // After this paint has reached the screen.
-  QMetaObject::invokeMethod(this, &DrawingView::StartRender, Qt::QueuedConnection);
+  QCoreApplication::postEvent(this, new QEvent(kStartRenderEvent), Qt::LowEventPriority);
+}
+
+bool DrawingView::event(QEvent* event) {
+  if (event->type() != kStartRenderEvent) return QWidget::event(event);
+  if (startQueued_) StartRender();
+  return true;
 }
 
 void DrawingView::StartRender() {
@@ -415,7 +427,6 @@ void DrawingView::paintEvent(QPaintEvent*) {
       const QPointF corner = t.ToScreen(pictureView_.ToWorld({0, 0}));
       p.drawImage(QRectF(corner, QSizeF(picture_.size()) * k), picture_);
     }
-    ScheduleRender();
   }
   PaintOverlay(p);
   if (!doc_ && !note_.isEmpty()) {
@@ -495,6 +506,7 @@ void DrawingView::resizeEvent(QResizeEvent* event) {
   // A command's view (the window maximised as the command connected, then
   // zoomed) keeps its centre in the free part as the view takes its size.
   if (commandView_) CentreInFreePart();
+  ScheduleRender();
 }
 
 void DrawingView::mousePressEvent(QMouseEvent* event) {
@@ -559,7 +571,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
     settle_->stop();
     // The view as the drag left it shows at once, the picture made for it
     // when the workers have it.
-    update();
+    ScheduleRender();
     return;
   }
   // A window dragged out from its first corner ends where the button is let go.
@@ -587,7 +599,7 @@ void DrawingView::ZoomExtents() {
     return;  // an empty drawing keeps its view
   }
   UpdateSnap();
-  update();
+  ScheduleRender();
   emit viewChanged();
 }
 

@@ -13,7 +13,8 @@
 // Painting keeps up with the hand: the view keeps the last whole picture
 // it made and, the moment the view moves or the drawing changes, shows it
 // moved and scaled to the new view while worker threads paint the new one
-// (view_render.h), which replaces it once whole.  A drag of the view paints
+// (view_render.h), which replaces it once whole.  The new picture is asked
+// for where the view or the drawing changes; a paint only paints.  A drag of the view paints
 // nothing new until the mouse rests or lets go.  The workers read the
 // drawing while the program's thread takes input: the view is a reader of
 // the drawing (drawing_readers.h), paused by anything that may change it
@@ -110,6 +111,7 @@ class DrawingView : public QWidget, public DrawingReader {
   void viewChanged();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -123,8 +125,9 @@ class DrawingView : public QWidget, public DrawingReader {
   QString note_;
   // The picture of the view as it is now is being made or is shown.
   bool Current(const ViewTransform& t) const;
-  // Asks for the picture of the view as it is: at once, or when a drag of
-  // the view rests.
+  // The view or the drawing changed: shows the last picture moved and
+  // scaled at once, and asks for the picture of the view as it is, after
+  // that repaint, or when a drag of the view rests.
   void ScheduleRender();
   // Makes or goes on with the picture of the view as it is.
   void StartRender();

@@ -180,6 +180,24 @@ TEST_F(DrawingViewPaint, AChangeOfTheDrawingIsShownOnceWhole) {
   EXPECT_GT(CountPixels(before, before.rect(), Near(QColor(0, 255, 0))), 100);
 }
 
+// The picture of the view is asked for where the view or the drawing
+// changes, never by a paint: a paint only paints.  Outside the program's
+// event loop a render asked for is made whole as its request is handled,
+// so what the posted events start shows at once.
+TEST_F(DrawingViewPaint, APaintAsksForNoPictureAChangeDoes) {
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  // The document's view moved by a command, before the window has caught up.
+  doc->viewCenter.x += doc->viewHeight / 4;
+  view->repaint();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(view->PictureCurrent());
+  // The window catching up refreshes the view.
+  view->Refresh();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(view->PictureCurrent());
+  EXPECT_EQ(Shown(), Fresh());
+}
+
 // Which events pause the drawing's readers before they are handled: those
 // that may change a drawing, not those of the window system or of Qt's own
 // objects (an animation of the tab bar going when done, as a drawing
