@@ -493,49 +493,13 @@ class EntityImpl : public host::Entity {
   }
   double Area() const override {
     const cad::Entity& e = ent();
-    switch (e.type()) {
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Region:
-      case EntityType::Hatch:
-        return hostgeom::Area(e);
-      case EntityType::Line:
-      case EntityType::Text:
-      case EntityType::Point:
-      case EntityType::Insert:
-      case EntityType::Solid:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        break;
-    }
-    NotSupported(e, "Area");
+    if (!HasAreaProperty(e.type())) NotSupported(e, "Area");
+    return hostgeom::Area(e);
   }
   double Length() const override {
     const cad::Entity& e = ent();
-    switch (e.type()) {
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-        return hostgeom::Length(e);
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Text:
-      case EntityType::Point:
-      case EntityType::Insert:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Region:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        break;
-    }
-    NotSupported(e, "Length");
+    if (!HasLengthProperty(e.type())) NotSupported(e, "Length");
+    return hostgeom::Length(e);
   }
   double Angle() const override {
     const cad::Entity& e = ent();
@@ -711,61 +675,30 @@ class EntityImpl : public host::Entity {
   }
   host::Point3 InsertionPoint() const override {
     const cad::Entity& e = ent();
-    switch (e.type()) {
-      case EntityType::Text:
-      case EntityType::Attrib:
-        return ToHost(static_cast<const Text&>(e).insertion);
-      case EntityType::Insert:
-        return ToHost(static_cast<const Insert&>(e).insertion);
-      case EntityType::Image:
-      case EntityType::Wipeout:
-        return ToHost(static_cast<const Image&>(e).insertion);
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Point:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Region:
-      case EntityType::Other:
-        break;
+    if (HasInsertionPoint(e.type())) {
+      if (IsText(e.type())) return ToHost(static_cast<const Text&>(e).insertion);
+      if (e.type() == EntityType::Insert) return ToHost(static_cast<const Insert&>(e).insertion);
+      if (IsImage(e.type())) return ToHost(static_cast<const Image&>(e).insertion);
     }
     NotSupported(e, "InsertionPoint");
   }
   void SetInsertionPoint(const host::Point3& p) override {
     auto [s, e] = writable();
-    switch (e.type()) {
-      case EntityType::Text:
-      case EntityType::Attrib:
-        static_cast<Text&>(e).insertion = ToDb(p);
-        break;
-      case EntityType::Insert: {
-        auto& ins = static_cast<Insert&>(e);
-        Point3 d = ToDb(p) - ins.insertion;
-        for (auto& a : ins.attribs) {
-          a->insertion = a->insertion + d;
-          a->alignPoint = a->alignPoint + d;
-        }
-        ins.insertion = ToDb(p);
-        break;
+    if (!HasInsertionPoint(e.type())) NotSupported(e, "InsertionPoint");
+    if (IsText(e.type())) {
+      static_cast<Text&>(e).insertion = ToDb(p);
+    } else if (e.type() == EntityType::Insert) {
+      auto& ins = static_cast<Insert&>(e);
+      Point3 d = ToDb(p) - ins.insertion;
+      for (auto& a : ins.attribs) {
+        a->insertion = a->insertion + d;
+        a->alignPoint = a->alignPoint + d;
       }
-      case EntityType::Image:
-      case EntityType::Wipeout:
-        static_cast<Image&>(e).insertion = ToDb(p);
-        break;
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Point:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Region:
-      case EntityType::Other:
-        NotSupported(e, "InsertionPoint");
+      ins.insertion = ToDb(p);
+    } else if (IsImage(e.type())) {
+      static_cast<Image&>(e).insertion = ToDb(p);
+    } else {
+      NotSupported(e, "InsertionPoint");
     }
     s->db().touch(e);
   }
@@ -873,11 +806,11 @@ class EntityImpl : public host::Entity {
   }
   const Text& text(const char* member) const {
     const cad::Entity& e = ent();
-    if (e.type() != EntityType::Text && e.type() != EntityType::Attrib) NotSupported(e, member);
+    if (!IsText(e.type())) NotSupported(e, member);
     return static_cast<const Text&>(e);
   }
   static Text& textOf(cad::Entity& e, const char* member) {
-    if (e.type() != EntityType::Text && e.type() != EntityType::Attrib) NotSupported(e, member);
+    if (!IsText(e.type())) NotSupported(e, member);
     return static_cast<Text&>(e);
   }
   const Insert& insert(const char* member) const {

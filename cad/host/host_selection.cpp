@@ -357,9 +357,7 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Dra
 }
 
 // Texts are seen as the area of their box, not its edges.
-bool ShownFilled(const Entity& e) {
-  return e.type() == EntityType::Text || e.type() == EntityType::Attrib || e.dxfType() == "MTEXT";
-}
+bool ShownFilled(const Entity& e) { return IsText(e.type()) || e.dxfType() == "MTEXT"; }
 
 bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
   if (probe.shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
@@ -379,7 +377,7 @@ bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
 // The group 1 of an entity; nullopt for kinds that have none (a code 1
 // filter never takes them, whatever its pattern).
 std::optional<std::string> EntityText(const Entity& e) {
-  if (e.type() == EntityType::Text || e.type() == EntityType::Attrib) return static_cast<const Text&>(e).text;
+  if (IsText(e.type())) return static_cast<const Text&>(e).text;
   if (e.type() == EntityType::Other) {
     std::string t;
     bool any = false;
