@@ -157,6 +157,15 @@ void Cube(Painter& p, QPointF c, double s, const QColor& face) {
   p.drawPolygon(QPolygonF{c, right, br, bottom});
 }
 
+// A short bold label centred in r, in the pen set.
+void BoldText(Painter& p, const char* family, int pixelSize, const QRectF& r, const char* text) {
+  QFont f(family);
+  f.setPixelSize(pixelSize);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(r, Qt::AlignCenter, text);
+}
+
 using DrawFn = std::function<void(Painter&, bool)>;
 
 // 选择图像所在目录：a folder holding a picture.
@@ -301,11 +310,7 @@ void MergeDrawings(Painter& p, bool) {
   Arrow(p, QPointF(14, 23), QPointF(19.5, 18), kGreen, 2);
   Sheet(p, QRectF(19.5, 7.5, 10.5, 17), kBlueLight);
   p.setPen(Pen(kInk, 0.9));
-  QFont f("DejaVu Sans");
-  f.setPixelSize(5);
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRectF(19.5, 14, 10.5, 8), Qt::AlignCenter, "DWG");
+  BoldText(p, "DejaVu Sans", 5, QRectF(19.5, 14, 10.5, 8), "DWG");
 }
 
 // 组合消隐：lines hidden behind a masked text; right button removes masks.
@@ -316,11 +321,7 @@ void MaskBehindText(Painter& p, bool) {
   p.setBrush(Qt::white);
   p.drawRect(QRectF(6.5, 9.5, 19, 13));
   p.setPen(kInk);
-  QFont f("Noto Sans CJK SC");
-  f.setPixelSize(11);
-  f.setBold(true);
-  p.setFont(f);
-  p.drawText(QRectF(6.5, 9.5, 19, 13), Qt::AlignCenter, "Aa");
+  BoldText(p, "Noto Sans CJK SC", 11, QRectF(6.5, 9.5, 19, 13), "Aa");
 }
 
 // AutoCAD属性刷：a paint brush.
@@ -385,12 +386,8 @@ void CodeSearch(Painter& p, bool) {
   p.setPen(Pen(kInk, 1.2));
   p.setBrush(kPaper);
   p.drawRoundedRect(QRectF(2.5, 3.5, 21, 10), 2, 2);
-  QFont f("DejaVu Sans Mono");
-  f.setPixelSize(7);
-  f.setBold(true);
-  p.setFont(f);
   p.setPen(kBlue);
-  p.drawText(QRectF(2.5, 3.5, 21, 10), Qt::AlignCenter, "1411");
+  BoldText(p, "DejaVu Sans Mono", 7, QRectF(2.5, 3.5, 21, 10), "1411");
   Magnifier(p, QPointF(11, 21), 5.5);
   p.save();
   p.translate(24, 22);
@@ -495,12 +492,8 @@ QPixmap PublisherLogo() {
   p.setBrush(g);
   p.drawRoundedRect(QRectF(0.5, 0.5, 49, 31), 5, 5);
   Emblem(p, QRectF(4, 6, 18, 18));
-  QFont f("DejaVu Sans");
-  f.setPixelSize(13);
-  f.setBold(true);
-  p.setFont(f);
   p.setPen(Qt::white);
-  p.drawText(QRectF(22, 0, 27, 32), Qt::AlignCenter, "DK");
+  BoldText(p, "DejaVu Sans", 13, QRectF(22, 0, 27, 32), "DK");
   return pm;
 }
 
