@@ -453,90 +453,97 @@ std::optional<Handle> CommandContext::PickEntity(const std::string& prompt) {
 }
 
 std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
-  if (std::exchange(gripsFirst_, false)) {
-    // Pick-first: what the user gripped before typing the command is its
-    // selection, and the grips go.
-    std::vector<Handle> grips;
-    for (Handle h : doc_->pickfirst)
-      if (Entity* e = db().entityByHandle(h); e && selection::Selectable(*e, *doc_)) grips.push_back(h);
-    doc_->pickfirst.clear();
-    if (!grips.empty()) {
-      Print("找到 " + std::to_string(grips.size()) + " 个");
-      doc_->previousSelection = grips;
-      return grips;
-    }
-  }
+  if (std::exchange(gripsFirst_, false))
+    if (auto grips = TakeGrips(); !grips.empty()) return grips;
   selection::Gathering sel;
   for (;;) {
     if (auto tok = tokens_.Next(false)) {
       Print((sel.Removing() ? std::string(selection::kRemovePrompt) : prompt) + *tok);
       if (tok->empty()) break;
-      if (tokens_.LastIsLisp(*tok)) {
-        Request r;
-        r.allowEnter = true;
-        FromLisp(*tok, r, &sel);
-        continue;
-      }
-      Point3 p;
-      if (!SelectionWord(sel, selection::WordOf(*tok))) {
-        if (ParsePointText(*tok, p)) {
-          if (Entity* e = selection::AtPoint(*doc_, p.xy()))
-            AddToSelection(sel, {e->handle});
-          else
-            Print("未选择对象。");
-        } else {
-          Print("*无效选择*");
-        }
-      }
+      SelectTyped(sel, *tok);
       continue;
     }
     // The user's one answer completes the selection.
-    Answer a =
-        session().Input().Ask(PromptKind::Selection, sel.Removing() ? std::string(selection::kRemovePrompt) : prompt);
-    switch (a.kind) {
-      case Answer::Kind::Esc:
-        throw CommandCancelled();
-      case Answer::Kind::Enter:
-        break;
-      case Answer::Kind::Window:
-      case Answer::Kind::Crossing: {
-        auto shape = a.kind == Answer::Kind::Window ? selection::Shape::Window : selection::Shape::Crossing;
-        AddToSelection(sel, selection::FoundByShape(
-                                *doc_, shape, selection::Corners({a.point.x, a.point.y}, {a.point2.x, a.point2.y})));
-        break;
-      }
-      case Answer::Kind::Handles: {
-        std::vector<Handle> h;
-        for (const auto& t : a.handles)
-          if (Entity* e = db().entityByHandle(t); e && selection::Selectable(*e, *doc_)) h.push_back(e->handle);
-        AddToSelection(sel, h);
-        break;
-      }
-      case Answer::Kind::Entity:
-        if (Entity* e = db().entityByHandle(a.text); e && selection::Selectable(*e, *doc_))
-          AddToSelection(sel, {e->handle});
-        break;
-      case Answer::Kind::EntityAt:
-      case Answer::Kind::Point:
-        if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) AddToSelection(sel, {e->handle});
-        break;
-      case Answer::Kind::Text: {
-        const selection::Word word = selection::WordOf(a.text);
-        if (word == selection::Word::Previous || word == selection::Word::All || word == selection::Word::Last)
-          AddToSelection(sel, selection::FoundByWord(*doc_, word));
-        else if (!a.text.empty() && a.text[0] == '(') {
-          Request r;
-          r.allowEnter = true;
-          FromLisp(a.text, r, &sel);
-        } else
-          Print("*无效选择*");
-        break;
-      }
-    }
+    SelectAnswered(sel, session().Input().Ask(PromptKind::Selection,
+                                              sel.Removing() ? std::string(selection::kRemovePrompt) : prompt));
     break;
   }
   if (!sel.handles().empty()) doc_->previousSelection = sel.handles();
   return sel.handles();
+}
+
+std::vector<Handle> CommandContext::TakeGrips() {
+  // Pick-first: what the user gripped before typing the command is its
+  // selection, and the grips go.
+  std::vector<Handle> grips;
+  for (Handle h : doc_->pickfirst)
+    if (Entity* e = db().entityByHandle(h); e && selection::Selectable(*e, *doc_)) grips.push_back(h);
+  doc_->pickfirst.clear();
+  if (!grips.empty()) {
+    Print("找到 " + std::to_string(grips.size()) + " 个");
+    doc_->previousSelection = grips;
+  }
+  return grips;
+}
+
+void CommandContext::SelectTyped(selection::Gathering& sel, const std::string& typed) {
+  if (tokens_.LastIsLisp(typed)) {
+    Request r;
+    r.allowEnter = true;
+    FromLisp(typed, r, &sel);
+    return;
+  }
+  if (SelectionWord(sel, selection::WordOf(typed))) return;
+  Point3 p;
+  if (!ParsePointText(typed, p))
+    Print("*无效选择*");
+  else if (Entity* e = selection::AtPoint(*doc_, p.xy()))
+    AddToSelection(sel, {e->handle});
+  else
+    Print("未选择对象。");
+}
+
+void CommandContext::SelectAnswered(selection::Gathering& sel, const Answer& a) {
+  switch (a.kind) {
+    case Answer::Kind::Esc:
+      throw CommandCancelled();
+    case Answer::Kind::Enter:
+      break;
+    case Answer::Kind::Window:
+    case Answer::Kind::Crossing: {
+      auto shape = a.kind == Answer::Kind::Window ? selection::Shape::Window : selection::Shape::Crossing;
+      AddToSelection(sel, selection::FoundByShape(
+                              *doc_, shape, selection::Corners({a.point.x, a.point.y}, {a.point2.x, a.point2.y})));
+      break;
+    }
+    case Answer::Kind::Handles: {
+      std::vector<Handle> h;
+      for (const auto& t : a.handles)
+        if (Entity* e = db().entityByHandle(t); e && selection::Selectable(*e, *doc_)) h.push_back(e->handle);
+      AddToSelection(sel, h);
+      break;
+    }
+    case Answer::Kind::Entity:
+      if (Entity* e = db().entityByHandle(a.text); e && selection::Selectable(*e, *doc_))
+        AddToSelection(sel, {e->handle});
+      break;
+    case Answer::Kind::EntityAt:
+    case Answer::Kind::Point:
+      if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) AddToSelection(sel, {e->handle});
+      break;
+    case Answer::Kind::Text: {
+      const selection::Word word = selection::WordOf(a.text);
+      if (word == selection::Word::Previous || word == selection::Word::All || word == selection::Word::Last)
+        AddToSelection(sel, selection::FoundByWord(*doc_, word));
+      else if (!a.text.empty() && a.text[0] == '(') {
+        Request r;
+        r.allowEnter = true;
+        FromLisp(a.text, r, &sel);
+      } else
+        Print("*无效选择*");
+      break;
+    }
+  }
 }
 
 bool CommandContext::SelectionWord(selection::Gathering& sel, selection::Word word) {

@@ -140,6 +140,12 @@ class CommandContext {
   std::optional<Reply> FromText(const std::string& text, const Request& r, bool fromUser);
   std::optional<Reply> FromLisp(const std::string& form, const Request& r, selection::Gathering* selection);
   void AddToSelection(selection::Gathering& sel, const std::vector<Handle>& found);
+  // The steps of SelectObjects: what is gripped taken as the selection
+  // (empty when nothing is), a text sent in the string answered, the
+  // user's one answer answered.
+  std::vector<Handle> TakeGrips();
+  void SelectTyped(selection::Gathering& sel, const std::string& typed);
+  void SelectAnswered(selection::Gathering& sel, const Answer& a);
   // A word of the selection prompt sent in the string, answered (points
   // asked for as it needs them); false when the text is none.
   bool SelectionWord(selection::Gathering& sel, selection::Word word);

@@ -77,53 +77,39 @@ void RectangCommand(CommandContext& c) {
 
 // The boundary path of a closed curve, nullopt for one that is not closed.
 std::optional<HatchPath> PathOf(const Entity& e) {
+  if (!CanBoundHatch(e.type())) return std::nullopt;
   HatchPath path;
   path.flags = 1 | 2;
-  switch (e.type()) {
-    case EntityType::LwPolyline: {
-      const auto& p = static_cast<const LwPolyline&>(e);
-      bool closedByPoints = p.size() > 2 && p.points.front() == p.points.back();
-      if (!p.closed && !closedByPoints) return std::nullopt;
-      path.points = p.points;
-      if (closedByPoints) path.points.pop_back();
-      if (p.hasBulges()) {
-        for (std::size_t i = 0; i < path.points.size(); ++i) path.bulges.push_back(p.bulge(i));
-      }
-      return path;
+  if (e.type() == EntityType::LwPolyline) {
+    const auto& p = static_cast<const LwPolyline&>(e);
+    bool closedByPoints = p.size() > 2 && p.points.front() == p.points.back();
+    if (!p.closed && !closedByPoints) return std::nullopt;
+    path.points = p.points;
+    if (closedByPoints) path.points.pop_back();
+    if (p.hasBulges()) {
+      for (std::size_t i = 0; i < path.points.size(); ++i) path.bulges.push_back(p.bulge(i));
     }
-    case EntityType::Polyline: {
-      const auto& p = static_cast<const Polyline&>(e);
-      if (!p.is2d() || !p.closed()) return std::nullopt;
-      bool bulges = false;
-      for (const auto& v : p.vertices) {
-        if (v.flags & 16) continue;  // spline frame points are not drawn
-        path.points.push_back(v.location.xy());
-        path.bulges.push_back(v.bulge);
-        bulges = bulges || v.bulge != 0;
-      }
-      if (!bulges) path.bulges.clear();
-      return path;
+    return path;
+  }
+  if (e.type() == EntityType::Polyline) {
+    const auto& p = static_cast<const Polyline&>(e);
+    if (!p.is2d() || !p.closed()) return std::nullopt;
+    bool bulges = false;
+    for (const auto& v : p.vertices) {
+      if (v.flags & 16) continue;  // spline frame points are not drawn
+      path.points.push_back(v.location.xy());
+      path.bulges.push_back(v.bulge);
+      bulges = bulges || v.bulge != 0;
     }
-    case EntityType::Circle: {
-      const auto& ci = static_cast<const Circle&>(e);
-      Point2 c = ci.center.xy();
-      path.points = {{c.x + ci.radius, c.y}, {c.x - ci.radius, c.y}};
-      path.bulges = {1, 1};
-      return path;
-    }
-    case EntityType::Line:
-    case EntityType::Arc:
-    case EntityType::Text:
-    case EntityType::Point:
-    case EntityType::Insert:
-    case EntityType::Solid:
-    case EntityType::Hatch:
-    case EntityType::Image:
-    case EntityType::Wipeout:
-    case EntityType::Region:
-    case EntityType::Attrib:
-    case EntityType::Other:
-      break;
+    if (!bulges) path.bulges.clear();
+    return path;
+  }
+  if (e.type() == EntityType::Circle) {
+    const auto& ci = static_cast<const Circle&>(e);
+    Point2 c = ci.center.xy();
+    path.points = {{c.x + ci.radius, c.y}, {c.x - ci.radius, c.y}};
+    path.bulges = {1, 1};
+    return path;
   }
   return std::nullopt;
 }

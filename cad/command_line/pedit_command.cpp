@@ -24,60 +24,47 @@ struct Chain {
 };
 
 std::optional<Chain> ChainOf(Entity& e) {
+  if (!CanJoin(e.type())) return std::nullopt;
   Chain ch;
   ch.source = &e;
-  switch (e.type()) {
-    case EntityType::Line: {
-      auto& l = static_cast<Line&>(e);
-      ch.pts = {l.start.xy(), l.end.xy()};
-      ch.bulges = {0, 0};
-      ch.z = l.start.z;
-      return ch;
+  if (e.type() == EntityType::Line) {
+    auto& l = static_cast<Line&>(e);
+    ch.pts = {l.start.xy(), l.end.xy()};
+    ch.bulges = {0, 0};
+    ch.z = l.start.z;
+    return ch;
+  }
+  if (e.type() == EntityType::Arc) {
+    auto& a = static_cast<Arc&>(e);
+    double sa = degToRad(a.startAngle), ea = degToRad(a.endAngle);
+    double sweep = std::fmod(ea - sa, 2 * kPi);
+    if (sweep <= 0) sweep += 2 * kPi;
+    Point2 c = a.center.xy();
+    ch.pts = {{c.x + a.radius * std::cos(sa), c.y + a.radius * std::sin(sa)},
+              {c.x + a.radius * std::cos(ea), c.y + a.radius * std::sin(ea)}};
+    ch.bulges = {std::tan(sweep / 4), 0};
+    ch.z = a.center.z;
+    return ch;
+  }
+  if (e.type() == EntityType::LwPolyline) {
+    auto& p = static_cast<LwPolyline&>(e);
+    if (p.closed || p.size() < 2) return std::nullopt;
+    ch.pts = p.points;
+    for (std::size_t i = 0; i < p.size(); ++i) ch.bulges.push_back(p.bulge(i));
+    ch.z = p.elevation;
+    return ch;
+  }
+  if (e.type() == EntityType::Polyline) {
+    auto& p = static_cast<Polyline&>(e);
+    if (!p.is2d() || p.closed()) return std::nullopt;
+    for (const auto& v : p.vertices) {
+      if (v.flags & 16) continue;
+      ch.pts.push_back(v.location.xy());
+      ch.bulges.push_back(v.bulge);
     }
-    case EntityType::Arc: {
-      auto& a = static_cast<Arc&>(e);
-      double sa = degToRad(a.startAngle), ea = degToRad(a.endAngle);
-      double sweep = std::fmod(ea - sa, 2 * kPi);
-      if (sweep <= 0) sweep += 2 * kPi;
-      Point2 c = a.center.xy();
-      ch.pts = {{c.x + a.radius * std::cos(sa), c.y + a.radius * std::sin(sa)},
-                {c.x + a.radius * std::cos(ea), c.y + a.radius * std::sin(ea)}};
-      ch.bulges = {std::tan(sweep / 4), 0};
-      ch.z = a.center.z;
-      return ch;
-    }
-    case EntityType::LwPolyline: {
-      auto& p = static_cast<LwPolyline&>(e);
-      if (p.closed || p.size() < 2) return std::nullopt;
-      ch.pts = p.points;
-      for (std::size_t i = 0; i < p.size(); ++i) ch.bulges.push_back(p.bulge(i));
-      ch.z = p.elevation;
-      return ch;
-    }
-    case EntityType::Polyline: {
-      auto& p = static_cast<Polyline&>(e);
-      if (!p.is2d() || p.closed()) return std::nullopt;
-      for (const auto& v : p.vertices) {
-        if (v.flags & 16) continue;
-        ch.pts.push_back(v.location.xy());
-        ch.bulges.push_back(v.bulge);
-      }
-      ch.z = p.elevation;
-      if (ch.pts.size() < 2) return std::nullopt;
-      return ch;
-    }
-    case EntityType::Circle:
-    case EntityType::Text:
-    case EntityType::Point:
-    case EntityType::Insert:
-    case EntityType::Solid:
-    case EntityType::Hatch:
-    case EntityType::Image:
-    case EntityType::Wipeout:
-    case EntityType::Region:
-    case EntityType::Attrib:
-    case EntityType::Other:
-      break;
+    ch.z = p.elevation;
+    if (ch.pts.size() < 2) return std::nullopt;
+    return ch;
   }
   return std::nullopt;
 }
@@ -461,8 +448,7 @@ void PeditCommand(CommandContext& c) {
     std::vector<Entity*> chosen;
     for (Handle h : c.SelectObjects())
       if (Entity* e = c.db().entityByHandle(h);
-          e && !LayerLocked(c.db(), *e) &&
-          (IsPolyline(*e) || e->type() == EntityType::Line || e->type() == EntityType::Arc))
+          e && !LayerLocked(c.db(), *e) && (IsPolyline(*e) || BecomesPolyline(e->type())))
         chosen.push_back(e);
     bool loose = std::any_of(chosen.begin(), chosen.end(), [](Entity* e) { return !IsPolyline(*e); });
     std::vector<Handle> targets, toConvert;
@@ -489,7 +475,7 @@ void PeditCommand(CommandContext& c) {
     return;
   }
   if (!IsPolyline(*e)) {
-    if (e->type() != EntityType::Line && e->type() != EntityType::Arc) {
+    if (!BecomesPolyline(e->type())) {
       c.Print("选定的对象不能编辑为多段线。");
       return;
     }

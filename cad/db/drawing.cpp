@@ -175,8 +175,7 @@ void Drawing::applyCurrentProperties(Entity& e) const {
   e.color = static_cast<std::int16_t>(header_.getInt("$CECOLOR", 256));
   e.linetype = Name(header_.getString("$CELTYPE", "ByLayer"));
   e.lineweight = static_cast<std::int16_t>(header_.getInt("$CELWEIGHT", -1));
-  if (e.type() == EntityType::Text || e.type() == EntityType::Attrib)
-    static_cast<Text&>(e).style = Name(header_.getString("$TEXTSTYLE", "Standard"));
+  if (IsText(e.type())) static_cast<Text&>(e).style = Name(header_.getString("$TEXTSTYLE", "Standard"));
 }
 
 bool Drawing::erase(Entity& e) {
@@ -196,25 +195,7 @@ void Drawing::discard(const std::vector<Entity*>& erased) {
   expectNoReaders("Drawing::discard");
   for (Entity* e : erased) {
     if (!e || !e->erased_) continue;
-    switch (e->type()) {
-      case EntityType::Line:
-      case EntityType::Arc:
-      case EntityType::Circle:
-      case EntityType::LwPolyline:
-      case EntityType::Region:
-        break;
-      case EntityType::Polyline:
-      case EntityType::Text:
-      case EntityType::Point:
-      case EntityType::Insert:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        continue;
-    }
+    if (!FreedWhenUsedUp(e->type())) continue;
     // Its entry in the erase log lies near the end: it went in this command.
     if (auto it = std::find(erasedLog_.rbegin(), erasedLog_.rend(), e); it != erasedLog_.rend())
       erasedLog_.erase(std::next(it).base());

@@ -41,6 +41,43 @@ enum class EntityType : std::uint8_t {
   Other    // RawEntity
 };
 
+// The questions commands ask of a type, each answered for every type in
+// one function (entity_questions.cpp), so that a new type is named by the build once
+// a question, there, and the commands ask instead of listing types.
+
+/// A line, arc, circle or polyline: a length runs along it.
+bool IsCurve(EntityType t);
+/// Has the automation interface's Length (lines and polylines; an arc
+/// gives ArcLength, a circle Circumference instead).
+bool HasLengthProperty(EntityType t);
+/// Encloses an area that can be measured (an open curve closed by its
+/// chord, an arc by the segment of its chord).
+bool EnclosesArea(EntityType t);
+/// Has the automation interface's Area.
+bool HasAreaProperty(EntityType t);
+/// Can be offset by a distance.
+bool CanOffset(EntityType t);
+/// Can be broken into simpler entities (EXPLODE, Explode).
+bool CanExplode(EntityType t);
+/// Can be opened and closed (the Closed property): the polylines.
+bool IsClosable(EntityType t);
+/// Can be joined onto a polyline end to end (PEDIT's Join).
+bool CanJoin(EntityType t);
+/// Turned into a polyline by PEDIT (lines and arcs).
+bool BecomesPolyline(EntityType t);
+/// Can bound a hatch when it is closed.
+bool CanBoundHatch(EntityType t);
+/// A text of the Text class (TEXT, ATTRIB, ATTDEF).
+bool IsText(EntityType t);
+/// A picture of the Image class (IMAGE, WIPEOUT).
+bool IsImage(EntityType t);
+/// Has an insertion point.
+bool HasInsertionPoint(EntityType t);
+/// A kind commands use up (the curves a join or a region takes, regions)
+/// that owns no other object of the drawing: one a command made and used
+/// up is freed at once (Drawing::discard).
+bool FreedWhenUsedUp(EntityType t);
+
 /// Colour numbers with special meaning (AutoCAD Color Index).
 constexpr std::int16_t kColorByBlock = 0;
 constexpr std::int16_t kColorByLayer = 256;

@@ -104,7 +104,25 @@ std::unique_ptr<Entity> UndoCopy(const Entity& e) {
         to.paths[i].sourceBoundaries = from.paths[i].sourceBoundaries;
       break;
     }
-    default:
+    case EntityType::Other: {
+      const auto& from = static_cast<const RawEntity&>(e);
+      auto& to = static_cast<RawEntity&>(*c);
+      for (std::size_t i = 0; i < to.followers.size() && i < from.followers.size(); ++i) {
+        to.followers[i]->handle = from.followers[i]->handle;
+        to.followers[i]->appData = from.followers[i]->appData;
+      }
+      break;
+    }
+    // Kinds without handles or links of their own beside the entity's.
+    case EntityType::Line:
+    case EntityType::LwPolyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Solid:
+    case EntityType::Region:
+    case EntityType::Attrib:
       break;
   }
   return c;

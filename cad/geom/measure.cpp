@@ -59,119 +59,96 @@ double hatchPathArea(const HatchPath& p) {
 }  // namespace
 
 double area(const Entity& e) {
-  switch (e.type()) {
-    case EntityType::LwPolyline: {
-      auto& p = static_cast<const LwPolyline&>(e);
-      if (p.closed || p.bulges.empty()) return std::fabs(signedArea(p.points, p.bulges));
-      std::vector<double> b = p.bulges;
-      b.back() = 0;  // an open polyline is closed by its chord
-      return std::fabs(signedArea(p.points, b));
+  if (!EnclosesArea(e.type())) return 0;
+  if (e.type() == EntityType::LwPolyline) {
+    auto& p = static_cast<const LwPolyline&>(e);
+    if (p.closed || p.bulges.empty()) return std::fabs(signedArea(p.points, p.bulges));
+    std::vector<double> b = p.bulges;
+    b.back() = 0;  // an open polyline is closed by its chord
+    return std::fabs(signedArea(p.points, b));
+  }
+  if (e.type() == EntityType::Polyline) {
+    auto& p = static_cast<const Polyline&>(e);
+    std::vector<Point2> pts;
+    std::vector<double> b;
+    for (const PolyVertex& v : p.vertices) {
+      if (v.flags & 16) continue;  // spline control frame
+      pts.push_back(v.location.xy());
+      b.push_back(p.is2d() ? v.bulge : 0.0);
     }
-    case EntityType::Polyline: {
-      auto& p = static_cast<const Polyline&>(e);
-      std::vector<Point2> pts;
-      std::vector<double> b;
-      for (const PolyVertex& v : p.vertices) {
-        if (v.flags & 16) continue;  // spline control frame
-        pts.push_back(v.location.xy());
-        b.push_back(p.is2d() ? v.bulge : 0.0);
-      }
-      if (!p.closed() && !b.empty()) b.back() = 0;
-      return std::fabs(signedArea(pts, b));
+    if (!p.closed() && !b.empty()) b.back() = 0;
+    return std::fabs(signedArea(pts, b));
+  }
+  if (e.type() == EntityType::Circle) {
+    double r = static_cast<const Circle&>(e).radius;
+    return kPi * r * r;
+  }
+  if (e.type() == EntityType::Arc) {
+    auto& a = static_cast<const Arc&>(e);
+    double sweep = normAngle(degToRad(a.endAngle - a.startAngle));
+    if (sweep == 0) sweep = kTwoPi;
+    return a.radius * a.radius * (sweep - std::sin(sweep)) / 2;
+  }
+  if (e.type() == EntityType::Region) {
+    double s = 0;
+    for (const RegionFace& f : static_cast<const Region&>(e).faces) {
+      s += std::fabs(signedArea(f.outer));
+      for (const Ring& h : f.holes) s -= std::fabs(signedArea(h));
     }
-    case EntityType::Circle: {
-      double r = static_cast<const Circle&>(e).radius;
-      return kPi * r * r;
+    return s;
+  }
+  if (e.type() == EntityType::Hatch) {
+    double s = 0;
+    for (const HatchPath& p : static_cast<const Hatch&>(e).paths) {
+      double a = hatchPathArea(p);
+      s += (p.flags & (1 | 16)) ? a : -a;
     }
-    case EntityType::Arc: {
-      auto& a = static_cast<const Arc&>(e);
-      double sweep = normAngle(degToRad(a.endAngle - a.startAngle));
-      if (sweep == 0) sweep = kTwoPi;
-      return a.radius * a.radius * (sweep - std::sin(sweep)) / 2;
-    }
-    case EntityType::Region: {
-      double s = 0;
-      for (const RegionFace& f : static_cast<const Region&>(e).faces) {
-        s += std::fabs(signedArea(f.outer));
-        for (const Ring& h : f.holes) s -= std::fabs(signedArea(h));
-      }
-      return s;
-    }
-    case EntityType::Hatch: {
-      double s = 0;
-      for (const HatchPath& p : static_cast<const Hatch&>(e).paths) {
-        double a = hatchPathArea(p);
-        s += (p.flags & (1 | 16)) ? a : -a;
-      }
-      return std::fabs(s);
-    }
-    case EntityType::Solid: {
-      auto& s = static_cast<const Solid&>(e);
-      std::vector<Point2> pts{s.corners[0].xy(), s.corners[1].xy(), s.corners[3].xy(), s.corners[2].xy()};
-      return std::fabs(signedArea(pts, {}));
-    }
-    case EntityType::Line:
-    case EntityType::Text:
-    case EntityType::Point:
-    case EntityType::Insert:
-    case EntityType::Image:
-    case EntityType::Wipeout:
-    case EntityType::Attrib:
-    case EntityType::Other:
-      break;
+    return std::fabs(s);
+  }
+  if (e.type() == EntityType::Solid) {
+    auto& s = static_cast<const Solid&>(e);
+    std::vector<Point2> pts{s.corners[0].xy(), s.corners[1].xy(), s.corners[3].xy(), s.corners[2].xy()};
+    return std::fabs(signedArea(pts, {}));
   }
   return 0;
 }
 
 double length(const Entity& e) {
-  switch (e.type()) {
-    case EntityType::Line: {
-      auto& l = static_cast<const Line&>(e);
-      return norm(l.end - l.start);
-    }
-    case EntityType::LwPolyline: {
-      auto& p = static_cast<const LwPolyline&>(e);
-      std::size_t n = p.points.size();
-      double s = 0;
-      for (std::size_t i = 0; i + 1 < n; ++i) s += segmentLength(p.points[i], p.points[i + 1], p.bulge(i));
-      if (p.closed && n > 1) s += segmentLength(p.points[n - 1], p.points[0], p.bulge(n - 1));
-      return s;
-    }
-    case EntityType::Polyline: {
-      auto& p = static_cast<const Polyline&>(e);
-      std::vector<const PolyVertex*> vs;
-      for (const PolyVertex& v : p.vertices)
-        if (!(v.flags & 16)) vs.push_back(&v);
-      std::size_t n = vs.size();
-      double s = 0;
-      auto seg = [&](const PolyVertex& a, const PolyVertex& b) {
-        if (p.is2d()) return segmentLength(a.location.xy(), b.location.xy(), a.bulge);
-        return norm(b.location - a.location);
-      };
-      for (std::size_t i = 0; i + 1 < n; ++i) s += seg(*vs[i], *vs[i + 1]);
-      if (p.closed() && n > 1) s += seg(*vs[n - 1], *vs[0]);
-      return s;
-    }
-    case EntityType::Arc: {
-      auto& a = static_cast<const Arc&>(e);
-      double sweep = normAngle(degToRad(a.endAngle - a.startAngle));
-      if (sweep == 0) sweep = kTwoPi;
-      return a.radius * sweep;
-    }
-    case EntityType::Circle:
-      return kTwoPi * static_cast<const Circle&>(e).radius;
-    case EntityType::Text:
-    case EntityType::Point:
-    case EntityType::Insert:
-    case EntityType::Solid:
-    case EntityType::Hatch:
-    case EntityType::Image:
-    case EntityType::Wipeout:
-    case EntityType::Region:
-    case EntityType::Attrib:
-    case EntityType::Other:
-      break;
+  if (!IsCurve(e.type())) return 0;
+  if (e.type() == EntityType::Line) {
+    auto& l = static_cast<const Line&>(e);
+    return norm(l.end - l.start);
   }
+  if (e.type() == EntityType::LwPolyline) {
+    auto& p = static_cast<const LwPolyline&>(e);
+    std::size_t n = p.points.size();
+    double s = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) s += segmentLength(p.points[i], p.points[i + 1], p.bulge(i));
+    if (p.closed && n > 1) s += segmentLength(p.points[n - 1], p.points[0], p.bulge(n - 1));
+    return s;
+  }
+  if (e.type() == EntityType::Polyline) {
+    auto& p = static_cast<const Polyline&>(e);
+    std::vector<const PolyVertex*> vs;
+    for (const PolyVertex& v : p.vertices)
+      if (!(v.flags & 16)) vs.push_back(&v);
+    std::size_t n = vs.size();
+    double s = 0;
+    auto seg = [&](const PolyVertex& a, const PolyVertex& b) {
+      if (p.is2d()) return segmentLength(a.location.xy(), b.location.xy(), a.bulge);
+      return norm(b.location - a.location);
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) s += seg(*vs[i], *vs[i + 1]);
+    if (p.closed() && n > 1) s += seg(*vs[n - 1], *vs[0]);
+    return s;
+  }
+  if (e.type() == EntityType::Arc) {
+    auto& a = static_cast<const Arc&>(e);
+    double sweep = normAngle(degToRad(a.endAngle - a.startAngle));
+    if (sweep == 0) sweep = kTwoPi;
+    return a.radius * sweep;
+  }
+  if (e.type() == EntityType::Circle) return kTwoPi * static_cast<const Circle&>(e).radius;
   return 0;
 }
 

@@ -138,99 +138,92 @@ bool offsetPath(const std::vector<Point2>& pts, const std::vector<double>& bulge
   return true;
 }
 
+// The lightweight polyline at distance d to the right; nullptr where its
+// offset vanishes.
+std::unique_ptr<Entity> offsetLwPolyline(const LwPolyline& p, double d) {
+  std::vector<Point2> pts;
+  std::vector<double> bul;
+  if (!offsetPath(p.points, p.bulges, p.closed, d, pts, bul)) return nullptr;
+  auto n = std::make_unique<LwPolyline>();
+  copyCommon(p, *n);
+  n->points = std::move(pts);
+  bool any = std::any_of(bul.begin(), bul.end(), [](double b) { return b != 0; });
+  if (any) n->bulges = std::move(bul);
+  n->closed = p.closed;
+  n->plinegen = p.plinegen;
+  n->constantWidth = p.constantWidth;
+  n->elevation = p.elevation;
+  n->extrusion = p.extrusion;
+  return n;
+}
+
+// The same for a 2-D old-style polyline; nullptr for a 3-D one or a mesh.
+std::unique_ptr<Entity> offsetPolyline(const Polyline& p, double d) {
+  if (!p.is2d()) return nullptr;
+  std::vector<Point2> src;
+  std::vector<double> sb;
+  for (const PolyVertex& v : p.vertices) {
+    if (v.flags & 16) continue;
+    src.push_back(v.location.xy());
+    sb.push_back(v.bulge);
+  }
+  std::vector<Point2> pts;
+  std::vector<double> bul;
+  if (!offsetPath(src, sb, p.closed(), d, pts, bul)) return nullptr;
+  auto n = std::make_unique<Polyline>();
+  copyCommon(p, *n);
+  n->flags = static_cast<std::int16_t>(p.flags & (Polyline::kClosed | Polyline::kPlinegen));
+  n->elevation = p.elevation;
+  n->extrusion = p.extrusion;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    PolyVertex v;
+    v.location = {pts[i].x, pts[i].y, 0};
+    v.bulge = bul[i];
+    v.layer = p.layer;
+    n->vertices.push_back(std::move(v));
+  }
+  n->seqendLayer = p.layer;
+  return n;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<Entity>> offset(const Entity& e, double d) {
   std::vector<std::unique_ptr<Entity>> out;
-  switch (e.type()) {
-    case EntityType::Line: {
-      auto& l = static_cast<const Line&>(e);
-      double len = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);
-      if (len == 0) return out;
-      Point3 nrm{(l.end.y - l.start.y) / len * d, -(l.end.x - l.start.x) / len * d, 0};
-      auto c = std::make_unique<Line>(l.start + nrm, l.end + nrm);
-      copyCommon(e, *c);
-      c->extrusion = l.extrusion;
-      out.push_back(std::move(c));
-      break;
-    }
-    case EntityType::Circle: {
-      auto& c = static_cast<const Circle&>(e);
-      if (c.radius + d <= 0) return out;
-      auto n = std::make_unique<Circle>(c.center, c.radius + d);
-      copyCommon(e, *n);
-      n->extrusion = c.extrusion;
-      out.push_back(std::move(n));
-      break;
-    }
-    case EntityType::Arc: {
-      auto& a = static_cast<const Arc&>(e);
-      if (a.radius + d <= 0) return out;
-      auto n = std::make_unique<Arc>(a.center, a.radius + d, a.startAngle, a.endAngle);
-      copyCommon(e, *n);
-      n->extrusion = a.extrusion;
-      out.push_back(std::move(n));
-      break;
-    }
-    case EntityType::LwPolyline: {
-      auto& p = static_cast<const LwPolyline&>(e);
-      std::vector<Point2> pts;
-      std::vector<double> bul;
-      if (!offsetPath(p.points, p.bulges, p.closed, d, pts, bul)) return out;
-      auto n = std::make_unique<LwPolyline>();
-      copyCommon(e, *n);
-      n->points = std::move(pts);
-      bool any = std::any_of(bul.begin(), bul.end(), [](double b) { return b != 0; });
-      if (any) n->bulges = std::move(bul);
-      n->closed = p.closed;
-      n->plinegen = p.plinegen;
-      n->constantWidth = p.constantWidth;
-      n->elevation = p.elevation;
-      n->extrusion = p.extrusion;
-      out.push_back(std::move(n));
-      break;
-    }
-    case EntityType::Polyline: {
-      auto& p = static_cast<const Polyline&>(e);
-      if (!p.is2d()) return out;
-      std::vector<Point2> src;
-      std::vector<double> sb;
-      for (const PolyVertex& v : p.vertices) {
-        if (v.flags & 16) continue;
-        src.push_back(v.location.xy());
-        sb.push_back(v.bulge);
-      }
-      std::vector<Point2> pts;
-      std::vector<double> bul;
-      if (!offsetPath(src, sb, p.closed(), d, pts, bul)) return out;
-      auto n = std::make_unique<Polyline>();
-      copyCommon(e, *n);
-      n->flags = static_cast<std::int16_t>(p.flags & (Polyline::kClosed | Polyline::kPlinegen));
-      n->elevation = p.elevation;
-      n->extrusion = p.extrusion;
-      for (std::size_t i = 0; i < pts.size(); ++i) {
-        PolyVertex v;
-        v.location = {pts[i].x, pts[i].y, 0};
-        v.bulge = bul[i];
-        v.layer = e.layer;
-        n->vertices.push_back(std::move(v));
-      }
-      n->seqendLayer = e.layer;
-      out.push_back(std::move(n));
-      break;
-    }
-    case EntityType::Text:
-    case EntityType::Point:
-    case EntityType::Insert:
-    case EntityType::Solid:
-    case EntityType::Hatch:
-    case EntityType::Image:
-    case EntityType::Wipeout:
-    case EntityType::Region:
-    case EntityType::Attrib:
-    case EntityType::Other:
-      break;
+  if (!CanOffset(e.type())) return out;
+  if (e.type() == EntityType::Line) {
+    auto& l = static_cast<const Line&>(e);
+    double len = std::hypot(l.end.x - l.start.x, l.end.y - l.start.y);
+    if (len == 0) return out;
+    Point3 nrm{(l.end.y - l.start.y) / len * d, -(l.end.x - l.start.x) / len * d, 0};
+    auto c = std::make_unique<Line>(l.start + nrm, l.end + nrm);
+    copyCommon(e, *c);
+    c->extrusion = l.extrusion;
+    out.push_back(std::move(c));
+    return out;
   }
+  if (e.type() == EntityType::Circle) {
+    auto& c = static_cast<const Circle&>(e);
+    if (c.radius + d <= 0) return out;
+    auto n = std::make_unique<Circle>(c.center, c.radius + d);
+    copyCommon(e, *n);
+    n->extrusion = c.extrusion;
+    out.push_back(std::move(n));
+    return out;
+  }
+  if (e.type() == EntityType::Arc) {
+    auto& a = static_cast<const Arc&>(e);
+    if (a.radius + d <= 0) return out;
+    auto n = std::make_unique<Arc>(a.center, a.radius + d, a.startAngle, a.endAngle);
+    copyCommon(e, *n);
+    n->extrusion = a.extrusion;
+    out.push_back(std::move(n));
+    return out;
+  }
+  std::unique_ptr<Entity> made;
+  if (e.type() == EntityType::LwPolyline) made = offsetLwPolyline(static_cast<const LwPolyline&>(e), d);
+  if (e.type() == EntityType::Polyline) made = offsetPolyline(static_cast<const Polyline&>(e), d);
+  if (made) out.push_back(std::move(made));
   return out;
 }
 

@@ -7,77 +7,18 @@
 #include "cad/host/host_geometry.h"
 #include "cad/host/host_internal.h"
 #include "cad/host/host_session.h"
+#include "cad/host/host_vertices.h"
+#include "cad/host/host_xdata_items.h"
 
 namespace dravik::cad {
 
 using host::Raise;
 
-namespace {
-
-[[noreturn]] void NotSupported(const Entity& e, const char* member) {
+void NotSupported(const Entity& e, const char* member) {
   Raise(host::kNotSupported, std::string("对象不支持该属性或方法: ") + std::string(e.objectName()) + "." + member);
 }
 
-// An item's value as the automation interface gives it; the same for an
-// item read in place.
-struct ItemValue {
-  host::Variant operator()(std::string_view s) const { return std::string(s); }
-  host::Variant operator()(double d) const { return d; }
-  host::Variant operator()(std::int32_t i) const { return i; }
-  host::Variant operator()(const Point3& p) const { return ToHost(p); }
-};
-host::Variant ToVariant(const XItem& it) { return std::visit(ItemValue{}, it.value); }
-host::Variant ToVariant(const XItemView& it) { return std::visit(ItemValue{}, it.value); }
-
-// An item of SetXData as the database keeps it.  A value of another kind
-// than its code carries is refused as the CAD refuses it (invalid
-// argument), except where the conversion is plain: a number written as a
-// string (1000), a whole number as a real, a real without fraction as an
-// integer.
-XItem FromVariant(int code, const host::Variant& v) {
-  auto refuse = [&](const std::string& why) -> XItem { Raise(host::kInvalidArgument, "扩展数据无效: " + why); };
-  const auto* text = std::get_if<std::string>(&v);
-  const auto* whole = std::get_if<std::int32_t>(&v);
-  const auto* real = std::get_if<double>(&v);
-  XItem item;
-  switch (xdataKind(code)) {
-    case XKind::String:
-      if (text)
-        item = XItem(code, *text);
-      else if (code == 1000 && !std::holds_alternative<host::Point3>(v))
-        item = XItem(code, host::VarToString(v));
-      else
-        return refuse("组码 " + std::to_string(code) + " 应为文字");
-      break;
-    case XKind::Real:
-      if (real)
-        item = XItem(code, *real);
-      else if (whole)
-        item = XItem(code, static_cast<double>(*whole));
-      else
-        return refuse("组码 " + std::to_string(code) + " 应为实数");
-      break;
-    case XKind::Int16:
-    case XKind::Int32:
-      if (whole)
-        item = XItem(code, *whole);
-      else if (real && std::isfinite(*real) && *real == std::trunc(*real) && std::abs(*real) <= 2147483647.0)
-        item = XItem(code, static_cast<std::int32_t>(*real));
-      else
-        return refuse("组码 " + std::to_string(code) + " 应为整数");
-      break;
-    case XKind::Point:
-      if (auto* p = std::get_if<host::Point3>(&v))
-        item = XItem(code, ToDb(*p));
-      else
-        return refuse("组码 " + std::to_string(code) + " 应为点");
-      break;
-    case XKind::Invalid:
-      return refuse("组码 " + std::to_string(code) + " 不能用于扩展数据");
-  }
-  if (std::string why = xItemFault(item); !why.empty()) return refuse(why);
-  return item;
-}
+namespace {
 
 class EntityImpl : public host::Entity {
  public:
@@ -217,325 +158,48 @@ class EntityImpl : public host::Entity {
   }
   bool Erased() const override { return s_.expired() || state_->closed || e_->erased(); }
 
-  // --- curves ---
-  std::vector<double> Coordinates() const override {
-    const cad::Entity& e = ent();
-    std::vector<double> out;
-    switch (e.type()) {
-      case EntityType::LwPolyline: {
-        const auto& points = static_cast<const LwPolyline&>(e).points;
-        out.reserve(2 * points.size());
-        for (const auto& p : points) out.push_back(p.x), out.push_back(p.y);
-        return out;
-      }
-      case EntityType::Polyline: {
-        const auto& vertices = static_cast<const Polyline&>(e).vertices;
-        out.reserve(3 * vertices.size());
-        for (const auto& v : vertices) out.insert(out.end(), {v.location.x, v.location.y, v.location.z});
-        return out;
-      }
-      case EntityType::Point: {
-        auto p = static_cast<const PointEntity&>(e).location;
-        return {p.x, p.y, p.z};
-      }
-      case EntityType::Solid:
-        for (const auto& p : static_cast<const Solid&>(e).corners) out.insert(out.end(), {p.x, p.y, p.z});
-        return out;
-      case EntityType::Line:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Text:
-      case EntityType::Insert:
-      case EntityType::Hatch:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Region:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        break;
-    }
-    NotSupported(e, "Coordinates");
-  }
+  // --- curves (their vertices: host_vertices.cpp) ---
+  std::vector<double> Coordinates() const override { return hostpoly::Coordinates(ent()); }
   void SetCoordinates(const std::vector<double>& c) override {
-    auto [s, e] = writable();
-    switch (e.type()) {
-      case EntityType::LwPolyline: {
-        auto& pl = static_cast<LwPolyline&>(e);
-        if (c.size() < 4 || c.size() % 2) Raise(host::kInvalidArgument, "坐标数组无效");
-        std::size_t n = c.size() / 2;
-        pl.points.resize(n);
-        for (std::size_t i = 0; i < n; ++i) pl.points[i] = {c[2 * i], c[2 * i + 1]};
-        if (!pl.bulges.empty()) pl.bulges.resize(n, 0);
-        if (!pl.startWidths.empty()) pl.startWidths.resize(n, 0);
-        if (!pl.endWidths.empty()) pl.endWidths.resize(n, 0);
-        break;
-      }
-      case EntityType::Polyline: {
-        auto& pl = static_cast<Polyline&>(e);
-        if (c.size() < 6 || c.size() % 3) Raise(host::kInvalidArgument, "坐标数组无效");
-        std::size_t n = c.size() / 3;
-        PolyVertex proto;
-        if (!pl.vertices.empty()) proto = pl.vertices.back();
-        proto.handle = 0;
-        pl.vertices.resize(n, proto);
-        for (std::size_t i = 0; i < n; ++i) pl.vertices[i].location = {c[3 * i], c[3 * i + 1], c[3 * i + 2]};
-        break;
-      }
-      case EntityType::Point: {
-        if (c.size() != 3) Raise(host::kInvalidArgument, "坐标数组无效");
-        static_cast<PointEntity&>(e).location = {c[0], c[1], c[2]};
-        break;
-      }
-      case EntityType::Line:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Text:
-      case EntityType::Insert:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Region:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        NotSupported(e, "Coordinates");
-    }
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::SetCoordinates(e, c); });
   }
-  host::Point3 Coordinate(int i) const override {
-    const cad::Entity& e = ent();
-    if (e.type() == EntityType::LwPolyline) {
-      const auto& pl = static_cast<const LwPolyline&>(e);
-      checkIndex(i, pl.points.size());
-      return {pl.points[i].x, pl.points[i].y, 0};
-    }
-    if (e.type() == EntityType::Polyline) {
-      const auto& pl = static_cast<const Polyline&>(e);
-      checkIndex(i, pl.vertices.size());
-      return ToHost(pl.vertices[i].location);
-    }
-    NotSupported(e, "Coordinate");
-  }
+  host::Point3 Coordinate(int i) const override { return hostpoly::Coordinate(ent(), i); }
   void SetCoordinate(int i, const host::Point3& p) override {
-    auto [s, e] = writable();
-    if (e.type() == EntityType::LwPolyline) {
-      auto& pl = static_cast<LwPolyline&>(e);
-      checkIndex(i, pl.points.size());
-      pl.points[i] = {p.x, p.y};
-    } else if (e.type() == EntityType::Polyline) {
-      auto& pl = static_cast<Polyline&>(e);
-      checkIndex(i, pl.vertices.size());
-      pl.vertices[i].location = ToDb(p);
-    } else {
-      NotSupported(e, "Coordinate");
-    }
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::SetCoordinate(e, i, p); });
   }
   void AddVertex(int i, const host::Point3& p) override {
-    auto [s, e] = writable();
-    if (e.type() != EntityType::LwPolyline) NotSupported(e, "AddVertex");
-    auto& pl = static_cast<LwPolyline&>(e);
-    if (i < 0 || i > static_cast<int>(pl.points.size())) Raise(host::kInvalidArgument, "顶点索引越界");
-    pl.insertVertex(static_cast<std::size_t>(i), {p.x, p.y});
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::AddVertex(e, i, p); });
   }
-  double GetBulge(int i) const override {
-    const cad::Entity& e = ent();
-    if (e.type() == EntityType::LwPolyline) {
-      const auto& pl = static_cast<const LwPolyline&>(e);
-      checkIndex(i, pl.points.size());
-      return pl.bulge(i);
-    }
-    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
-      const auto& pl = static_cast<const Polyline&>(e);
-      checkIndex(i, pl.vertices.size());
-      return pl.vertices[i].bulge;
-    }
-    NotSupported(e, "GetBulge");
-  }
-  std::vector<double> Bulges() const override {
-    const cad::Entity& e = ent();
-    std::vector<double> out;
-    if (e.type() == EntityType::LwPolyline) {
-      const auto& pl = static_cast<const LwPolyline&>(e);
-      out.reserve(pl.points.size());
-      for (std::size_t i = 0; i < pl.points.size(); ++i) out.push_back(pl.bulge(i));
-    } else if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
-      const auto& pl = static_cast<const Polyline&>(e);
-      out.reserve(pl.vertices.size());
-      for (const auto& v : pl.vertices) out.push_back(v.bulge);
-    } else {
-      NotSupported(e, "Bulges");
-    }
-    return out;
-  }
+  double GetBulge(int i) const override { return hostpoly::GetBulge(ent(), i); }
+  std::vector<double> Bulges() const override { return hostpoly::Bulges(ent()); }
   void SetBulge(int i, double b) override {
-    auto [s, e] = writable();
-    if (e.type() == EntityType::LwPolyline) {
-      auto& pl = static_cast<LwPolyline&>(e);
-      checkIndex(i, pl.points.size());
-      pl.setBulge(i, b);
-    } else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
-      auto& pl = static_cast<Polyline&>(e);
-      checkIndex(i, pl.vertices.size());
-      pl.vertices[i].bulge = b;
-    } else {
-      NotSupported(e, "SetBulge");
-    }
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::SetBulge(e, i, b); });
   }
-  void GetWidth(int i, double& sw, double& ew) const override {
-    const cad::Entity& e = ent();
-    if (e.type() == EntityType::LwPolyline) {
-      const auto& pl = static_cast<const LwPolyline&>(e);
-      checkIndex(i, pl.points.size());
-      sw = pl.hasWidths() ? pl.startWidth(i) : pl.constantWidth;
-      ew = pl.hasWidths() ? pl.endWidth(i) : pl.constantWidth;
-      return;
-    }
-    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
-      const auto& pl = static_cast<const Polyline&>(e);
-      checkIndex(i, pl.vertices.size());
-      sw = pl.vertices[i].startWidth;
-      ew = pl.vertices[i].endWidth;
-      return;
-    }
-    NotSupported(e, "GetWidth");
-  }
+  void GetWidth(int i, double& sw, double& ew) const override { hostpoly::GetWidth(ent(), i, sw, ew); }
   void SetWidth(int i, double sw, double ew) override {
-    auto [s, e] = writable();
-    if (e.type() == EntityType::LwPolyline) {
-      auto& pl = static_cast<LwPolyline&>(e);
-      checkIndex(i, pl.points.size());
-      pl.setWidth(i, sw, ew);
-    } else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
-      auto& pl = static_cast<Polyline&>(e);
-      checkIndex(i, pl.vertices.size());
-      pl.vertices[i].startWidth = sw;
-      pl.vertices[i].endWidth = ew;
-    } else {
-      NotSupported(e, "SetWidth");
-    }
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::SetWidth(e, i, sw, ew); });
   }
-  bool Closed() const override {
-    const cad::Entity& e = ent();
-    if (e.type() == EntityType::LwPolyline) return static_cast<const LwPolyline&>(e).closed;
-    if (e.type() == EntityType::Polyline) return static_cast<const Polyline&>(e).closed();
-    NotSupported(e, "Closed");
-  }
+  bool Closed() const override { return hostpoly::Closed(ent()); }
   void SetClosed(bool c) override {
-    auto [s, e] = writable();
-    if (e.type() == EntityType::LwPolyline)
-      static_cast<LwPolyline&>(e).closed = c;
-    else if (e.type() == EntityType::Polyline)
-      static_cast<Polyline&>(e).setClosed(c);
-    else
-      NotSupported(e, "Closed");
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::SetClosed(e, c); });
   }
-  double ConstantWidth() const override {
-    const cad::Entity& e = ent();
-    if (e.type() == EntityType::LwPolyline) {
-      const auto& pl = static_cast<const LwPolyline&>(e);
-      // Varying widths have no constant width, as the automation interface says.
-      if (pl.hasWidths()) Raise(host::kInvalidInput, "多段线宽度不一致");
-      return pl.constantWidth;
-    }
-    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d()) {
-      const auto& pl = static_cast<const Polyline&>(e);
-      // The width every segment starts and ends with; none when they differ.
-      const double w = pl.vertices.empty() ? pl.defaultStartWidth : pl.vertices.front().startWidth;
-      for (const PolyVertex& v : pl.vertices)
-        if (v.startWidth != w || v.endWidth != w) Raise(host::kInvalidInput, "多段线宽度不一致");
-      if (pl.vertices.empty() && pl.defaultEndWidth != w) Raise(host::kInvalidInput, "多段线宽度不一致");
-      return w;
-    }
-    NotSupported(e, "ConstantWidth");
-  }
+  double ConstantWidth() const override { return hostpoly::ConstantWidth(ent()); }
   void SetConstantWidth(double w) override {
-    auto [s, e] = writable();
-    if (!std::isfinite(w) || w < 0) Raise(host::kInvalidArgument, "宽度无效");
-    if (e.type() == EntityType::LwPolyline) {
-      auto& pl = static_cast<LwPolyline&>(e);
-      pl.constantWidth = w;
-      pl.startWidths.clear();
-      pl.endWidths.clear();
-    } else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
-      // An old-style polyline keeps its widths on its vertices; the default
-      // widths serve vertices added later.
-      auto& pl = static_cast<Polyline&>(e);
-      pl.defaultStartWidth = pl.defaultEndWidth = w;
-      for (PolyVertex& v : pl.vertices) v.startWidth = v.endWidth = w;
-    } else {
-      NotSupported(e, "ConstantWidth");
-    }
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::SetConstantWidth(e, w); });
   }
-  double Elevation() const override {
-    const cad::Entity& e = ent();
-    if (e.type() == EntityType::LwPolyline) return static_cast<const LwPolyline&>(e).elevation;
-    if (e.type() == EntityType::Polyline && static_cast<const Polyline&>(e).is2d())
-      return static_cast<const Polyline&>(e).elevation;
-    NotSupported(e, "Elevation");
-  }
+  double Elevation() const override { return hostpoly::Elevation(ent()); }
   void SetElevation(double z) override {
-    auto [s, e] = writable();
-    if (e.type() == EntityType::LwPolyline)
-      static_cast<LwPolyline&>(e).elevation = z;
-    else if (e.type() == EntityType::Polyline && static_cast<Polyline&>(e).is2d()) {
-      auto& pl = static_cast<Polyline&>(e);
-      pl.elevation = z;
-      for (auto& v : pl.vertices) v.location.z = z;
-    } else
-      NotSupported(e, "Elevation");
-    s->db().touch(e);
+    changed([&](cad::Entity& e) { hostpoly::SetElevation(e, z); });
   }
   double Area() const override {
     const cad::Entity& e = ent();
-    switch (e.type()) {
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Region:
-      case EntityType::Hatch:
-        return hostgeom::Area(e);
-      case EntityType::Line:
-      case EntityType::Text:
-      case EntityType::Point:
-      case EntityType::Insert:
-      case EntityType::Solid:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        break;
-    }
-    NotSupported(e, "Area");
+    if (!HasAreaProperty(e.type())) NotSupported(e, "Area");
+    return hostgeom::Area(e);
   }
   double Length() const override {
     const cad::Entity& e = ent();
-    switch (e.type()) {
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-        return hostgeom::Length(e);
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Text:
-      case EntityType::Point:
-      case EntityType::Insert:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Region:
-      case EntityType::Attrib:
-      case EntityType::Other:
-        break;
-    }
-    NotSupported(e, "Length");
+    if (!HasLengthProperty(e.type())) NotSupported(e, "Length");
+    return hostgeom::Length(e);
   }
   double Angle() const override {
     const cad::Entity& e = ent();
@@ -711,61 +375,30 @@ class EntityImpl : public host::Entity {
   }
   host::Point3 InsertionPoint() const override {
     const cad::Entity& e = ent();
-    switch (e.type()) {
-      case EntityType::Text:
-      case EntityType::Attrib:
-        return ToHost(static_cast<const Text&>(e).insertion);
-      case EntityType::Insert:
-        return ToHost(static_cast<const Insert&>(e).insertion);
-      case EntityType::Image:
-      case EntityType::Wipeout:
-        return ToHost(static_cast<const Image&>(e).insertion);
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Point:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Region:
-      case EntityType::Other:
-        break;
+    if (HasInsertionPoint(e.type())) {
+      if (IsText(e.type())) return ToHost(static_cast<const Text&>(e).insertion);
+      if (e.type() == EntityType::Insert) return ToHost(static_cast<const Insert&>(e).insertion);
+      if (IsImage(e.type())) return ToHost(static_cast<const Image&>(e).insertion);
     }
     NotSupported(e, "InsertionPoint");
   }
   void SetInsertionPoint(const host::Point3& p) override {
     auto [s, e] = writable();
-    switch (e.type()) {
-      case EntityType::Text:
-      case EntityType::Attrib:
-        static_cast<Text&>(e).insertion = ToDb(p);
-        break;
-      case EntityType::Insert: {
-        auto& ins = static_cast<Insert&>(e);
-        Point3 d = ToDb(p) - ins.insertion;
-        for (auto& a : ins.attribs) {
-          a->insertion = a->insertion + d;
-          a->alignPoint = a->alignPoint + d;
-        }
-        ins.insertion = ToDb(p);
-        break;
+    if (!HasInsertionPoint(e.type())) NotSupported(e, "InsertionPoint");
+    if (IsText(e.type())) {
+      static_cast<Text&>(e).insertion = ToDb(p);
+    } else if (e.type() == EntityType::Insert) {
+      auto& ins = static_cast<Insert&>(e);
+      Point3 d = ToDb(p) - ins.insertion;
+      for (auto& a : ins.attribs) {
+        a->insertion = a->insertion + d;
+        a->alignPoint = a->alignPoint + d;
       }
-      case EntityType::Image:
-      case EntityType::Wipeout:
-        static_cast<Image&>(e).insertion = ToDb(p);
-        break;
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Polyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Point:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Region:
-      case EntityType::Other:
-        NotSupported(e, "InsertionPoint");
+      ins.insertion = ToDb(p);
+    } else if (IsImage(e.type())) {
+      static_cast<Image&>(e).insertion = ToDb(p);
+    } else {
+      NotSupported(e, "InsertionPoint");
     }
     s->db().touch(e);
   }
@@ -834,6 +467,14 @@ class EntityImpl : public host::Entity {
     NoteChanging(*s, e);
     return {s, e};
   }
+  // Makes a change of the entity, which is noted as writable() notes it and
+  // then told to the drawing.
+  template <class Change>
+  void changed(Change&& change) {
+    auto [s, e] = writable();
+    change(e);
+    s->db().touch(e);
+  }
   // The same for a change of the entity's layer, colour, linetype,
   // lineweight or visibility alone: only those are kept.
   std::pair<DocState*, cad::Entity&> restyled() const {
@@ -855,9 +496,6 @@ class EntityImpl : public host::Entity {
     DocStatePtr s = s_.lock();
     return {s, checked().second};
   }
-  static void checkIndex(int i, std::size_t n) {
-    if (i < 0 || static_cast<std::size_t>(i) >= n) Raise(host::kInvalidArgument, "顶点索引越界");
-  }
   const cad::Arc& arc(const char* member) const {
     const cad::Entity& e = ent();
     if (e.type() != EntityType::Arc) NotSupported(e, member);
@@ -873,11 +511,11 @@ class EntityImpl : public host::Entity {
   }
   const Text& text(const char* member) const {
     const cad::Entity& e = ent();
-    if (e.type() != EntityType::Text && e.type() != EntityType::Attrib) NotSupported(e, member);
+    if (!IsText(e.type())) NotSupported(e, member);
     return static_cast<const Text&>(e);
   }
   static Text& textOf(cad::Entity& e, const char* member) {
-    if (e.type() != EntityType::Text && e.type() != EntityType::Attrib) NotSupported(e, member);
+    if (!IsText(e.type())) NotSupported(e, member);
     return static_cast<Text&>(e);
   }
   const Insert& insert(const char* member) const {

@@ -37,6 +37,9 @@ inline std::string NativeFile(const std::string& path) {
   return platform::HasCurrent() ? platform::NativePath(path).string() : path;
 }
 
+// The failure of a member the entity's kind lacks (host_entity.cpp).
+[[noreturn]] void NotSupported(const Entity& e, const char* member);
+
 host::BlockPtr MakeBlock(const DocStatePtr& state, const std::string& blockName);
 host::SelectionSetPtr MakeSelectionSet(const DocStatePtr& state, const std::shared_ptr<DocState::SetData>& data);
 std::unique_ptr<host::Utility> MakeUtility(const std::weak_ptr<DocState>& state);

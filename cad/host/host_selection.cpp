@@ -23,11 +23,13 @@
 #include "cad/geom/text_extents.h"
 #include "cad/host/host_internal.h"
 #include "cad/host/host_selection.h"
-#include "cad/host/host_wcmatch.h"
+#include "cad/host/selection_filter.h"
 
 namespace dravik::cad {
 
 using host::Raise;
+
+bool selection::Passes(const Entity& e, const host::SelectionFilter& f) { return selection::FilterTest(f)(e); }
 
 namespace {
 
@@ -357,9 +359,7 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Dra
 }
 
 // Texts are seen as the area of their box, not its edges.
-bool ShownFilled(const Entity& e) {
-  return e.type() == EntityType::Text || e.type() == EntityType::Attrib || e.dxfType() == "MTEXT";
-}
+bool ShownFilled(const Entity& e) { return IsText(e.type()) || e.dxfType() == "MTEXT"; }
 
 bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
   if (probe.shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
@@ -374,147 +374,11 @@ bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
          !probe.line.empty() && InsidePolygon(probe.line[0], outline[0]);
 }
 
-// --- filters ---------------------------------------------------------------
-
-// The group 1 of an entity; nullopt for kinds that have none (a code 1
-// filter never takes them, whatever its pattern).
-std::optional<std::string> EntityText(const Entity& e) {
-  if (e.type() == EntityType::Text || e.type() == EntityType::Attrib) return static_cast<const Text&>(e).text;
-  if (e.type() == EntityType::Other) {
-    std::string t;
-    bool any = false;
-    for (const auto& tag : static_cast<const RawEntity&>(e).tags)
-      if (tag.code == 3 || tag.code == 1) {
-        t += tag.value;
-        any = true;
-      }
-    if (any) return t;
-  }
-  return std::nullopt;
-}
-
-// A filter made ready for a pass over many entities.  Each pair's value is
-// read once, when an entity first reaches the pair (a value that cannot be
-// read fails there, as it always did), and the answers for names (entity
-// types, layers, linetypes, block and pattern names) are kept: a drawing
-// has few of each, and matching a pattern costs far more than finding an
-// answer kept.
-class FilterTest {
- public:
-  explicit FilterTest(const host::SelectionFilter& f) : f_(f), pairs_(f.codes.size()) {}
-  bool empty() const { return f_.codes.empty(); }
-  // Whether the entity passes every pair (ANDed); throws HostError
-  // (kInvalidArgument) for a group code the filter does not know.
-  bool operator()(const Entity& e);
-
- private:
-  // Answers kept for at most this many names of one pair.
-  static constexpr std::size_t kKept = 4096;
-  struct Pair {
-    std::optional<std::string> pattern;
-    std::optional<double> number;
-    std::unordered_map<const std::string*, bool> byName;  // by interned name
-    std::vector<std::pair<std::string, bool>> byText;     // by text, few
-  };
-  const std::string& pattern(std::size_t i) {
-    auto& p = pairs_[i].pattern;
-    if (!p) p = host::VarToString(f_.values[i]);
-    return *p;
-  }
-  bool matches(std::size_t i, std::string_view text) { return WcMatch(text, pattern(i), /*caseInsensitive=*/true); }
-  bool nameMatches(std::size_t i, const Name& name) {
-    auto& kept = pairs_[i].byName;
-    if (auto it = kept.find(&name.str()); it != kept.end()) return it->second;
-    const bool yes = matches(i, name.str());
-    if (kept.size() < kKept) kept.emplace(&name.str(), yes);
-    return yes;
-  }
-  bool textMatches(std::size_t i, std::string_view text) {
-    auto& kept = pairs_[i].byText;
-    for (const auto& [t, yes] : kept)
-      if (t == text) return yes;
-    const bool yes = matches(i, text);
-    if (kept.size() < 64) kept.emplace_back(std::string(text), yes);
-    return yes;
-  }
-  bool numberMatches(std::size_t i, double value) {
-    auto& n = pairs_[i].number;
-    if (!n) n = host::VarToDouble(f_.values[i]);
-    return std::abs(value - *n) < 1e-10;
-  }
-
-  const host::SelectionFilter& f_;
-  std::vector<Pair> pairs_;
-};
-
-bool FilterTest::operator()(const Entity& e) {
-  for (std::size_t i = 0; i < f_.codes.size(); ++i) {
-    switch (f_.codes[i]) {
-      case 0:
-        if (!textMatches(i, e.dxfType())) return false;
-        break;
-      case 1: {
-        auto t = EntityText(e);
-        if (!t || !matches(i, *t)) return false;
-        break;
-      }
-      case 2:
-        // A block reference's block, a hatch's pattern name.
-        if (e.type() == EntityType::Insert) {
-          if (!nameMatches(i, static_cast<const Insert&>(e).blockName)) return false;
-        } else if (e.type() == EntityType::Hatch) {
-          if (!textMatches(i, static_cast<const Hatch&>(e).patternName)) return false;
-        } else {
-          return false;
-        }
-        break;
-      case 6:
-        if (!nameMatches(i, e.linetype)) return false;
-        break;
-      case 8:
-        if (!nameMatches(i, e.layer)) return false;
-        break;
-      case 39:
-        if (!numberMatches(i, e.thickness)) return false;
-        break;
-      case 62:
-        if (!numberMatches(i, e.color)) return false;
-        break;
-      case 1001:
-        if (!e.xdata.find(pattern(i))) {
-          bool any = false;
-          for (const auto& rec : e.xdata.records()) any = any || (!rec.empty() && matches(i, rec[0].text()));
-          if (!any) return false;
-        }
-        break;
-      case 1000: {
-        bool any = false;
-        for (const auto& rec : e.xdata.records())
-          for (const auto& it : rec)
-            if (it.code == 1000 && matches(i, it.text())) {
-              any = true;
-              break;
-            }
-        if (!any) return false;
-        break;
-      }
-      default:
-        Raise(host::kInvalidArgument, "不支持的过滤组码: " + std::to_string(f_.codes[i]));
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-bool selection::Passes(const Entity& e, const host::SelectionFilter& f) { return FilterTest(f)(e); }
-
-namespace {
-
 void CheckFilter(const host::SelectionFilter& f) {
   if (f.codes.size() != f.values.size()) Raise(host::kInvalidArgument, "过滤器数组长度不一致");
 }
 
+using selection::FilterTest;
 using selection::Selectable;
 
 // Wipeouts whose frames are hidden cannot be picked by the user.
@@ -830,57 +694,6 @@ void RememberSelection(DocState& state, const std::vector<Handle>& handles) {
   if (!handles.empty()) state.previousSelection = handles;
 }
 
-// --- the object selection prompt ----------------------------------------------------
-
-selection::Word selection::WordOf(std::string_view typed) {
-  const std::size_t a = typed.find_first_not_of(' '), b = typed.find_last_not_of(' ');
-  if (a == std::string_view::npos) return Word::None;
-  const std::string w = upperAscii(typed.substr(a, b - a + 1));
-  static const std::pair<const char*, Word> kWords[] = {
-      {"P", Word::Previous},
-      {"PREVIOUS", Word::Previous},
-      {"ALL", Word::All},
-      {"L", Word::Last},
-      {"LAST", Word::Last},
-      {"W", Word::Window},
-      {"C", Word::Crossing},
-      {"WP", Word::WindowPolygon},
-      {"CP", Word::CrossingPolygon},
-      {"F", Word::Fence},
-      {"U", Word::Undo},
-      {"R", Word::Remove},
-      {"A", Word::Add},
-  };
-  for (const auto& [text, word] : kWords)
-    if (w == text) return word;
-  return Word::None;
-}
-
-std::vector<Handle> selection::FoundByWord(const DocState& doc, Word word) {
-  std::vector<Handle> found;
-  const auto& ms = doc.db().modelSpace();
-  switch (word) {
-    case Word::Previous:
-      for (Handle h : doc.previousSelection)
-        if (Entity* e = doc.db().entityByHandle(h); e && Selectable(*e, doc)) found.push_back(h);
-      break;
-    case Word::All:
-      for (const Entity& e : ms)
-        if (Selectable(e, doc)) found.push_back(e.handle);
-      break;
-    case Word::Last:
-      for (std::size_t i = ms.size(); i-- > 0;)
-        if (Selectable(ms[i], doc)) {
-          found.push_back(ms[i].handle);
-          break;
-        }
-      break;
-    default:
-      break;
-  }
-  return found;
-}
-
 std::vector<Point2> selection::Corners(Point2 a, Point2 b) { return Rect({a.x, a.y, 0}, {b.x, b.y, 0}); }
 
 std::vector<Handle> selection::FoundByShape(const DocState& doc, Shape shape, const std::vector<Point2>& polygon,
@@ -889,85 +702,6 @@ std::vector<Handle> selection::FoundByShape(const DocState& doc, Shape shape, co
   for (Entity* e : ByShape(doc, shape, polygon, filter))
     if (UserPickable(*e, doc)) found.push_back(e->handle);
   return found;
-}
-
-std::string selection::ShapePoints::Prompt() const {
-  if (IsBox()) return points_.empty() ? "指定第一个角点: " : "指定对角点: ";
-  if (points_.empty()) return word_ == Word::Fence ? "指定第一个栏选点: " : "第一圈围点: ";
-  return "指定直线的端点或 [放弃(U)]: ";
-}
-
-bool selection::ShapePoints::Add(Point2 p) {
-  points_.push_back(p);
-  return IsBox() && points_.size() == 2;
-}
-
-void selection::ShapePoints::Back() {
-  if (!points_.empty()) points_.pop_back();
-}
-
-bool selection::ShapePoints::MayEnd() const { return !IsBox() && points_.size() >= 2; }
-
-std::optional<Point2> selection::ShapePoints::BoxBase() const {
-  if (IsBox() && points_.size() == 1) return points_.front();
-  return std::nullopt;
-}
-
-std::vector<Handle> selection::ShapePoints::Found(const DocState& doc, const host::SelectionFilter& filter) const {
-  const Shape shape = word_ == Word::Window || word_ == Word::WindowPolygon       ? Shape::Window
-                      : word_ == Word::Crossing || word_ == Word::CrossingPolygon ? Shape::Crossing
-                                                                                  : Shape::Fence;
-  if (IsBox() && points_.size() == 2) return FoundByShape(doc, shape, Corners(points_[0], points_[1]), filter);
-  if (!MayEnd()) return {};
-  return FoundByShape(doc, shape, points_, filter);
-}
-
-std::vector<Handle> selection::Merge(std::vector<Handle>& set, const std::vector<Handle>& found, bool remove) {
-  std::vector<Handle> changed;
-  for (Handle h : found) {
-    auto it = std::find(set.begin(), set.end(), h);
-    if (remove && it != set.end()) {
-      set.erase(it);
-      changed.push_back(h);
-    } else if (!remove && it == set.end()) {
-      set.push_back(h);
-      changed.push_back(h);
-    }
-  }
-  return changed;
-}
-
-std::string selection::CountText(std::size_t changed, std::size_t total, bool removed) {
-  std::string t = std::string(removed ? "删除 " : "找到 ") + std::to_string(changed) + " 个";
-  if (total != changed || removed) t += "，总计 " + std::to_string(total) + " 个";
-  return t;
-}
-
-std::size_t selection::Gathering::Take(const std::vector<Handle>& found, bool remove) {
-  remove = remove || removing_;
-  Step step{Merge(handles_, found, remove), remove};
-  const std::size_t changed = step.changed.size();
-  if (changed) steps_.push_back(std::move(step));
-  return changed;
-}
-
-std::optional<selection::Gathering::TakenBack> selection::Gathering::Undo() {
-  if (steps_.empty()) return std::nullopt;
-  Step step = std::move(steps_.back());
-  steps_.pop_back();
-  for (Handle h : step.changed) {
-    if (step.removed)
-      handles_.push_back(h);
-    else
-      std::erase(handles_, h);
-  }
-  return TakenBack{step.changed.size(), step.removed};
-}
-
-void selection::Gathering::clear() {
-  handles_.clear();
-  steps_.clear();
-  removing_ = false;
 }
 
 }  // namespace dravik::cad

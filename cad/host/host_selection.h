@@ -1,5 +1,7 @@
 // The selection engine behind the automation interface's selection sets and
-// the command line's object selection (implemented in host_selection.cpp).
+// the command line's object selection (implemented in host_selection.cpp, its
+// filters in selection_filter.cpp, the prompt's words and gathering in
+// selection_prompt.cpp).
 //
 // Our CAD selects by geometry whatever the view shows: a window or crossing
 // pick finds entities outside the visible part of the drawing too.
