@@ -329,6 +329,9 @@ class BlockTable {
   BlockDef* find(std::string_view name) const;
   BlockDef& add(std::unique_ptr<BlockDef> b);
   bool remove(std::string_view name);
+  /// Renames keeping the block's place; false when the new name is taken
+  /// by another block.
+  bool rename(BlockDef& b, std::string_view newName);
   std::size_t size() const { return blocks_.size(); }
   const std::vector<std::unique_ptr<BlockDef>>& records() const { return blocks_; }
   auto begin() const { return blocks_.begin(); }

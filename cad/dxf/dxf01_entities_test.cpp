@@ -214,6 +214,31 @@ TEST(EntityMembers, R12EntitiesWithoutSubclassMarkersGetThemWhenWritten) {
   EXPECT_NE(d->modelSpace()[0].handle, 0u);
 }
 
+// An old-style POLYLINE's closed flag (1) and 3-D flag (8) are two things:
+// each is read, and written, on its own.
+TEST(EntityMembers, APolylinesClosedAnd3dFlagsAreReadApart) {
+  const struct {
+    int flags;
+    bool closed, is3d;
+  } cases[] = {{0, false, false}, {1, true, false}, {8, false, true}, {9, true, true}};
+  for (const auto& c : cases) {
+    const int vertex = c.is3d ? 32 : 0;
+    std::string poly = "  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n" + std::to_string(c.flags) + "\n";
+    for (int k = 0; k < 3; ++k)
+      poly += "  0\nVERTEX\n  8\n0\n 10\n" + std::to_string(k) + "\n 20\n" + std::to_string(k * k) + "\n 30\n" +
+              std::to_string(c.is3d ? k : 0) + "\n 70\n" + std::to_string(vertex) + "\n";
+    poly += "  0\nSEQEND\n  8\n0\n";
+    std::unique_ptr<Drawing> d = load(poly, "AC1009");
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(d->modelSpace().size(), 1u) << c.flags;
+      const auto& p = static_cast<const Polyline&>(d->modelSpace()[0]);
+      EXPECT_EQ(p.closed(), c.closed) << c.flags << " pass " << pass;
+      EXPECT_EQ(p.is3d(), c.is3d) << c.flags << " pass " << pass;
+      d = readDxfString(writeDxfString(*d));  // and as written
+    }
+  }
+}
+
 TEST(EntityMembers, TextAlignmentNumbersMapBothWays) {
   Text t;
   for (int a = 0; a <= 14; ++a) {

@@ -3,11 +3,15 @@
 // the objects of later releases saves as a file other readers take whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_io.h"
+#include "cad/dxf/record_tables.h"
 #include "testsupport/files.h"
 
 namespace dravik::cad {
@@ -71,6 +75,132 @@ TEST(Mended, NamesThatDifferOnlyByCaseAreBothKept) {
   EXPECT_NE(said.find("文字样式“ST”与“St”仅大小写不同，改名为“ST_2”"), std::string::npos) << said;
 }
 
+// Every named table keeps two records whose names differ only by case: the
+// second is renamed, once every name is known (the file's own "XX_2",
+// defined after the twin, is not taken), with every reference to it (an
+// entity's layer and linetype, a layer's linetype, a text's style, a
+// dimension's style, an insert's block, extended data's application),
+// and the report says so.  ezdxf's audit finds nothing to fix in the save.
+TEST(Mended, CaseTwinsAreKeptInEveryTable) {
+  struct Table {
+    const char* table;
+    const char* first;  // the twin and the later name are its upper case
+    const char* word;
+    std::string (*body)(int variant);
+  };
+  const Table tables[] = {
+      {"VPORT", "Vp", "视口", [](int) { return std::string(); }},
+      {"LTYPE", "Dsh", "线型",
+       [](int v) {
+         return "3\n\n72\n65\n73\n2\n40\n" + std::to_string(v + 1) + "\n49\n" + std::to_string(v) + "\n49\n-1\n";
+       }},
+      {"LAYER", "La", "图层",
+       [](int v) { return "62\n" + std::to_string(v + 1) + "\n6\n" + (v == 1 ? "DSH" : "Dsh") + "\n"; }},
+      {"STYLE", "St", "文字样式",
+       [](int v) { return "40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\nf" + std::to_string(v) + ".shx\n4\n\n"; }},
+      {"VIEW", "Vw", "视图", [](int v) { return "40\n" + std::to_string(v + 1) + "\n41\n1\n"; }},
+      {"UCS", "Uc", "用户坐标系", [](int v) { return "10\n" + std::to_string(v) + "\n20\n0\n30\n0\n"; }},
+      {"APPID", "Ap", "应用名", [](int) { return std::string(); }},
+      {"DIMSTYLE", "Ds", "标注样式", [](int v) { return "40\n" + std::to_string(v + 1) + ".0\n"; }},
+  };
+  auto upper = [](std::string n) {
+    for (char& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return n;
+  };
+  std::string text = std::string(kHead) + "0\nSECTION\n2\nTABLES\n";
+  for (const Table& t : tables) {
+    text += "0\nTABLE\n2\n" + std::string(t.table) + "\n70\n3\n";
+    const std::string names[] = {t.first, upper(t.first), upper(t.first) + "_2"};
+    for (int v = 0; v < 3; ++v) text += "0\n" + std::string(t.table) + "\n2\n" + names[v] + "\n70\n0\n" + t.body(v);
+    text += "0\nENDTAB\n";
+  }
+  text += "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n";
+  const char* blocks[][2] = {{"Blk", "LINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"},
+                             {"BLK", "CIRCLE\n8\n0\n10\n0\n20\n0\n40\n1\n"},
+                             {"BLK_2", "POINT\n8\n0\n10\n0\n20\n0\n"}};
+  for (const auto& b : blocks)
+    text +=
+        "0\nBLOCK\n8\n0\n2\n" + std::string(b[0]) + "\n70\n0\n10\n0\n20\n0\n30\n0\n0\n" + b[1] + "0\nENDBLK\n8\n0\n";
+  text +=
+      "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\nLA\n6\nDSH\n10\n0\n20\n0\n11\n1\n21\n1\n1001\nAP\n1000\nx\n"
+      "0\nTEXT\n8\n0\n10\n0\n20\n0\n40\n1\n1\nx\n7\nST\n"
+      "0\nINSERT\n8\n0\n2\nBLK\n10\n5\n20\n0\n"
+      "0\nLEADER\n8\n0\n3\nDS\n71\n1\n72\n0\n73\n3\n74\n0\n75\n0\n76\n2\n10\n0\n20\n0\n10\n1\n20\n1\n"
+      "0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  const std::string said = reported(report);
+  auto records = [](const Drawing& dr, const char* table) {
+    std::vector<std::string> names;
+    const std::optional<RecordType> type = recordTypeOf(table);
+    withTable(dr, *type, [&](const auto& t, const auto&) {
+      for (const auto& r : t) names.push_back(r->name.str());
+    });
+    return names;
+  };
+  for (const Table& t : tables) {
+    const std::string twin = upper(t.first);
+    const std::vector<std::string> names = records(*d, t.table);
+    for (const std::string& n : {std::string(t.first), twin + "_2", twin + "_3"})
+      EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << t.table << " " << n;
+    EXPECT_NE(said.find(std::string(t.word) + "“" + twin + "”与“" + t.first + "”仅大小写不同，改名为“" + twin + "_3”"),
+              std::string::npos)
+        << said;
+  }
+  EXPECT_NE(said.find("块“BLK”与“Blk”仅大小写不同，改名为“BLK_3”"), std::string::npos) << said;
+  ASSERT_TRUE(d->blocks().find("BLK_3") && d->blocks().find("BLK_2"));
+  EXPECT_EQ(d->blocks().find("BLK_3")->entities.at(0)->type(), EntityType::Circle);
+  EXPECT_EQ(d->blocks().find("BLK_2")->entities.at(0)->type(), EntityType::Point);
+  EXPECT_EQ(d->layers().find("LA_3")->linetype.str(), "DSH_3");
+  EXPECT_EQ(d->layers().find("La")->linetype.str(), "Dsh");
+  EXPECT_EQ(d->layers().find("LA_3")->color, 2);
+  EXPECT_EQ(d->textStyles().find("ST_3")->font, "f1.shx");
+  const Entity& line = d->modelSpace()[0];
+  EXPECT_EQ(line.layer.str(), "LA_3");
+  EXPECT_EQ(line.linetype.str(), "DSH_3");
+  EXPECT_TRUE(line.xdata.has("AP_3"));
+  EXPECT_EQ(static_cast<const Text&>(d->modelSpace()[1]).style.str(), "ST_3");
+  EXPECT_EQ(static_cast<const Insert&>(d->modelSpace()[2]).blockName.str(), "BLK_3");
+  const auto& leader = static_cast<const RawEntity&>(d->modelSpace()[3]);
+  EXPECT_NE(std::find(leader.tags.begin(), leader.tags.end(), RawTag{3, "DS_3"}), leader.tags.end());
+
+  const std::string check = oracleCheck(*d);
+  for (const char* fault : {"refused", "audit fixed", "audit error", "dangling", "duplicate"})
+    EXPECT_EQ(check.find(fault), std::string::npos) << check;
+  // and the save holds every record as it was kept
+  std::unique_ptr<Drawing> again = readDxfString(writeDxfString(*d), {});
+  for (const Table& t : tables) EXPECT_EQ(records(*again, t.table), records(*d, t.table)) << t.table;
+}
+
+// A hatch whose polyline boundary lost a vertex's Y is read without that
+// vertex, and the count written is that of the vertices kept: the save is
+// one we and ezdxf's strict reader read whole.
+TEST(Mended, AHatchBoundaryCountsTheVerticesItKeeps) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+      "0\nHATCH\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbHatch\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n"
+      "2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n2\n72\n0\n73\n1\n93\n4\n"
+      "10\n0\n20\n0\n10\n10\n10\n10\n20\n10\n10\n0\n20\n10\n97\n0\n75\n0\n76\n1\n98\n0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  EXPECT_NE(reported(report).find("HATCH 30: 边界中缺少坐标的 1 个顶点已舍弃"), std::string::npos) << reported(report);
+  ASSERT_EQ(d->modelSpace().size(), 1u);
+  const auto& h = static_cast<const Hatch&>(d->modelSpace()[0]);
+  ASSERT_FALSE(h.unparsed);
+  ASSERT_EQ(h.paths.size(), 1u);
+  EXPECT_EQ(h.paths[0].points.size(), 3u);
+  const std::string saved = writeDxfString(*d);
+  EXPECT_NE(saved.find("93\n3\n"), std::string::npos) << saved;
+  LoadReport again;
+  readDxfString(saved, {}, &again);
+  EXPECT_TRUE(again.fixed.empty()) << reported(again);
+  const std::string check = oracleCheck(*d);
+  EXPECT_EQ(check.find("refused"), std::string::npos) << check;
+  EXPECT_NE(check.find("ezdxf HATCH:1"), std::string::npos) << check;
+}
+
 // A number that is none, in a type kept as its tags, is read as 0 and
 // reported as in a modelled one; an MTEXT's attachment point outside 1 to
 // 9 is one of the nine.  The saved file is one ezdxf reads strictly.
@@ -93,6 +223,26 @@ TEST(Mended, EveryDamagedNumberIsMendedAndReported) {
   const std::string check = oracleCheck(*d);
   EXPECT_EQ(check.find("refused"), std::string::npos) << check;
   EXPECT_NE(check.find("ezdxf ELLIPSE:1 MTEXT:1 RAY:1 XLINE:1"), std::string::npos) << check;
+}
+
+// An R12 file whose OBJECTS section holds one DICTIONARY without a handle
+// (as a solid modeller exports it): that dictionary is the root, given a
+// handle; the save has no second root beside it for an audit to delete.
+TEST(Mended, AnR12RootDictionaryWithoutAHandleStaysTheRoot) {
+  const std::string text = std::string(kHead) +
+                           "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n"
+                           "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  std::size_t roots = 0;
+  for (const DxfObject& o : d->objects()) roots += o.type == "DICTIONARY" && o.owner == 0;
+  EXPECT_EQ(roots, 1u);
+  ASSERT_FALSE(d->objects().empty());
+  EXPECT_NE(d->objects().front().handle, 0u);
+  EXPECT_EQ(d->rootDictionary, d->objects().front().handle);
+  const std::string check = oracleCheck(*d);
+  for (const char* fault : {"refused", "audit fixed", "audit error", "dangling", "duplicate"})
+    EXPECT_EQ(check.find(fault), std::string::npos) << check;
 }
 
 // An R12 file carrying OBJECTS and a BLOCK_RECORD table (as a small DXF

@@ -32,7 +32,7 @@ void writeSeqend(TagWriter& w, Handle handle, Handle owner, const Name& layer, c
   w.writeRawTags(extras);
 }
 
-void writeRawEntityBody(TagWriter& w, const RawEntity& e) { writeChained(w, e.dxfType(), e.tags); }
+void writeRawEntityBody(TagWriter& w, const RawEntity& e) { writeChained(w, e.dxfType(), e.tags, &entityCommonPart()); }
 
 void writeVertices(TagWriter& w, const Polyline& p) {
   bool polyface = p.flags & Polyline::kIsPolyface;
