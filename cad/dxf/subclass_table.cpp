@@ -390,7 +390,9 @@ void mendToRange(std::string_view type, RawTag& t, LoadContext& c, long line) {
 void writeChained(TagWriter& w, std::string_view type, const RawTags& tags, const SubclassPart* common) {
   const SubclassChain* chain = subclassChain(type, tags);
   if (!chain || chain->parts.empty()) {
-    w.writeRawTags(tags);
+    // as read, but for the common marker, which the caller wrote
+    for (const RawTag& t : tags)
+      if (!(common && t.code == 100 && equalsNoCase(t.value, common->marker))) w.writeRaw(t);
     return;
   }
   // the parts a tag may go to: the common part (whose marker the caller
