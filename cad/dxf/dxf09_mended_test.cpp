@@ -33,6 +33,13 @@ std::string oracleCheck(const Drawing& d) {
   return testsupport::RunOracle(fs::path(DRAVIK_TEST_DATA_DIR) / "ezdxf_oracle.py", {"check", saved.string()});
 }
 
+// What the oracle said of a saved file: read whole, nothing for its audit
+// to fix, no handle held twice, no pointer naming nothing.
+void expectNothingToRepair(const std::string& check) {
+  for (const char* fault : {"refused", "audit fixed", "audit error", "dangling", "duplicate"})
+    EXPECT_EQ(check.find(fault), std::string::npos) << check;
+}
+
 const char* const kHead = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n";
 
 TEST(Mended, NamesThatDifferOnlyByCaseAreBothKept) {
@@ -166,8 +173,7 @@ TEST(Mended, CaseTwinsAreKeptInEveryTable) {
   EXPECT_NE(std::find(leader.tags.begin(), leader.tags.end(), RawTag{3, "DS_3"}), leader.tags.end());
 
   const std::string check = oracleCheck(*d);
-  for (const char* fault : {"refused", "audit fixed", "audit error", "dangling", "duplicate"})
-    EXPECT_EQ(check.find(fault), std::string::npos) << check;
+  expectNothingToRepair(check);
   // and the save holds every record as it was kept
   std::unique_ptr<Drawing> again = readDxfString(writeDxfString(*d), {});
   for (const Table& t : tables) EXPECT_EQ(records(*again, t.table), records(*d, t.table)) << t.table;
@@ -241,8 +247,7 @@ TEST(Mended, AnR12RootDictionaryWithoutAHandleStaysTheRoot) {
   EXPECT_NE(d->objects().front().handle, 0u);
   EXPECT_EQ(d->rootDictionary, d->objects().front().handle);
   const std::string check = oracleCheck(*d);
-  for (const char* fault : {"refused", "audit fixed", "audit error", "dangling", "duplicate"})
-    EXPECT_EQ(check.find(fault), std::string::npos) << check;
+  expectNothingToRepair(check);
 }
 
 // An R12 file carrying OBJECTS and a BLOCK_RECORD table (as a small DXF
@@ -269,6 +274,52 @@ TEST(Mended, AnR12FileWithObjectsSavesWhole) {
   EXPECT_EQ(check.find("audit error"), std::string::npos) << check;
   EXPECT_EQ(check.find("refused"), std::string::npos) << check;
   EXPECT_EQ(check.find("dangling"), std::string::npos) << check;
+}
+
+// The same with the layouts and the plot style placeholder such a library
+// writes, none with an owner: each is written owned by what lists it (a
+// layout's block record is no owner), so that ezdxf's audit has nothing
+// to repair.
+TEST(Mended, AnR12FilesLayoutsAndPlaceholderAreOwnedByWhatListsThem) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n2\n"
+      "0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n340\n22\n0\nBLOCK_RECORD\n5\n1B\n2\n*Paper_Space\n340\n1E\n"
+      "0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n8\n0\n2\n*Model_Space\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n21\n8\n0\n"
+      "0\nBLOCK\n5\n1C\n8\n0\n2\n*Paper_Space\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n1D\n8\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n100\nAcDbDictionary\n3\nACAD_GROUP\n350\nD\n3\nACAD_LAYOUT\n350\n1A\n"
+      "3\nACAD_PLOTSTYLENAME\n350\nE\n"
+      "0\nDICTIONARY\n5\nD\n100\nAcDbDictionary\n"
+      "0\nDICTIONARY\n5\n1A\n100\nAcDbDictionary\n3\nLayout1\n350\n1E\n3\nModel\n350\n22\n"
+      "0\nACDBDICTIONARYWDFLT\n5\nE\n100\nAcDbDictionary\n281\n1\n3\nNormal\n350\nF\n"
+      "100\nAcDbDictionaryWithDefault\n340\nF\n"
+      "0\nACDBPLACEHOLDER\n5\nF\n"
+      "0\nLAYOUT\n5\n1E\n100\nAcDbPlotSettings\n1\n\n2\nnone_device\n4\n\n6\n\n40\n0\n41\n0\n42\n0\n43\n0\n44\n0\n"
+      "45\n0\n46\n0\n47\n0\n48\n0\n49\n0\n140\n0\n141\n0\n142\n1\n143\n1\n70\n688\n72\n0\n73\n0\n74\n5\n7\n\n75\n16\n"
+      "147\n1\n148\n0\n149\n0\n100\nAcDbLayout\n1\nLayout1\n70\n1\n71\n1\n10\n0\n20\n0\n11\n12\n21\n9\n12\n0\n22\n0\n"
+      "32\n0\n14\n0\n24\n0\n34\n0\n15\n0\n25\n0\n35\n0\n146\n0\n13\n0\n23\n0\n33\n0\n16\n1\n26\n0\n36\n0\n17\n0\n"
+      "27\n1\n37\n0\n76\n0\n330\n1B\n"
+      "0\nLAYOUT\n5\n22\n100\nAcDbPlotSettings\n1\n\n2\nnone_device\n4\n\n6\n\n40\n0\n41\n0\n42\n0\n43\n0\n44\n0\n"
+      "45\n0\n46\n0\n47\n0\n48\n0\n49\n0\n140\n0\n141\n0\n142\n1\n143\n1\n70\n1712\n72\n0\n73\n0\n74\n0\n7\n\n75\n0\n"
+      "147\n1\n148\n0\n149\n0\n100\nAcDbLayout\n1\nModel\n70\n1\n71\n0\n10\n0\n20\n0\n11\n12\n21\n9\n12\n0\n22\n0\n"
+      "32\n0\n14\n0\n24\n0\n34\n0\n15\n0\n25\n0\n35\n0\n146\n0\n13\n0\n23\n0\n33\n0\n16\n1\n26\n0\n36\n0\n17\n0\n"
+      "27\n1\n37\n0\n76\n0\n330\n1F\n"
+      "0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  for (Handle layout : {Handle{0x1E}, Handle{0x22}}) {
+    ASSERT_NE(d->object(layout), nullptr);
+    EXPECT_NE(d->object(layout)->owner, d->blocks().find(layout == 0x1E ? "*Paper_Space" : "*Model_Space")->recordHandle)
+        << "a layout's block record is not its owner";
+  }
+  const std::string saved = writeDxfString(*d);
+  EXPECT_NE(saved.find("ACDBPLACEHOLDER\n  5\nF\n330\nE\n"), std::string::npos) << saved;
+  const std::string check = oracleCheck(*d);
+  expectNothingToRepair(check);
+  EXPECT_NE(check.find("ezdxf layouts Layout1 Model\n"), std::string::npos) << check;
 }
 
 }  // namespace

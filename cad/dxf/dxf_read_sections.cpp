@@ -481,63 +481,61 @@ void DrawingLoader::settleTwins() {
   }
 }
 
-void DrawingLoader::followTwins() {
-  settleTwins();
-  if (twins_.empty()) return;
-  bool any[9] = {};
-  for (const Twin& t : twins_) any[static_cast<int>(t.kind)] = true;
-  auto follow = [&](RecordType kind, Name& name) {
-    if (!any[static_cast<int>(kind)]) return;
-    for (const Twin& t : twins_)
+namespace {
+
+// What names a twin by its exact name follows it to its new name (the
+// loader's twins: kind, original name, new name).
+template <class Twin>
+class TwinFollower {
+ public:
+  explicit TwinFollower(const std::vector<Twin>& twins) : twins_(twins) {
+    for (const auto& t : twins) any_[static_cast<int>(t.kind)] = true;
+  }
+  void follow(RecordType kind, Name& name) const {
+    if (!any_[static_cast<int>(kind)]) return;
+    for (const auto& t : twins_)
       if (t.kind == kind && t.original == name.str()) {
         name = t.renamed;
         return;
       }
-  };
-  auto followRaw = [&](RecordType kind, std::string& value) {
+  }
+  void followRaw(RecordType kind, std::string& value) const {
     Name n(value);
     follow(kind, n);
     value = n.str();
-  };
-  auto followXData = [&](XData& x) {
-    if (!any[static_cast<int>(RecordType::AppId)] || x.empty()) return;
+  }
+  // the applications extended data names
+  void follow(XData& x) const {
+    if (!any_[static_cast<int>(RecordType::AppId)] || x.empty()) return;
     bool named = false;
     for (const XItemView& it : x)
-      if (it.code == 1001) {
-        Name app(it.text());
-        follow(RecordType::AppId, app);
-        named = named || app.str() != it.text();
-      }
+      if (it.code == 1001) named = named || renamedApp(it.text()) != it.text();
     if (!named) return;
     XData::Builder b;
-    for (const XItemView& it : x) {
-      if (it.code != 1001) {
+    for (const XItemView& it : x)
+      if (it.code == 1001)
+        b.add(1001, renamedApp(it.text()));
+      else
         b.add(it);
-        continue;
-      }
-      Name app(it.text());
-      follow(RecordType::AppId, app);
-      b.add(1001, app.str());
-    }
     b.finish(x);
-  };
-  auto visit = [&](Entity& e, const auto& self) -> void {
+  }
+  void follow(Entity& e) const {
     follow(RecordType::Layer, e.layer);
     follow(RecordType::Linetype, e.linetype);
-    followXData(e.xdata);
+    follow(e.xdata);
     switch (e.type()) {
       case EntityType::Insert: {
         auto& ins = static_cast<Insert&>(e);
         follow(RecordType::BlockRecord, ins.blockName);
         follow(RecordType::Layer, ins.seqendLayer);
-        for (auto& a : ins.attribs) self(*a, self);
+        for (auto& a : ins.attribs) follow(*a);
         break;
       }
       case EntityType::Polyline: {
         auto& p = static_cast<Polyline&>(e);
         for (PolyVertex& v : p.vertices) {
           follow(RecordType::Layer, v.layer);
-          followXData(v.xdata);
+          follow(v.xdata);
         }
         follow(RecordType::Layer, p.seqendLayer);
         break;
@@ -546,22 +544,9 @@ void DrawingLoader::followTwins() {
       case EntityType::Attrib:
         follow(RecordType::TextStyle, static_cast<Text&>(e).style);
         break;
-      case EntityType::Other: {
-        // a kept kind names a style by 7, a block by 2 (dimensions,
-        // tables), a dimension style by 3 (dimensions, leaders, tolerances)
-        auto& r = static_cast<RawEntity&>(e);
-        const std::string_view type = r.dxfType();
-        const bool dimension = type.find("DIMENSION") != std::string_view::npos;
-        const bool namesBlock = dimension || type == "ACAD_TABLE";
-        const bool namesDimStyle = dimension || type == "LEADER" || type == "TOLERANCE";
-        for (RawTag& t : r.tags) {
-          if (t.code == 7) followRaw(RecordType::TextStyle, t.value);
-          if (t.code == 2 && namesBlock) followRaw(RecordType::BlockRecord, t.value);
-          if (t.code == 3 && namesDimStyle) followRaw(RecordType::DimStyle, t.value);
-        }
-        for (auto& f : r.followers) self(*f, self);
+      case EntityType::Other:
+        followKept(static_cast<RawEntity&>(e));
         break;
-      }
       case EntityType::Line:
       case EntityType::LwPolyline:
       case EntityType::Circle:
@@ -574,29 +559,59 @@ void DrawingLoader::followTwins() {
       case EntityType::Region:
         break;
     }
-  };
-  for (auto* l : {&d_->model_, &d_->paper_})
-    for (auto& e : l->items_) visit(*e, visit);
-  for (const auto& b : d_->blocks_) {
-    follow(RecordType::Layer, b->layer);
-    for (auto& e : b->entities) visit(*e, visit);
   }
-  for (const auto& l : d_->layers_.items()) follow(RecordType::Linetype, l->linetype);
+
+ private:
+  std::string renamedApp(std::string_view app) const {
+    Name n(app);
+    follow(RecordType::AppId, n);
+    return n.str();
+  }
+  // a kept kind names a style by 7, a block by 2 (dimensions, tables), a
+  // dimension style by 3 (dimensions, leaders, tolerances)
+  void followKept(RawEntity& r) const {
+    const std::string_view type = r.dxfType();
+    const bool dimension = type.find("DIMENSION") != std::string_view::npos;
+    const bool namesBlock = dimension || type == "ACAD_TABLE";
+    const bool namesDimStyle = dimension || type == "LEADER" || type == "TOLERANCE";
+    for (RawTag& t : r.tags) {
+      if (t.code == 7) followRaw(RecordType::TextStyle, t.value);
+      if (t.code == 2 && namesBlock) followRaw(RecordType::BlockRecord, t.value);
+      if (t.code == 3 && namesDimStyle) followRaw(RecordType::DimStyle, t.value);
+    }
+    for (auto& f : r.followers) follow(*f);
+  }
+
+  const std::vector<Twin>& twins_;
+  bool any_[9] = {};
+};
+
+}  // namespace
+
+void DrawingLoader::followTwins() {
+  settleTwins();
+  if (twins_.empty()) return;
+  const TwinFollower<Twin> twins(twins_);
+  for (auto* l : {&d_->model_, &d_->paper_})
+    for (auto& e : l->items_) twins.follow(*e);
+  for (const auto& b : d_->blocks_) {
+    twins.follow(RecordType::Layer, b->layer);
+    for (auto& e : b->entities) twins.follow(*e);
+  }
+  for (const auto& l : d_->layers_.items()) twins.follow(RecordType::Linetype, l->linetype);
   // the drawing's current layer, linetype and styles
   const struct {
     const char* var;
     RecordType kind;
     int code;
-  } current[] = {{"$CLAYER", RecordType::Layer, 8},
-                 {"$CELTYPE", RecordType::Linetype, 6},
-                 {"$TEXTSTYLE", RecordType::TextStyle, 7},
-                 {"$DIMSTYLE", RecordType::DimStyle, 2},
+  } current[] = {{"$CLAYER", RecordType::Layer, 8},       {"$CELTYPE", RecordType::Linetype, 6},
+                 {"$TEXTSTYLE", RecordType::TextStyle, 7}, {"$DIMSTYLE", RecordType::DimStyle, 2},
                  {"$UCSNAME", RecordType::Ucs, 2}};
   for (const auto& c : current) {
     const std::string was = d_->header_.getString(c.var);
     if (was.empty()) continue;
     Name n(was);
-    follow(c.kind, n);
+    twins.follow(c.kind, n);
     if (n.str() != was) d_->header_.set(c.var, n.str(), c.code);
   }
 }

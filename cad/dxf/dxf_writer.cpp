@@ -405,7 +405,7 @@ void DrawingWriter::writeObjects(TagWriter& w) {
   }
 
   for (const DxfObject& o : d_.objects())
-    if (o.type == "DICTIONARY")
+    if (o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT")
       for (const auto& [n, h] : dictionaryEntries(o)) listedBy_.emplace(h, o.handle);
   auto writeObject = [&](const DxfObject& o) {
     w.writeString(0, o.type);

@@ -160,6 +160,18 @@ HatchPath readPath(Cursor& c) {
   return p;
 }
 
+HatchPatternLine readPatternLine(Cursor& c) {
+  HatchPatternLine l;
+  l.angle = c.real(53);
+  l.base.x = c.real(43);
+  l.base.y = c.real(44);
+  l.offset.x = c.real(45);
+  l.offset.y = c.real(46);
+  int nd = c.integer(79);
+  for (int d = 0; d < nd; ++d) l.dashes.push_back(c.real(49));
+  return l;
+}
+
 }  // namespace
 
 void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext& ctx) {
@@ -215,17 +227,7 @@ void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext&
           break;
         case 78: {
           int n = c.integer(78);
-          for (int k = 0; k < n; ++k) {
-            HatchPatternLine l;
-            l.angle = c.real(53);
-            l.base.x = c.real(43);
-            l.base.y = c.real(44);
-            l.offset.x = c.real(45);
-            l.offset.y = c.real(46);
-            int nd = c.integer(79);
-            for (int d = 0; d < nd; ++d) l.dashes.push_back(c.real(49));
-            h.patternLines.push_back(std::move(l));
-          }
+          for (int k = 0; k < n; ++k) h.patternLines.push_back(readPatternLine(c));
           break;
         }
         case 47:
