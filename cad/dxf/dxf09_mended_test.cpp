@@ -286,7 +286,8 @@ TEST(Mended, AnR12FilesLayoutsAndPlaceholderAreOwnedByWhatListsThem) {
       "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n70\n2\n"
       "0\nBLOCK_RECORD\n5\n1F\n2\n*Model_Space\n340\n22\n0\nBLOCK_RECORD\n5\n1B\n2\n*Paper_Space\n340\n1E\n"
       "0\nENDTAB\n0\nENDSEC\n"
-      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n8\n0\n2\n*Model_Space\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n21\n8\n0\n"
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n8\n0\n2\n*Model_"
+      "Space\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n21\n8\n0\n"
       "0\nBLOCK\n5\n1C\n8\n0\n2\n*Paper_Space\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n5\n1D\n8\n0\n0\nENDSEC\n"
       "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n30\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n"
       "0\nSECTION\n2\nOBJECTS\n"
@@ -312,7 +313,8 @@ TEST(Mended, AnR12FilesLayoutsAndPlaceholderAreOwnedByWhatListsThem) {
   std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
   for (Handle layout : {Handle{0x1E}, Handle{0x22}}) {
     ASSERT_NE(d->object(layout), nullptr);
-    EXPECT_NE(d->object(layout)->owner, d->blocks().find(layout == 0x1E ? "*Paper_Space" : "*Model_Space")->recordHandle)
+    EXPECT_NE(d->object(layout)->owner,
+              d->blocks().find(layout == 0x1E ? "*Paper_Space" : "*Model_Space")->recordHandle)
         << "a layout's block record is not its owner";
   }
   const std::string saved = writeDxfString(*d);

@@ -604,8 +604,10 @@ void DrawingLoader::followTwins() {
     const char* var;
     RecordType kind;
     int code;
-  } current[] = {{"$CLAYER", RecordType::Layer, 8},       {"$CELTYPE", RecordType::Linetype, 6},
-                 {"$TEXTSTYLE", RecordType::TextStyle, 7}, {"$DIMSTYLE", RecordType::DimStyle, 2},
+  } current[] = {{"$CLAYER", RecordType::Layer, 8},
+                 {"$CELTYPE", RecordType::Linetype, 6},
+                 {"$TEXTSTYLE", RecordType::TextStyle, 7},
+                 {"$DIMSTYLE", RecordType::DimStyle, 2},
                  {"$UCSNAME", RecordType::Ucs, 2}};
   for (const auto& c : current) {
     const std::string was = d_->header_.getString(c.var);
