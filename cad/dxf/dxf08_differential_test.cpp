@@ -13,6 +13,7 @@
 
 #include "cad/db/entity.h"
 #include "cad/dxf/dxf_io.h"
+#include "cad/host/host_session.h"
 #include "testsupport/files.h"
 
 namespace dravik::cad {
@@ -107,13 +108,16 @@ TEST(OtherWriters, CommonCodesComeBackAndASetColourOutweighsThem) {
 
   std::unique_ptr<Drawing> d = readDxfFile(placed.string(), {.lenient = true});
   std::size_t coloured = 0;
-  for (Entity& e : d->modelSpace()) {
-    coloured += e.trueColor >= 0 && !e.colorName.empty();
-    e.setColor(1);
-  }
+  for (const Entity& e : d->modelSpace()) coloured += e.trueColor >= 0 && !e.colorName.empty();
   EXPECT_EQ(coloured, d->modelSpace().size()) << "every entity read its true colour and colour name";
+  // the colour set by CHANGE on the open drawing
+  ScriptedUser user;
+  CadServer server(user);
+  auto session = server.Start();
+  host::DocumentPtr doc = session->Documents().Open(placed.string());
+  doc->SendCommand("change\rall\r\rp\rc\r1\r\r");
   const fs::path saved = dir / "coloured.dxf";
-  writeDxfFile(*d, saved.string());
+  doc->SaveAs(saved.string());
   EXPECT_EQ(testsupport::RunOracle(kScript, {"colours", saved.string(), "1"}, &status, true), "colours 0 wrong\n");
 }
 
