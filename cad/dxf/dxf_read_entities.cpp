@@ -134,7 +134,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
   std::string_view lastExtraMarker;
   bool extraMarker = false;
   bool commonKept = false;  // (a kept kind) the common marker is with its tags
-  constexpr std::string_view kCommon = "AcDbEntity";
+  const std::string_view kCommon = entityCommonPart().marker;
   std::size_t n = c.size();
   std::size_t i = 0;
   for (; i < n; ++i) {
@@ -267,7 +267,7 @@ PolyVertex DrawingLoader::buildVertex(const Chunk& c) {
     }
     std::string_view sub = ctx_.subclass;
     // keep with the subclass the writer writes them under
-    std::string_view key = sub == "AcDbEntity" || sub.empty() ? sub : std::string_view("AcDb2dVertex");
+    std::string_view key = sub == entityCommonPart().marker || sub.empty() ? sub : std::string_view("AcDb2dVertex");
     if (sub == "AcDb3dPolylineVertex" || sub == "AcDbPolyFaceMeshVertex" || sub == "AcDbPolygonMeshVertex" ||
         sub == "AcDbFaceRecord" || sub == "AcDbVertex")
       key = sub;

@@ -6,6 +6,7 @@
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_loader.h"
 #include "cad/dxf/record_tables.h"
+#include "cad/dxf/subclass_table.h"
 
 namespace dravik::cad {
 
@@ -387,7 +388,7 @@ void DrawingLoader::readBlockEntities(BlockDef& b, long blockLine) {
         if (x.code == 5)
           b.endHandle = ctx_.handle(x);
         else if (!(x.code == 330 || x.code == 8 || x.code == 67 ||
-                   (x.code == 100 && (x.value == "AcDbEntity" || x.value == "AcDbBlockEnd"))))
+                   (x.code == 100 && (x.value == entityCommonPart().marker || x.value == "AcDbBlockEnd"))))
           b.endExtras.push_back(ctx_.raw(x));
       }
       return;

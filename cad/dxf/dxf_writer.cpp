@@ -332,10 +332,10 @@ void DrawingWriter::writeBlocks(TagWriter& w) {
     w.writeHandle(5, b->blockHandle);
     w.writeRawTags(b->blockAppData);
     w.writeHandle(330, b->recordHandle);
-    w.writeString(100, "AcDbEntity");
+    w.writeString(100, entityCommonPart().marker);
     if (paper) w.writeInt(67, 1);
     w.writeString(8, b->layer);
-    writeExtrasOf(w, b->blockExtras, "AcDbEntity");
+    writeExtrasOf(w, b->blockExtras, entityCommonPart().marker);
     w.writeString(100, "AcDbBlockBegin");
     w.writeString(2, b->name);
     w.writeInt(70, b->blockFlags);
@@ -351,7 +351,7 @@ void DrawingWriter::writeBlocks(TagWriter& w) {
     w.writeString(0, "ENDBLK");
     w.writeHandle(5, b->endHandle);
     w.writeHandle(330, b->recordHandle);
-    w.writeString(100, "AcDbEntity");
+    w.writeString(100, entityCommonPart().marker);
     if (paper) w.writeInt(67, 1);
     w.writeString(8, b->layer);
     w.writeString(100, "AcDbBlockEnd");
