@@ -148,6 +148,16 @@ TEST_F(UndoGroupTest, ASetColourOutweighsNoTrueColourAndUPutsItBack) {
   Send("u\r");
   Send("u\r");
   EXPECT_EQ(Entities(), before);
+
+  // a layer's the same
+  doc->Layers().Add("Wall");
+  db().layers().edit("Wall")->trueColor = 0x00FF00;
+  doc->StartUndoMark("图层颜色");
+  doc->Layers().Item("Wall")->SetColor(1);
+  doc->EndUndoMark();
+  EXPECT_EQ(db().layers().find("Wall")->trueColor, -1);
+  Send("u\r");
+  EXPECT_EQ(db().layers().find("Wall")->trueColor, 0x00FF00);
 }
 
 // Marks nest: the outermost counts.  An end without a start does nothing,

@@ -45,6 +45,12 @@ struct Layer : TableRecord {
   Handle plotStyle = 0;                          // 390
   Handle material = 0;                           // 347
 
+  /// Gives the layer an ACI colour: a true colour would outweigh it in
+  /// every reader, so it goes.
+  void setColor(std::int16_t aci) {
+    color = aci;
+    trueColor = -1;
+  }
   bool frozen() const { return flags & 1; }
   void setFrozen(bool f) { flags = f ? (flags | 1) : (flags & ~1); }
   bool locked() const { return flags & 4; }
