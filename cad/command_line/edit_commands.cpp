@@ -127,7 +127,7 @@ void ChangeCommand(CommandContext& c) {
       }
       for (Entity* e : targets) {
         c.Changing(*e);
-        e->color = static_cast<std::int16_t>(color);
+        e->setColor(static_cast<std::int16_t>(color));
       }
     } else if (p == "LType") {
       std::string lt = c.GetText("输入新线型名 <ByLayer>: ", true);
@@ -207,6 +207,8 @@ void MatchPropCommand(CommandContext& c) {
     c.Changing(*e);
     e->layer = s->layer;
     e->color = s->color;
+    e->trueColor = s->trueColor;
+    e->colorName = s->colorName;
     e->linetype = s->linetype;
     e->linetypeScale = s->linetypeScale;
     e->lineweight = s->lineweight;

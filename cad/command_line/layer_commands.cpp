@@ -111,7 +111,7 @@ void LayerCommand(CommandContext& c) {
       std::string list = c.GetText(
           "输入颜色为 " + std::to_string(static_cast<int>(a.number)) + " 的图层名列表 <" + current() + ">: ", true);
       if (list.empty()) list = current();
-      for (Layer* l : LayersMatching(db, list)) l->color = static_cast<std::int16_t>(a.number);
+      for (Layer* l : LayersMatching(db, list)) l->setColor(static_cast<std::int16_t>(a.number));
     } else if (opt == "Ltype") {
       std::string lt = c.GetText("输入已加载的线型名或 [?] <Continuous>: ", true);
       if (lt.empty()) lt = "Continuous";

@@ -113,6 +113,53 @@ TEST_F(UndoGroupTest, AnUndoSentInsideTheGroupTakesBackItsLastPartOnly) {
   EXPECT_EQ(Entities(), before);
 }
 
+// A colour set by a check through the automation interface, or by CHANGE ›
+// Color, is the colour every reader shows: the true colour and colour name
+// drawings of other programs carry beside the ACI colour go with it, and
+// U puts both back.
+TEST_F(UndoGroupTest, ASetColourOutweighsNoTrueColourAndUPutsItBack) {
+  auto flagged = Line(0), changed = Line(1);
+  Entity* ents[] = {db().entityByHandle(handleFromHex(flagged->Handle())),
+                    db().entityByHandle(handleFromHex(changed->Handle()))};
+  for (Entity* e : ents) {
+    e->color = 3;
+    e->trueColor = 0x00FF00;
+    e->colorName = Name("RAL$6018");
+  }
+  Send("regen\r");
+  const std::string before = Entities();
+  ASSERT_NE(before.find("\n420\n"), std::string::npos);
+  ASSERT_NE(before.find("\n430\nRAL$6018\n"), std::string::npos);
+
+  doc->StartUndoMark("闭合性检查");
+  flagged->SetColor(1);
+  doc->EndUndoMark();
+  Send("change\r(handent \"" + changed->Handle() + "\")\r\rp\rc\r5\r\r");
+  for (Entity* e : ents) {
+    EXPECT_EQ(e->trueColor, -1);
+    EXPECT_TRUE(e->colorName.empty());
+  }
+  EXPECT_EQ(ents[0]->color, 1);
+  EXPECT_EQ(ents[1]->color, 5);
+  const std::string set = Entities();
+  EXPECT_EQ(set.find("\n420\n"), std::string::npos) << set;
+  EXPECT_EQ(set.find("\n430\n"), std::string::npos) << set;
+
+  Send("u\r");
+  Send("u\r");
+  EXPECT_EQ(Entities(), before);
+
+  // a layer's the same
+  doc->Layers().Add("Wall");
+  db().layers().edit("Wall")->trueColor = 0x00FF00;
+  doc->StartUndoMark("图层颜色");
+  doc->Layers().Item("Wall")->SetColor(1);
+  doc->EndUndoMark();
+  EXPECT_EQ(db().layers().find("Wall")->trueColor, -1);
+  Send("u\r");
+  EXPECT_EQ(db().layers().find("Wall")->trueColor, 0x00FF00);
+}
+
 // Marks nest: the outermost counts.  An end without a start does nothing,
 // and changes outside any group keep no copies.
 TEST_F(UndoGroupTest, MarksNestAndChangesOutsideAGroupKeepNoCopies) {

@@ -38,6 +38,8 @@ struct PropertiesBefore {
   Name layer, linetype;
   std::int16_t color = 0, lineweight = 0;
   bool invisible = false;
+  std::int32_t trueColor = -1;
+  Name colorName;
 };
 
 // A table record as it was before a step first changed it: `before` is a

@@ -463,6 +463,11 @@ class Drawing {
   };
   void claimHandles(LoadRepairs& repairs);
   void carryReferences(const std::vector<Moved>& moved);
+  // its steps (drawing_handles.cpp)
+  class PointerCarry;
+  void carryOwners(const std::vector<Moved>& moved);
+  void carryEntity(const PointerCarry& carry, Entity& e);
+  void carryRecordsAndObjects(const PointerCarry& carry);
   /// Keeps an entity's handle when it is free and within the range a
   /// file may give, else gives it a new one.
   void takeHandle(Entity& e);

@@ -162,7 +162,11 @@ void Drawing::assignMissingHandles(LoadRepairs& repairs) {
   handlesIndexed_ = false;
 
   // the objects every drawing of R2000 and later has: the root
-  // dictionary with the group dictionary and the layouts
+  // dictionary with the group dictionary and the layouts.  A file's
+  // first object is its root dictionary, also when it came without a
+  // handle (R12 files of some writers) and has only now been given one.
+  if (!rootDictionary && !objects_.empty() && objects_.front().type == "DICTIONARY")
+    rootDictionary = objects_.front().handle;
   DxfObject* root = rootDictionary ? object(rootDictionary) : nullptr;
   if (!root) {
     rootDictionary = newHandle();
@@ -295,31 +299,34 @@ Names pointerNames(std::string_view type, int code) {
 // object (an entity, an object) that holder is not and the moved one is.
 // The objects a renumbered object owns (an entity's extension dictionary,
 // an image's reactor) name it as their owner whatever kept the handle.
-void Drawing::carryReferences(const std::vector<Moved>& moved) {
-  std::unordered_map<Handle, std::vector<const Moved*>, HandleHash> byFrom;
-  for (const Moved& m : moved) byFrom[m.r.from].push_back(&m);
-  auto target = [&](Handle h, Names names) -> Handle {
+class Drawing::PointerCarry {
+ public:
+  explicit PointerCarry(const std::vector<Moved>& moved) {
+    for (const Moved& m : moved) byFrom_[m.r.from].push_back(&m);
+  }
+  // The handle a pointer to `h` names now; 0: it stays.
+  Handle target(Handle h, Names names) const {
     if (h == 0) return 0;
-    auto it = byFrom.find(h);
-    if (it == byFrom.end()) return 0;
+    auto it = byFrom_.find(h);
+    if (it == byFrom_.end()) return 0;
     for (const Moved* m : it->second) {
       if (m->r.atTop) return m->r.to;
       const Holder want = names == Names::Entity ? Holder::Entity : Holder::Object;
       if (names != Names::Any && m->kind == want && m->keeper != want) return m->r.to;
     }
     return 0;
-  };
-  auto followHandle = [&](Handle& h, Names names) {
+  }
+  void handle(Handle& h, Names names) const {
     if (Handle to = target(h, names)) h = to;
-  };
-  auto followTag = [&](RawTag& t, std::string_view type) {
-    if (!isPointerCode(t.code) || t.value.empty()) return;
-    if (Handle to = target(handleFromHex(t.value), pointerNames(type, t.code))) t.value = handleToHex(to);
-  };
-  auto followTags = [&](auto& tags, std::string_view type) {
-    for (RawTag& t : tags) followTag(t, type);
-  };
-  auto followXData = [&](XData& x) {
+  }
+  template <class Tags>  // RawTags or KeptTags
+  void tags(Tags& tags, std::string_view type) const {
+    for (RawTag& t : tags) {
+      if (!isPointerCode(t.code) || t.value.empty()) continue;
+      if (Handle to = target(handleFromHex(t.value), pointerNames(type, t.code))) t.value = handleToHex(to);
+    }
+  }
+  void xdata(XData& x) const {
     bool any = false;
     for (const XItemView& it : x)
       if (it.code == 1005) any = true;
@@ -333,9 +340,32 @@ void Drawing::carryReferences(const std::vector<Moved>& moved) {
           changed = true;
         }
     if (changed) x.set(items);
-  };
+  }
 
-  // what a moved object owns names it as its owner
+ private:
+  std::unordered_map<Handle, std::vector<const Moved*>, HandleHash> byFrom_;
+};
+
+void Drawing::carryReferences(const std::vector<Moved>& moved) {
+  const PointerCarry carry(moved);
+  carryOwners(moved);
+  for (auto* l : {&model_, &paper_})
+    for (auto& e : l->items_) carryEntity(carry, *e);
+  for (const auto& b : blocks_) {
+    for (auto& e : b->entities) carryEntity(carry, *e);
+    carry.handle(b->layout, Names::Object);
+    carry.tags(b->recordAppData, "BLOCK_RECORD");
+    carry.tags(b->recordExtras, "BLOCK_RECORD");
+    carry.tags(b->blockAppData, "BLOCK");
+    carry.tags(b->blockExtras, "BLOCK");
+    carry.xdata(b->recordXData);
+    carry.xdata(b->blockXData);
+  }
+  carryRecordsAndObjects(carry);
+}
+
+// What a moved object owns names it as its owner.
+void Drawing::carryOwners(const std::vector<Moved>& moved) {
   for (const Moved& m : moved) {
     auto owned = [&](Handle h) {
       DxfObject* o = object(h);
@@ -354,74 +384,62 @@ void Drawing::carryReferences(const std::vector<Moved>& moved) {
         for (const RawTag& t : self->tags)
           if (t.code == 350 || t.code == 360) owned(handleFromHex(t.value));
   }
+}
 
-  // entities
-  auto entity = [&](Entity& e, const auto& self) -> void {
-    const std::string_view type = e.dxfType();
-    followTags(e.appData, type);
-    followTags(e.extras, type);
-    followXData(e.xdata);
-    switch (e.type()) {
-      case EntityType::Image:
-      case EntityType::Wipeout: {
-        auto& img = static_cast<Image&>(e);
-        followHandle(img.imageDef, Names::Object);
-        followHandle(img.imageDefReactor, Names::Object);
-        break;
-      }
-      case EntityType::Insert:
-        for (auto& a : static_cast<Insert&>(e).attribs) self(*a, self);
-        break;
-      case EntityType::Polyline:
-        for (PolyVertex& v : static_cast<Polyline&>(e).vertices) {
-          followTags(v.extras, "VERTEX");
-          followXData(v.xdata);
-        }
-        break;
-      case EntityType::Hatch: {
-        auto& h = static_cast<Hatch&>(e);
-        followTags(h.rawBody, type);
-        for (HatchPath& p : h.paths)
-          for (Handle& b : p.sourceBoundaries) followHandle(b, Names::Entity);
-        break;
-      }
-      case EntityType::Other: {
-        auto& r = static_cast<RawEntity&>(e);
-        followTags(r.tags, type);
-        for (auto& f : r.followers) self(*f, self);
-        break;
-      }
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Text:
-      case EntityType::Point:
-      case EntityType::Solid:
-      case EntityType::Region:
-      case EntityType::Attrib:
-        break;
+void Drawing::carryEntity(const PointerCarry& carry, Entity& e) {
+  const std::string_view type = e.dxfType();
+  carry.tags(e.appData, type);
+  carry.tags(e.extras, type);
+  carry.xdata(e.xdata);
+  switch (e.type()) {
+    case EntityType::Image:
+    case EntityType::Wipeout: {
+      auto& img = static_cast<Image&>(e);
+      carry.handle(img.imageDef, Names::Object);
+      carry.handle(img.imageDefReactor, Names::Object);
+      break;
     }
-  };
-  for (auto* l : {&model_, &paper_})
-    for (auto& e : l->items_) entity(*e, entity);
-  for (const auto& b : blocks_) {
-    for (auto& e : b->entities) entity(*e, entity);
-    followHandle(b->layout, Names::Object);
-    followTags(b->recordAppData, "BLOCK_RECORD");
-    followTags(b->recordExtras, "BLOCK_RECORD");
-    followTags(b->blockAppData, "BLOCK");
-    followTags(b->blockExtras, "BLOCK");
-    followXData(b->recordXData);
-    followXData(b->blockXData);
+    case EntityType::Insert:
+      for (auto& a : static_cast<Insert&>(e).attribs) carryEntity(carry, *a);
+      break;
+    case EntityType::Polyline:
+      for (PolyVertex& v : static_cast<Polyline&>(e).vertices) {
+        carry.tags(v.extras, "VERTEX");
+        carry.xdata(v.xdata);
+      }
+      break;
+    case EntityType::Hatch: {
+      auto& h = static_cast<Hatch&>(e);
+      carry.tags(h.rawBody, type);
+      for (HatchPath& p : h.paths)
+        for (Handle& b : p.sourceBoundaries) carry.handle(b, Names::Entity);
+      break;
+    }
+    case EntityType::Other: {
+      auto& r = static_cast<RawEntity&>(e);
+      carry.tags(r.tags, type);
+      for (auto& f : r.followers) carryEntity(carry, *f);
+      break;
+    }
+    case EntityType::Line:
+    case EntityType::LwPolyline:
+    case EntityType::Circle:
+    case EntityType::Arc:
+    case EntityType::Text:
+    case EntityType::Point:
+    case EntityType::Solid:
+    case EntityType::Region:
+    case EntityType::Attrib:
+      break;
   }
+}
 
-  // table records
+void Drawing::carryRecordsAndObjects(const PointerCarry& carry) {
   auto table = [&](auto& t) {
     for (const auto& r : t.items()) {
-      followTags(r->appData, t.dxfName());
-      followTags(r->extras, t.dxfName());
-      followXData(r->xdata);
+      carry.tags(r->appData, t.dxfName());
+      carry.tags(r->extras, t.dxfName());
+      carry.xdata(r->xdata);
     }
   };
   table(vports_);
@@ -433,32 +451,30 @@ void Drawing::carryReferences(const std::vector<Moved>& moved) {
   table(appIds_);
   table(dimStyles_);
   for (const auto& l : layers_.items()) {
-    followHandle(l->plotStyle, Names::Object);
-    followHandle(l->material, Names::Object);
+    carry.handle(l->plotStyle, Names::Object);
+    carry.handle(l->material, Names::Object);
   }
-
   // objects: an object's own entries name the object it was
   for (DxfObject& o : objects_) {
-    followHandle(o.owner, Names::Any);
+    carry.handle(o.owner, Names::Any);
     for (RawTag& t : o.tags) {
       if (t.code == 5 || !isPointerCode(t.code) || t.value.empty()) continue;
-      const Handle to = target(handleFromHex(t.value), pointerNames(o.type, t.code));
+      const Handle to = carry.target(handleFromHex(t.value), pointerNames(o.type, t.code));
       if (to && !((t.code == 350 || t.code == 360) && to == o.handle)) t.value = handleToHex(to);
     }
   }
   for (auto& g : groups_) {
-    for (Handle& h : g->entities) followHandle(h, Names::Entity);
-    followTags(g->appData, "GROUP");
-    followXData(g->xdata);
+    for (Handle& h : g->entities) carry.handle(h, Names::Entity);
+    carry.tags(g->appData, "GROUP");
+    carry.xdata(g->xdata);
   }
-
   // the header's pointers (visual styles ...)
   for (const HeaderVars::Var& v : header_.vars()) {
     RawTags tags = v.tags;
     bool changed = false;
     for (RawTag& t : tags)
       if (t.code != 5 && isPointerCode(t.code) && !t.value.empty())
-        if (Handle to = target(handleFromHex(t.value), Names::Object)) {
+        if (Handle to = carry.target(handleFromHex(t.value), Names::Object)) {
           t.value = handleToHex(to);
           changed = true;
         }

@@ -111,6 +111,7 @@ class Entity {
   std::int16_t color = kColorByLayer;  // 0 ByBlock, 1..255, 256 ByLayer
   std::int16_t lineweight = kLineweightByLayer;
   std::int32_t trueColor = -1;  // group 420 (0x00RRGGBB), -1 none
+  Name colorName;               // group 430 ("book$colour"), empty none
   double linetypeScale = 1.0;
   double thickness = 0;  // used by kinds with hasThickness()
   XData xdata;
@@ -127,6 +128,14 @@ class Entity {
   /// held by callers remain valid; they are gone from model space and
   /// are not saved.
   bool erased() const { return erased_; }
+
+  /// Gives the entity an ACI colour: a true colour and a colour name
+  /// would outweigh it in every reader, so they go.
+  void setColor(std::int16_t aci) {
+    color = aci;
+    trueColor = -1;
+    colorName = Name();
+  }
 
  protected:
   explicit Entity(EntityType t) : type_(t) {}

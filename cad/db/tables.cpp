@@ -20,6 +20,15 @@ BlockDef& BlockTable::add(std::unique_ptr<BlockDef> b) {
   return *p;
 }
 
+bool BlockTable::rename(BlockDef& b, std::string_view newName) {
+  const BlockDef* other = find(newName);
+  if (other && other != &b) return false;
+  index_.erase(upperAscii(b.name));
+  b.name = Name(newName);
+  index_.emplace(upperAscii(b.name), &b);
+  return true;
+}
+
 bool BlockTable::remove(std::string_view name) {
   auto it = index_.find(upperAscii(name));
   if (it == index_.end()) return false;

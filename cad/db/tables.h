@@ -45,6 +45,12 @@ struct Layer : TableRecord {
   Handle plotStyle = 0;                          // 390
   Handle material = 0;                           // 347
 
+  /// Gives the layer an ACI colour: a true colour would outweigh it in
+  /// every reader, so it goes.
+  void setColor(std::int16_t aci) {
+    color = aci;
+    trueColor = -1;
+  }
   bool frozen() const { return flags & 1; }
   void setFrozen(bool f) { flags = f ? (flags | 1) : (flags & ~1); }
   bool locked() const { return flags & 4; }
@@ -329,6 +335,9 @@ class BlockTable {
   BlockDef* find(std::string_view name) const;
   BlockDef& add(std::unique_ptr<BlockDef> b);
   bool remove(std::string_view name);
+  /// Renames keeping the block's place; false when the new name is taken
+  /// by another block.
+  bool rename(BlockDef& b, std::string_view newName);
   std::size_t size() const { return blocks_.size(); }
   const std::vector<std::unique_ptr<BlockDef>>& records() const { return blocks_; }
   auto begin() const { return blocks_.begin(); }

@@ -246,7 +246,8 @@ void NoteChangingProperties(DocState& doc, const Entity& e) {
   // An attribute's properties go back with its block reference, whole.
   if (whole != &e) return NoteChanging(doc, e);
   if (doc.changedHandles.count(e.handle) || !doc.propertiesHandles.insert(e.handle).second) return;
-  doc.changedProperties.push_back({e.handle, e.layer, e.linetype, e.color, e.lineweight, e.invisible});
+  doc.changedProperties.push_back(
+      {e.handle, e.layer, e.linetype, e.color, e.lineweight, e.invisible, e.trueColor, e.colorName});
 }
 
 void StartUndoGroup(DocState& doc, const std::string& name) {
@@ -308,6 +309,8 @@ std::optional<std::string> UndoLast(DocState& doc) {
     e->layer = p.layer;
     e->linetype = p.linetype;
     e->color = p.color;
+    e->trueColor = p.trueColor;
+    e->colorName = p.colorName;
     e->lineweight = p.lineweight;
     e->invisible = p.invisible;
     db.touch(*e);

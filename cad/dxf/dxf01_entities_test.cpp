@@ -214,6 +214,73 @@ TEST(EntityMembers, R12EntitiesWithoutSubclassMarkersGetThemWhenWritten) {
   EXPECT_NE(d->modelSpace()[0].handle, 0u);
 }
 
+// A tag of an entity's common part is written in the common part, before
+// the type's marker, where every reader looks for it: on a kept kind, a
+// code the common part does not list stays under AcDbEntity where it was
+// read; on a modelled kind whose writer left out the markers, a code of
+// the common part (a material) goes under AcDbEntity.
+TEST(EntityMembers, TagsOfTheCommonPartStayBeforeTheTypesMarker) {
+  const struct {
+    const char* entity;
+    const char* tag;
+    const char* marker;
+  } cases[] = {
+      {"  0\nELLIPSE\n100\nAcDbEntity\n  8\n0\n 91\n7\n100\nAcDbEllipse\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n0\n"
+       " 31\n0\n 40\n0.5\n 41\n0\n 42\n6.283185307179586\n",
+       "\n 91\n7\n", "AcDbEllipse"},
+      {"  0\nLINE\n  8\n0\n347\n1F\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n", "\n347\n1F\n", "AcDbLine"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Drawing> d = load(c.entity, "AC1015");
+    const std::string text = writeDxfString(*d);
+    const std::size_t common = text.find("AcDbEntity", text.find("ENTITIES"));
+    const std::size_t tag = text.find(c.tag, common);
+    ASSERT_NE(tag, std::string::npos) << c.tag << text;
+    EXPECT_LT(tag, text.find(c.marker, common)) << c.tag << " written after " << c.marker;
+  }
+}
+
+// A colour a kept tag cannot give (a vertex's) is ByLayer, as a modelled
+// entity's is, not ByBlock.
+TEST(EntityMembers, AKeptColourThatCannotBeReadIsByLayer) {
+  std::string poly = "  0\nPOLYLINE\n  8\n0\n 66\n1\n 70\n0\n";
+  poly +=
+      "  0\nVERTEX\n  8\n0\n 62\n256QSW\n 10\n0\n 20\n0\n  0\nVERTEX\n  8\n0\n 10\n1\n 20\n0\n  0\nSEQEND\n  8\n0\n";
+  const std::string text = "  0\nSECTION\n  2\nENTITIES\n" + poly + "  0\nENDSEC\n  0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  const std::string saved = writeDxfString(*d);
+  EXPECT_NE(saved.find("VERTEX"), std::string::npos);
+  EXPECT_NE(saved.find("\n 62\n256\n"), std::string::npos) << saved;
+  ASSERT_FALSE(report.fixed.empty());
+  EXPECT_NE(report.fixed[0].message.find("颜色值“256QSW”无效，改为随层"), std::string::npos) << report.fixed[0].message;
+}
+
+// An old-style POLYLINE's closed flag (1) and 3-D flag (8) are two things:
+// each is read, and written, on its own.
+TEST(EntityMembers, APolylinesClosedAnd3dFlagsAreReadApart) {
+  const struct {
+    int flags;
+    bool closed, is3d;
+  } cases[] = {{0, false, false}, {1, true, false}, {8, false, true}, {9, true, true}};
+  for (const auto& c : cases) {
+    const int vertex = c.is3d ? 32 : 0;
+    std::string poly = "  0\nPOLYLINE\n  8\n0\n 66\n1\n 10\n0\n 20\n0\n 30\n0\n 70\n" + std::to_string(c.flags) + "\n";
+    for (int k = 0; k < 3; ++k)
+      poly += "  0\nVERTEX\n  8\n0\n 10\n" + std::to_string(k) + "\n 20\n" + std::to_string(k * k) + "\n 30\n" +
+              std::to_string(c.is3d ? k : 0) + "\n 70\n" + std::to_string(vertex) + "\n";
+    poly += "  0\nSEQEND\n  8\n0\n";
+    std::unique_ptr<Drawing> d = load(poly, "AC1009");
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(d->modelSpace().size(), 1u) << c.flags;
+      const auto& p = static_cast<const Polyline&>(d->modelSpace()[0]);
+      EXPECT_EQ(p.closed(), c.closed) << c.flags << " pass " << pass;
+      EXPECT_EQ(p.is3d(), c.is3d) << c.flags << " pass " << pass;
+      d = readDxfString(writeDxfString(*d));  // and as written
+    }
+  }
+}
+
 TEST(EntityMembers, TextAlignmentNumbersMapBothWays) {
   Text t;
   for (int a = 0; a <= 14; ++a) {

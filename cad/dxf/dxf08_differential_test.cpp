@@ -11,7 +11,9 @@
 #include <mutex>
 #include <string>
 
+#include "cad/db/entity.h"
 #include "cad/dxf/dxf_io.h"
+#include "cad/host/host_session.h"
 #include "testsupport/files.h"
 
 namespace dravik::cad {
@@ -87,6 +89,36 @@ TEST(RenumberedObjects, KeepWhatPointsAtThem) {
   EXPECT_EQ(check.find("dangling"), std::string::npos) << check;
   EXPECT_EQ(check.find("duplicate"), std::string::npos) << check;
   for (const auto& i : report.fixed) EXPECT_EQ(i.message.find("缺少图像定义"), std::string::npos) << i.message;
+}
+
+// Drawings of other programs carry the codes of the common part (true
+// colour, colour name, transparency, shadow mode, material, visual style)
+// under AcDbEntity, before the type's own marker, on entities of every
+// type and on viewports: each comes back where every reader looks for it.
+// A colour then set on each (as a check, CHANGE › Color and the automation
+// interface set it) is the colour every reader shows.
+TEST(OtherWriters, CommonCodesComeBackAndASetColourOutweighsThem) {
+  testsupport::TempDir dir("dravik-placed");
+  const fs::path placed = dir / "placed.dxf";
+  int status = 0;
+  const std::string made = testsupport::RunOracle(
+      kScript, {"place", (randomDrawings() / "random_R2018.dxf").string(), placed.string()}, &status, true);
+  ASSERT_EQ(status, 0) << made;
+  EXPECT_EQ(roundTrip(placed), "same\n");
+
+  std::unique_ptr<Drawing> d = readDxfFile(placed.string(), {.lenient = true});
+  std::size_t coloured = 0;
+  for (const Entity& e : d->modelSpace()) coloured += e.trueColor >= 0 && !e.colorName.empty();
+  EXPECT_EQ(coloured, d->modelSpace().size()) << "every entity read its true colour and colour name";
+  // the colour set by CHANGE on the open drawing
+  ScriptedUser user;
+  CadServer server(user);
+  auto session = server.Start();
+  host::DocumentPtr doc = session->Documents().Open(placed.string());
+  doc->SendCommand("change\rall\r\rp\rc\r1\r\r");
+  const fs::path saved = dir / "coloured.dxf";
+  doc->SaveAs(saved.string());
+  EXPECT_EQ(testsupport::RunOracle(kScript, {"colours", saved.string(), "1"}, &status, true), "colours 0 wrong\n");
 }
 
 // The drawings the project holds: the reader's seeds (samples of each

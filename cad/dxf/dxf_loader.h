@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cad/db/drawing.h"
@@ -68,12 +69,19 @@ class DrawingLoader {
   /// a name that is taken or missing in `addRecord`).
   template <class T, class E>
   void readRecord(RecordType type, T& table, const attrs::Table<E>& attrs, long line);
-  void addRecord(SymbolTable<Layer>& t, std::unique_ptr<Layer> rec, long line);
-  void addRecord(SymbolTable<TextStyle>& t, std::unique_ptr<TextStyle> rec, long line);
-  void addRecord(BlockTable& t, std::unique_ptr<BlockDef> rec, long line);
+  void addRecord(RecordType kind, SymbolTable<Layer>& t, std::unique_ptr<Layer> rec, long line);
+  void addRecord(RecordType kind, SymbolTable<TextStyle>& t, std::unique_ptr<TextStyle> rec, long line);
+  void addRecord(RecordType kind, BlockTable& t, std::unique_ptr<BlockDef> rec, long line);
   template <class T>
-  void addRecord(SymbolTable<T>& t, std::unique_ptr<T> rec, long line);
+  void addRecord(RecordType kind, SymbolTable<T>& t, std::unique_ptr<T> rec, long line);
   void loadBlocks();
+  // The steps of a block: its BLOCK entity read (`owner`: the block record
+  // it names), the block it fills (a twin kept), its entities to ENDBLK.
+  std::unique_ptr<BlockDef> readBlockHead(Handle& owner);
+  void readBlockTag(BlockDef& b, const Tag& x);
+  BlockDef& placeBlock(std::unique_ptr<BlockDef> head, Handle owner, std::unordered_set<const BlockDef*>& filled,
+                       long blockLine);
+  void readBlockEntities(BlockDef& b, long blockLine);
   void loadEntities();
   bool loadEntitiesOnThreads();
   // What a part of the ENTITIES section holds, in file order, each space
@@ -134,17 +142,24 @@ class DrawingLoader {
   // among them (piece, position)
   MeasuredBoxes boxes_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> unmeasuredAt_;
-  // Blocks and text styles whose names differ from an earlier one's only
-  // by case: kept under a new name, which what names them exactly follows.
+  // Records of any table whose names differ from an earlier one's only by
+  // case: kept under a new name, which what names them exactly follows.
+  // The new name is chosen once every name is known (settleTwins); till
+  // then the twin has one no file can give.
   struct Twin {
-    bool block = false;
+    RecordType kind;
     std::string original;  // the name as the file gives it
     Name renamed;
-    Handle record = 0;  // the block record read under that name (0: none)
+    Handle record = 0;  // (a block) the block record read under that name (0: none)
+    Name earlier;       // the name it differs from
+    long line = 0;
   };
   std::vector<Twin> twins_;
-  // The name a twin gets ("Blk_2": the first free of _2, _3 ...), reported.
-  Name renameTwin(bool block, const Name& name, const Name& earlier, Handle record, long line);
+  // The name a twin has until it is settled.
+  Name keepTwin(RecordType kind, const Name& name, const Name& earlier, Handle record, long line);
+  // Gives each twin the first free of NAME_2, NAME_3 ... among every name
+  // of its table and the twins named before it, and reports it.
+  void settleTwins();
   // After the load: what names a twin by its exact name names the twin.
   void followTwins();
   int acVersion_ = 1009;

@@ -8,6 +8,7 @@
 #include "cad/dxf/dxf_entity_io.h"
 #include "cad/dxf/dxf_loader.h"
 #include "cad/dxf/entity_bodies.h"
+#include "cad/dxf/subclass_table.h"
 
 namespace dravik::cad {
 
@@ -132,6 +133,8 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
   bool ownerSeen = false;
   std::string_view lastExtraMarker;
   bool extraMarker = false;
+  bool commonKept = false;  // (a kept kind) the common marker is with its tags
+  const std::string_view kCommon = entityCommonPart().marker;
   std::size_t n = c.size();
   std::size_t i = 0;
   for (; i < n; ++i) {
@@ -140,7 +143,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
     if (code >= 1000) break;  // extended data
     if (code == 100) {
       ctx_.subclass = t.value;
-      if (t.value != "AcDbEntity") common = false;
+      if (t.value != kCommon) common = false;
       if (raw && !common) body.take(t, ctx_, false);
       continue;
     }
@@ -173,10 +176,17 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
       en.thickness = ctx_.real(t);
       continue;
     }
+    // a kept kind's tag of the common part stays under its marker
+    if (raw && common && !commonKept && ctx_.subclass == kCommon) {
+      body.take(Tag{100, kCommon, t.line}, ctx_, false);
+      commonKept = true;
+    }
     // in the common part: a tag of the type's own where a writer left
     // out the type's marker
-    if (body.take(t, ctx_, !raw && common && ctx_.subclass == "AcDbEntity")) continue;
+    if (body.take(t, ctx_, !raw && common && ctx_.subclass == kCommon)) continue;
     std::string_view marker = ctx_.subclass;
+    // a tag of the common part where a writer left out its marker
+    if (common && marker.empty() && entityCommonPart().owns(code)) marker = kCommon;
     if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
       en.extras.push_back({100, std::string(marker)});
       lastExtraMarker = marker;
@@ -257,7 +267,7 @@ PolyVertex DrawingLoader::buildVertex(const Chunk& c) {
     }
     std::string_view sub = ctx_.subclass;
     // keep with the subclass the writer writes them under
-    std::string_view key = sub == "AcDbEntity" || sub.empty() ? sub : std::string_view("AcDb2dVertex");
+    std::string_view key = sub == entityCommonPart().marker || sub.empty() ? sub : std::string_view("AcDb2dVertex");
     if (sub == "AcDb3dPolylineVertex" || sub == "AcDbPolyFaceMeshVertex" || sub == "AcDbPolygonMeshVertex" ||
         sub == "AcDbFaceRecord" || sub == "AcDbVertex")
       key = sub;

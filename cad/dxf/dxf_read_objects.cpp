@@ -18,14 +18,19 @@ void DrawingLoader::loadObjects() {
     DxfObject o;
     o.type = std::string(t.value);
     readChunk(chunk_);
-    bool ownerSeen = false;
+    // the owner is the 330 of the common part (after the handle and the
+    // application groups): a later one is the object's own (a layout's
+    // block record, in a file that gives no owner)
+    bool common = true;
     int depth = 0;
     for (const Tag& x : chunk_) {
       if (x.code == 5 && o.handle == 0) o.handle = ctx_.handle(x);
       if (x.code == 102) depth += (!x.value.empty() && x.value.front() == '{') ? 1 : -1;
-      if (x.code == 330 && !ownerSeen && depth == 0) {
+      if (common && depth == 0 && x.code == 330) {
         o.owner = ctx_.handle(x);
-        ownerSeen = true;
+        common = false;
+      } else if (depth == 0 && x.code != 5 && x.code != 102) {
+        common = false;
       }
       o.tags.push_back(ctx_.raw(x));
     }

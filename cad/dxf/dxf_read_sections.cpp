@@ -6,6 +6,7 @@
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_loader.h"
 #include "cad/dxf/record_tables.h"
+#include "cad/dxf/subclass_table.h"
 
 namespace dravik::cad {
 
@@ -185,36 +186,42 @@ void DrawingLoader::readRecord(RecordType type, T& table, const attrs::Table<E>&
   forRecordTags(
       chunk_, ctx_, parts, handleIs105(type), [&](const Tag& x) { loadRecordTag(attrs, *rec, x, ctx_); }, xfrom);
   parseXData(chunk_, xfrom, parts.xdata);
-  addRecord(table, std::move(rec), line);
+  addRecord(type, table, std::move(rec), line);
 }
 
 // A name given twice: the first record stands (VPORT may hold several
-// "*Active" records, the tiled views: the first is the one looked up).
+// "*Active" records, the tiled views: the first is the one looked up).  A
+// name that differs from an earlier one's only by case is a record of its
+// own, kept as a twin.
 template <class T>
-void DrawingLoader::addRecord(SymbolTable<T>& t, std::unique_ptr<T> rec, long) {
-  if (!t.find(rec->name)) t.add(std::move(rec));
+void DrawingLoader::addRecord(RecordType kind, SymbolTable<T>& t, std::unique_ptr<T> rec, long line) {
+  const T* earlier = t.find(rec->name);
+  const bool tiled = kind == RecordType::Vport && !rec->name.empty() && rec->name.str().front() == '*';
+  if (earlier && !(earlier->name == rec->name) && !tiled) {
+    rec->name = keepTwin(kind, rec->name, earlier->name, rec->handle, line);
+    earlier = nullptr;
+  }
+  if (!earlier) t.add(std::move(rec));
 }
 
-void DrawingLoader::addRecord(SymbolTable<Layer>& t, std::unique_ptr<Layer> rec, long line) {
-  if (t.find(rec->name))
+void DrawingLoader::addRecord(RecordType kind, SymbolTable<Layer>& t, std::unique_ptr<Layer> rec, long line) {
+  if (const Layer* earlier = t.find(rec->name); earlier && earlier->name == rec->name)
     fault(AuditCode::RecordTwice, "图层“" + rec->name.str() + "”重复定义", line);
   else
-    t.add(std::move(rec));
+    addRecord<Layer>(kind, t, std::move(rec), line);
 }
 
-void DrawingLoader::addRecord(SymbolTable<TextStyle>& t, std::unique_ptr<TextStyle> rec, long line) {
+void DrawingLoader::addRecord(RecordType kind, SymbolTable<TextStyle>& t, std::unique_ptr<TextStyle> rec, long line) {
   // shape files have an empty name: keep them all
   if (rec->name.empty()) rec->name = Name("*shape" + handleToHex(rec->handle) + "_" + rec->font);
-  if (const TextStyle* earlier = t.find(rec->name); earlier && !(earlier->name == rec->name))
-    rec->name = renameTwin(false, rec->name, earlier->name, 0, line);
-  if (!t.find(rec->name)) t.add(std::move(rec));
+  addRecord<TextStyle>(kind, t, std::move(rec), line);
 }
 
-void DrawingLoader::addRecord(BlockTable& t, std::unique_ptr<BlockDef> b, long line) {
+void DrawingLoader::addRecord(RecordType kind, BlockTable& t, std::unique_ptr<BlockDef> b, long line) {
   // A record without a name can be referenced by nothing and would make
   // a file no reader opens: it is left out.
   if (const BlockDef* earlier = b->name.empty() ? nullptr : t.find(b->name); earlier && !(earlier->name == b->name))
-    b->name = renameTwin(true, b->name, earlier->name, b->recordHandle, line);
+    b->name = keepTwin(kind, b->name, earlier->name, b->recordHandle, line);
   if (b->name.empty())
     ctx_.issue(AuditCode::BlockWithoutName, DxfError::atLine(line) + "BLOCK_RECORD 没有块名，已舍弃", true);
   else if (!t.find(b->name))
@@ -224,7 +231,6 @@ void DrawingLoader::addRecord(BlockTable& t, std::unique_ptr<BlockDef> b, long l
 // --- BLOCKS ------------------------------------------------------------------
 
 void DrawingLoader::loadBlocks() {
-  Drawing& d = *d_;
   std::unordered_set<const BlockDef*> filled;  // the blocks a BLOCK gave their entities
   Tag t;
   while (next(t)) {
@@ -235,163 +241,173 @@ void DrawingLoader::loadBlocks() {
       readChunk(chunk_);
       continue;
     }
-    long blockLine = t.line;
+    const long blockLine = t.line;
     readChunk(chunk_);
-    // BLOCK entity
-    auto tmp = std::make_unique<BlockDef>();
-    std::size_t xfrom = chunk_.size();
-    bool ownerSeen = false;
-    Handle owner = 0;  // the block record, as the rest of the file names it
-    ctx_.subclass = {};
-    for (std::size_t i = 0; i < chunk_.size(); ++i) {
-      const Tag& x = chunk_[i];
-      if (x.code >= 1000) {
-        xfrom = i;
-        break;
-      }
-      switch (x.code) {
-        case 5:
-          tmp->blockHandle = ctx_.handle(x);
-          break;
-        case 330:
-          if (!ownerSeen) {
-            ownerSeen = true;
-            owner = ctx_.handle(x);
-            break;
-          }
-          [[fallthrough]];
-        default:
-          if (x.code == 102 && !x.value.empty() && x.value.front() == '{') {
-            for (; i < chunk_.size(); ++i) {
-              tmp->blockAppData.push_back(ctx_.raw(chunk_[i]));
-              if (chunk_[i].code == 102 && chunk_[i].value == "}") break;
-            }
-            break;
-          }
-          if (x.code == 100) {
-            ctx_.subclass = x.value;
-            break;
-          }
-          switch (x.code) {
-            case 8:
-              tmp->layer = ctx_.name(x);
-              break;
-            case 2:
-              tmp->name = ctx_.name(x);
-              break;
-            case 3:
-              break;  // the name again
-            case 70:
-              tmp->blockFlags = static_cast<std::int16_t>(ctx_.integer(x));
-              break;
-            case 10:
-              tmp->base.x = ctx_.real(x);
-              break;
-            case 20:
-              tmp->base.y = ctx_.real(x);
-              break;
-            case 30:
-              tmp->base.z = ctx_.real(x);
-              break;
-            case 1:
-              tmp->xrefPath = ctx_.text(x);
-              break;
-            case 4:
-              tmp->description = ctx_.text(x);
-              break;
-            case 67:
-              break;
-            default:
-              pushExtra(tmp->blockExtras, ctx_.subclass, ctx_.raw(x));
-          }
-      }
-    }
-    parseXData(chunk_, xfrom, tmp->blockXData);
-    // R12 names the two layout blocks $MODEL_SPACE and $PAPER_SPACE;
-    // they are the layouts, not two more blocks.
-    if (tmp->name.sameNoCase("$MODEL_SPACE"))
-      tmp->name = Name("*Model_Space");
-    else if (tmp->name.sameNoCase("$PAPER_SPACE"))
-      tmp->name = Name("*Paper_Space");
-    if (tmp->name.empty()) {
-      fault(AuditCode::BlockWithoutName, "BLOCK 没有块名", blockLine);
-    }
-    // a twin renamed with its record is found under its new name; one
-    // without a record of its own is renamed here
-    for (const Twin& tw : twins_)
-      if (tw.block && tw.original == tmp->name.str() && (!owner || !tw.record || owner == tw.record)) {
-        tmp->name = tw.renamed;
-        break;
-      }
-    BlockDef* b = d.blocks_.find(tmp->name);
-    if (b && !(b->name == tmp->name) && filled.count(b)) {
-      tmp->name = renameTwin(true, tmp->name, b->name, 0, blockLine);
-      b = nullptr;
-    }
-    if (b) filled.insert(b);
-    if (!b) {
-      auto nb = std::make_unique<BlockDef>();
-      nb->name = tmp->name;
-      b = &d.blocks_.add(std::move(nb));
-      filled.insert(b);
-    }
-    b->base = tmp->base;
-    b->blockFlags = tmp->blockFlags;
-    b->xrefPath = tmp->xrefPath;
-    b->description = tmp->description;
-    b->layer = tmp->layer;
-    b->blockHandle = tmp->blockHandle;
-    // a block record read without its handle is the one the BLOCK names
-    if (!b->recordHandle) b->recordHandle = owner;
-    b->blockExtras = std::move(tmp->blockExtras);
-    b->blockXData = std::move(tmp->blockXData);
-    b->blockAppData = std::move(tmp->blockAppData);
+    Handle owner = 0;
+    std::unique_ptr<BlockDef> head = readBlockHead(owner);
+    BlockDef& b = placeBlock(std::move(head), owner, filled, blockLine);
+    readBlockEntities(b, blockLine);
+  }
+}
 
-    bool model = b->isModelSpace();
-    bool paper = b->name.sameNoCase("*Paper_Space");
-    // entities up to ENDBLK
-    for (;;) {
-      long line = 0;
-      std::string_view type = peekType(&line);
-      if (type.empty()) {
-        Tag x;
-        if (!next(x)) {
-          fault(AuditCode::SectionStructure, "缺少 ENDBLK", blockLine);
-          break;
-        }
-        continue;  // stray non-zero tag (lenient reader only)
+std::unique_ptr<BlockDef> DrawingLoader::readBlockHead(Handle& owner) {
+  auto tmp = std::make_unique<BlockDef>();
+  std::size_t xfrom = chunk_.size();
+  bool ownerSeen = false;
+  ctx_.subclass = {};
+  for (std::size_t i = 0; i < chunk_.size(); ++i) {
+    const Tag& x = chunk_[i];
+    if (x.code >= 1000) {
+      xfrom = i;
+      break;
+    }
+    if (x.code == 5) {
+      tmp->blockHandle = ctx_.handle(x);
+      continue;
+    }
+    if (x.code == 330 && !ownerSeen) {
+      ownerSeen = true;
+      owner = ctx_.handle(x);  // the block record, as the rest of the file names it
+      continue;
+    }
+    if (x.code == 102 && !x.value.empty() && x.value.front() == '{') {
+      for (; i < chunk_.size(); ++i) {
+        tmp->blockAppData.push_back(ctx_.raw(chunk_[i]));
+        if (chunk_[i].code == 102 && chunk_[i].value == "}") break;
       }
-      if (type == "ENDBLK") {
-        next(t);
-        readChunk(chunk_);
-        ctx_.subclass = {};
-        for (const Tag& x : chunk_) {
-          if (x.code == 5)
-            b->endHandle = ctx_.handle(x);
-          else if (x.code == 330 || x.code == 8 || x.code == 67 ||
-                   (x.code == 100 && (x.value == "AcDbEntity" || x.value == "AcDbBlockEnd")))
-            continue;
-          else
-            b->endExtras.push_back(ctx_.raw(x));
-        }
-        break;
+      continue;
+    }
+    if (x.code == 100) {
+      ctx_.subclass = x.value;
+      continue;
+    }
+    readBlockTag(*tmp, x);
+  }
+  parseXData(chunk_, xfrom, tmp->blockXData);
+  // R12 names the two layout blocks $MODEL_SPACE and $PAPER_SPACE;
+  // they are the layouts, not two more blocks.
+  if (tmp->name.sameNoCase("$MODEL_SPACE"))
+    tmp->name = Name("*Model_Space");
+  else if (tmp->name.sameNoCase("$PAPER_SPACE"))
+    tmp->name = Name("*Paper_Space");
+  return tmp;
+}
+
+void DrawingLoader::readBlockTag(BlockDef& b, const Tag& x) {
+  switch (x.code) {
+    case 8:
+      b.layer = ctx_.name(x);
+      return;
+    case 2:
+      b.name = ctx_.name(x);
+      return;
+    case 3:  // the name again
+    case 67:
+      return;
+    case 70:
+      b.blockFlags = static_cast<std::int16_t>(ctx_.integer(x));
+      return;
+    case 10:
+      b.base.x = ctx_.real(x);
+      return;
+    case 20:
+      b.base.y = ctx_.real(x);
+      return;
+    case 30:
+      b.base.z = ctx_.real(x);
+      return;
+    case 1:
+      b.xrefPath = ctx_.text(x);
+      return;
+    case 4:
+      b.description = ctx_.text(x);
+      return;
+    default:
+      pushExtra(b.blockExtras, ctx_.subclass, ctx_.raw(x));
+  }
+}
+
+BlockDef& DrawingLoader::placeBlock(std::unique_ptr<BlockDef> tmp, Handle owner,
+                                    std::unordered_set<const BlockDef*>& filled, long blockLine) {
+  Drawing& d = *d_;
+  if (tmp->name.empty()) fault(AuditCode::BlockWithoutName, "BLOCK 没有块名", blockLine);
+  // a twin kept with its record is found under the name it has now; one
+  // without a record of its own is kept here
+  for (const Twin& tw : twins_)
+    if (tw.kind == RecordType::BlockRecord && tw.original == tmp->name.str() &&
+        (!owner || !tw.record || owner == tw.record)) {
+      tmp->name = tw.renamed;
+      break;
+    }
+  BlockDef* b = d.blocks_.find(tmp->name);
+  if (b && !(b->name == tmp->name) && filled.count(b)) {
+    tmp->name = keepTwin(RecordType::BlockRecord, tmp->name, b->name, 0, blockLine);
+    b = nullptr;
+  }
+  if (!b) {
+    auto nb = std::make_unique<BlockDef>();
+    nb->name = tmp->name;
+    b = &d.blocks_.add(std::move(nb));
+  }
+  filled.insert(b);
+  b->base = tmp->base;
+  b->blockFlags = tmp->blockFlags;
+  b->xrefPath = tmp->xrefPath;
+  b->description = tmp->description;
+  b->layer = tmp->layer;
+  b->blockHandle = tmp->blockHandle;
+  // a block record read without its handle is the one the BLOCK names
+  if (!b->recordHandle) b->recordHandle = owner;
+  b->blockExtras = std::move(tmp->blockExtras);
+  b->blockXData = std::move(tmp->blockXData);
+  b->blockAppData = std::move(tmp->blockAppData);
+  return *b;
+}
+
+void DrawingLoader::readBlockEntities(BlockDef& b, long blockLine) {
+  Drawing& d = *d_;
+  const bool model = b.isModelSpace();
+  const bool paper = b.name.sameNoCase("*Paper_Space");
+  Tag t;
+  for (;;) {
+    long line = 0;
+    std::string_view type = peekType(&line);
+    if (type.empty()) {
+      Tag x;
+      if (!next(x)) {
+        fault(AuditCode::SectionStructure, "缺少 ENDBLK", blockLine);
+        return;
       }
-      if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type == "SECTION") {
-        fault(AuditCode::SectionStructure, "块 " + b->name.str() + " 缺少 ENDBLK", line);
-        break;
-      }
+      continue;  // stray non-zero tag (lenient reader only)
+    }
+    if (type == "ENDBLK") {
       next(t);
-      std::unique_ptr<Entity> e = readEntity(t.value, t.line);
-      if (!e) continue;
-      if (model) {
-        e->paperSpace = false;
-        d.model_.items_.push_back(std::move(e));
-      } else if (paper) {
-        e->paperSpace = true;
-        d.paper_.items_.push_back(std::move(e));
-      } else {
-        b->entities.push_back(std::move(e));
+      readChunk(chunk_);
+      ctx_.subclass = {};
+      for (const Tag& x : chunk_) {
+        if (x.code == 5)
+          b.endHandle = ctx_.handle(x);
+        else if (!(x.code == 330 || x.code == 8 || x.code == 67 ||
+                   (x.code == 100 && (x.value == entityCommonPart().marker || x.value == "AcDbBlockEnd"))))
+          b.endExtras.push_back(ctx_.raw(x));
       }
+      return;
+    }
+    if (type == "ENDSEC" || type == "BLOCK" || type == "EOF" || type == "SECTION") {
+      fault(AuditCode::SectionStructure, "块 " + b.name.str() + " 缺少 ENDBLK", line);
+      return;
+    }
+    next(t);
+    std::unique_ptr<Entity> e = readEntity(t.value, t.line);
+    if (!e) continue;
+    if (model) {
+      e->paperSpace = false;
+      d.model_.items_.push_back(std::move(e));
+    } else if (paper) {
+      e->paperSpace = true;
+      d.paper_.items_.push_back(std::move(e));
+    } else {
+      b.entities.push_back(std::move(e));
     }
   }
 }
@@ -402,68 +418,138 @@ namespace dravik::cad {
 
 // --- names that differ only by case ------------------------------------------------
 
-Name DrawingLoader::renameTwin(bool block, const Name& name, const Name& earlier, Handle record, long line) {
-  Drawing& d = *d_;
-  auto taken = [&](const std::string& n) {
-    return block ? d.blocks_.find(n) != nullptr : d.styles_.find(n) != nullptr;
-  };
-  std::string renamed;
-  for (int k = 2;; ++k) {
-    renamed = name.str() + "_" + std::to_string(k);
-    bool twinHasIt = false;
-    for (const Twin& t : twins_)
-      if (t.block == block && t.renamed.sameNoCase(renamed)) twinHasIt = true;
-    if (!taken(renamed) && !twinHasIt) break;
+namespace {
+
+const char* kindWord(RecordType kind) {
+  switch (kind) {
+    case RecordType::Vport:
+      return "视口";
+    case RecordType::Linetype:
+      return "线型";
+    case RecordType::Layer:
+      return "图层";
+    case RecordType::TextStyle:
+      return "文字样式";
+    case RecordType::View:
+      return "视图";
+    case RecordType::Ucs:
+      return "用户坐标系";
+    case RecordType::AppId:
+      return "应用名";
+    case RecordType::DimStyle:
+      return "标注样式";
+    case RecordType::BlockRecord:
+      return "块";
   }
-  const char* kind = block ? "块" : "文字样式";
-  fault(AuditCode::NamesDifferByCase,
-        std::string(kind) + "“" + name.str() + "”与“" + earlier.str() + "”仅大小写不同，改名为“" + renamed + "”", line);
-  twins_.push_back({block, name.str(), Name(renamed), record});
-  return twins_.back().renamed;
+  return "";
 }
 
-void DrawingLoader::followTwins() {
-  if (twins_.empty()) return;
-  auto follow = [&](bool block, Name& name) {
-    for (const Twin& t : twins_)
-      if (t.block == block && t.original == name.str()) {
+template <class T>
+bool renameIn(SymbolTable<T>& t, std::string_view from, std::string_view to) {
+  const T* r = t.find(from);
+  return r && t.rename(*r, to);
+}
+bool renameIn(BlockTable& t, std::string_view from, std::string_view to) {
+  BlockDef* b = t.find(from);
+  return b && t.rename(*b, to);
+}
+
+}  // namespace
+
+Name DrawingLoader::keepTwin(RecordType kind, const Name& name, const Name& earlier, Handle record, long line) {
+  // a control character no name in a file has, till every name is known
+  Name kept(name.str() + "\x01" + std::to_string(twins_.size()));
+  twins_.push_back({kind, name.str(), kept, record, earlier, line});
+  return kept;
+}
+
+void DrawingLoader::settleTwins() {
+  for (Twin& tw : twins_) {
+    withTable(*d_, tw.kind, [&](auto& table, const auto&) {
+      std::string renamed;
+      for (int k = 2;; ++k) {
+        renamed = tw.original + "_" + std::to_string(k);
+        if (!table.find(renamed)) break;
+      }
+      if (renameIn(table, tw.renamed.str(), renamed)) {
+        fault(AuditCode::NamesDifferByCase,
+              std::string(kindWord(tw.kind)) + "“" + tw.original + "”与“" + tw.earlier.str() +
+                  "”仅大小写不同，改名为“" + renamed + "”",
+              tw.line);
+      }
+      tw.renamed = Name(renamed);
+    });
+  }
+}
+
+namespace {
+
+// What names a twin by its exact name follows it to its new name (the
+// loader's twins: kind, original name, new name).
+template <class Twin>
+class TwinFollower {
+ public:
+  explicit TwinFollower(const std::vector<Twin>& twins) : twins_(twins) {
+    for (const auto& t : twins) any_[static_cast<int>(t.kind)] = true;
+  }
+  void follow(RecordType kind, Name& name) const {
+    if (!any_[static_cast<int>(kind)]) return;
+    for (const auto& t : twins_)
+      if (t.kind == kind && t.original == name.str()) {
         name = t.renamed;
         return;
       }
-  };
-  auto followRaw = [&](bool block, std::string& value) {
-    for (const Twin& t : twins_)
-      if (t.block == block && t.original == value) {
-        value = t.renamed.str();
-        return;
-      }
-  };
-  auto visit = [&](Entity& e, const auto& self) -> void {
+  }
+  void followRaw(RecordType kind, std::string& value) const {
+    Name n(value);
+    follow(kind, n);
+    value = n.str();
+  }
+  // the applications extended data names
+  void follow(XData& x) const {
+    if (!any_[static_cast<int>(RecordType::AppId)] || x.empty()) return;
+    bool named = false;
+    for (const XItemView& it : x)
+      if (it.code == 1001) named = named || renamedApp(it.text()) != it.text();
+    if (!named) return;
+    XData::Builder b;
+    for (const XItemView& it : x)
+      if (it.code == 1001)
+        b.add(1001, renamedApp(it.text()));
+      else
+        b.add(it);
+    b.finish(x);
+  }
+  void follow(Entity& e) const {
+    follow(RecordType::Layer, e.layer);
+    follow(RecordType::Linetype, e.linetype);
+    follow(e.xdata);
     switch (e.type()) {
       case EntityType::Insert: {
         auto& ins = static_cast<Insert&>(e);
-        follow(true, ins.blockName);
-        for (auto& a : ins.attribs) self(*a, self);
+        follow(RecordType::BlockRecord, ins.blockName);
+        follow(RecordType::Layer, ins.seqendLayer);
+        for (auto& a : ins.attribs) follow(*a);
+        break;
+      }
+      case EntityType::Polyline: {
+        auto& p = static_cast<Polyline&>(e);
+        for (PolyVertex& v : p.vertices) {
+          follow(RecordType::Layer, v.layer);
+          follow(v.xdata);
+        }
+        follow(RecordType::Layer, p.seqendLayer);
         break;
       }
       case EntityType::Text:
       case EntityType::Attrib:
-        follow(false, static_cast<Text&>(e).style);
+        follow(RecordType::TextStyle, static_cast<Text&>(e).style);
         break;
-      case EntityType::Other: {
-        // a kept kind names a style by 7, a block by 2 (dimensions, tables)
-        auto& r = static_cast<RawEntity&>(e);
-        const bool namesBlock = r.dxfType().find("DIMENSION") != std::string_view::npos || r.dxfType() == "ACAD_TABLE";
-        for (RawTag& t : r.tags) {
-          if (t.code == 7) followRaw(false, t.value);
-          if (t.code == 2 && namesBlock) followRaw(true, t.value);
-        }
-        for (auto& f : r.followers) self(*f, self);
+      case EntityType::Other:
+        followKept(static_cast<RawEntity&>(e));
         break;
-      }
       case EntityType::Line:
       case EntityType::LwPolyline:
-      case EntityType::Polyline:
       case EntityType::Circle:
       case EntityType::Arc:
       case EntityType::Point:
@@ -474,11 +560,63 @@ void DrawingLoader::followTwins() {
       case EntityType::Region:
         break;
     }
-  };
+  }
+
+ private:
+  std::string renamedApp(std::string_view app) const {
+    Name n(app);
+    follow(RecordType::AppId, n);
+    return n.str();
+  }
+  // a kept kind names a style by 7, a block by 2 (dimensions, tables), a
+  // dimension style by 3 (dimensions, leaders, tolerances)
+  void followKept(RawEntity& r) const {
+    const std::string_view type = r.dxfType();
+    const bool dimension = type.find("DIMENSION") != std::string_view::npos;
+    const bool namesBlock = dimension || type == "ACAD_TABLE";
+    const bool namesDimStyle = dimension || type == "LEADER" || type == "TOLERANCE";
+    for (RawTag& t : r.tags) {
+      if (t.code == 7) followRaw(RecordType::TextStyle, t.value);
+      if (t.code == 2 && namesBlock) followRaw(RecordType::BlockRecord, t.value);
+      if (t.code == 3 && namesDimStyle) followRaw(RecordType::DimStyle, t.value);
+    }
+    for (auto& f : r.followers) follow(*f);
+  }
+
+  const std::vector<Twin>& twins_;
+  bool any_[9] = {};
+};
+
+}  // namespace
+
+void DrawingLoader::followTwins() {
+  settleTwins();
+  if (twins_.empty()) return;
+  const TwinFollower<Twin> twins(twins_);
   for (auto* l : {&d_->model_, &d_->paper_})
-    for (auto& e : l->items_) visit(*e, visit);
-  for (const auto& b : d_->blocks_)
-    for (auto& e : b->entities) visit(*e, visit);
+    for (auto& e : l->items_) twins.follow(*e);
+  for (const auto& b : d_->blocks_) {
+    twins.follow(RecordType::Layer, b->layer);
+    for (auto& e : b->entities) twins.follow(*e);
+  }
+  for (const auto& l : d_->layers_.items()) twins.follow(RecordType::Linetype, l->linetype);
+  // the drawing's current layer, linetype and styles
+  const struct {
+    const char* var;
+    RecordType kind;
+    int code;
+  } current[] = {{"$CLAYER", RecordType::Layer, 8},
+                 {"$CELTYPE", RecordType::Linetype, 6},
+                 {"$TEXTSTYLE", RecordType::TextStyle, 7},
+                 {"$DIMSTYLE", RecordType::DimStyle, 2},
+                 {"$UCSNAME", RecordType::Ucs, 2}};
+  for (const auto& c : current) {
+    const std::string was = d_->header_.getString(c.var);
+    if (was.empty()) continue;
+    Name n(was);
+    twins.follow(c.kind, n);
+    if (n.str() != was) d_->header_.set(c.var, n.str(), c.code);
+  }
 }
 
 }  // namespace dravik::cad

@@ -277,6 +277,8 @@ RawTag LoadContext::raw(const Tag& t) {
     char buf[40];
     return {t.code, std::string(buf, formatReal(real(t), buf))};
   }
+  // a colour that cannot be read is ByLayer, as the typed colours are
+  if (t.code == 62) return {t.code, std::to_string(color(t, INT16_MIN, INT16_MAX, kColorByLayer, "随层"))};
   if (k == CodeKind::Int || k == CodeKind::Bool) {
     std::int64_t i = 0;
     auto r = std::from_chars(v.data(), v.data() + v.size(), i);

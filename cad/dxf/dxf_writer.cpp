@@ -332,10 +332,10 @@ void DrawingWriter::writeBlocks(TagWriter& w) {
     w.writeHandle(5, b->blockHandle);
     w.writeRawTags(b->blockAppData);
     w.writeHandle(330, b->recordHandle);
-    w.writeString(100, "AcDbEntity");
+    w.writeString(100, entityCommonPart().marker);
     if (paper) w.writeInt(67, 1);
     w.writeString(8, b->layer);
-    writeExtrasOf(w, b->blockExtras, "AcDbEntity");
+    writeExtrasOf(w, b->blockExtras, entityCommonPart().marker);
     w.writeString(100, "AcDbBlockBegin");
     w.writeString(2, b->name);
     w.writeInt(70, b->blockFlags);
@@ -351,7 +351,7 @@ void DrawingWriter::writeBlocks(TagWriter& w) {
     w.writeString(0, "ENDBLK");
     w.writeHandle(5, b->endHandle);
     w.writeHandle(330, b->recordHandle);
-    w.writeString(100, "AcDbEntity");
+    w.writeString(100, entityCommonPart().marker);
     if (paper) w.writeInt(67, 1);
     w.writeString(8, b->layer);
     w.writeString(100, "AcDbBlockEnd");
@@ -405,7 +405,7 @@ void DrawingWriter::writeObjects(TagWriter& w) {
   }
 
   for (const DxfObject& o : d_.objects())
-    if (o.type == "DICTIONARY")
+    if (o.type == "DICTIONARY" || o.type == "ACDBDICTIONARYWDFLT")
       for (const auto& [n, h] : dictionaryEntries(o)) listedBy_.emplace(h, o.handle);
   auto writeObject = [&](const DxfObject& o) {
     w.writeString(0, o.type);

@@ -7,6 +7,7 @@
 #include "cad/db/entity_hatch.h"
 #include "cad/dxf/dxf_entity_io.h"
 #include "cad/dxf/entity_bodies.h"
+#include "cad/dxf/subclass_table.h"
 
 namespace dravik::cad {
 
@@ -16,7 +17,8 @@ namespace {
 // group code and throws DxfStructureError naming the line otherwise.
 class Cursor {
  public:
-  Cursor(const std::vector<RawTag>& tags, const std::vector<long>& lines) : tags_(tags), lines_(lines) {}
+  Cursor(const std::vector<RawTag>& tags, const std::vector<long>& lines, bool mend)
+      : tags_(tags), lines_(lines), mend_(mend) {}
   bool atEnd() const { return i_ >= tags_.size(); }
   int peek() const { return atEnd() ? -1 : tags_[i_].code; }
   bool accept(int code) { return peek() == code; }
@@ -37,6 +39,19 @@ class Cursor {
     double y = real(code + 10);
     return {x, y};
   }
+  /// A boundary vertex: false (the half read skipped and counted) when
+  /// the vertex lacks its X or Y and the reader mends.
+  bool vertex(Point2& p) {
+    const bool half = peek() == 20 || (peek() == 10 && (i_ + 1 >= tags_.size() || tags_[i_ + 1].code != 20));
+    if (!half || !mend_) {
+      p = point(10);
+      return true;
+    }
+    ++i_;
+    ++dropped_;
+    return false;
+  }
+  int dropped() const { return dropped_; }
   const RawTag& next() { return tags_[i_++]; }
   [[noreturn]] void fail(const std::string& what) const {
     long line = i_ < lines_.size() ? lines_[i_] : (lines_.empty() ? 0 : lines_.back());
@@ -57,7 +72,9 @@ class Cursor {
  private:
   const std::vector<RawTag>& tags_;
   const std::vector<long>& lines_;
+  bool mend_;
   std::size_t i_ = 0;
+  int dropped_ = 0;
 };
 
 HatchEdge readEdge(Cursor& c) {
@@ -119,7 +136,14 @@ HatchPath readPath(Cursor& c) {
     p.closed = c.integer(73) != 0;
     int n = c.integer(93);
     for (int k = 0; k < n; ++k) {
-      p.points.push_back(c.point(10));
+      // a vertex that lost its X or Y is dropped, and the count written
+      // is that of the vertices kept
+      Point2 at;
+      if (!c.vertex(at)) {
+        if (c.accept(42)) c.real(42);
+        continue;
+      }
+      p.points.push_back(at);
       double b = c.accept(42) ? c.real(42) : 0.0;
       if (b != 0 && p.bulges.size() < p.points.size()) p.bulges.resize(p.points.size(), 0.0);
       if (b != 0) p.bulges.back() = b;
@@ -136,10 +160,22 @@ HatchPath readPath(Cursor& c) {
   return p;
 }
 
+HatchPatternLine readPatternLine(Cursor& c) {
+  HatchPatternLine l;
+  l.angle = c.real(53);
+  l.base.x = c.real(43);
+  l.base.y = c.real(44);
+  l.offset.x = c.real(45);
+  l.offset.y = c.real(46);
+  int nd = c.integer(79);
+  for (int d = 0; d < nd; ++d) l.dashes.push_back(c.real(49));
+  return l;
+}
+
 }  // namespace
 
 void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext& ctx) {
-  Cursor c(tags, lines);
+  Cursor c(tags, lines, ctx.lenient());
   try {
     while (!c.atEnd()) {
       int code = c.peek();
@@ -191,17 +227,7 @@ void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext&
           break;
         case 78: {
           int n = c.integer(78);
-          for (int k = 0; k < n; ++k) {
-            HatchPatternLine l;
-            l.angle = c.real(53);
-            l.base.x = c.real(43);
-            l.base.y = c.real(44);
-            l.offset.x = c.real(45);
-            l.offset.y = c.real(46);
-            int nd = c.integer(79);
-            for (int d = 0; d < nd; ++d) l.dashes.push_back(c.real(49));
-            h.patternLines.push_back(std::move(l));
-          }
+          for (int k = 0; k < n; ++k) h.patternLines.push_back(readPatternLine(c));
           break;
         }
         case 47:
@@ -218,12 +244,18 @@ void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext&
             h.gradient.push_back(c.next());
           } else {
             // unknown tag: keep with the extras of the subclass
-            if (h.extras.empty() || h.extras.back().code != 100 || h.extras.back().value != "AcDbHatch")
-              h.extras.push_back({100, "AcDbHatch"});
+            const std::string_view marker = subclassMarker("HATCH");
+            if (h.extras.empty() || h.extras.back().code != 100 || h.extras.back().value != marker)
+              h.extras.push_back({100, std::string(marker)});
             h.extras.push_back(c.next());
           }
       }
     }
+    if (c.dropped() > 0)
+      ctx.issue(AuditCode::HatchNotUnderstood,
+                std::string("HATCH ") + handleToHex(h.handle) + ": 边界中缺少坐标的 " + std::to_string(c.dropped()) +
+                    " 个顶点已舍弃",
+                true);
   } catch (const DxfError& e) {
     if (!ctx.lenient()) throw;
     ctx.issue(AuditCode::HatchNotUnderstood,
@@ -285,7 +317,7 @@ void writeEdge(TagWriter& w, const HatchEdge& e) {
 }  // namespace
 
 void writeHatchBody(TagWriter& w, const Hatch& h) {
-  w.writeString(100, "AcDbHatch");
+  w.writeString(100, subclassMarker("HATCH"));
   if (h.unparsed) {
     w.writeRawTags(h.rawBody);
     return;
@@ -336,7 +368,7 @@ void writeHatchBody(TagWriter& w, const Hatch& h) {
   w.writeInt(98, static_cast<std::int64_t>(h.seeds.size()));
   for (const Point2& s : h.seeds) w.writePoint2(10, s);
   w.writeRawTags(h.gradient);
-  writeExtrasOf(w, h.extras, "AcDbHatch");
+  writeExtrasOf(w, h.extras, subclassMarker("HATCH"));
 }
 
 }  // namespace dravik::cad

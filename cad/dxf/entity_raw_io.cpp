@@ -27,12 +27,12 @@ void writeSeqend(TagWriter& w, Handle handle, Handle owner, const Name& layer, c
   w.writeString(0, "SEQEND");
   w.writeHandle(5, handle ? handle : spareHandle(w));
   w.writeHandle(330, owner);
-  w.writeString(100, "AcDbEntity");
+  w.writeString(100, entityCommonPart().marker);
   w.writeString(8, layer);
   w.writeRawTags(extras);
 }
 
-void writeRawEntityBody(TagWriter& w, const RawEntity& e) { writeChained(w, e.dxfType(), e.tags); }
+void writeRawEntityBody(TagWriter& w, const RawEntity& e) { writeChained(w, e.dxfType(), e.tags, &entityCommonPart()); }
 
 void writeVertices(TagWriter& w, const Polyline& p) {
   bool polyface = p.flags & Polyline::kIsPolyface;
@@ -45,10 +45,10 @@ void writeVertices(TagWriter& w, const Polyline& p) {
     w.writeString(0, "VERTEX");
     w.writeHandle(5, v.handle ? v.handle : spareHandle(w));
     w.writeHandle(330, p.handle);
-    w.writeString(100, "AcDbEntity");
+    w.writeString(100, entityCommonPart().marker);
     if (p.paperSpace) w.writeInt(67, 1);
     w.writeString(8, v.layer);
-    writeExtrasOf(w, v.extras, "AcDbEntity");
+    writeExtrasOf(w, v.extras, entityCommonPart().marker);
     writeExtrasOf(w, v.extras, "");
     w.writeString(100, "AcDbVertex");
     writeExtrasOf(w, v.extras, "AcDbVertex");

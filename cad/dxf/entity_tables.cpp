@@ -26,7 +26,7 @@ constexpr std::string_view kOwn{};
 const Table<Entity>& commonTable() {
   using F = attrs::Fields<Entity>;
   using A = F::A;
-  constexpr std::string_view S = "AcDbEntity";
+  const std::string_view S = entityCommonPart().marker;
   static const Table<Entity> t({
       // the paper-space flag is read wherever a writer put it (see the reader)
       F::custom(
@@ -41,7 +41,7 @@ const Table<Entity>& commonTable() {
             if (!e.linetype.sameNoCase("ByLayer")) w.writeString(6, e.linetype);
           }),
       // valid: 0 (ByBlock) to 257; text is read as ByLayer (lenient)
-      [] {
+      [S] {
         A a = F::integer<&Entity::color>(S, 62, kColorByLayer);
         a.load = [](Entity& e, const Tag& g, LoadContext& c) { e.color = c.color(g, 0, 257, kColorByLayer, "随层"); };
         return a;
@@ -50,6 +50,11 @@ const Table<Entity>& commonTable() {
           S, 420, [](Entity& e, const Tag& g, LoadContext& c) { e.trueColor = c.integer(g); },
           [](const Entity& e, TagWriter& w, const A&) {
             if (e.trueColor >= 0) w.writeInt(420, e.trueColor);
+          }),
+      F::custom(
+          S, 430, [](Entity& e, const Tag& g, LoadContext& c) { e.colorName = Name(c.text(g)); },
+          [](const Entity& e, TagWriter& w, const A&) {
+            if (!e.colorName.empty()) w.writeString(430, e.colorName);
           }),
       F::integer<&Entity::lineweight>(S, 370, kLineweightByLayer),
       F::real<&Entity::linetypeScale>(S, 48, 1),
@@ -62,7 +67,7 @@ const Table<Entity>& commonTable() {
 
 const Table<Line>& lineTable() {
   using F = attrs::Fields<Line>;
-  constexpr std::string_view S = "AcDbLine";
+  const std::string_view S = subclassMarker("LINE");
   static const Table<Line> t({
       F::real<&Line::thickness>(S, 39),
       F::point<&Line::start>(S, 10),
@@ -75,7 +80,7 @@ const Table<Line>& lineTable() {
 template <class C>
 std::vector<attrs::Attr<C>> circleAttrs() {
   using F = attrs::Fields<C>;
-  constexpr std::string_view S = "AcDbCircle";
+  const std::string_view S = subclassMarker("CIRCLE");
   return {
       F::template real<&C::thickness>(S, 39),
       F::template point<&C::center>(S, 10),
@@ -93,8 +98,9 @@ const Table<Arc>& arcTable() {
   using F = attrs::Fields<Arc>;
   static const Table<Arc> t([] {
     auto a = circleAttrs<Arc>();
-    a.push_back(F::real<&Arc::startAngle>("AcDbArc", 50, 0, Emit::Always));
-    a.push_back(F::real<&Arc::endAngle>("AcDbArc", 51, 360, Emit::Always));
+    const std::string_view S = subclassMarker("ARC", 1);
+    a.push_back(F::real<&Arc::startAngle>(S, 50, 0, Emit::Always));
+    a.push_back(F::real<&Arc::endAngle>(S, 51, 360, Emit::Always));
     return a;
   }());
   return t;
@@ -102,7 +108,7 @@ const Table<Arc>& arcTable() {
 
 const Table<PointEntity>& pointTable() {
   using F = attrs::Fields<PointEntity>;
-  constexpr std::string_view S = "AcDbPoint";
+  const std::string_view S = subclassMarker("POINT");
   static const Table<PointEntity> t({
       F::point<&PointEntity::location>(S, 10),
       F::real<&PointEntity::thickness>(S, 39),
@@ -116,7 +122,7 @@ template <int I>
 attrs::Attr<Solid> corner() {
   using F = attrs::Fields<Solid>;
   return F::custom(
-      "AcDbTrace", 10 + I,
+      subclassMarker("SOLID"), 10 + I,
       [](Solid& s, const Tag& g, LoadContext& c) {
         Point3& p = s.corners[I];
         (g.code / 10 == 1 ? p.x : g.code / 10 == 2 ? p.y : p.z) = c.real(g);
@@ -131,8 +137,8 @@ const Table<Solid>& solidTable() {
       corner<1>(),
       corner<2>(),
       corner<3>(),
-      F::real<&Solid::thickness>("AcDbTrace", 39),
-      F::extrusion<&Solid::extrusion>("AcDbTrace"),
+      F::real<&Solid::thickness>(subclassMarker("SOLID"), 39),
+      F::extrusion<&Solid::extrusion>(subclassMarker("SOLID")),
   });
   return t;
 }
@@ -144,7 +150,7 @@ template <class T>
 std::vector<attrs::Attr<T>> textAttrs() {
   using F = attrs::Fields<T>;
   using A = typename F::A;
-  constexpr std::string_view S = "AcDbText";
+  const std::string_view S = subclassMarker("TEXT");
   return {
       F::template real<&T::thickness>(S, 39),
       F::template point<&T::insertion>(S, 10),
@@ -176,7 +182,7 @@ const Table<Text>& textTable() {
   using F = attrs::Fields<Text>;
   static const Table<Text> t([] {
     auto a = textAttrs<Text>();
-    a.push_back(attrs::restart(F::integer<&Text::valign>("AcDbText", 73)));
+    a.push_back(attrs::restart(F::integer<&Text::valign>(subclassMarker("TEXT", 1), 73)));
     return a;
   }());
   return t;
@@ -235,13 +241,11 @@ const Table<Attrib>& attribTable() {
                            if (e.lockPosition) w.writeInt(280, 1);
                          }))));
         // a vertical alignment under the text's marker (73, as a text has it)
-        a.push_back(attrs::readOnly(F::integer<&Attrib::valign>("AcDbText", 73)));
+        a.push_back(attrs::readOnly(F::integer<&Attrib::valign>(subclassMarker("TEXT"), 73)));
         return a;
       }(),
-      [](const Attrib& e) -> std::string_view {
-        return e.isDefinition() ? "AcDbAttributeDefinition" : "AcDbAttribute";
-      },
-      {"AcDbAttribute", "AcDbAttributeDefinition"});
+      [](const Attrib& e) -> std::string_view { return subclassMarker(e.isDefinition() ? "ATTDEF" : "ATTRIB", 1); },
+      {subclassMarker("ATTRIB", 1), subclassMarker("ATTDEF", 1)});
   return t;
 }
 
@@ -269,7 +273,7 @@ const Table<Insert>& insertTable() {
           F::real<&Insert::rowSpacing>(kOwn, 45),
           F::extrusion<&Insert::extrusion>(kOwn),
       },
-      [](const Insert& e) { return e.objectName(); }, {"AcDbBlockReference", "AcDbMInsertBlock"});
+      [](const Insert& e) { return e.objectName(); }, {subclassMarker("INSERT"), "AcDbMInsertBlock"});
   return t;
 }
 
@@ -306,7 +310,7 @@ const Table<Polyline>& polylineTable() {
           F::extrusion<&Polyline::extrusion>(kOwn),
       },
       [](const Polyline& e) { return e.objectName(); },
-      {"AcDb2dPolyline", "AcDb3dPolyline", "AcDbPolyFaceMesh", "AcDbPolygonMesh"});
+      {subclassMarker("POLYLINE"), "AcDb3dPolyline", "AcDbPolyFaceMesh", "AcDbPolygonMesh"});
   return t;
 }
 
@@ -321,7 +325,7 @@ const Table<LwPolyline>& lwPolylineTable() {
   using F = attrs::Fields<LwPolyline>;
   using A = F::A;
   using attrs::readOnly;
-  constexpr std::string_view S = "AcDbPolyline";
+  const std::string_view S = subclassMarker("LWPOLYLINE");
   static const Table<LwPolyline> t({
       // a vertex takes "10\n0\n20\n0\n" at least
       F::custom(
@@ -465,7 +469,7 @@ const Table<Image>& imageTable() {
                                    if (e.hasClipMode) w.writeInt(290, e.clipInverted ? 1 : 0);
                                  })),
       },
-      [](const Image& e) { return e.objectName(); }, {"AcDbRasterImage", "AcDbWipeout"});
+      [](const Image& e) { return e.objectName(); }, {subclassMarker("IMAGE"), subclassMarker("WIPEOUT")});
   return t;
 }
 
@@ -531,7 +535,7 @@ bool withTable(E& e, F&& f) {
 
 bool loadCommonTag(Entity& e, const Tag& t, LoadContext& c) {
   std::string_view saved = c.subclass;
-  c.subclass = "AcDbEntity";
+  c.subclass = entityCommonPart().marker;
   bool taken = commonTable().load(e, t, c);
   c.subclass = saved;
   return taken;
@@ -634,12 +638,12 @@ void writeBody(TagWriter& w, const Entity& e) {
       return;
     case EntityType::Region: {
       auto& r = static_cast<const Region&>(e);
-      w.writeString(100, "AcDbModelerGeometry");
+      w.writeString(100, subclassMarker("REGION"));
       if (!r.acis.empty() && !r.facesChanged)
         w.writeRawTags(r.acis);
       else
         writeSatForFaces(w, r.faces, r.elevation);
-      writeExtrasOf(w, e.extras, "AcDbModelerGeometry");
+      writeExtrasOf(w, e.extras, subclassMarker("REGION"));
       return;
     }
     case EntityType::Line:

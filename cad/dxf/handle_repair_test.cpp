@@ -201,5 +201,46 @@ TEST(HandleRepair, EveryEntityIsFoundByItsHandleAfterALoad) {
   EXPECT_EQ(seen.count(added.handle), 0u);
 }
 
+// A handle two holders share, an entity first and an object after it: the
+// object is renumbered, and each pointer goes to the holder of the kind it
+// names (a dictionary's entry to the object, a group's member to the
+// entity); a pointer that may name either (extended data) stays with the
+// first holder.
+TEST(HandleRepair, APointerToASharedHandleFollowsTheHolderOfItsKind) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n5\nA0\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+      "0\nLINE\n5\nB0\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n1\n30\n0\n11\n1\n21\n1\n31\n0\n"
+      "1001\nACAD\n1005\nA0\n"
+      "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n"
+      "0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nACAD_GROUP\n350\nD\n3\nMINE\n350\nA0\n"
+      "0\nDICTIONARY\n5\nD\n330\nC\n100\nAcDbDictionary\n3\n*A1\n350\nE\n"
+      "0\nGROUP\n5\nE\n330\nD\n100\nAcDbGroup\n300\ng\n70\n1\n71\n1\n340\nA0\n"
+      "0\nDICTIONARY\n5\nA0\n330\nC\n100\nAcDbDictionary\n"
+      "0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  ASSERT_EQ(d->modelSpace().size(), 2u);
+  EXPECT_EQ(d->modelSpace()[0].handle, 0xA0u) << "the first holder keeps it";
+  Handle moved = 0;
+  for (const DxfObject& o : d->objects())
+    if (o.type == "DICTIONARY" && !o.tags.empty() && o.tags.front() == RawTag{5, "A0"}) moved = o.handle;
+  ASSERT_NE(moved, 0u);
+  ASSERT_NE(moved, 0xA0u);
+  const DxfObject* root = d->object(0xC);
+  ASSERT_NE(root, nullptr);
+  std::string mine;
+  for (std::size_t i = 0; i + 1 < root->tags.size(); ++i)
+    if (root->tags[i].code == 3 && root->tags[i].value == "MINE") mine = root->tags[i + 1].value;
+  EXPECT_EQ(mine, handleToHex(moved)) << "a dictionary's entry names the object";
+  ASSERT_EQ(d->groups().size(), 1u);
+  EXPECT_EQ(d->groups()[0]->entities, std::vector<Handle>{0xA0}) << "a group's member is the entity";
+  bool kept = false;
+  for (const XItemView& it : d->modelSpace()[1].xdata)
+    if (it.code == 1005) kept = it.text() == "A0";
+  EXPECT_TRUE(kept) << "extended data stays with the first holder";
+}
+
 }  // namespace
 }  // namespace dravik::cad

@@ -47,7 +47,7 @@ std::optional<RecordType> recordTypeOf(std::string_view name) {
 const Table<Layer>& layerRecordTable() {
   using F = attrs::Fields<Layer>;
   using A = F::A;
-  constexpr std::string_view S = "AcDbLayerTableRecord";
+  const std::string_view S = subclassMarker("LAYER");
   static const Table<Layer> t({
       F::name<&Layer::name>(S, 2),
       F::integer<&Layer::flags>(S, 70, 0, Emit::Always),
@@ -85,7 +85,7 @@ const Table<Layer>& layerRecordTable() {
 const Table<Linetype>& linetypeRecordTable() {
   using F = attrs::Fields<Linetype>;
   using A = F::A;
-  constexpr std::string_view S = "AcDbLinetypeTableRecord";
+  const std::string_view S = subclassMarker("LTYPE");
   static const Table<Linetype> t({
       F::name<&Linetype::name>(S, 2),
       F::integer<&Linetype::flags>(S, 70, 0, Emit::Always),
@@ -116,7 +116,7 @@ const Table<Linetype>& linetypeRecordTable() {
 const Table<TextStyle>& textStyleRecordTable() {
   using F = attrs::Fields<TextStyle>;
   using A = F::A;
-  constexpr std::string_view S = "AcDbTextStyleTableRecord";
+  const std::string_view S = subclassMarker("STYLE");
   static const Table<TextStyle> t({
       // a shape file's record has no name (the reader names it "*shape...")
       F::custom(
@@ -139,7 +139,7 @@ const Table<TextStyle>& textStyleRecordTable() {
 
 const Table<AppId>& appIdRecordTable() {
   using F = attrs::Fields<AppId>;
-  constexpr std::string_view S = "AcDbRegAppTableRecord";
+  const std::string_view S = subclassMarker("APPID");
   static const Table<AppId> t({
       F::name<&AppId::name>(S, 2),
       F::integer<&AppId::flags>(S, 70, 0, Emit::Always),
@@ -149,7 +149,7 @@ const Table<AppId>& appIdRecordTable() {
 
 const Table<BlockDef>& blockRecordTable() {
   using F = attrs::Fields<BlockDef>;
-  constexpr std::string_view S = "AcDbBlockTableRecord";
+  const std::string_view S = subclassMarker("BLOCK_RECORD");
   static const Table<BlockDef> t({
       F::name<&BlockDef::name>(S, 2),
       F::handle<&BlockDef::layout>(S, 340),
@@ -218,12 +218,19 @@ void saveRecord(RecordType, const Table<E>& table, const E& rec, TagWriter& w) {
 // whatever the file had (R12 files have none; some writers leave one out).
 template <>
 void saveRecord(RecordType type, const Table<TableRecord>&, const TableRecord& r, TagWriter& w) {
-  const std::string_view marker = subclassChainOf(tableName(type))->parts.front().marker;
+  const std::string_view marker = subclassMarker(tableName(type));
   w.writeString(100, "AcDbSymbolTableRecord");
   w.writeString(100, marker);
-  for (const RawTag& t : r.extras)
-    if (t.code != 100 || (!equalsNoCase(t.value, "AcDbSymbolTableRecord") && !equalsNoCase(t.value, marker)))
+  bool named = false;
+  for (const RawTag& t : r.extras) {
+    if (t.code == 2 && !named) {
+      // the name the record has now (a twin renamed, a record renamed)
+      w.writeString(2, r.name);
+      named = true;
+    } else if (t.code != 100 || (!equalsNoCase(t.value, "AcDbSymbolTableRecord") && !equalsNoCase(t.value, marker))) {
       w.writeRaw(t);
+    }
+  }
   w.writeXData(r.xdata);
 }
 

@@ -32,6 +32,9 @@ using C = const std::int16_t;
 // --- the codes each marker owns ------------------------------------------------------
 
 C kNone[] = {0};
+// the common part of every entity (handle, owner and application data
+// apart): readers look for these under AcDbEntity only
+C kEntityCommon[] = {8, 6, 62, 420, 430, 440, 370, 48, 60, 67, 347, 348, 390, 284, 380, 92, 310, 160};
 C kLine[] = {39, 10, 11, 210};
 C kPoint[] = {10, 39, 210, 50};
 C kCircle[] = {39, 10, 40, 210};
@@ -128,6 +131,8 @@ constexpr std::span<C> codes(C (&a)[N]) {
 constexpr std::span<C> none() { return {kNone, 0}; }
 
 // --- the chains ------------------------------------------------------------------------
+
+const SubclassPart kEntityCommonPart{"AcDbEntity", codes(kEntityCommon)};
 
 #define PARTS(name, ...) const SubclassPart name[] = {__VA_ARGS__};
 PARTS(pLine, {"AcDbLine", codes(kLine)})
@@ -330,6 +335,12 @@ const SubclassChain kDimensions[] = {
 
 }  // namespace
 
+const SubclassPart& entityCommonPart() { return kEntityCommonPart; }
+
+std::string_view subclassMarker(std::string_view type, std::size_t part) {
+  return subclassChainOf(type)->parts[part].marker;
+}
+
 const SubclassChain* subclassChainOf(std::string_view type) {
   if (type == "DIMENSION") return &kDimensions[0];
   for (const SubclassChain& c : kChains)
@@ -376,15 +387,29 @@ void mendToRange(std::string_view type, RawTag& t, LoadContext& c, long line) {
   }
 }
 
-void writeChained(TagWriter& w, std::string_view type, const RawTags& tags) {
+void writeChained(TagWriter& w, std::string_view type, const RawTags& tags, const SubclassPart* common) {
   const SubclassChain* chain = subclassChain(type, tags);
   if (!chain || chain->parts.empty()) {
-    w.writeRawTags(tags);
+    // as read, but for the common marker, which the caller wrote
+    for (const RawTag& t : tags)
+      if (!(common && t.code == 100 && equalsNoCase(t.value, common->marker))) w.writeRaw(t);
     return;
   }
-  const int n = static_cast<int>(chain->parts.size());
-  // where each tag goes: a part of the chain, or a run under a marker the
-  // chain does not know, written after the part it followed
+  // the parts a tag may go to: the common part (whose marker the caller
+  // wrote) first, then the chain's
+  std::vector<const SubclassPart*> parts;
+  if (common) parts.push_back(common);
+  for (const SubclassPart& p : chain->parts) parts.push_back(&p);
+  const int first = common ? 1 : 0;  // the chain's first part
+  const int n = static_cast<int>(parts.size());
+  auto find = [&](std::string_view marker) {
+    for (int p = 0; p < n; ++p)
+      if (equalsNoCase(parts[static_cast<std::size_t>(p)]->marker, marker)) return p;
+    return -1;
+  };
+  auto owns = [&](int p, int code) { return parts[static_cast<std::size_t>(p)]->owns(code); };
+  // where each tag goes: a part, or a run under a marker the chain does
+  // not know, written after the part it followed
   struct Run {
     int after;
     std::size_t marker;
@@ -397,7 +422,7 @@ void writeChained(TagWriter& w, std::string_view type, const RawTags& tags) {
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const RawTag& t = tags[i];
     if (t.code == 100) {
-      read = chain->find(t.value);
+      read = find(t.value);
       if (read >= 0)
         last = read;
       else
@@ -413,23 +438,23 @@ void writeChained(TagWriter& w, std::string_view type, const RawTags& tags) {
       // no marker read: the first part from the last one on that owns
       // the code, else the first that owns it
       for (int p = last; p < n && part < 0; ++p)
-        if (chain->parts[static_cast<std::size_t>(p)].owns(t.code)) part = p;
+        if (owns(p, t.code)) part = p;
       for (int p = 0; p < last && part < 0; ++p)
-        if (chain->parts[static_cast<std::size_t>(p)].owns(t.code)) part = p;
+        if (owns(p, t.code)) part = p;
       // a code of none: under the deepest part that owns codes (the
       // kind's own, where readers look for what they do not place)
-      for (int p = n - 1; p >= 0 && part < 0; --p)
-        if (!chain->parts[static_cast<std::size_t>(p)].codes.empty()) part = p;
-      if (part < 0) part = last;
+      for (int p = n - 1; p >= first && part < 0; --p)
+        if (!parts[static_cast<std::size_t>(p)]->codes.empty()) part = p;
+      if (part < 0) part = std::max(last, first);
     }
     inPart[static_cast<std::size_t>(part)].push_back(i);
     last = part;
   }
   for (int p = 0; p < n; ++p) {
-    const SubclassPart& part = chain->parts[static_cast<std::size_t>(p)];
+    const SubclassPart& part = *parts[static_cast<std::size_t>(p)];
     const auto& mine = inPart[static_cast<std::size_t>(p)];
     const bool runsHere = std::any_of(runs.begin(), runs.end(), [&](const Run& r) { return r.after == p; });
-    if (!(mine.empty() && !runsHere && part.minVersion > w.version)) w.writeString(100, part.marker);
+    if (p >= first && !(mine.empty() && !runsHere && part.minVersion > w.version)) w.writeString(100, part.marker);
     for (std::size_t i : mine) w.writeRaw(tags[i]);
     for (const Run& r : runs) {
       if (r.after != p) continue;

@@ -52,9 +52,18 @@ const SubclassChain* subclassChainOf(std::string_view type);
 /// `line`: where it was read.
 void mendToRange(std::string_view type, RawTag& t, LoadContext& c, long line);
 
-/// Writes the tags of a kept kind after its common part under the chain's
-/// markers, in chain order (see the file's comment); without a chain, as
-/// they are.
-void writeChained(TagWriter& w, std::string_view type, const RawTags& tags);
+/// The marker of part `part` of a type's chain ("LINE": "AcDbLine"): the
+/// attribute tables take their markers from here, so that each is spelled
+/// once.
+std::string_view subclassMarker(std::string_view type, std::size_t part = 0);
+
+/// The common part of every entity: AcDbEntity and every code it owns.
+const SubclassPart& entityCommonPart();
+
+/// Writes the tags of a kept kind after its common part's marker: those
+/// read under `common` (or, without a marker, of a code it owns before the
+/// kind's own) first, then the rest under the chain's markers, in chain
+/// order (see the file's comment); without a chain, as they are.
+void writeChained(TagWriter& w, std::string_view type, const RawTags& tags, const SubclassPart* common = nullptr);
 
 }  // namespace dravik::cad

@@ -56,6 +56,7 @@ inline void copyCommon(const Entity& from, Entity& to) {
   to.linetype = from.linetype;
   to.color = from.color;
   to.trueColor = from.trueColor;
+  to.colorName = from.colorName;
   to.lineweight = from.lineweight;
   to.linetypeScale = from.linetypeScale;
   to.invisible = from.invisible;

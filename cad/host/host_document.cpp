@@ -39,7 +39,7 @@ class LayerImpl : public host::Layer {
   int Color() const override { return rec().color; }
   void SetColor(int c) override {
     if (c < 1 || c > 255) Raise(host::kInvalidArgument, "颜色号无效");
-    edit().color = static_cast<std::int16_t>(c);
+    edit().setColor(static_cast<std::int16_t>(c));
   }
   std::string Linetype() const override { return rec().linetype.str(); }
   void SetLinetype(const std::string& n) override {

@@ -42,7 +42,7 @@ class EntityImpl : public host::Entity {
   int Color() const override { return ent().color; }
   void SetColor(int c) override {
     if (c < 0 || c > 256) Raise(host::kInvalidArgument, "颜色号无效");
-    restyled().second.color = static_cast<std::int16_t>(c);
+    restyled().second.setColor(static_cast<std::int16_t>(c));
   }
   std::string Linetype() const override { return ent().linetype.str(); }
   void SetLinetype(const std::string& name) override {
@@ -543,6 +543,8 @@ class EntityImpl : public host::Entity {
       if (keepProperties) {
         m->layer = src.layer;
         m->color = src.color;
+        m->trueColor = src.trueColor;
+        m->colorName = src.colorName;
         m->linetype = src.linetype;
         m->lineweight = src.lineweight;
       }

@@ -6,6 +6,11 @@ and GDAL (independent libraries).
                                      R2018 (fixed seeds): every entity type
                                      ezdxf makes at that release, with random
                                      values for every attribute it knows
+  ezdxf_roundtrip.py place IN OUT    IN with the common codes other writers
+                                     put under AcDbEntity set on every entity
+  ezdxf_roundtrip.py colours FILE ACI
+                                     every entity of model space has colour
+                                     ACI and no true colour or colour name
   ezdxf_roundtrip.py compare IN OUT [--saved-only]
                                      what ezdxf reads of every entity of IN it
                                      reads alike of OUT; ezdxf's audit of OUT
@@ -236,7 +241,10 @@ def attributes(e):
         if attr.dxfversion and attr.dxfversion > release:
             continue  # read from a code an older release gives another meaning
         if 320 <= attr.code <= 369 or 390 <= attr.code <= 399 or attr.code in (480, 481):
-            continue  # pointers: handles may be renumbered
+            # pointers: handles may be renumbered, but what points stays
+            if value not in (None, "", "0"):
+                out[name] = "<pointer>"
+            continue
         out[name] = value
     return out
 
@@ -342,6 +350,43 @@ def compare(inp, out, output_only=False):
     print("same" if not diffs else "differs %d" % len(diffs))
 
 
+def place(inp, out):
+    """The same drawing with the codes of the common part every entity may
+    carry (true colour, colour name, transparency, shadow mode, material,
+    visual style) set on every entity, as drawings of other programs carry
+    them under AcDbEntity, and a viewport with its visual style."""
+    doc = ezdxf.readfile(inp)
+    material = doc.materials.get("Global").dxf.handle
+    layout = doc.layout("Layout1")
+    layout.add_viewport((5, 5), (10, 10), (0, 0), 10)
+    rnd = random.Random(4201)
+    for e in list(doc.modelspace()) + list(layout):
+        if e.dxftype() == "VIEWPORT" and e.dxf.get("id", 2) == 1:
+            continue  # the layout's own
+        e.dxf.true_color = rnd.randint(0, 0xFFFFFF)
+        e.dxf.color_name = "RAL$%d" % rnd.randint(1000, 9999)
+        e.dxf.transparency = 0x02000000 + rnd.randint(0, 255)
+        e.dxf.shadow_mode = rnd.randint(0, 3)
+        e.dxf.material_handle = material
+        # a visual style by its pointer (the kind of what it names is
+        # not what is compared)
+        e.dxf.visualstyle_handle = material
+    doc.saveas(out)
+
+
+def colours(path, aci):
+    """Every entity of model space in ezdxf's reading has the ACI colour
+    `aci` and neither a true colour nor a colour name beside it."""
+    doc = ezdxf.readfile(path)
+    wrong = 0
+    for e in doc.modelspace():
+        c, t, n = e.dxf.get("color"), e.dxf.get("true_color"), e.dxf.get("color_name")
+        if c != aci or t is not None or n is not None:
+            print("%s %s: colour %s, true colour %s, name %s" % (e.dxftype(), e.dxf.handle, c, t, n))
+            wrong += 1
+    print("colours %d wrong" % wrong)
+
+
 def lift(inp, out):
     """The same drawing with every object of the OBJECTS section at a handle
     at the top of the range (as some writers give them), every pointer to
@@ -371,6 +416,10 @@ if __name__ == "__main__":
         make(sys.argv[2])
     elif sys.argv[1] == "lift":
         lift(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "place":
+        place(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "colours":
+        colours(sys.argv[2], int(sys.argv[3]))
     elif sys.argv[1] == "compare":
         compare(sys.argv[2], sys.argv[3], "--saved-only" in sys.argv[4:])
     else:
