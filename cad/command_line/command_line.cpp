@@ -387,13 +387,14 @@ std::optional<Point3> CommandContext::GetPoint(const std::string& prompt, bool a
   return std::nullopt;
 }
 
-std::string CommandContext::GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords,
-                                       const std::string& dflt) {
+// Prompt and keywords are taken, not copied: a command string answers a
+// long option prompt many times over (the join string of every parcel).
+std::string CommandContext::GetKeyword(std::string prompt, std::vector<std::string> keywords, const std::string& dflt) {
   Request r;
-  r.prompt = prompt;
-  r.keywords = keywords;
+  r.prompt = std::move(prompt);
+  r.keywords = std::move(keywords);
   Reply a = Ask(r);
-  return a.kind == Reply::Kind::Keyword ? a.text : dflt;
+  return a.kind == Reply::Kind::Keyword ? std::move(a.text) : dflt;
 }
 
 std::string CommandContext::GetText(const std::string& prompt, bool blanks) {
@@ -504,7 +505,10 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
   selection::Gathering sel;
   for (;;) {
     if (auto tok = tokens_.Next(false)) {
-      Print((sel.Removing() ? std::string(selection::kRemovePrompt) : prompt) + *tok);
+      const std::string_view asked = sel.Removing() ? std::string_view(selection::kRemovePrompt) : prompt;
+      std::string line;
+      line.reserve(asked.size() + tok->size());
+      Print(std::move(line.append(asked).append(*tok)));
       if (tok->empty()) break;
       if (tokens_.LastIsLisp(*tok)) {
         Request r;

@@ -387,7 +387,7 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple,
             : "输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ";
     std::string opt;
     try {
-      opt = c.GetKeyword(prompt,
+      opt = c.GetKeyword(std::move(prompt),
                          {"Close", "Open", "Join", "Width", "Edit", "Fit", "Spline", "Decurve", "Ltype", "Undo"}, "");
     } catch (const CommandCancelled&) {
       convert();
