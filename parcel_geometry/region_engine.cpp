@@ -76,9 +76,13 @@ void FlattenCurve(const host::EntityPtr& curve) {
 
 std::string EntityRefList(const host::Entities& entities) {
   std::string out;
+  out.reserve(entities.size() * 24);  // a reference of a six-digit handle and its Enter
   host::ResumeNext step;
   for (const auto& e : entities)
-    if (auto ref = step.value([&] { return shell::MaiMod::HandentExpr(e); })) out += *ref + "\r";
+    if (auto ref = step.value([&] { return shell::MaiMod::HandentExpr(e); })) {
+      out += *ref;
+      out += '\r';
+    }
   return out;
 }
 

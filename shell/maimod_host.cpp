@@ -73,7 +73,12 @@ host::SelectionFilter BuildFilter(const std::vector<host::Variant>& pairs) {
 
 std::string HandentExpr(const host::EntityPtr& entity) {
   if (!entity) Raise(host::kObjectRequired, "对象变量未设置");
-  return "(handent \"" + entity->Handle() + "\")";
+  // Built in one string: command strings name entities by the thousand.
+  const std::string handle = entity->Handle();
+  std::string expr;
+  expr.reserve(handle.size() + 12);
+  expr.append("(handent \"").append(handle).append("\")");
+  return expr;
 }
 
 }  // namespace dravik::shell::MaiMod

@@ -57,21 +57,47 @@ std::size_t LispEnd(const std::string& s, std::size_t from) {
   return s.size();
 }
 
-// The capital letters of a keyword: its shortest accepted abbreviation.
-std::string Abbreviation(std::string_view k) {
-  std::string caps;
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+char LowerAscii(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `typed` is the capital letters of a keyword (its shortest
+// accepted abbreviation; the whole keyword when it has none), in any case.
+// Every prompt answer is matched against every keyword of its prompt, so
+// the capitals are read in place, not copied out.
+bool IsAbbreviation(std::string_view typed, std::string_view k, std::size_t& capitals) {
+  capitals = 0;
+  bool same = true;
   for (char c : k)
-    if (c >= 'A' && c <= 'Z') caps += c;
-  return caps.empty() ? std::string(k) : caps;
+    if (IsCapital(c)) {
+      same = same && capitals < typed.size() && LowerAscii(typed[capitals]) == LowerAscii(c);
+      ++capitals;
+    }
+  if (capitals == 0) {
+    capitals = k.size();
+    return equalsNoCase(typed, k);
+  }
+  return same && typed.size() == capitals;
+}
+
+// Whether the keyword's first letters are its capitals, in any case.
+bool CapitalsLead(std::string_view k, std::size_t capitals) {
+  std::size_t i = 0;
+  for (char c : k)
+    if (IsCapital(c)) {
+      if (i >= capitals) break;
+      if (LowerAscii(k[i]) != LowerAscii(c)) return false;
+      ++i;
+    }
+  return i == capitals;
 }
 
 bool KeywordMatches(std::string_view typed, std::string_view k) {
   if (typed.empty()) return false;
   if (equalsNoCase(typed, k)) return true;
-  std::string abbr = Abbreviation(k);
-  if (equalsNoCase(typed, abbr)) return true;
+  std::size_t capitals = 0;
+  if (IsAbbreviation(typed, k, capitals)) return true;
   // A longer part of the keyword, from its start, when the capitals lead it.
-  return typed.size() > abbr.size() && typed.size() < k.size() && equalsNoCase(k.substr(0, abbr.size()), abbr) &&
+  return typed.size() > capitals && typed.size() < k.size() && CapitalsLead(k, capitals) &&
          equalsNoCase(typed, k.substr(0, typed.size()));
 }
 
@@ -146,7 +172,7 @@ void CommandContext::Print(std::string line) { cl_.Print(std::move(line)); }
 std::filesystem::path CommandContext::NativePath(const std::string& path) { return session().NativePath(path); }
 
 std::optional<Reply> CommandContext::FromText(const std::string& raw, const Request& r, bool fromUser) {
-  const std::string text = r.blanks ? raw : std::string(TrimBlanks(raw));
+  const std::string_view text = r.blanks ? std::string_view(raw) : TrimBlanks(raw);
   Reply out;
   if (text.empty()) {
     if (!r.allowEnter) return std::nullopt;
@@ -162,7 +188,7 @@ std::optional<Reply> CommandContext::FromText(const std::string& raw, const Requ
   if (r.point) {
     Point3 p;
     bool relative = text[0] == '@';
-    if (ParsePointText(relative ? std::string_view(text).substr(1) : std::string_view(text), p)) {
+    if (ParsePointText(relative ? text.substr(1) : text, p)) {
       if (relative) {
         Point3 base = lastPoint_.value_or(Point3{});
         p = {base.x + p.x, base.y + p.y, base.z + p.z};
@@ -183,7 +209,7 @@ std::optional<Reply> CommandContext::FromText(const std::string& raw, const Requ
   }
   if (r.text) {
     out.kind = Reply::Kind::Text;
-    out.text = text;
+    out.text.assign(text);
     return out;
   }
   (void)fromUser;
@@ -198,10 +224,10 @@ std::optional<std::string_view> HandentOf(std::string_view form) {
   constexpr std::string_view kOpen = "(handent \"", kClose = "\")";
   if (form.size() <= kOpen.size() + kClose.size() || !form.ends_with(kClose)) return std::nullopt;
   for (std::size_t i = 0; i < kOpen.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(form[i])) != kOpen[i]) return std::nullopt;
+    if (LowerAscii(form[i]) != kOpen[i]) return std::nullopt;
   const std::string_view hex = form.substr(kOpen.size(), form.size() - kOpen.size() - kClose.size());
   for (char c : hex)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    if (!((c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f'))) return std::nullopt;
   return hex;
 }
 
@@ -214,6 +240,13 @@ std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Req
     // What the evaluator would give, without reading and evaluating the
     // form: programs name every entity of a long selection this way.
     Entity* e = doc_->drawing ? db().entityByHandle(*handle) : nullptr;
+    if (selection) {
+      // The entity named is taken as it stands, without the evaluator's
+      // value for it: a program's object string names its pieces by the
+      // dozen, and each is a selection of one.
+      if (e && selection::Selectable(*e, *doc_)) AddToSelection(*selection, {e->handle});
+      return Reply{};
+    }
     v = e ? lisp::MakeEname(e->handle) : lisp::MakeNil();
   } else {
     try {
@@ -354,13 +387,14 @@ std::optional<Point3> CommandContext::GetPoint(const std::string& prompt, bool a
   return std::nullopt;
 }
 
-std::string CommandContext::GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords,
-                                       const std::string& dflt) {
+// Prompt and keywords are taken, not copied: a command string answers a
+// long option prompt many times over (the join string of every parcel).
+std::string CommandContext::GetKeyword(std::string prompt, std::vector<std::string> keywords, const std::string& dflt) {
   Request r;
-  r.prompt = prompt;
-  r.keywords = keywords;
+  r.prompt = std::move(prompt);
+  r.keywords = std::move(keywords);
   Reply a = Ask(r);
-  return a.kind == Reply::Kind::Keyword ? a.text : dflt;
+  return a.kind == Reply::Kind::Keyword ? std::move(a.text) : dflt;
 }
 
 std::string CommandContext::GetText(const std::string& prompt, bool blanks) {
@@ -386,6 +420,8 @@ void CommandContext::AddToSelection(selection::Gathering& sel, const std::vector
   const std::size_t changed = sel.Take(found);
   if (sel.Removing())
     Print("删除 " + std::to_string(changed) + " 个");
+  else if (found.size() == 1 && changed == 1)
+    Print("找到 1 个");  // an entity named in a command string: the most common answer by far
   else if (found.size() == changed)
     Print("找到 " + std::to_string(found.size()) + " 个");
   else
@@ -458,7 +494,10 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
   selection::Gathering sel;
   for (;;) {
     if (auto tok = tokens_.Next(false)) {
-      Print((sel.Removing() ? std::string(selection::kRemovePrompt) : prompt) + *tok);
+      const std::string_view asked = sel.Removing() ? std::string_view(selection::kRemovePrompt) : prompt;
+      std::string line;
+      line.reserve(asked.size() + tok->size());
+      Print(std::move(line.append(asked).append(*tok)));
       if (tok->empty()) break;
       SelectTyped(sel, *tok);
       continue;

@@ -109,7 +109,7 @@ class CommandContext {
   // Shorthands.  Enter gives nullopt where allowed; GetKeyword gives its
   // default (which may be empty) for Enter.
   std::optional<Point3> GetPoint(const std::string& prompt, bool allowEnter = false);
-  std::string GetKeyword(const std::string& prompt, const std::vector<std::string>& keywords, const std::string& dflt);
+  std::string GetKeyword(std::string prompt, std::vector<std::string> keywords, const std::string& dflt);
   std::string GetText(const std::string& prompt, bool blanks);
   std::optional<double> GetNumber(const std::string& prompt, std::optional<double> dflt);
   // The object selection loop ("选择对象:").  Ends at an empty answer; a

@@ -494,6 +494,33 @@ TEST_F(CommandLineTest, PeditSplineAndDecurve) {
   EXPECT_EQ(spline->vertices[2].location, (Point3{10, 10, 0}));
 }
 
+// An option is typed in full, by its capitals or by a longer part of it
+// when its capitals lead it, in any case; anything else is refused and the
+// prompt asked again.
+TEST_F(CommandLineTest, PeditOptionsAreTypedInFullByTheirCapitalsOrALongerPart) {
+  struct Case {
+    const char* typed;
+    bool closed;
+    bool plinegen;
+  };
+  const Case cases[] = {
+      {"c", true, false},        {"CLOSE", true, false}, {"clo", true, false},   {"cLoSe", true, false},
+      {"closed", false, false},  {"x", false, false},    {"L\ron", false, true}, {"ltype\rON", false, true},
+      {"lt\rOFF", false, false}, {"L\rO", false, false},  // "O" is no abbreviation of ON or OFF: their capitals are all
+                                                          // of them
+      {"L\roN", false, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    auto pl = std::make_unique<LwPolyline>();
+    pl->points = {{0, 0}, {10, 0}, {10, 10}};
+    auto& p = static_cast<LwPolyline&>(db().add(std::move(pl)));
+    Send("_PEDIT\r" + Ref(p) + "\r" + k.typed + "\r\r");
+    EXPECT_EQ(p.closed, k.closed) << user.TranscriptText();
+    EXPECT_EQ(p.plinegen, k.plinegen);
+  }
+}
+
 TEST_F(CommandLineTest, HatchWithAUserPatternOfAPickedOutline) {
   auto pl = std::make_unique<LwPolyline>();
   pl->points = {{0, 0}, {10, 0}, {10, 10}};

@@ -87,7 +87,7 @@ void Append(Chain& a, const Chain& next) {
   }
 }
 
-std::unique_ptr<LwPolyline> PolylineOf(const Chain& ch, const Entity& props, bool closed) {
+std::unique_ptr<LwPolyline> PolylineOf(Chain ch, const Entity& props, bool closed) {
   auto pl = std::make_unique<LwPolyline>();
   pl->layer = props.layer;
   pl->color = props.color;
@@ -95,12 +95,12 @@ std::unique_ptr<LwPolyline> PolylineOf(const Chain& ch, const Entity& props, boo
   pl->lineweight = props.lineweight;
   pl->linetypeScale = props.linetypeScale;
   pl->xdata = props.xdata;
-  pl->points = ch.pts;
+  pl->points = std::move(ch.pts);
   pl->elevation = ch.z;
   pl->closed = closed;
   bool any = false;
   for (double b : ch.bulges) any = any || b != 0;
-  if (any) pl->bulges = ch.bulges;
+  if (any) pl->bulges = std::move(ch.bulges);
   if (closed && pl->points.size() > 2) {
     pl->points.pop_back();
     if (any) pl->bulges.pop_back();
@@ -117,15 +117,26 @@ std::unique_ptr<LwPolyline> PolylineOf(const Chain& ch, const Entity& props, boo
 // its pieces.  Returns how many pieces went into polylines.
 int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuzz) {
   std::vector<Chain> chains;
+  chains.reserve(curves.size());
+  std::size_t vertices = 0;
   for (Entity* e : curves)
-    if (auto ch = ChainOf(*e)) chains.push_back(std::move(*ch));
+    if (auto ch = ChainOf(*e)) {
+      vertices += ch->pts.size();
+      chains.push_back(std::move(*ch));
+    }
   std::vector<bool> used(chains.size(), false);
   int joined = 0;
   for (std::size_t i = 0; i < chains.size(); ++i) {
     if (used[i]) continue;
     used[i] = true;
-    std::vector<Entity*> pieces = {chains[i].source};
+    std::vector<Entity*> pieces;
+    pieces.reserve(chains.size() - i);
+    pieces.push_back(chains[i].source);
     Chain run = std::move(chains[i]);  // used: never looked at again
+    // Room for every piece at once: the boundary of an exploded region is
+    // one run of all its pieces, which would otherwise grow piece by piece.
+    run.pts.reserve(vertices);
+    run.bulges.reserve(vertices);
     bool grew = true;
     while (grew) {
       grew = false;
@@ -161,7 +172,7 @@ int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuz
                         (run.pts.size() == 3 && run.bulges.size() >= 2 && (run.bulges[0] != 0 || run.bulges[1] != 0));
     bool closed = bounds && Dist(run.pts.front(), run.pts.back()) <= fuzz;
     const Entity& props = *pieces.front();
-    auto pl = PolylineOf(run, props, closed);
+    auto pl = PolylineOf(std::move(run), props, closed);
     for (Entity* p : pieces) c.Erase(*p);
     c.Add(std::move(pl));
     joined += static_cast<int>(pieces.size());
@@ -173,7 +184,7 @@ int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuz
 Entity* ToPolyline(CommandContext& c, Entity& e) {
   auto ch = ChainOf(e);
   if (!ch) return nullptr;
-  auto pl = PolylineOf(*ch, e, false);
+  auto pl = PolylineOf(std::move(*ch), e, false);
   c.Erase(e);
   return &c.Add(std::move(pl));
 }
@@ -363,7 +374,7 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple,
             : "输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ";
     std::string opt;
     try {
-      opt = c.GetKeyword(prompt,
+      opt = c.GetKeyword(std::move(prompt),
                          {"Close", "Open", "Join", "Width", "Edit", "Fit", "Spline", "Decurve", "Ltype", "Undo"}, "");
     } catch (const CommandCancelled&) {
       convert();
@@ -372,6 +383,7 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple,
     if (opt != "Join") convert();
     if (opt.empty()) return;
     std::vector<Entity*> live;
+    live.reserve(targets.size());
     for (Handle h : targets)
       if (Entity* e = c.db().entityByHandle(h)) live.push_back(e);
     if (opt == "Close" || opt == "Open") {
@@ -446,13 +458,17 @@ void PeditCommand(CommandContext& c) {
   Reply a = c.Ask(r);
   if (a.kind == Reply::Kind::Keyword) {
     std::vector<Entity*> chosen;
-    for (Handle h : c.SelectObjects())
+    const std::vector<Handle> selected = c.SelectObjects();
+    chosen.reserve(selected.size());
+    for (Handle h : selected)
       if (Entity* e = c.db().entityByHandle(h);
           e && !LayerLocked(c.db(), *e) && (IsPolyline(*e) || BecomesPolyline(e->type())))
         chosen.push_back(e);
     bool loose = std::any_of(chosen.begin(), chosen.end(), [](Entity* e) { return !IsPolyline(*e); });
     std::vector<Handle> targets, toConvert;
+    targets.reserve(chosen.size());
     if (loose) {
+      toConvert.reserve(chosen.size());
       std::string yes = c.GetKeyword("是否将直线和圆弧转换为多段线? [是(Y)/否(N)]? <Y> ", {"Yes", "No"}, "Yes");
       for (Entity* e : chosen)
         if (IsPolyline(*e)) {
@@ -464,7 +480,7 @@ void PeditCommand(CommandContext& c) {
     } else {
       for (Entity* e : chosen) targets.push_back(e->handle);
     }
-    PeditOptions(c, targets, true, toConvert);
+    PeditOptions(c, std::move(targets), true, std::move(toConvert));
     return;
   }
   if (a.kind != Reply::Kind::Entity) return;
