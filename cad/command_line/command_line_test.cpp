@@ -504,10 +504,17 @@ TEST_F(CommandLineTest, PeditOptionsAreTypedInFullByTheirCapitalsOrALongerPart) 
     bool plinegen;
   };
   const Case cases[] = {
-      {"c", true, false},        {"CLOSE", true, false}, {"clo", true, false},   {"cLoSe", true, false},
-      {"closed", false, false},  {"x", false, false},    {"L\ron", false, true}, {"ltype\rON", false, true},
-      {"lt\rOFF", false, false}, {"L\rO", false, false},  // "O" is no abbreviation of ON or OFF: their capitals are all
-                                                          // of them
+      {"c", true, false},
+      {"CLOSE", true, false},
+      {"clo", true, false},
+      {"cLoSe", true, false},
+      {"closed", false, false},
+      {"x", false, false},
+      {"L\ron", false, true},
+      {"ltype\rON", false, true},
+      {"lt\rOFF", false, false},
+      {"L\rO", false, false},  // "O" is no abbreviation of ON or OFF: their capitals are all
+                               // of them
       {"L\roN", false, true},
   };
   for (const Case& k : cases) {
