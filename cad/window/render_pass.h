@@ -162,9 +162,11 @@ struct Sketched {
   Box box() const { return Box::of2d(x0, y0, x1, y1); }
 };
 
-// Model space's entries in its order, for one drawing as it is.
+// Model space's entries in its order, for one drawing as it is, on one
+// background (colour 7 follows it).
 struct Sketch {
   const Drawing* drawing = nullptr;
+  QRgb background = 0;
   std::vector<Sketched> entries;
 };
 

@@ -148,7 +148,7 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
   options_.background = background;
   std::size_t count = 0;
   if (render::Pass::Sketchable(d, options_) && ShowsMuchOf(d, view)) {
-    if (sketch && sketch->drawing == &d) {
+    if (sketch && sketch->drawing == &d && sketch->background == background.rgba()) {
       sketch_ = std::move(sketch);
       sketched_ = true;
       count = sketch_->entries.size();
@@ -156,6 +156,7 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
       for (const Entity& e : d.modelSpace()) making_.push_back(&e);
       sketch_ = std::make_shared<render::Sketch>();
       sketch_->drawing = &d;
+      sketch_->background = background.rgba();
       sketch_->entries.resize(making_.size());
       sketched_ = true;
       count = making_.size();
