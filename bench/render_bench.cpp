@@ -7,8 +7,14 @@
 //   extents   the whole sheet, the view a drawing opens with
 //   tenth     a zoom to a tenth of the sheet's height about its middle
 //   pan       the tenth moved by 120 pixels, a step of a pan
+//   notch     a wheel notch in from the extents about the middle
 // each with the workers the window uses (threads:0) and on one thread
-// (threads:1), and finding what meets the extents alone; each on the
+// (threads:1), and finding what meets the extents alone.  A view of much
+// of the sheet is drawn from its sketch (cad/window/view_render.h):
+// sketch:0 finds what meets the view through the spatial index instead,
+// sketch:1 makes the sketch as it draws (the first view, a view after a
+// command changed the drawing), sketch:2 draws from the one kept (a pan,
+// a zoom).  Each on the
 // sheet (sheet:1) and on the county-sized one four times it (sheet:4,
 // about 480,000 entities, 137 MB of DXF), whose view of the whole should
 // cost what the screen shows, not what the file holds.  Counters:
@@ -61,13 +67,22 @@ Sheet& TheSheet(const benchmark::State& state) {
   return *sheet;
 }
 
+// range(2): the sketch as above (1 where not given).
 void Paint(benchmark::State& state, ViewTransform view) {
   Sheet& sheet = TheSheet(state);
   ImageCache images;
   RenderOptions options;
+  const std::int64_t sketching = state.range(2);
+  const std::size_t from = sketching == 0 ? SIZE_MAX : kSketchFrom;
+  std::shared_ptr<render::Sketch> kept;
+  if (sketching == 2) {
+    ViewRender first(*sheet.drawing, sheet.extents, options, QColor(0, 0, 0), images);
+    first.Finish();
+    kept = first.Sketch();
+  }
   std::size_t entities = 0;
   for (auto _ : state) {
-    ViewRender r(*sheet.drawing, view, options, QColor(0, 0, 0), images, static_cast<int>(state.range(0)));
+    ViewRender r(*sheet.drawing, view, options, QColor(0, 0, 0), images, static_cast<int>(state.range(0)), kept, from);
     r.Finish();
     QImage picture = r.Picture();
     benchmark::DoNotOptimize(picture.constBits());
@@ -85,6 +100,12 @@ ViewTransform Tenth(const benchmark::State& state) {
 }
 
 void BM_ViewTenth(benchmark::State& state) { Paint(state, Tenth(state)); }
+
+void BM_ViewNotch(benchmark::State& state) {
+  ViewTransform v = TheSheet(state).extents;
+  v.height /= 1.25;
+  Paint(state, v);
+}
 
 void BM_ViewPanStep(benchmark::State& state) {
   ViewTransform v = Tenth(state);
@@ -107,20 +128,26 @@ void BM_FindExtents(benchmark::State& state) {
 
 BENCHMARK(BM_FindExtents)->ArgNames({"", "sheet"})->Args({0, 1})->Args({0, 4})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewExtents)
-    ->ArgNames({"threads", "sheet"})
-    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->ArgNames({"threads", "sheet", "sketch"})
+    ->ArgsProduct({{0, 1}, {1, 4}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_ViewNotch)
+    ->ArgNames({"threads", "sheet", "sketch"})
+    ->ArgsProduct({{0}, {1, 4}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_ViewTenth)
-    ->ArgNames({"threads", "sheet"})
-    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->ArgNames({"threads", "sheet", "sketch"})
+    ->ArgsProduct({{0, 1}, {1, 4}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_ViewPanStep)
-    ->ArgNames({"threads", "sheet"})
-    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->ArgNames({"threads", "sheet", "sketch"})
+    ->ArgsProduct({{0, 1}, {1, 4}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -7,7 +7,9 @@
 
 #include "cad/db/entities.h"
 #include "cad/window/aci_palette.h"
+#include "cad/window/render_pass.h"
 #include "cad/window/sample_drawing.h"
+#include "cad/window/view_render.h"
 #include "cad/window/window_testutil.h"
 #include "testsupport/qt_app.h"
 
@@ -330,6 +332,129 @@ TEST(SampleSheet, RendersItsContent) {
   EXPECT_GT(CountPixels(img, rect(28, 118, 36, 122), reddish), 5) << "elevation point";
   auto greyish = [](QRgb p) { return qRed(p) > 60 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p); };
   EXPECT_GT(CountPixels(img, rect(40, 190, 80, 210), greyish), 500) << "village name";
+}
+
+// A view of much of a large drawing is drawn from its sketch: the picture
+// is the one the entities themselves draw, made as the sketch is made and
+// from the one kept, and every entity smaller than a pixel still marks
+// its pixel in its colour; what is hidden or erased marks nothing.  A grid
+// of cells 4.8 pixels apart, each holding one small thing, left of larger
+// things.
+TEST(SketchedView, MarksEverySmallEntityAsTheEntitiesDraw) {
+  testsupport::EnsureQtApp();
+  Drawing d;
+  d.layers().edit(d.addLayer("OFF")).off = true;
+  constexpr int kCells = 84, kColumns = 48;
+  constexpr double kStep = 1000.0 / kCells;
+  struct Small {
+    Point2 at;  // where it marks: a point, a speck's box middle
+    int color;  // 0: marks nothing
+  };
+  std::vector<Small> smalls;
+  for (int i = 0; i < kColumns; ++i)
+    for (int j = 0; j < kCells; ++j) {
+      const double x = (i + 0.3) * kStep, y = (j + 0.6) * kStep;
+      const int color = 1 + (i * 7 + j) % 6;
+      switch ((i + 2 * j) % 5) {
+        case 0: {
+          auto p = std::make_unique<PointEntity>(Point3{x, y, 0});
+          p->color = color;
+          d.add(std::move(p));
+          smalls.push_back({{x, y}, color});
+          break;
+        }
+        case 1: {  // a house a pixel across, leaning
+          auto pl = std::make_unique<LwPolyline>();
+          pl->points = {{x, y}, {x + 2.2, y + 0.7}, {x + 1.6, y + 2.9}, {x - 0.5, y + 2.1}};
+          pl->closed = true;
+          pl->color = color;
+          d.add(std::move(pl));
+          smalls.push_back({{x + 0.85, y + 1.45}, color});
+          break;
+        }
+        case 2: {  // lower than a pixel: not drawn
+          auto t = std::make_unique<Text>();
+          t->insertion = {x, y, 0};
+          t->height = 1;
+          t->text = "12.34";
+          d.add(std::move(t));
+          smalls.push_back({{x, y}, 0});
+          break;
+        }
+        case 3: {  // on a layer that is off
+          auto p = std::make_unique<PointEntity>(Point3{x, y, 0});
+          p->layer = "OFF";
+          d.add(std::move(p));
+          smalls.push_back({{x, y}, 0});
+          break;
+        }
+        default: {  // erased
+          auto pl = std::make_unique<LwPolyline>();
+          pl->points = {{x, y}, {x + 1, y + 1}};
+          Entity& e = d.add(std::move(pl));
+          d.erase(e);
+          smalls.push_back({{x + 0.5, y + 0.5}, 0});
+          break;
+        }
+      }
+    }
+  // Larger things over them, drawn as they are.
+  d.add(std::make_unique<Line>(Point3{600, 500, 0}, Point3{997, 520, 0}));
+  auto c = std::make_unique<Circle>();
+  c->center = {800, 700, 0};
+  c->radius = 120;
+  c->color = 3;
+  d.add(std::move(c));
+  auto t = std::make_unique<Text>();
+  t->insertion = {700, 200, 0};
+  t->height = 40;
+  t->text = "河";
+  d.add(std::move(t));
+
+  ViewTransform whole;
+  whole.center = {500, 500};
+  whole.height = 1000;
+  whole.size = {400, 400};  // 0.4 pixels a unit
+  ImageCache images;
+  const RenderOptions options;
+  const QColor black(0, 0, 0);
+  auto paint = [&](const ViewTransform& view, std::shared_ptr<render::Sketch> sketch, std::size_t from,
+                   std::shared_ptr<render::Sketch>* made = nullptr) {
+    ViewRender r(d, view, options, black, images, 4, std::move(sketch), from);
+    r.Finish();
+    if (made) *made = r.Sketch();
+    return r.Picture().copy();
+  };
+  constexpr std::size_t kNever = SIZE_MAX;
+  std::shared_ptr<render::Sketch> sketch;
+  const QImage exact = paint(whole, nullptr, kNever);
+  const QImage making = paint(whole, nullptr, 0, &sketch);
+  ASSERT_TRUE(sketch);
+  const QImage kept = paint(whole, sketch, kNever);
+  EXPECT_TRUE(making == exact);
+  EXPECT_TRUE(kept == exact);
+
+  const QTransform toScreen = whole.WorldToScreen();
+  int marked = 0;
+  for (const Small& s : smalls) {
+    const QPointF at = toScreen.map(QPointF(s.at.x, s.at.y));
+    const QPoint pixel(static_cast<int>(std::floor(at.x() + 0.5)), static_cast<int>(std::floor(at.y() + 0.5)));
+    const QRgb want = s.color ? AciColor(s.color).rgba() : black.rgba();
+    EXPECT_EQ(kept.pixel(pixel), want) << "at " << s.at.x << "," << s.at.y << " colour " << s.color;
+    marked += s.color != 0;
+  }
+  EXPECT_GT(marked, 1500);
+  EXPECT_GT(CountPixels(kept, QRect(0, 0, 400, 400), Near(AciColor(3))), 300) << "the circle";
+
+  // Closer, from the sketch kept where the view shows much of the
+  // drawing, through the spatial index where it shows little: as the
+  // entities draw.
+  for (double height : {700.0, 150.0}) {
+    ViewTransform near = whole;
+    near.height = height;
+    near.center = {530, 560};
+    EXPECT_TRUE(paint(near, sketch, kNever) == paint(near, nullptr, kNever)) << height;
+  }
 }
 
 }  // namespace

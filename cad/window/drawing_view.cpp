@@ -160,6 +160,7 @@ void DrawingView::SetDocument(DocStatePtr doc) {
   windowStart_.reset();
   snap_.reset();
   DropRender();
+  sketch_.reset();
   picture_ = QImage();  // another drawing's picture is no sketch of this one
   renderer_.Images().Clear();
   Refresh();
@@ -268,10 +269,7 @@ QImage DrawingView::Snapshot() {
       StartRender();
     } else {
       if (render_ && (!SameView(render_->View(), t) || renderState_ != state_)) DropRender();
-      if (!render_) {
-        render_ = std::make_unique<ViewRender>(doc_->db(), t, OptionsNow(), kBackground, renderer_.Images());
-        renderState_ = state_;
-      }
+      if (!render_) NewRender(t, false);
       render_->Finish();
       Adopt();
     }
@@ -311,6 +309,13 @@ bool DrawingView::Current(const ViewTransform& t) const {
 }
 
 bool DrawingView::PictureCurrent() const { return !render_ && Current(Transform()); }
+
+void DrawingView::NewRender(const ViewTransform& t, bool sketched) {
+  if (sketch_ && !(sketched && sketchState_ == state_ && sketchTouched_ == doc_->touched)) sketch_.reset();
+  render_ = std::make_unique<ViewRender>(doc_->db(), t, OptionsNow(), kBackground, renderer_.Images(), 0, sketch_);
+  renderState_ = state_;
+  renderTouched_ = doc_->touched;
+}
 
 void DrawingView::DropRender() {
   if (!render_) return;
@@ -369,19 +374,12 @@ void DrawingView::StartRender() {
     return;
   }
   if (render_ && (!SameView(render_->View(), t) || renderState_ != state_)) DropRender();
-  if (!render_) {
-    render_ = std::make_unique<ViewRender>(doc_->db(), t, OptionsNow(), kBackground, renderer_.Images());
-    renderState_ = state_;
-  }
+  if (!render_) NewRender(t, ReadersMayRun());
   if (render_->Done()) {
     Adopt();
     return;
   }
-  // The workers may read while this thread takes input only where nothing
-  // changes the drawing without pausing them first: the program's own
-  // event loop, or the one a prompt of the drawing window waits in.
-  const int level = QThread::currentThread()->loopLevel();
-  if (level != 1 && (promptLoopLevel_ == 0 || level != promptLoopLevel_)) {
+  if (!ReadersMayRun()) {
     render_->Finish();
     Adopt();
     return;
@@ -399,10 +397,23 @@ void DrawingView::StartRender() {
   });
 }
 
+bool DrawingView::ReadersMayRun() const {
+  // The workers may read while this thread takes input only where nothing
+  // changes the drawing without pausing them first: the program's own
+  // event loop, or the one a prompt of the drawing window waits in.
+  const int level = QThread::currentThread()->loopLevel();
+  return level == 1 || (promptLoopLevel_ != 0 && level == promptLoopLevel_);
+}
+
 void DrawingView::Adopt() {
   if (!render_) return;
   render_->Pause();  // the workers have ended; their threads are joined
   RemoveDrawingReader(this);
+  if (auto sketch = render_->Sketch(); sketch && ReadersMayRun()) {
+    sketch_ = std::move(sketch);
+    sketchState_ = renderState_;
+    sketchTouched_ = renderTouched_;
+  }
   picture_ = render_->Picture();
   pictureView_ = render_->View();
   pictureState_ = renderState_;

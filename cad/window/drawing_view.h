@@ -134,6 +134,11 @@ class DrawingView : public QWidget, public DrawingReader {
   // The render's picture is whole: it is shown.
   void Adopt();
   void DropRender();
+  // `sketched`: the render may draw from the sketch kept.
+  void NewRender(const ViewTransform& t, bool sketched);
+  // Whether readers of the drawing may run beside this thread now (the
+  // program's own event loop, or the one a prompt waits in).
+  bool ReadersMayRun() const;
   RenderOptions OptionsNow() const;
   void PaintOverlay(QPainter& p);
   void SetTransform(const ViewTransform& t);
@@ -150,6 +155,17 @@ class DrawingView : public QWidget, public DrawingReader {
   std::uint64_t pictureState_ = 0;
   std::uint64_t state_ = 1;
   std::unique_ptr<ViewRender> render_;
+  // The sketch of the drawing a render made (view_render.h), for the next
+  // renders while the drawing stays as it is: while the view's state and
+  // the document's count of automation calls (DocState::touched) stay as
+  // they were when it was made.  Whoever changes the drawing says so (the
+  // view is refreshed), as for a render under way; a call through the
+  // automation interface says so at once, before the window's poll
+  // refreshes the view.  Used only where the workers read beside the
+  // program's thread, never inside another event loop (a command's dialog)
+  // that a command may have entered having changed the drawing.
+  std::shared_ptr<render::Sketch> sketch_;
+  std::uint64_t sketchState_ = 0, sketchTouched_ = 0, renderTouched_ = 0;
   std::uint64_t renderState_ = 0;
   bool startQueued_ = false;
   QTimer* settle_;

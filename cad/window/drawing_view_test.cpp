@@ -25,8 +25,9 @@ namespace dravik::cad {
 namespace {
 
 // A sheet of houses, elevation points and their texts, contours and names,
-// dense enough that a paint of it takes a while.
-DocStatePtr Sheet() {
+// dense enough that a paint of it takes a while; `houses` 17,000 make it
+// large enough that a view of it whole is drawn from its sketch.
+DocStatePtr Sheet(int houses = 6000) {
   auto doc = std::make_shared<DocState>();
   doc->drawing = std::make_unique<Drawing>();
   Drawing& d = *doc->drawing;
@@ -35,7 +36,7 @@ DocStatePtr Sheet() {
   d.layers().edit("JMD")->color = 1;
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(0, 1000);
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < houses; ++i) {
     auto p = std::make_unique<LwPolyline>();
     p->layer = "JMD";
     const double x = u(rng), y = u(rng);
@@ -178,6 +179,50 @@ TEST_F(DrawingViewPaint, AChangeOfTheDrawingIsShownOnceWhole) {
   EXPECT_EQ(after, Fresh());
   EXPECT_EQ(CountPixels(after, after.rect(), Near(QColor(0, 255, 0))), 0);
   EXPECT_GT(CountPixels(before, before.rect(), Near(QColor(0, 255, 0))), 100);
+}
+
+// A view of a large drawing whole keeps the sketch its render made for the
+// next ones (a zoom) while the drawing stays as it is: a change through the
+// automation interface (its count of calls) or one the view is told of
+// (refreshed) shows at the next picture, as a fresh paint shows it.
+TEST_F(DrawingViewPaint, ASketchKeptGoesWithAChangeOfTheDrawing) {
+  doc = Sheet(17000);
+  view->SetDocument(doc);
+  ASSERT_GE(doc->db().modelSpace().size(), kSketchFrom);
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  auto zoom = [&](int notches) {
+    QWheelEvent wheel({250, 180}, view->mapToGlobal(QPointF(250, 180)), {}, {0, 120 * notches}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    return RunUntil([&] { return view->PictureCurrent(); });
+  };
+  ASSERT_TRUE(zoom(1));
+  EXPECT_EQ(Shown(), Fresh());
+  auto eraseLayer = [&](const char* layer) {
+    PauseDrawingReaders();
+    std::vector<Entity*> on;
+    for (Entity& e : doc->db().modelSpace())
+      if (e.layer.sameNoCase(layer)) on.push_back(&e);
+    for (Entity* e : on) doc->db().erase(*e);
+  };
+  const QColor green(0, 255, 0), red(255, 0, 0);
+  EXPECT_GT(CountPixels(Shown(), view->rect(), Near(green)), 100);
+  // An automation call: the window's poll refreshes the view later.
+  eraseLayer("DGX");
+  ++doc->touched;
+  ASSERT_TRUE(zoom(-1));
+  QImage shown = Shown();
+  EXPECT_EQ(shown, Fresh());
+  EXPECT_EQ(CountPixels(shown, shown.rect(), Near(green)), 0);
+  // A command: the view is refreshed after it.
+  EXPECT_GT(CountPixels(shown, shown.rect(), Near(red)), 100);
+  eraseLayer("JMD");
+  view->Refresh();
+  ASSERT_TRUE(RunUntil([&] { return view->PictureCurrent(); }));
+  ASSERT_TRUE(zoom(1));
+  shown = Shown();
+  EXPECT_EQ(shown, Fresh());
+  EXPECT_EQ(CountPixels(shown, shown.rect(), Near(red)), 0);
 }
 
 // The picture of the view is asked for where the view or the drawing

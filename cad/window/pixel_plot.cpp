@@ -30,6 +30,23 @@ void PixelPlot::Dot(QPointF at, QRgb color) {
   Set(static_cast<int>(x), static_cast<int>(y), color);
 }
 
+namespace {
+
+// std::llround (halves away from zero) without the library's call, which
+// cost a tenth of a sheet's picture seen whole: the truncation is exact,
+// and so is what it leaves (|v| < 2^52 here: points within the picture).
+inline std::int64_t RoundHalfAway(double v) {
+  std::int64_t t = static_cast<std::int64_t>(v);
+  const double rest = v - static_cast<double>(t);
+  if (rest >= 0.5)
+    ++t;
+  else if (rest <= -0.5)
+    --t;
+  return t;
+}
+
+}  // namespace
+
 void PixelPlot::Line(QPointF a, QPointF b, QRgb color) {
   if (!bits_) return;
   double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
@@ -61,12 +78,12 @@ void PixelPlot::Line(QPointF a, QPointF b, QRgb color) {
   // of a sixteenth of a pixel), from pixel to pixel.
   const int n = static_cast<int>(std::ceil(std::max(std::abs(bx - ax), std::abs(by - ay))));
   constexpr double kOne = 65536;
-  std::int64_t x = std::llround(ax * kOne), y = std::llround(ay * kOne);
+  std::int64_t x = RoundHalfAway(ax * kOne), y = RoundHalfAway(ay * kOne);
   if (n == 0) {
     Set(static_cast<int>(x >> 16), static_cast<int>(y >> 16), color);  // within one pixel
     return;
   }
-  const std::int64_t sx = std::llround((bx - ax) / n * kOne), sy = std::llround((by - ay) / n * kOne);
+  const std::int64_t sx = RoundHalfAway((bx - ax) / n * kOne), sy = RoundHalfAway((by - ay) / n * kOne);
   for (int i = 0; i <= n; ++i, x += sx, y += sy) Set(static_cast<int>(x >> 16), static_cast<int>(y >> 16), color);
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "cad/geom/bulge.h"
+#include "cad/geom/drawing_index.h"
 #include "cad/geom/ocs.h"
 #include "cad/window/aci_palette.h"
 
@@ -76,6 +77,123 @@ void Pass::DrawGripsOf(const std::vector<const Entity*>& list) {
   for (const Entity* e : list)
     if (opt_.gripped.count(e->handle)) DrawGrips(*e, t);
   p_.restore();
+}
+
+bool Pass::Sketchable(const Drawing& d, const RenderOptions& o) {
+  return !o.drawOrder && o.highlighted.empty() && o.gripped.empty() && !d.hasDrawRanks();
+}
+
+Sketched Pass::SketchOf(const Entity& e, const Ctx& top) const {
+  using Kind = Sketched::Kind;
+  Sketched s;
+  s.entity = &e;
+  if (e.erased() || e.paperSpace || !Shown(e, top)) return s;
+  auto boxed = [&s](double x0, double y0, double x1, double y1) {
+    s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
+    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+  };
+  switch (e.type()) {
+    case EntityType::Point:
+      // As DrawPoint draws a point of this PDMODE.
+      if ((pdmode_ & 7) == 0 && !(pdmode_ & 96)) {
+        const Point3 at = static_cast<const PointEntity&>(e).location;
+        if (!boxed(at.x, at.y, at.x, at.y)) break;
+        s.kind = Kind::Dot;
+        s.rgb = ColorOf(e, top).rgba();
+        return s;
+      }
+      break;
+    case EntityType::LwPolyline: {
+      // As DrawLwPolyline decides whether a polyline is a speck.
+      const auto& pl = static_cast<const LwPolyline&>(e);
+      if (pl.hasWidths() || !IsZAxis(pl.extrusion) || pl.points.empty() ||
+          !std::all_of(pl.bulges.begin(), pl.bulges.end(), [](double b) { return b == 0; }))
+        break;
+      Box box;
+      for (const Point2& q : pl.points) box.extend(q);
+      if (!boxed(box.min.x, box.min.y, box.max.x, box.max.y)) break;
+      s.kind = Kind::Speck;
+      s.small = pl.constantWidth;
+      s.rgb = ColorOf(pl, top).rgba();
+      return s;
+    }
+    case EntityType::Text: {
+      // As DrawText passes over a text lower than a pixel.
+      const auto& text = static_cast<const Text&>(e);
+      if (text.text.empty()) return s;
+      const double lean = std::abs(std::cos(degToRad(text.oblique)));
+      if (text.halign != TextHAlign::Aligned && lean > 0.1) {
+        s.kind = Kind::Text;
+        s.small = std::abs(text.height) / lean;
+        return s;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  Box box;
+  std::vector<Box> runs;
+  measureForIndex(e, &d_, box, runs);
+  if (box.empty() || !boxed(box.min.x, box.min.y, box.max.x, box.max.y)) return Sketched{.entity = &e};
+  s.kind = Kind::Whole;
+  s.measured = true;
+  return s;
+}
+
+void Pass::PointDot(QPointF c, QRgb rgb) {
+  const double margin = 50;  // as Meets
+  if (c.x() < -margin || c.y() < -margin || c.x() > view_.size.width() + margin || c.y() > view_.size.height() + margin)
+    return;
+  Dot(c, rgb);
+}
+
+std::size_t Pass::DrawSketched(std::vector<Sketched>& entries, const std::vector<const Entity*>* making,
+                               std::size_t from, std::size_t to, const std::atomic<bool>* stop) {
+  using Kind = Sketched::Kind;
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  Ctx top;
+  top.toScreen = view_.WorldToScreen();
+  const QTransform& t = top.toScreen;
+  const double ppu = ScaleOf(t);
+  const double norm = std::sqrt(t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22());
+  const Box seen = view_.VisibleBox();
+  std::size_t i = from;
+  for (; i < to; ++i) {
+    if (stop && (i & 63) == 0 && stop->load(std::memory_order_relaxed)) break;
+    if (making) entries[i] = SketchOf(*(*making)[i], top);
+    Sketched& s = entries[i];
+    if (s.kind == Kind::Hidden) continue;
+    if (s.kind == Kind::Text) {
+      if (s.small * norm < 1) continue;
+      if (!s.measured) {
+        Box box;
+        std::vector<Box> runs;
+        measureForIndex(*s.entity, &d_, box, runs);
+        s.measured = true;
+        s.x0 = box.min.x, s.y0 = box.min.y, s.x1 = box.max.x, s.y1 = box.max.y;
+        if (box.empty()) s.kind = Kind::Hidden;
+      }
+      if (s.kind == Kind::Hidden) continue;
+    }
+    // The entities the spatial index finds in the view.
+    if (s.x0 > seen.max.x || s.x1 < seen.min.x || s.y0 > seen.max.y || s.y1 < seen.min.y) continue;
+    switch (s.kind) {
+      case Kind::Dot:
+        PointDot(Map(t, s.x0, s.y0), s.rgb);
+        break;
+      case Kind::Speck:
+        if (s.small * ppu <= 1.5 && Speck(s.box(), t, s.rgb)) break;
+        Draw(*s.entity, top);
+        break;
+      default:
+        Draw(*s.entity, top);
+        break;
+    }
+  }
+  p_.restore();
+  return i;
 }
 
 const Layer* Pass::LayerNamed(const Name& name) const {
@@ -256,6 +374,16 @@ void Pass::Stroke(const std::vector<QPointF>& pts, const Look& look) {
   for (const QPointF& d : dots) p_.drawPoint(d);
 }
 
+void Pass::Dot(QPointF at, QRgb rgb) {
+  // Most dots of a sheet seen whole: set straight into the picture where
+  // the painter allows it, without a colour object each.
+  if (qAlpha(rgb) == 255 && PlotsOpaque()) {
+    plot_.Dot(at, rgb);
+    return;
+  }
+  Dot(at, QColor::fromRgba(rgb));
+}
+
 void Pass::Dot(QPointF at, QColor color) {
   if (Plottable(color)) {
     plot_.Dot(at, color.rgba());
@@ -265,9 +393,10 @@ void Pass::Dot(QPointF at, QColor color) {
   p_.drawPoint(at);
 }
 
-bool Pass::Plottable(QColor color) const {
-  return plot_.Usable() && color.alpha() == 255 && !p_.hasClipping() &&
-         p_.worldTransform().type() == QTransform::TxNone &&
+bool Pass::Plottable(QColor color) const { return color.alpha() == 255 && PlotsOpaque(); }
+
+bool Pass::PlotsOpaque() const {
+  return plot_.Usable() && !p_.hasClipping() && p_.worldTransform().type() == QTransform::TxNone &&
          p_.compositionMode() == QPainter::CompositionMode_SourceOver && p_.opacity() == 1.0 &&
          !p_.testRenderHint(QPainter::Antialiasing);
 }
@@ -277,14 +406,14 @@ void Pass::PlotPolyline(const std::vector<QPointF>& pts, QColor color) {
   for (std::size_t i = 0; i + 1 < pts.size(); ++i) plot_.Line(pts[i], pts[i + 1], rgb);
 }
 
-bool Pass::Speck(const Box& box, const QTransform& t, QColor color) {
+bool Pass::Speck(const Box& box, const QTransform& t, QRgb rgb) {
   // The box's screen size, from its sides through the transform's columns.
   const double w = box.max.x - box.min.x, h = box.max.y - box.min.y;
   const double sx = w * std::abs(t.m11()) + h * std::abs(t.m21()), sy = w * std::abs(t.m12()) + h * std::abs(t.m22());
   if (!(sx < kSpeckPixels && sy < kSpeckPixels)) return false;
   const QPointF c = t.map(QPointF((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2));
   if (c.x() < -1 || c.y() < -1 || c.x() > view_.size.width() + 1 || c.y() > view_.size.height() + 1) return true;
-  Dot(c, color);
+  Dot(c, rgb);
   return true;
 }
 
@@ -439,7 +568,7 @@ void Pass::DrawLwPolyline(const LwPolyline& pl, const Ctx& ctx) {
       !pl.points.empty() && std::all_of(pl.bulges.begin(), pl.bulges.end(), [](double b) { return b == 0; })) {
     Box box;
     for (const Point2& q : pl.points) box.extend(q);
-    if (Speck(box, t, ColorOf(pl, ctx))) return;
+    if (Speck(box, t, ColorOf(pl, ctx).rgba())) return;
   }
   Look look = LookOf(pl, ctx, ppu);
   if (!pl.hasWidths()) {

@@ -139,6 +139,37 @@ struct Ctx {
   bool gripped = false;
   int depth = 0;
 };
+// What a view of much of the sheet needs of a model space entity, kept
+// while the drawing stays as it is (view_render.h): its box, and how it
+// shows while small on the screen, known without looking into it again.
+// Most of a county-sized sheet seen whole is such small things, and a walk
+// over these packed entries costs what the screen shows, where a walk over
+// the entities themselves waits on memory for each.
+struct Sketched {
+  enum class Kind : std::uint8_t {
+    Hidden,  // draws nothing (not shown, nothing to measure)
+    Whole,   // drawn as it is wherever its box meets the view
+    Speck,   // a plain polyline: a dot of `rgb` while its box is a speck and its width (`small`) thin
+    Dot,     // a point drawn as a dot of `rgb` at the box's corner
+    Text,    // nothing while lower (`small`) than a pixel; its box measured when first drawn
+  };
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the box (XY)
+  double small = 0;
+  const Entity* entity = nullptr;
+  QRgb rgb = 0;
+  Kind kind = Kind::Hidden;
+  bool measured = false;  // a text's box is known
+  Box box() const { return Box::of2d(x0, y0, x1, y1); }
+};
+
+// Model space's entries in its order, for one drawing as it is, on one
+// background (colour 7 follows it).
+struct Sketch {
+  const Drawing* drawing = nullptr;
+  QRgb background = 0;
+  std::vector<Sketched> entries;
+};
+
 class Pass {
  public:
   Pass(QPainter& p, const Drawing& d, const ViewTransform& v, const RenderOptions& o, ImageCache& images)
@@ -170,6 +201,16 @@ class Pass {
                         const std::atomic<bool>* stop = nullptr);
   // The grips of the gripped ones among `list`, over everything else.
   void DrawGripsOf(const std::vector<const Entity*>& list);
+  // Whether a view may be drawn from a sketch of the drawing: model space
+  // in its own order, nothing marked.
+  static bool Sketchable(const Drawing& d, const RenderOptions& o);
+  // Draws entries[from, to) of model space's sketch as DrawRange draws
+  // those entities (a view of much of the sheet), making each entry first
+  // from `making` (model space in its order) where given; returns where it
+  // ended, as DrawRange does.  An entry is written by the one pass that
+  // draws it.
+  std::size_t DrawSketched(std::vector<Sketched>& entries, const std::vector<const Entity*>* making, std::size_t from,
+                           std::size_t to, const std::atomic<bool>* stop = nullptr);
 
  private:
   // --- properties -----------------------------------------------------------
@@ -209,17 +250,27 @@ class Pass {
   void Stroke(const std::vector<QPointF>& pts, const Look& look);
 
   void Dot(QPointF at, QColor color);
+  void Dot(QPointF at, QRgb rgb);
 
   // Whether one-pixel lines and dots of this colour may be set straight
   // into the picture: an opaque colour, the painter neither clipping nor
   // transforming nor blending otherwise.
   bool Plottable(QColor color) const;
+  // The same for any opaque colour.
+  bool PlotsOpaque() const;
   void PlotPolyline(const std::vector<QPointF>& pts, QColor color);
 
   // Draws a dot for an entity whose box (local coordinates of `t`) shows
   // smaller than kSpeckPixels either way, and says whether it did (a box
   // off the view counts as drawn).
-  bool Speck(const Box& box, const QTransform& t, QColor color);
+  bool Speck(const Box& box, const QTransform& t, QRgb rgb);
+
+  // What a sketch keeps of a model space entity.
+  Sketched SketchOf(const Entity& e, const Ctx& top) const;
+
+  // A point's dot where the view shows it (the place a point of PDMODE 0
+  // is drawn).
+  void PointDot(QPointF c, QRgb rgb);
 
   // Whether a piece in screen pixels can be seen at all (a cheap cull for
   // the pieces of blocks and long polylines).

@@ -123,19 +123,57 @@ class Layers {
 
 }  // namespace
 
+namespace {
+
+// Whether a view shows enough of the drawing that a walk over all of its
+// sketch costs less than finding what the view shows (an eighth of its
+// extents' area or more, as the spatial query judges a view of most of
+// it).
+bool ShowsMuchOf(const Drawing& d, const ViewTransform& view) {
+  const Box all = d.extents();
+  if (all.empty()) return false;
+  const Box seen = view.VisibleBox();
+  const double w = std::min(seen.max.x, all.max.x) - std::max(seen.min.x, all.min.x);
+  const double h = std::min(seen.max.y, all.max.y) - std::max(seen.min.y, all.min.y);
+  if (!(w > 0 && h > 0)) return false;
+  const double area = std::max(all.max.x - all.min.x, 1e-9) * std::max(all.max.y - all.min.y, 1e-9);
+  return w * h * 8 >= area;
+}
+
+}  // namespace
+
 ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOptions options, QColor background,
-                       ImageCache& images, int threads)
+                       ImageCache& images, int threads, std::shared_ptr<render::Sketch> sketch, std::size_t sketchFrom)
     : d_(d), view_(view), options_(std::move(options)), images_(images) {
   options_.background = background;
-  list_ = render::Pass::Visible(d, view, options_);
+  std::size_t count = 0;
+  if (render::Pass::Sketchable(d, options_) && ShowsMuchOf(d, view)) {
+    if (sketch && sketch->drawing == &d && sketch->background == background.rgba()) {
+      sketch_ = std::move(sketch);
+      sketched_ = true;
+      count = sketch_->entries.size();
+    } else if (d.modelSpace().size() >= sketchFrom) {
+      for (const Entity& e : d.modelSpace()) making_.push_back(&e);
+      sketch_ = std::make_shared<render::Sketch>();
+      sketch_->drawing = &d;
+      sketch_->background = background.rgba();
+      sketch_->entries.resize(making_.size());
+      sketched_ = true;
+      count = making_.size();
+    }
+  }
+  if (!sketched_) {
+    list_ = render::Pass::Visible(d, view, options_);
+    count = list_.size();
+  }
   options_.drawOrder = nullptr;  // the order is the list's
   // A few entities are not worth a thread each.
   constexpr std::size_t kEntitiesPerThread = 2000;
-  const std::size_t n = std::clamp<std::size_t>(list_.size() / kEntitiesPerThread, 1, ThreadsFor(threads));
+  const std::size_t n = std::clamp<std::size_t>(count / kEntitiesPerThread, 1, ThreadsFor(threads));
   parts_.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
-    parts_[k].next = list_.size() * k / n;
-    parts_[k].end = list_.size() * (k + 1) / n;
+    parts_[k].next = count * k / n;
+    parts_[k].end = count * (k + 1) / n;
   }
   left_.store(static_cast<int>(n));
 }
@@ -154,7 +192,9 @@ void ViewRender::Work(Part& part, bool last) {
     }
     QPainter painter(&part.layer);
     render::Pass pass(painter, d_, view_, options_, images_);
-    part.next = pass.DrawRange(list_, part.next, part.end, &stop_);
+    part.next = sketched_ ? pass.DrawSketched(sketch_->entries, making_.empty() ? nullptr : &making_, part.next,
+                                              part.end, &stop_)
+                          : pass.DrawRange(list_, part.next, part.end, &stop_);
     if (part.next < part.end) return;
     if (last) pass.DrawGripsOf(list_);
   }
@@ -163,6 +203,10 @@ void ViewRender::Work(Part& part, bool last) {
     if (finished_) finished_();
   }
 }
+
+std::size_t ViewRender::Entities() const { return sketched_ ? sketch_->entries.size() : list_.size(); }
+
+std::shared_ptr<render::Sketch> ViewRender::Sketch() const { return Done() ? sketch_ : nullptr; }
 
 void ViewRender::Start(std::function<void()> finished) {
   if (Running() || Done()) return;

@@ -11,6 +11,18 @@
 // and rasterized glyphs of a thread for as long as the thread lives, so
 // the texts of the next picture find them made.
 //
+// A view of much of a large drawing is drawn from a sketch of it
+// (render_pass.h, Sketched): model space's entities packed in its order,
+// each with its box and how it shows while small, walked by the workers
+// in runs of equal length instead of the entities the spatial index finds.
+// What is drawn is what the entities themselves draw (a polyline smaller
+// than a speck is its dot, a point of PDMODE 0 its dot, a text lower than
+// a pixel nothing), and nothing is looked up on the program's thread.  A
+// render without one makes it as it draws (Sketch()), and the owner hands
+// it to the next renders while the drawing stays as it is.  Views of a
+// small part of the drawing, and views with entities marked or a draw
+// order of the caller's, find what they show through the spatial index.
+//
 // While the workers run, the program's thread may go on taking input; the
 // owner then registers as a reader of the drawing (drawing_readers.h), so
 // that whatever may change the drawing pauses the picture first.  It goes
@@ -33,12 +45,23 @@
 
 namespace dravik::cad {
 
+namespace render {
+struct Sketch;
+}
+
+// A drawing of fewer entities than this is not sketched: finding what the
+// view shows through the spatial index costs little there.
+constexpr std::size_t kSketchFrom = 50000;
+
 class ViewRender {
  public:
-  // Finds what meets the view (on the program's thread).  `threads` 0: as
-  // many as the machine has cores for, at most four.
+  // Finds what meets the view (on the program's thread), unless the view
+  // is drawn from a sketch: `sketch`, one a render of `d` as it is now
+  // made, or one this render makes where the drawing has `sketchFrom`
+  // entities or more.  `threads` 0: as many as the machine has cores for,
+  // at most four.
   ViewRender(const Drawing& d, const ViewTransform& view, RenderOptions options, QColor background, ImageCache& images,
-             int threads = 0);
+             int threads = 0, std::shared_ptr<render::Sketch> sketch = {}, std::size_t sketchFrom = kSketchFrom);
   ~ViewRender();
   ViewRender(const ViewRender&) = delete;
   ViewRender& operator=(const ViewRender&) = delete;
@@ -56,7 +79,11 @@ class ViewRender {
   // first of them.
   QImage Picture();
   const ViewTransform& View() const { return view_; }
-  std::size_t Entities() const { return list_.size(); }
+  // The entities walked: what meets the view, or model space's sketch.
+  std::size_t Entities() const;
+  // The sketch the picture was drawn from (once Done; null when it was
+  // not): for the next renders of the drawing while it stays as it is.
+  std::shared_ptr<render::Sketch> Sketch() const;
 
  private:
   struct Part {
@@ -71,6 +98,11 @@ class ViewRender {
   RenderOptions options_;
   ImageCache& images_;
   std::vector<const Entity*> list_;
+  // Drawn from a sketch: the sketch, and model space in its order while
+  // the sketch is being made (its entries each part makes as it draws).
+  std::shared_ptr<render::Sketch> sketch_;
+  bool sketched_ = false;
+  std::vector<const Entity*> making_;
   std::vector<Part> parts_;
   bool composed_ = false;
   bool started_ = false;  // workers given parts since the last join
