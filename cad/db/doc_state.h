@@ -159,9 +159,9 @@ struct DocState {
   std::string undoGroupName;
   std::size_t undoGroupStart = 0;
   std::vector<std::unique_ptr<Entity>> changedBefore;
-  std::unordered_set<Handle, HandleHash> changedHandles;
+  HandleSet changedHandles;
   std::vector<PropertiesBefore> changedProperties;
-  std::unordered_set<Handle, HandleHash> propertiesHandles;
+  HandleSet propertiesHandles;
   // The table records and header variables changed since the last step
   // was cut (by a command of the command line, or by automation calls in
   // an undo group), each as it was before its first change; the watch on

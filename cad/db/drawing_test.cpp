@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
@@ -361,6 +362,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Han
                          [](const testing::TestParamInfo<Handle>& info) {
                            return "Handles" + std::to_string(info.param);
                          });
+
+// The set of handles against a standard set, the two handles the map never
+// keeps among them, across a clear (an undo step's notes start afresh).
+TEST(HandleSetTest, AgreesWithAStandardSetAcrossClears) {
+  HandleSet set;
+  std::unordered_set<Handle> ref;
+  std::mt19937 rng(12);
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 100000; ++i) {
+      const int pick = static_cast<int>(rng() % 100);
+      const Handle h = pick == 0 ? 0 : pick == 1 ? ~Handle{0} : 1 + rng() % 40000;
+      if (rng() % 2)
+        ASSERT_EQ(set.insert(h), ref.insert(h).second) << h;
+      else
+        ASSERT_EQ(set.contains(h), ref.count(h) == 1) << h;
+    }
+    set.clear();
+    ref.clear();
+    for (Handle h : {Handle{0}, ~Handle{0}, Handle{1}, Handle{39999}}) EXPECT_FALSE(set.contains(h)) << h;
+  }
+}
 
 }  // namespace
 }  // namespace dravik::cad

@@ -10,6 +10,7 @@
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -83,6 +84,12 @@ class HandleMap {
       }
       if (s.key == 0) return;
     }
+  }
+  // Forgets every entry and gives the table back.
+  void clear() {
+    slots_ = Slots();
+    mask_ = 0;
+    used_ = 0;
   }
   void reserve(std::size_t n) {
     std::size_t cap = 64;
@@ -172,6 +179,40 @@ class HandleMap {
   Slots slots_;
   std::size_t mask_ = 0;
   std::size_t used_ = 0;  // slots not free (entries and tombstones)
+};
+
+/// A set of handles on the same table: the undo log notes each entity a
+/// command changes once, and a check that colours every polyline of a sheet
+/// changes fifty thousand; a standard set's node a handle cost more than
+/// the change.  Unlike HandleMap it keeps handles 0 and FFFFFFFFFFFFFFFF too.
+class HandleSet {
+ public:
+  /// True when `h` was not in the set before.
+  bool insert(Handle h) {
+    if (h == 0 || h == ~Handle{0}) {
+      bool& in = h == 0 ? zero_ : last_;
+      return !std::exchange(in, true);
+    }
+    if (map_.contains(h)) return false;
+    map_.set(h, present());
+    return true;
+  }
+  bool contains(Handle h) const {
+    if (h == 0) return zero_;
+    if (h == ~Handle{0}) return last_;
+    return map_.contains(h);
+  }
+  void clear() {
+    map_.clear();
+    zero_ = last_ = false;
+  }
+
+ private:
+  // What the table holds for a handle that is in the set (never read
+  // through).
+  static Entity* present() { return reinterpret_cast<Entity*>(std::uintptr_t{alignof(std::max_align_t)}); }
+  HandleMap map_;
+  bool zero_ = false, last_ = false;
 };
 
 }  // namespace dravik::cad

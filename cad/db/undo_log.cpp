@@ -235,7 +235,7 @@ const Entity* Kept(const DocState& doc, const Entity& e) {
 void NoteChanging(DocState& doc, const Entity& e) {
   if (doc.undoGroupDepth == 0) return;
   const Entity* whole = Kept(doc, e);
-  if (!whole || !doc.changedHandles.insert(whole->handle).second) return;
+  if (!whole || !doc.changedHandles.insert(whole->handle)) return;
   doc.changedBefore.push_back(UndoCopy(*whole));
 }
 
@@ -245,7 +245,7 @@ void NoteChangingProperties(DocState& doc, const Entity& e) {
   if (!whole) return;
   // An attribute's properties go back with its block reference, whole.
   if (whole != &e) return NoteChanging(doc, e);
-  if (doc.changedHandles.count(e.handle) || !doc.propertiesHandles.insert(e.handle).second) return;
+  if (doc.changedHandles.contains(e.handle) || !doc.propertiesHandles.insert(e.handle)) return;
   doc.changedProperties.push_back(
       {e.handle, e.layer, e.linetype, e.color, e.lineweight, e.invisible, e.trueColor, e.colorName});
 }
