@@ -416,6 +416,24 @@ TEST_F(CommandLineTest, PeditJoinsPiecesWithinTheFuzz) {
   EXPECT_TRUE(user.Prompts().empty()) << user.TranscriptText();
 }
 
+// A polyline PEDIT makes of pieces keeps the colour another program gave
+// them: the true colour and its name as well as the index beside them.
+TEST_F(CommandLineTest, PeditKeepsTheTrueColourOfWhatItJoins) {
+  Entity& a = AddLine({0, 0, 0}, {1, 0, 0});
+  Entity& b = AddLine({1, 0, 0}, {2, 1, 0});
+  for (Entity* e : {&a, &b}) {
+    e->color = 3;
+    e->trueColor = 0x00C800;
+    e->colorName = Name("RAL$6018");
+  }
+  Send("pedit\rm\r" + Ref(a) + "\r" + Ref(b) + "\r\rY\rJ\r0\r\n");
+  ASSERT_EQ(db().modelSpace().size(), 1u) << user.TranscriptText();
+  const Entity& joined = Newest();
+  EXPECT_EQ(joined.color, 3);
+  EXPECT_EQ(joined.trueColor, 0x00C800);
+  EXPECT_EQ(joined.colorName.str(), "RAL$6018");
+}
+
 // Pieces met in any order and either direction join up into the one path
 // they make: each is added after the run or before it, turned where it
 // runs the other way, and the arc keeps its bulge on its own segment.

@@ -91,6 +91,8 @@ std::unique_ptr<LwPolyline> PolylineOf(Chain ch, const Entity& props, bool close
   auto pl = std::make_unique<LwPolyline>();
   pl->layer = props.layer;
   pl->color = props.color;
+  pl->trueColor = props.trueColor;  // as another program wrote it
+  pl->colorName = props.colorName;
   pl->linetype = props.linetype;
   pl->lineweight = props.lineweight;
   pl->linetypeScale = props.linetypeScale;
@@ -200,6 +202,8 @@ Polyline& ToHeavy(CommandContext& c, Entity& e) {
   auto pl = std::make_unique<Polyline>();
   pl->layer = lw.layer;
   pl->color = lw.color;
+  pl->trueColor = lw.trueColor;
+  pl->colorName = lw.colorName;
   pl->linetype = lw.linetype;
   pl->lineweight = lw.lineweight;
   pl->xdata = lw.xdata;

@@ -31,6 +31,7 @@ void MergeDefinitions(Drawing& dst, const Drawing& src) {
     if (!dst.layers().find(l->name.str())) {
       Layer& nl = dst.layers().edit(dst.addLayer(l->name.str()));
       nl.color = l->color;
+      nl.trueColor = l->trueColor;
       nl.off = l->off;
       nl.flags = l->flags;
       nl.linetype = l->linetype;
