@@ -1,6 +1,7 @@
 #include "parcel_geometry/region_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,9 @@ class HeldElevation {
     host::ResumeNext step;
     z_ = step.value([&] { return curve_->Elevation(); });
   }
+  // Whether the curve already lies at elevation 0 (+0, not -0): flattening
+  // it would change nothing.
+  bool Flat() const { return z_ && *z_ == 0 && !std::signbit(*z_); }
   void Restore() const {
     if (!z_) return;
     host::ResumeNext step;
@@ -276,7 +280,7 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
   int refused = 0;
   for (const auto& parcel : parcels) {
     HeldElevation held(parcel);
-    if (flatten) FlattenCurve(parcel);
+    if (flatten && !held.Flat()) FlattenCurve(parcel);
     const CarriedAttributes attributes = ReadCarriedAttributes(parcel);
     auto own = engine.MakeRegion(parcel);
     if (!own) {

@@ -157,7 +157,10 @@ double RegionEngine::AreaOf(const host::EntityPtr& entity) {
 }
 
 std::string RegionEngine::Unsound(const host::EntityPtr& entity, AreaRange range) {
-  const double a = AreaOf(entity);
+  return UnsoundOfArea(entity, AreaOf(entity), range);
+}
+
+std::string RegionEngine::UnsoundOfArea(const host::EntityPtr& entity, double a, AreaRange range) {
   if (!std::isfinite(a)) return "面积不是有限数";
   if (a > kNoArea) {
     host::ResumeNext step;
@@ -179,11 +182,16 @@ host::EntityPtr RegionEngine::MakeRegion(const host::EntityPtr& curve) {
   // A closed curve that makes no region crosses itself or bounds nothing;
   // only an open one is no closed figure.
   std::string why = IsParcelCurve(curve) ? "图形自相交或没有面积" : "不是闭合的图形";
-  if (regions.size() == 1 && NameOf(regions.front()) == kRegionName && HasArea(regions.front())) {
-    // The region must be the curve's own area, within reach.
-    const double own = AreaOf(curve);
-    why = std::isfinite(own) ? Unsound(regions.front(), {own - Slack(own), own + Slack(own)}) : "面积不是有限数";
-    if (why.empty()) return regions.front();
+  if (regions.size() == 1 && NameOf(regions.front()) == kRegionName) {
+    // The region must be the curve's own area, within reach (its area
+    // read once: HasArea and Unsound would each measure it again).
+    const double area = AreaOf(regions.front());
+    if (std::isfinite(area) && area > kNoArea) {
+      const double own = AreaOf(curve);
+      why = std::isfinite(own) ? UnsoundOfArea(regions.front(), area, {own - Slack(own), own + Slack(own)})
+                               : "面积不是有限数";
+      if (why.empty()) return regions.front();
+    }
   }
   for (const auto& r : regions) Discard(r);
   why_ = why;

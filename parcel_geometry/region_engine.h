@@ -131,6 +131,8 @@ class RegionEngine {
   // Why an entity is no sound outline of an area in the range: "" when
   // it is one.  An empty result (no area) has no extents to test.
   static std::string Unsound(const host::EntityPtr& entity, AreaRange range);
+  // The same for an entity whose area `a` (AreaOf) is known.
+  static std::string UnsoundOfArea(const host::EntityPtr& entity, double a, AreaRange range);
   // Why the last refused step was refused, for the command's message.
   const std::string& Why() const { return why_; }
 

@@ -81,7 +81,7 @@ if want parcel; then
   rows "$work/parcel.json" "parcel merge (ms) vs GEOS" "BM_MergeThousandAdjacentParcels" \
     "BM_MergeThousandAdjacentParcels_GeosDirect" real_time "ratio<=" 1
   rows "$work/parcel.json" "parcel clip (ms) vs GEOS" "BM_ClipTenThousandParcelsToAnOuterLine" \
-    "BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect" real_time "ratio<=" 1
+    "BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect" real_time "ratio<=" 0.4
 fi
 
 if want open; then

@@ -113,29 +113,36 @@ void TokenStream::Prepend(std::string_view text) {
 }
 
 std::optional<std::string> TokenStream::Next(bool blanks) {
+  auto view = NextView(blanks);
+  if (!view) return std::nullopt;
+  return std::string(*view);
+}
+
+std::optional<std::string_view> TokenStream::NextView(bool blanks) {
   lastQuoted_ = false;
   if (pos_ >= buf_.size()) return std::nullopt;
-  std::string token;
+  const std::string_view buf(buf_);
+  std::string_view token;
   std::size_t close = std::string::npos;
-  if (buf_[pos_] == '(') {
+  if (buf[pos_] == '(') {
     std::size_t end = LispEnd(buf_, pos_);
-    token = buf_.substr(pos_, end - pos_);
+    token = buf.substr(pos_, end - pos_);
     pos_ = end;
-  } else if (buf_[pos_] == '"' && (close = buf_.find('"', pos_ + 1)) != std::string::npos &&
-             buf_.find_first_of("\r\n", pos_ + 1) > close) {
+  } else if (buf[pos_] == '"' && (close = buf.find('"', pos_ + 1)) != std::string::npos &&
+             buf.find_first_of("\r\n", pos_ + 1) > close) {
     // A double-quoted answer is taken as it stands: blanks and a leading
     // parenthesis in it are text (file names, the user's own text).
-    token = buf_.substr(pos_ + 1, close - pos_ - 1);
+    token = buf.substr(pos_ + 1, close - pos_ - 1);
     pos_ = close + 1;
     lastQuoted_ = true;
   } else {
     std::size_t i = pos_;
-    while (i < buf_.size() && !IsEnd(buf_[i], blanks)) ++i;
-    token = buf_.substr(pos_, i - pos_);
+    while (i < buf.size() && !IsEnd(buf[i], blanks)) ++i;
+    token = buf.substr(pos_, i - pos_);
     pos_ = i;
   }
   // The character that ends the answer is used up with it.
-  if (pos_ < buf_.size() && IsEnd(buf_[pos_], blanks)) ++pos_;
+  if (pos_ < buf.size() && IsEnd(buf[pos_], blanks)) ++pos_;
   return token;
 }
 
@@ -233,7 +240,7 @@ std::optional<std::string_view> HandentOf(std::string_view form) {
 
 }  // namespace
 
-std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Request& r,
+std::optional<Reply> CommandContext::FromLisp(std::string_view form, const Request& r,
                                               selection::Gathering* selection) {
   lisp::ValuePtr v;
   if (auto handle = HandentOf(form)) {
@@ -244,13 +251,15 @@ std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Req
       // The entity named is taken as it stands, without the evaluator's
       // value for it: a program's object string names its pieces by the
       // dozen, and each is a selection of one.
-      if (e && selection::Selectable(*e, *doc_)) AddToSelection(*selection, {e->handle});
+      if (e && selection::Selectable(*e, *doc_)) AddToSelection(*selection, e->handle);
       return Reply{};
     }
     v = e ? lisp::MakeEname(e->handle) : lisp::MakeNil();
   } else {
     try {
-      v = cl_.EvalLisp(doc_, form, this);
+      // A copy: what the form runs may put text in front of the stream
+      // the form was read from.
+      v = cl_.EvalLisp(doc_, std::string(form), this);
     } catch (const lisp::LispError& e) {
       Print(e.what());
       return std::nullopt;
@@ -265,7 +274,7 @@ std::optional<Reply> CommandContext::FromLisp(const std::string& form, const Req
   if (auto* en = std::get_if<lisp::Ename>(&v->v)) {
     if (selection) {
       if (Entity* e = db().entityByHandle(en->handle); e && selection::Selectable(*e, *doc_))
-        AddToSelection(*selection, {en->handle});
+        AddToSelection(*selection, en->handle);
       return out;
     }
     if (!r.entity) return std::nullopt;
@@ -416,7 +425,7 @@ std::optional<double> CommandContext::GetNumber(const std::string& prompt, std::
   return dflt;
 }
 
-void CommandContext::AddToSelection(selection::Gathering& sel, const std::vector<Handle>& found) {
+void CommandContext::AddToSelection(selection::Gathering& sel, std::span<const Handle> found) {
   const std::size_t changed = sel.Take(found);
   if (sel.Removing())
     Print("删除 " + std::to_string(changed) + " 个");
@@ -493,7 +502,7 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
     if (auto grips = TakeGrips(); !grips.empty()) return grips;
   selection::Gathering sel;
   for (;;) {
-    if (auto tok = tokens_.Next(false)) {
+    if (auto tok = tokens_.NextView(false)) {
       const std::string_view asked = sel.Removing() ? std::string_view(selection::kRemovePrompt) : prompt;
       std::string line;
       line.reserve(asked.size() + tok->size());
@@ -525,7 +534,7 @@ std::vector<Handle> CommandContext::TakeGrips() {
   return grips;
 }
 
-void CommandContext::SelectTyped(selection::Gathering& sel, const std::string& typed) {
+void CommandContext::SelectTyped(selection::Gathering& sel, std::string_view typed) {
   if (tokens_.LastIsLisp(typed)) {
     Request r;
     r.allowEnter = true;
@@ -537,7 +546,7 @@ void CommandContext::SelectTyped(selection::Gathering& sel, const std::string& t
   if (!ParsePointText(typed, p))
     Print("*无效选择*");
   else if (Entity* e = selection::AtPoint(*doc_, p.xy()))
-    AddToSelection(sel, {e->handle});
+    AddToSelection(sel, e->handle);
   else
     Print("未选择对象。");
 }
@@ -564,11 +573,11 @@ void CommandContext::SelectAnswered(selection::Gathering& sel, const Answer& a) 
     }
     case Answer::Kind::Entity:
       if (Entity* e = db().entityByHandle(a.text); e && selection::Selectable(*e, *doc_))
-        AddToSelection(sel, {e->handle});
+        AddToSelection(sel, e->handle);
       break;
     case Answer::Kind::EntityAt:
     case Answer::Kind::Point:
-      if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) AddToSelection(sel, {e->handle});
+      if (Entity* e = selection::AtPoint(*doc_, {a.point.x, a.point.y})) AddToSelection(sel, e->handle);
       break;
     case Answer::Kind::Text: {
       const selection::Word word = selection::WordOf(a.text);

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,10 +48,13 @@ class TokenStream {
   // The next answer; nullopt when the string is used up.  blanks: blanks
   // belong to the answer (only CR and LF end it).
   std::optional<std::string> Next(bool blanks);
+  // The same answer in place: valid until the stream is next read or
+  // prepended to (an object prompt reads every entity a string names).
+  std::optional<std::string_view> NextView(bool blanks);
   // Whether the answer Next gave last is a LISP expression to evaluate: it
   // begins with "(" and did not stand in double quotes (a double-quoted
   // answer is plain text, a layer "(拟建)房屋" or a code the user typed).
-  bool LastIsLisp(const std::string& token) const { return !lastQuoted_ && !token.empty() && token[0] == '('; }
+  bool LastIsLisp(std::string_view token) const { return !lastQuoted_ && !token.empty() && token[0] == '('; }
   // Drops what is left (a command cancelled).
   void Clear() { pos_ = buf_.size(); }
 
@@ -138,13 +142,14 @@ class CommandContext {
 
  private:
   std::optional<Reply> FromText(const std::string& text, const Request& r, bool fromUser);
-  std::optional<Reply> FromLisp(const std::string& form, const Request& r, selection::Gathering* selection);
-  void AddToSelection(selection::Gathering& sel, const std::vector<Handle>& found);
+  std::optional<Reply> FromLisp(std::string_view form, const Request& r, selection::Gathering* selection);
+  void AddToSelection(selection::Gathering& sel, std::span<const Handle> found);
+  void AddToSelection(selection::Gathering& sel, Handle one) { AddToSelection(sel, std::span<const Handle>(&one, 1)); }
   // The steps of SelectObjects: what is gripped taken as the selection
   // (empty when nothing is), a text sent in the string answered, the
   // user's one answer answered.
   std::vector<Handle> TakeGrips();
-  void SelectTyped(selection::Gathering& sel, const std::string& typed);
+  void SelectTyped(selection::Gathering& sel, std::string_view typed);
   void SelectAnswered(selection::Gathering& sel, const Answer& a);
   // A word of the selection prompt sent in the string, answered (points
   // asked for as it needs them); false when the text is none.

@@ -38,6 +38,24 @@ void extendArc(Box& box, Point2 c, double r, double a0, double a1, double z, Poi
   }
 }
 
+// The arc of bulge `b` from `a` to `e`, beyond its ends (the ends are in
+// the box already).
+void extendBulge(Box& box, Point2 a, Point2 e, double b, double z, Point3 n, bool plain) {
+  if (b == 0) return;
+  if (a == e) return;
+  if (isFlatBulge(b)) {
+    // the arc's middle, its height b c / 2 to the right of the chord
+    const Point2 m{(a.x + e.x) / 2 + b * (e.y - a.y) / 2, (a.y + e.y) / 2 - b * (e.x - a.x) / 2};
+    box.extend(plain ? Point3{m.x, m.y, z} : ocsToWcs({m.x, m.y, z}, n));
+    return;
+  }
+  BulgeArc arc = bulgeToArc(a, e, b);
+  if (b > 0)
+    extendArc(box, arc.center, arc.radius, arc.startAngle, arc.endAngle, z, n);
+  else
+    extendArc(box, arc.center, arc.radius, arc.endAngle, arc.startAngle, z, n);
+}
+
 void extendBulgedPath(Box& box, const std::vector<Point2>& pts, const std::vector<double>& bulges, bool closed,
                       double z, Point3 n) {
   std::size_t cnt = pts.size();
@@ -50,23 +68,8 @@ void extendBulgedPath(Box& box, const std::vector<Point2>& pts, const std::vecto
   }
   if (bulges.empty()) return;
   std::size_t segs = closed ? cnt : (cnt ? cnt - 1 : 0);
-  for (std::size_t i = 0; i < segs && i < bulges.size(); ++i) {
-    double b = bulges[i];
-    if (b == 0) continue;
-    Point2 a = pts[i], e = pts[(i + 1) % cnt];
-    if (a == e) continue;
-    if (isFlatBulge(b)) {
-      // the arc's middle, its height b c / 2 to the right of the chord
-      const Point2 m{(a.x + e.x) / 2 + b * (e.y - a.y) / 2, (a.y + e.y) / 2 - b * (e.x - a.x) / 2};
-      box.extend(plain ? Point3{m.x, m.y, z} : ocsToWcs({m.x, m.y, z}, n));
-      continue;
-    }
-    BulgeArc arc = bulgeToArc(a, e, b);
-    if (b > 0)
-      extendArc(box, arc.center, arc.radius, arc.startAngle, arc.endAngle, z, n);
-    else
-      extendArc(box, arc.center, arc.radius, arc.endAngle, arc.startAngle, z, n);
-  }
+  for (std::size_t i = 0; i < segs && i < bulges.size(); ++i)
+    extendBulge(box, pts[i], pts[(i + 1) % cnt], bulges[i], z, n, plain);
 }
 
 // One computation of a box walks nested blocks once each: the extents of a
@@ -209,13 +212,15 @@ Box rawBox(const RawEntity& r) {
   return box;
 }
 
+// Read in place, as extendBulgedPath() reads a closed path: a region is
+// measured whenever it is made or changed.
 Box ringsBox(const std::vector<RegionFace>& faces, double z) {
   Box box;
-  std::vector<Point2> pts;
-  std::vector<double> bul;
   for (const RegionFace& f : faces) {
-    ringToPath(f.outer, pts, bul);
-    extendBulgedPath(box, pts, bul, true, z, {0, 0, 1});
+    const Ring& ring = f.outer;
+    for (const BulgeVertex& v : ring) box.extend(Point3{v.p.x, v.p.y, z});
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      extendBulge(box, ring[i].p, ring[(i + 1) % ring.size()].p, ring[i].bulge, z, {0, 0, 1}, true);
   }
   return box;
 }

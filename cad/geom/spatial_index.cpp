@@ -84,6 +84,12 @@ struct SpatialIndex::Impl {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> waiting;  // slots to go into the tree (some may have gone since)
+  // Entries to come out of the tree (true: of the recent one), taken out
+  // at the next flush, or dropped when the tree is packed afresh then: a
+  // command that replaces thousands of entities between two queries pays
+  // for no removal from a tree the next query packs anyway.  Their entity
+  // is never looked at: it may be gone by then.
+  std::vector<std::pair<Value, bool>> leaving;
   std::size_t live = 0;
   bool bulk = false;  // between clear()/add() and build()
 
@@ -118,16 +124,19 @@ struct SpatialIndex::Impl {
     tree = Tree(all.begin(), all.end());
     recentTree.clear();
     waiting.clear();
+    leaving.clear();
   }
   void flush() {
-    if (waiting.empty()) return;
-    std::size_t count = 0;
+    if (waiting.empty() && leaving.empty()) return;
+    std::size_t count = leaving.size();
     for (std::uint32_t s : waiting)
       if (slots[s].e && !slots[s].inTree) ++count;
     if (count * 16 >= live) {
       pack();
       return;
     }
+    for (const auto& [entry, recent] : leaving) (recent ? recentTree : tree).remove(entry);
+    leaving.clear();
     for (std::uint32_t s : waiting)
       if (slots[s].e && !slots[s].inTree) {
         Slot& v = slots[s];
@@ -145,8 +154,7 @@ struct SpatialIndex::Impl {
     --live;
   }
   void erase(Slot& s) {
-    Tree& from = s.recent ? recentTree : tree;
-    s.eachEntry([&](const Value& v) { from.remove(v); });
+    s.eachEntry([&](const Value& v) { leaving.emplace_back(v, s.recent); });
     s.recent = false;
   }
 };
@@ -172,6 +180,7 @@ void SpatialIndex::clear() {
   impl_->slots.clear();
   impl_->freeSlots.clear();
   impl_->waiting.clear();
+  impl_->leaving.clear();
   impl_->live = 0;
   impl_->bulk = true;
 }
@@ -205,6 +214,7 @@ void SpatialIndex::loadNumbered(const std::vector<const Entity*>& items, const s
   m.slots.clear();
   m.freeSlots.clear();
   m.waiting.clear();
+  m.leaving.clear();
   m.live = 0;
   m.bulk = false;
   // Room for what a session adds (a check's flags, a command's lines)

@@ -3,8 +3,8 @@
 //
 // An R-tree (Boost.Geometry's) holds every live entity's box.  Loading
 // packs the tree at once; entities added, changed or erased later are
-// inserted into and removed from the tree itself (those added or changed
-// when the next query needs them, the tree packed afresh when many wait),
+// inserted into and removed from the tree itself when the next query needs
+// them (the tree packed afresh when many wait),
 // so a drawing edited for hours answers a query as fast as a freshly opened
 // one and an entity of any size costs a query only where its box meets the
 // query.  Entries go in by quadratic split, without the R* tree's forced

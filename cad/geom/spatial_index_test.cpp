@@ -189,4 +189,41 @@ TEST(SpatialIndexOverlay, ACopyIsFoundWhereItsSourceLiesAndMovesOnItsOwn) {
   EXPECT_TRUE(found(Box::of2d(1000, 1001, 1001, 1002), copy));
 }
 
+// Entries leave the tree at the next query, not when their entity goes:
+// an entity taken out and entered again at the same box (or another)
+// before it is found once, where it now lies, and one taken out for good
+// is not found, whether the query takes them out one by one (a few) or
+// packs the tree afresh (a burst).
+TEST(SpatialIndexOverlay, EntitiesTakenOutBetweenQueriesAreFoundOnlyWhereTheyNowLie) {
+  for (const int burst : {1, 40}) {
+    std::vector<std::unique_ptr<Line>> lines;
+    SpatialIndex index;
+    index.clear();
+    const auto boxOf = [](int i) { return Box::of2d(i * 10.0, 0, i * 10.0 + 5, 5); };
+    for (int i = 0; i < 200; ++i) {
+      lines.push_back(std::make_unique<Line>(Point3{i * 10.0, 0, 0}, Point3{i * 10.0 + 5, 5, 0}));
+      index.add(lines.back().get(), boxOf(i));
+    }
+    index.build();
+    const auto count = [&](const Box& q, const Entity* e) {
+      std::vector<const Entity*> out;
+      index.query(q, out);
+      return std::count(out.begin(), out.end(), e);
+    };
+    for (int k = 0; k < burst; ++k) {
+      index.remove(lines[3 * k].get());                                      // gone
+      index.remove(lines[3 * k + 1].get());                                  // back where it was
+      index.set(lines[3 * k + 1].get(), boxOf(3 * k + 1));                   //
+      index.set(lines[3 * k + 2].get(), Box::of2d(5000, 5000, 5001, 5001));  // moved
+    }
+    for (int k = 0; k < burst; ++k) {
+      EXPECT_EQ(count(boxOf(3 * k), lines[3 * k].get()), 0) << burst << " " << k;
+      EXPECT_EQ(count(boxOf(3 * k + 1), lines[3 * k + 1].get()), 1) << burst << " " << k;
+      EXPECT_EQ(count(boxOf(3 * k + 2), lines[3 * k + 2].get()), 0) << burst << " " << k;
+      EXPECT_EQ(count(Box::of2d(4999, 4999, 5002, 5002), lines[3 * k + 2].get()), 1) << burst << " " << k;
+    }
+    EXPECT_EQ(index.size(), 200u - static_cast<std::size_t>(burst));
+  }
+}
+
 }  // namespace dravik::cad

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,7 @@ class Gathering {
  public:
   // Adds what an answer found, or takes it out (`remove`, or after R):
   // how many entities it changed.
-  std::size_t Take(const std::vector<Handle>& found, bool remove = false);
+  std::size_t Take(std::span<const Handle> found, bool remove = false);
   // U: the last answer that changed anything taken back.  Its count and
   // whether it had taken entities out; nullopt when none is left.
   struct TakenBack {
@@ -122,11 +123,15 @@ class Gathering {
   void clear();
 
  private:
+  // What each answer changed lies in one log, its handles from `start`
+  // on: a command string names the pieces of a boundary one answer each,
+  // and a list of its own per answer cost more than the answer.
   struct Step {
-    std::vector<Handle> changed;
+    std::size_t start;
     bool removed;
   };
   std::vector<Handle> handles_;
+  std::vector<Handle> changed_;
   std::vector<Step> steps_;
   bool removing_ = false;
 };

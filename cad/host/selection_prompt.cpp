@@ -107,29 +107,49 @@ std::string selection::CountText(std::size_t changed, std::size_t total, bool re
   return t;
 }
 
-std::size_t selection::Gathering::Take(const std::vector<Handle>& found, bool remove) {
+std::size_t selection::Gathering::Take(std::span<const Handle> found, bool remove) {
   remove = remove || removing_;
-  Step step{Merge(handles_, found, remove), remove};
-  const std::size_t changed = step.changed.size();
-  if (changed) steps_.push_back(std::move(step));
+  if (steps_.capacity() == 0) {
+    // Room for a command string's answers at once, not grown one by one.
+    constexpr std::size_t kAnswers = 8;
+    handles_.reserve(std::max(found.size(), kAnswers));
+    changed_.reserve(std::max(found.size(), kAnswers));
+    steps_.reserve(kAnswers);
+  }
+  const std::size_t start = changed_.size();
+  for (Handle h : found) {
+    auto it = std::find(handles_.begin(), handles_.end(), h);
+    if (remove && it != handles_.end()) {
+      handles_.erase(it);
+      changed_.push_back(h);
+    } else if (!remove && it == handles_.end()) {
+      handles_.push_back(h);
+      changed_.push_back(h);
+    }
+  }
+  const std::size_t changed = changed_.size() - start;
+  if (changed) steps_.push_back({start, remove});
   return changed;
 }
 
 std::optional<selection::Gathering::TakenBack> selection::Gathering::Undo() {
   if (steps_.empty()) return std::nullopt;
-  Step step = std::move(steps_.back());
+  const Step step = steps_.back();
   steps_.pop_back();
-  for (Handle h : step.changed) {
+  for (std::size_t i = step.start; i < changed_.size(); ++i) {
     if (step.removed)
-      handles_.push_back(h);
+      handles_.push_back(changed_[i]);
     else
-      std::erase(handles_, h);
+      std::erase(handles_, changed_[i]);
   }
-  return TakenBack{step.changed.size(), step.removed};
+  const std::size_t count = changed_.size() - step.start;
+  changed_.resize(step.start);
+  return TakenBack{count, step.removed};
 }
 
 void selection::Gathering::clear() {
   handles_.clear();
+  changed_.clear();
   steps_.clear();
   removing_ = false;
 }
