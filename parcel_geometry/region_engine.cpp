@@ -5,7 +5,6 @@
 
 #include "shell/command_steps.h"
 #include "shell/host/error.h"
-#include "shell/maimod_host.h"
 
 namespace dravik::parcel_geometry {
 
@@ -77,12 +76,10 @@ void FlattenCurve(const host::EntityPtr& curve) {
 std::string EntityRefList(const host::Entities& entities) {
   std::string out;
   out.reserve(entities.size() * 24);  // a reference of a six-digit handle and its Enter
-  host::ResumeNext step;
+  // Written straight into the string, as MaiMod::HandentExpr writes each.
   for (const auto& e : entities)
-    if (auto ref = step.value([&] { return shell::MaiMod::HandentExpr(e); })) {
-      out += *ref;
-      out += '\r';
-    }
+    if (const std::string handle = HandleOf(e); !handle.empty())
+      out.append("(handent \"").append(handle).append("\")\r");
   return out;
 }
 
@@ -390,6 +387,7 @@ host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std
   }
   created_.insert(created_.end(), exploded->begin(), exploded->end());
   host::Entities parts, curves;
+  curves.reserve(exploded->size());
   for (const auto& piece : *exploded) {
     SetLook(piece, look.layer, look.color);
     if (NameOf(piece) == kRegionName) {
@@ -416,10 +414,10 @@ host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std
   shell::Send(doc_, "pedit\rm\r" + EntityRefList(curves) + "\rY\rJ\r0.01\r\n");
   // The join erases the pieces it takes and appends its polylines: the
   // entities added since are the joined rings, the newest ones.
-  int gone = 0;
+  std::size_t gone = 0;
   for (const auto& c : curves) gone += Erased(c) ? 1 : 0;
   const int after = step.value([&] { return (*ms)->Count(); }).value_or(0);
-  const int added = after - (before - gone);
+  const int added = after - (before - static_cast<int>(gone));
   host::Entities rings;
   for (int i = std::max(0, after - added); i < after; ++i)
     if (auto e = step.value([&] { return (*ms)->Item(i); }); e && *e && NameOf(*e) == kLwPolylineName)
@@ -442,8 +440,7 @@ host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std
 
   // What the region's boundary became must stand for it: every piece
   // joined, every ring closed and within reach, the rings of its area.
-  for (const auto& c : curves)
-    if (!Erased(c)) Fault("边界不能连成闭合的多段线");
+  if (gone < curves.size()) Fault("边界不能连成闭合的多段线");
   for (const auto& r : rings) {
     if (!step.value([&] { return r->Closed(); }).value_or(false)) Fault("边界不闭合");
     for (double c : step.value([&] { return r->Coordinates(); }).value_or(std::vector<double>{std::nan("")}))

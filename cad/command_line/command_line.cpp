@@ -176,6 +176,8 @@ CadSession& CommandContext::session() { return cl_.session(); }
 
 void CommandContext::Print(std::string line) { cl_.Print(std::move(line)); }
 
+void CommandContext::Print(std::string_view prompt, std::string_view answer) { cl_.Print(prompt, answer); }
+
 std::filesystem::path CommandContext::NativePath(const std::string& path) { return session().NativePath(path); }
 
 std::optional<Reply> CommandContext::FromText(const std::string& raw, const Request& r, bool fromUser) {
@@ -328,7 +330,7 @@ Reply CommandContext::Ask(const Request& r) {
                                    : "无效的选项关键字。";
   for (;;) {
     if (auto tok = tokens_.Next(r.text && r.blanks)) {
-      Print(r.prompt + *tok);
+      Print(r.prompt, *tok);
       std::optional<Reply> reply = tokens_.LastIsLisp(*tok) ? FromLisp(*tok, r, nullptr) : FromText(*tok, r, false);
       if (reply) return *reply;
       if (!tok->empty()) Print(refusal);
@@ -446,7 +448,7 @@ std::optional<std::pair<Handle, Point3>> CommandContext::PickEntityAt(const std:
   for (;;) {
     // A point typed in the string picks what lies under it.
     if (auto tok = tokens_.Next(false)) {
-      Print(prompt + *tok);
+      Print(prompt, *tok);
       if (tok->empty()) return std::nullopt;
       if (tokens_.LastIsLisp(*tok)) {
         if (auto reply = FromLisp(*tok, r, nullptr); reply && reply->kind == Reply::Kind::Entity)
@@ -503,10 +505,7 @@ std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
   selection::Gathering sel;
   for (;;) {
     if (auto tok = tokens_.NextView(false)) {
-      const std::string_view asked = sel.Removing() ? std::string_view(selection::kRemovePrompt) : prompt;
-      std::string line;
-      line.reserve(asked.size() + tok->size());
-      Print(std::move(line.append(asked).append(*tok)));
+      Print(sel.Removing() ? std::string_view(selection::kRemovePrompt) : prompt, *tok);
       if (tok->empty()) break;
       SelectTyped(sel, *tok);
       continue;
@@ -653,6 +652,8 @@ void CommandContext::Erase(Entity& e) {
       step_.added.erase(it);
       usedUp_.push_back(&e);
     } else {
+      // A join erases the pieces of a boundary one after the other.
+      if (step_.erased.capacity() == 0) step_.erased.reserve(8);
       step_.erased.push_back(&e);
     }
   }
@@ -682,6 +683,14 @@ std::vector<std::string> CadCommandLine::Sent() const {
 
 // Lines are built for the printing: kept as they come, not copied.  The
 // user reads the kept line before anything it calls may print again.
+void CadCommandLine::Print(std::string_view prompt, std::string_view answer) {
+  const std::string& kept = AppendKeepingLast(output_, kOutputLines, [&](std::string& entry) {
+    entry.reserve(prompt.size() + answer.size());
+    entry.assign(prompt).append(answer);
+  });
+  session_.Input().Print(kept);
+}
+
 void CadCommandLine::Print(std::string line) {
   const std::string& kept = AppendKeepingLast(output_, kOutputLines, [&](std::string& entry) {
     if (entry.capacity() >= line.size())
@@ -755,7 +764,7 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
   // "'" starts a command transparently, "_" and "." call it by its own name.
   std::string name = word;
   while (!name.empty() && (name[0] == '\'' || name[0] == '_' || name[0] == '.')) name.erase(0, 1);
-  Print("命令: " + word);
+  Print("命令: ", word);
   const CommandHandler* handler = registry_.Find(name);
   if (!handler) {
     Print("未知命令“" + upperAscii(name) + "”。按 F1 查看帮助。");

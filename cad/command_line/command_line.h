@@ -107,6 +107,9 @@ class CommandContext {
   CadCommandLine& commandLine() { return cl_; }
   TokenStream& tokens() { return tokens_; }
   void Print(std::string line);
+  // A prompt and its answer as one line, put together where the line is
+  // kept: a command string answers prompts by the dozen.
+  void Print(std::string_view prompt, std::string_view answer);
 
   // --- answers: from the string while it lasts, then from the user ---
   Reply Ask(const Request& r);
@@ -214,6 +217,7 @@ class CadCommandLine : public CommandLine {
   CadSession& session() { return session_; }
   const CommandRegistry& registry() const { return registry_; }
   void Print(std::string line);
+  void Print(std::string_view prompt, std::string_view answer);
   // Evaluates a LISP expression in a drawing; entsel asks through ctx.
   lisp::ValuePtr EvalLisp(const DocStatePtr& doc, const std::string& text, CommandContext* ctx);
   lisp::Environment& LispOf(DocState& doc);

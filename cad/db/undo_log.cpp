@@ -195,18 +195,27 @@ void NoteOutsideChanges(DocState& doc) {
     // Entities never move and handles only grow: what was erased since is
     // the tail of the erase log, what was added since sits at the end of
     // model space with handles from the seed on.
+    // Each list is sized before it is filled: a string is noted before
+    // every command of a program's (the clip of every parcel).
     const Drawing& db = doc.db();
     const auto& log = db.erasedLog();
-    for (std::size_t i = doc.snapshotErased; i < log.size(); ++i) {
-      Entity* e = log[i];
-      if (!e->paperSpace && e->handle < doc.snapshotSeed) step.erased.push_back(e);
-    }
+    const auto erased = [&](const Entity* e) { return !e->paperSpace && e->handle < doc.snapshotSeed; };
+    step.erased.reserve(static_cast<std::size_t>(std::count_if(
+        log.begin() + static_cast<std::ptrdiff_t>(std::min(doc.snapshotErased, log.size())), log.end(), erased)));
+    for (std::size_t i = doc.snapshotErased; i < log.size(); ++i)
+      if (erased(log[i])) step.erased.push_back(log[i]);
+    std::size_t added = 0;
     db.modelSpace().visitNewest([&](Entity& e) {
       if (e.handle < doc.snapshotSeed) return false;
-      if (!e.erased()) step.added.push_back(e.handle);
+      added += !e.erased();
       return true;
     });
-    std::reverse(step.added.begin(), step.added.end());
+    step.added.resize(added);
+    db.modelSpace().visitNewest([&](Entity& e) {
+      if (e.handle < doc.snapshotSeed) return false;
+      if (!e.erased()) step.added[--added] = e.handle;
+      return true;
+    });
   }
   KeepUndoStep(doc, std::move(step));
   if (!doc.snapshotTaken) TakeSnapshot(doc);

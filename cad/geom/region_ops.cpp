@@ -88,6 +88,7 @@ std::string addCurve(const Entity& e, Boundaries& out) {
       auto& p = static_cast<const LwPolyline&>(e);
       if (p.size() < 2) return "多段线的顶点少于两个，不能生成面域";
       Piece pc;
+      pc.verts.reserve(p.size());
       for (std::size_t i = 0; i < p.size(); ++i)
         pc.verts.push_back({p.points[i], isFlatBulge(p.bulge(i)) ? 0.0 : p.bulge(i)});
       pc.z = p.elevation;
@@ -265,6 +266,7 @@ bool intersectConvex(const Geos& g, const std::vector<Point2>& clip, std::vector
   if (!clipToConvex(*tile->plain, clip, rings)) return false;
   for (const std::vector<Point2>& ring : rings) {
     RegionFace& f = faces.emplace_back();
+    f.outer.reserve(ring.size());
     for (Point2 p : ring) f.outer.push_back({p, 0.0});
     orient(f.outer, true);
   }
