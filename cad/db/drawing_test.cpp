@@ -213,6 +213,31 @@ TEST(Tables, NamesCompareWithoutCase) {
   EXPECT_FALSE(d.layers().rename(a, "0"));
 }
 
+// Model space is found in any case of its name, and only while the table
+// holds it under that name: renamed, removed and brought back, the block
+// found is the one the table holds now.
+TEST(Tables, ModelSpaceIsFoundOnlyWhileTheTableHoldsIt) {
+  BlockTable t;
+  const auto block = [](std::string_view name) {
+    auto b = std::make_unique<BlockDef>();
+    b->name = Name(name);
+    return b;
+  };
+  EXPECT_EQ(t.find("*Model_Space"), nullptr);
+  BlockDef& first = t.add(block("*MODEL_SPACE"));
+  EXPECT_EQ(t.find("*Model_Space"), &first);
+  EXPECT_EQ(t.find("*model_space"), &first);
+  EXPECT_TRUE(t.rename(first, "Plan"));
+  EXPECT_EQ(t.find("*Model_Space"), nullptr);
+  EXPECT_EQ(t.find("plan"), &first);
+  BlockDef& second = t.add(block("*Model_Space"));
+  EXPECT_EQ(t.find("*Model_Space"), &second);
+  EXPECT_TRUE(t.remove("*model_space"));
+  EXPECT_EQ(t.find("*Model_Space"), nullptr);
+  EXPECT_TRUE(t.rename(first, "*Model_Space"));
+  EXPECT_EQ(t.find("*MODEL_SPACE"), &first);
+}
+
 // A cloud of random entities: the index gives exactly what a scan gives,
 // through adds, changes and erasures.
 TEST(SpatialIndex, QueriesAgreeWithAScanThroughEdits) {

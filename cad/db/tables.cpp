@@ -7,9 +7,21 @@ bool BlockDef::isPaperSpace() const {
   return n.size() >= 12 && equalsNoCase(std::string_view(n).substr(0, 12), "*Paper_Space");
 }
 
+namespace {
+constexpr std::string_view kModelSpace = "*Model_Space";
+}  // namespace
+
 BlockDef* BlockTable::find(std::string_view name) const {
+  // Model space is looked up for every entity added to it.
+  if (modelSpace_ && name.size() == kModelSpace.size() && (name == kModelSpace || equalsNoCase(name, kModelSpace)))
+    return modelSpace_;
   auto it = index_.find(upperAscii(name));
   return it == index_.end() ? nullptr : it->second;
+}
+
+void BlockTable::noteModelSpace() {
+  auto it = index_.find(upperAscii(kModelSpace));
+  modelSpace_ = it == index_.end() ? nullptr : it->second;
 }
 
 BlockDef& BlockTable::add(std::unique_ptr<BlockDef> b) {
@@ -17,6 +29,7 @@ BlockDef& BlockTable::add(std::unique_ptr<BlockDef> b) {
   BlockDef* p = b.get();
   index_.emplace(upperAscii(b->name), p);
   blocks_.push_back(std::move(b));
+  noteModelSpace();
   return *p;
 }
 
@@ -26,6 +39,7 @@ bool BlockTable::rename(BlockDef& b, std::string_view newName) {
   index_.erase(upperAscii(b.name));
   b.name = Name(newName);
   index_.emplace(upperAscii(b.name), &b);
+  noteModelSpace();
   return true;
 }
 
@@ -35,6 +49,7 @@ bool BlockTable::remove(std::string_view name) {
   BlockDef* p = it->second;
   index_.erase(it);
   std::erase_if(blocks_, [p](const std::unique_ptr<BlockDef>& b) { return b.get() == p; });
+  noteModelSpace();
   return true;
 }
 

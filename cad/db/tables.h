@@ -347,8 +347,12 @@ class BlockTable {
   RawTags headExtras;
 
  private:
+  // Keeps modelSpace_ the block the index holds as "*Model_Space".
+  void noteModelSpace();
+
   std::vector<std::unique_ptr<BlockDef>> blocks_;
   std::unordered_map<std::string, BlockDef*> index_;
+  BlockDef* modelSpace_ = nullptr;  // found without the index
 };
 
 /// A named group (GROUP object in the ACAD_GROUP dictionary).
