@@ -40,7 +40,12 @@ std::vector<Box> indexParts(const Entity& e) {
 
 class DrawingIndex final : public SpatialCache {
  public:
-  explicit DrawingIndex(const Drawing& d) : d_(d) {}
+  explicit DrawingIndex(const Drawing& d) : d_(d) {
+    index_.setMeasurer([this](const Entity& e, Box& box, std::vector<Box>& parts) {
+      box = boundingBox(e, &d_);
+      parts = indexParts(e);
+    });
+  }
   ~DrawingIndex() override { finishBuilding(); }
   DrawingIndex(const DrawingIndex&) = delete;
   DrawingIndex& operator=(const DrawingIndex&) = delete;
@@ -49,7 +54,9 @@ class DrawingIndex final : public SpatialCache {
     finishBuilding();
     measured_.reset();
     whole_.reset();
-    if (ready_) index_.set(&e, boundingBox(e, &d_), indexParts(e));
+    // Measured when a query needs it: the working entities of a command
+    // (a region exploded, its pieces joined) are erased unmeasured.
+    if (ready_) index_.setUnmeasured(&e);
   }
   void copied(const Entity& copy, const Entity& source) override {
     finishBuilding();

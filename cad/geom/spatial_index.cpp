@@ -39,6 +39,14 @@ bool usable(const Box& b) {
 BBox toTree(const Box& b) {
   return BBox(BPoint(clampFar(b.min.x), clampFar(b.min.y)), BPoint(clampFar(b.max.x), clampFar(b.max.y)));
 }
+
+std::vector<BBox> toTree(const std::vector<Box>& parts) {
+  std::vector<BBox> out;
+  out.reserve(parts.size());
+  for (const Box& p : parts)
+    if (usable(p)) out.push_back(toTree(p));
+  return out;
+}
 }  // namespace
 
 // Each indexed entity has a slot (Entity::treeSlot_) that holds the boxes
@@ -64,7 +72,8 @@ struct Slot {
   BBox box;
   std::vector<BBox> parts;  // entered in place of `box` when not empty
   bool inTree = false;
-  bool recent = false;  // (in the tree) in the tree of the recent entries
+  bool recent = false;   // (in the tree) in the tree of the recent entries
+  bool measured = true;  // false: its boxes are measured when it goes in
 
   bool sameBoxes(const BBox& b, const std::vector<BBox>& p) const {
     return same(box, b) && parts.size() == p.size() &&
@@ -90,6 +99,7 @@ struct SpatialIndex::Impl {
   // for no removal from a tree the next query packs anyway.  Their entity
   // is never looked at: it may be gone by then.
   std::vector<std::pair<Value, bool>> leaving;
+  Measurer measurer;
   std::size_t live = 0;
   bool bulk = false;  // between clear()/add() and build()
 
@@ -112,6 +122,23 @@ struct SpatialIndex::Impl {
     return slots[s];
   }
   void wait(const Entity* e) { waiting.push_back(e->treeSlot_); }
+  // Measures a slot entered without its boxes; false, and the slot gone,
+  // when the entity has no usable box.
+  bool measure(std::uint32_t s) {
+    Slot& v = slots[s];
+    if (v.measured) return true;
+    Box b;
+    std::vector<Box> parts;
+    measurer(*v.e, b, parts);
+    if (!usable(b)) {
+      dropSlot(v.e);
+      return false;
+    }
+    v.box = toTree(b);
+    v.parts = toTree(parts);
+    v.measured = true;
+    return true;
+  }
   void pack() {
     std::vector<Value> all;
     all.reserve(live);
@@ -128,6 +155,8 @@ struct SpatialIndex::Impl {
   }
   void flush() {
     if (waiting.empty() && leaving.empty()) return;
+    for (std::uint32_t s : waiting)
+      if (slots[s].e && !slots[s].inTree) measure(s);
     std::size_t count = leaving.size();
     for (std::uint32_t s : waiting)
       if (slots[s].e && !slots[s].inTree) ++count;
@@ -158,16 +187,6 @@ struct SpatialIndex::Impl {
     s.recent = false;
   }
 };
-
-namespace {
-std::vector<BBox> toTree(const std::vector<Box>& parts) {
-  std::vector<BBox> out;
-  out.reserve(parts.size());
-  for (const Box& p : parts)
-    if (usable(p)) out.push_back(toTree(p));
-  return out;
-}
-}  // namespace
 
 SpatialIndex::SpatialIndex() : impl_(std::make_unique<Impl>()) {}
 SpatialIndex::~SpatialIndex() = default;
@@ -243,6 +262,12 @@ void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
     if (usable(b)) {
       const BBox now = toTree(b);
       std::vector<BBox> nowParts = toTree(parts);
+      if (!slot.measured) {  // waiting already
+        slot.box = now;
+        slot.parts = std::move(nowParts);
+        slot.measured = true;
+        return;
+      }
       if (slot.sameBoxes(now, nowParts)) return;
       if (slot.inTree) {
         impl_->erase(slot);
@@ -264,9 +289,30 @@ void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
 
 void SpatialIndex::remove(const Entity* e) { set(e, Box{}); }
 
+void SpatialIndex::setMeasurer(Measurer measure) { impl_->measurer = std::move(measure); }
+
+void SpatialIndex::setUnmeasured(const Entity* e) {
+  if (!impl_->measurer) return;
+  if (impl_->bulk) build();
+  if (impl_->holds(e)) {
+    Slot& slot = impl_->slots[e->treeSlot_];
+    if (!slot.measured) return;  // waiting already
+    if (slot.inTree) {
+      impl_->erase(slot);
+      slot.inTree = false;
+      impl_->wait(e);
+    }
+    slot.measured = false;
+    return;
+  }
+  impl_->newSlot(e, BBox(), {}).measured = false;
+  impl_->wait(e);
+}
+
 bool SpatialIndex::setLike(const Entity* e, const Entity* like) {
   if (impl_->bulk) build();
   if (!impl_->holds(like) || impl_->holds(e)) return false;
+  if (!impl_->measure(like->treeSlot_)) return false;
   const Slot& source = impl_->slots[like->treeSlot_];
   BBox box = source.box;
   std::vector<BBox> parts = source.parts;  // the slots may move when one is added
@@ -275,9 +321,13 @@ bool SpatialIndex::setLike(const Entity* e, const Entity* like) {
   return true;
 }
 
-bool SpatialIndex::contains(const Entity* e) const { return impl_->holds(e); }
+bool SpatialIndex::contains(const Entity* e) const { return impl_->holds(e) && impl_->measure(e->treeSlot_); }
 
-std::size_t SpatialIndex::size() const { return impl_->live; }
+std::size_t SpatialIndex::size() const {
+  for (std::uint32_t s : impl_->waiting)
+    if (impl_->slots[s].e && !impl_->slots[s].inTree) impl_->measure(s);
+  return impl_->live;
+}
 
 void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
   if (!usable(q)) return;
@@ -300,7 +350,7 @@ void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
 
 bool SpatialIndex::partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const {
   out.clear();
-  if (!impl_->holds(e)) return false;
+  if (!impl_->holds(e) || !impl_->measure(e->treeSlot_)) return false;
   const Slot& slot = impl_->slots[e->treeSlot_];
   if (slot.parts.empty()) return false;
   if (!usable(q)) return true;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -55,6 +56,14 @@ class SpatialIndex {
   /// Adds or updates an entity's box (an empty box removes it).
   void set(const Entity* e, const Box& b, std::vector<Box> parts = {});
   void remove(const Entity* e);
+  /// Measures an entity's box and parts, for setUnmeasured().
+  using Measurer = std::function<void(const Entity& e, Box& box, std::vector<Box>& parts)>;
+  void setMeasurer(Measurer measure);
+  /// Adds or updates an entity whose boxes the measurer gives when they
+  /// are first needed (the next query, extents(), partsMeeting() or a
+  /// copy): an entity erased before then is never measured.  Without a
+  /// measurer, nothing is done.
+  void setUnmeasured(const Entity* e);
   /// Adds `e` with the boxes `like` is held with (a copy of it); false,
   /// and nothing done, when `like` is not held or `e` already is.
   bool setLike(const Entity* e, const Entity* like);

@@ -226,4 +226,47 @@ TEST(SpatialIndexOverlay, EntitiesTakenOutBetweenQueriesAreFoundOnlyWhereTheyNow
   }
 }
 
+// An entity entered unmeasured is measured once, when a query first needs
+// it, as it stands then; one taken out before is never measured, and a
+// copy of an unmeasured one takes the boxes measured for it.
+TEST(SpatialIndexOverlay, UnmeasuredEntitiesAreMeasuredOnlyWhenAQueryNeedsThem) {
+  std::vector<std::unique_ptr<Line>> lines;
+  for (int i = 0; i < 40; ++i)
+    lines.push_back(std::make_unique<Line>(Point3{i * 10.0, 0, 0}, Point3{i * 10.0 + 5, 5, 0}));
+  SpatialIndex index;
+  std::vector<const Entity*> measured;
+  index.setMeasurer([&](const Entity& e, Box& box, std::vector<Box>& parts) {
+    measured.push_back(&e);
+    box = boundingBox(e, nullptr);
+    parts.clear();
+  });
+  index.clear();
+  for (int i = 0; i < 30; ++i) index.add(lines[i].get(), boundingBox(*lines[i], nullptr));
+  index.build();
+  const auto found = [&](const Box& q) {
+    std::vector<const Entity*> out;
+    index.query(q, out);
+    return out;
+  };
+  Line& working = *lines[30];
+  Line& kept = *lines[31];
+  index.setUnmeasured(&working);
+  index.setUnmeasured(&kept);
+  index.remove(&working);
+  kept.end = Point3{kept.start.x + 5, 500, 0};  // changed before anything asked
+  EXPECT_TRUE(measured.empty());
+  const auto hits = found(Box::of2d(0, 400, 1000, 600));
+  EXPECT_EQ(hits, std::vector<const Entity*>{&kept});
+  EXPECT_EQ(measured, std::vector<const Entity*>{&kept});
+  EXPECT_TRUE(found(Box::of2d(300, 0, 306, 5)).empty()) << "the working entity went unmeasured";
+
+  Line& source = *lines[32];
+  index.setUnmeasured(&source);
+  ASSERT_TRUE(index.setLike(lines[33].get(), &source));
+  EXPECT_EQ(measured.size(), 2u);
+  const auto copies = found(Box::of2d(320, 0, 325, 5));
+  EXPECT_EQ(std::count(copies.begin(), copies.end(), lines[33].get()), 1);
+  EXPECT_EQ(measured.size(), 2u) << "measured once";
+}
+
 }  // namespace dravik::cad
