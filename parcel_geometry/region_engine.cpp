@@ -73,15 +73,30 @@ void FlattenCurve(const host::EntityPtr& curve) {
   step([&] { curve->SetElevation(0); });
 }
 
-std::string EntityRefList(const host::Entities& entities) {
-  std::string out;
-  out.reserve(entities.size() * 24);  // a reference of a six-digit handle and its Enter
-  // Written straight into the string, as MaiMod::HandentExpr writes each.
-  for (const auto& e : entities)
-    if (const std::string handle = HandleOf(e); !handle.empty())
-      out.append("(handent \"").append(handle).append("\")\r");
+namespace {
+
+std::vector<std::string> HandlesOf(const host::Entities& entities) {
+  std::vector<std::string> out;
+  out.reserve(entities.size());
+  for (const auto& e : entities) out.push_back(HandleOf(e));
   return out;
 }
+
+// The references of entities whose handles were read already ("" for one
+// that cannot be named, left out): the boolean strings name the regions
+// whose handles the engine keeps track of.
+std::string RefListOfHandles(const std::vector<std::string>& handles) {
+  std::string out;
+  out.reserve(handles.size() * 24);  // a reference of a six-digit handle and its Enter
+  // Written straight into the string, as MaiMod::HandentExpr writes each.
+  for (const std::string& handle : handles)
+    if (!handle.empty()) out.append("(handent \"").append(handle).append("\")\r");
+  return out;
+}
+
+}  // namespace
+
+std::string EntityRefList(const host::Entities& entities) { return RefListOfHandles(HandlesOf(entities)); }
 
 bool IsParcelCurve(const host::EntityPtr& entity) {
   if (!entity) return false;
@@ -94,16 +109,6 @@ bool IsParcelCurve(const host::EntityPtr& entity) {
 bool OnLockedLayer(const host::DocumentPtr& doc, const host::EntityPtr& entity) {
   return !doc || !entity || shell::OnLockedLayer(*doc, *entity);
 }
-
-namespace {
-
-std::vector<std::string> HandlesOf(const host::Entities& entities) {
-  std::vector<std::string> out;
-  for (const auto& e : entities) out.push_back(HandleOf(e));
-  return out;
-}
-
-}  // namespace
 
 RegionEngine::RegionEngine(host::DocumentPtr doc) : doc_(std::move(doc)) {}
 
@@ -125,9 +130,10 @@ host::EntityPtr RegionEngine::Live(const std::string& handle) const {
   return *e;
 }
 
-void RegionEngine::Track(const host::EntityPtr& region) {
-  const std::string h = HandleOf(region);
+std::string RegionEngine::Track(const host::EntityPtr& region) {
+  std::string h = HandleOf(region);
   if (!h.empty() && working_.insert(h).second) order_.push_back(h);
+  return h;
 }
 
 void RegionEngine::Untrack(const std::string& handle) {
@@ -201,16 +207,16 @@ host::EntityPtr RegionEngine::CopyRegion(const host::EntityPtr& region) {
   host::ResumeNext step;
   auto copy = step.value([&] { return region->Copy(); });
   if (!copy || !*copy) return nullptr;
-  Track(*copy);
   // The copy has its source's geometry, so its area is the source's: an
   // outer line of many vertices is measured once, not once per parcel.
-  const std::string copyHandle = HandleOf(*copy);
+  const std::string copyHandle = Track(*copy);
   if (!copyHandle.empty()) areas_[copyHandle] = KnownArea(region);
   return *copy;
 }
 
-double RegionEngine::KnownArea(const host::EntityPtr& region) {
-  const std::string h = HandleOf(region);
+double RegionEngine::KnownArea(const host::EntityPtr& region) { return KnownArea(region, HandleOf(region)); }
+
+double RegionEngine::KnownArea(const host::EntityPtr& region, const std::string& h) {
   if (auto it = areas_.find(h); !h.empty() && it != areas_.end()) return it->second;
   const double a = AreaOf(region);
   if (!h.empty() && std::isfinite(a)) areas_[h] = a;
@@ -252,7 +258,7 @@ host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
     total += a;
   }
   const auto handles = HandlesOf(regions);
-  shell::Send(doc_, "UNION\r" + EntityRefList(regions) + "\r");
+  shell::Send(doc_, "UNION\r" + RefListOfHandles(handles) + "\r");
   Changed(handles);
   host::Entities alive = Survivors(regions, handles);
   return Sound(alive.size() == 1 ? alive.front() : nullptr, {largest - Slack(total), total + Slack(total)},
@@ -261,13 +267,13 @@ host::EntityPtr RegionEngine::Union(const host::Entities& regions) {
 
 host::EntityPtr RegionEngine::Intersect(const host::EntityPtr& outer, const host::EntityPtr& parcel) {
   if (!doc_ || !outer || !parcel) return nullptr;
-  const double a = KnownArea(outer), b = AreaOf(parcel);
   // The outer line's region is named first, as the clip has always sent
   // it: the result keeps that region's properties.  A failed overlay
   // leaves both regions, which Survivors() refuses.
   const host::Entities both = {outer, parcel};
   const auto handles = HandlesOf(both);
-  shell::Send(doc_, "INTERSECT\r" + EntityRefList(both) + "\r");
+  const double a = KnownArea(outer, handles[0]), b = AreaOf(parcel);
+  shell::Send(doc_, "INTERSECT\r" + RefListOfHandles(handles) + "\r");
   Changed(handles);
   host::Entities alive = Survivors(both, handles);
   return Sound(alive.size() == 1 ? alive.front() : nullptr, {0, std::min(a, b) + Slack(a + b)}, "CAD未完成求交");
@@ -370,7 +376,6 @@ void RegionEngine::Fault(const std::string& why) {
 
 host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std::optional<FixedLook>& fixed) {
   host::ResumeNext step;
-  const std::string handle = HandleOf(region);
   const CarriedAttributes own = ReadCarriedAttributes(region);
   const double area = AreaOf(region);
   CarriedAttributes look = own;
@@ -382,7 +387,7 @@ host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std
   if (!exploded) {
     Track(region);  // still a working region, for the command to discard
     Fault("面域不能分解");
-    Report("面域 " + handle + " 不能分解（" + step.Description() + "），已留在图中。");
+    Report("面域 " + HandleOf(region) + " 不能分解（" + step.Description() + "），已留在图中。");
     return {};
   }
   created_.insert(created_.end(), exploded->begin(), exploded->end());
@@ -402,7 +407,7 @@ host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std
     for (const auto& piece : *exploded) step([&] { piece->Delete(); });
     Track(region);
     Fault("面域不能删除");
-    Report("面域 " + handle + " 不能删除（" + step.Description() + "），已留在图中。");
+    Report("面域 " + HandleOf(region) + " 不能删除（" + step.Description() + "），已留在图中。");
     return {};
   }
   for (const auto& p : parts) Track(p);

@@ -177,8 +177,11 @@ class RegionEngine {
   // made and their sources until a boolean names them (Changed) or they
   // leave the working set.
   double KnownArea(const host::EntityPtr& region);
+  // The same for the region of handle `h` (HandleOf, read already).
+  double KnownArea(const host::EntityPtr& region, const std::string& h);
   void Changed(const std::vector<std::string>& handles);
-  void Track(const host::EntityPtr& region);
+  // Its handle ("" when it cannot be read: not tracked).
+  std::string Track(const host::EntityPtr& region);
   void Untrack(const std::string& handle);
   // After a boolean string: the named regions still there (`handles`
   // taken before it, since an erased region has no handle to read).
