@@ -182,9 +182,7 @@ host::EntityPtr RegionEngine::MakeRegion(const host::EntityPtr& curve) {
   auto made = step.value([&] { return doc_->ModelSpace()->AddRegion({curve}); });
   host::Entities regions = made.value_or(host::Entities{});
   for (const auto& r : regions) Track(r);
-  // A closed curve that makes no region crosses itself or bounds nothing;
-  // only an open one is no closed figure.
-  std::string why = IsParcelCurve(curve) ? "图形自相交或没有面积" : "不是闭合的图形";
+  std::string why;
   if (regions.size() == 1 && NameOf(regions.front()) == kRegionName) {
     // The region must be the curve's own area, within reach (its area
     // read once: HasArea and Unsound would each measure it again).
@@ -196,6 +194,9 @@ host::EntityPtr RegionEngine::MakeRegion(const host::EntityPtr& curve) {
       if (why.empty()) return regions.front();
     }
   }
+  // A closed curve that makes no region crosses itself or bounds nothing;
+  // only an open one is no closed figure.
+  if (why.empty()) why = IsParcelCurve(curve) ? "图形自相交或没有面积" : "不是闭合的图形";
   for (const auto& r : regions) Discard(r);
   why_ = why;
   Report("多段线 " + HandleOf(curve) + " 不能生成面域（" + why + "），保持原样。");
