@@ -379,11 +379,9 @@ host::Entities RegionEngine::ExplodeOne(const host::EntityPtr& region, const std
   host::ResumeNext step;
   const CarriedAttributes own = ReadCarriedAttributes(region);
   const double area = AreaOf(region);
-  CarriedAttributes look = own;
-  if (fixed) {
-    look.layer = fixed->layer;
-    look.color = fixed->color;
-  }
+  // The look of what it becomes: the region's own, or the fixed one (its
+  // extended data stays the region's).
+  const FixedLook look = fixed ? *fixed : FixedLook{own.layer, own.color};
   auto exploded = step.value([&] { return region->Explode(); });
   if (!exploded) {
     Track(region);  // still a working region, for the command to discard
