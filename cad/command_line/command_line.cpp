@@ -765,12 +765,13 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
   std::string name = word;
   while (!name.empty() && (name[0] == '\'' || name[0] == '_' || name[0] == '.')) name.erase(0, 1);
   Print("命令: ", word);
-  const CommandHandler* handler = registry_.Find(name);
+  const std::string upper = upperAscii(name);  // the command's name, its context's and its undo step's
+  const CommandHandler* handler = registry_.Find(upper);
   if (!handler) {
-    Print("未知命令“" + upperAscii(name) + "”。按 F1 查看帮助。");
+    Print("未知命令“" + upper + "”。按 F1 查看帮助。");
     return;
   }
-  CommandContext ctx(*this, doc, tokens, upperAscii(name));
+  CommandContext ctx(*this, doc, tokens, upper);
   ctx.TakeGripsFirst(typed_);
   // While it runs, the drawing's tables and header note what it changes.
   struct Running {
@@ -789,7 +790,7 @@ void CadCommandLine::RunCommand(const DocStatePtr& doc, TokenStream& tokens, con
   doc->lastCommand = name;
   UndoStep step = ctx.TakeUndoStep();
   TakeTableChanges(*doc, step);
-  step.name = upperAscii(name);
+  step.name = upper;
   KeepUndoStep(*doc, std::move(step));
   doc->db().discard(ctx.TakeUsedUp());
 }
