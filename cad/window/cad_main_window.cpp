@@ -86,6 +86,10 @@ CadMainWindow::CadMainWindow(QWidget* parent)
   connect(tabs_, &QTabBar::tabCloseRequested, this, &CadMainWindow::TabCloseRequested);
   connect(view_, &DrawingView::cursorMoved, this, &CadMainWindow::UpdateStatus);
   connect(view_, &DrawingView::viewChanged, this, &CadMainWindow::ViewChanged);
+  connect(view_, &DrawingView::pictureShown, this, [this] {
+    for (auto& [doc, s] : saved_)
+      if (s.job) s.job->Release();
+  });
   connect(user_, &ScreenUser::drawingMayHaveChanged, this, &CadMainWindow::DrawingChanged);
   user_->SetBeforePrompt([this] { ShowForPrompt(); });
   connect(user_, &ScreenUser::promptShown, this,
@@ -375,7 +379,7 @@ std::unique_ptr<FingerprintJob> CadMainWindow::StartJob(const DocStatePtr& doc, 
         QMetaObject::invokeMethod(
             view_, [this] { JobEnded(); }, Qt::QueuedConnection);
       },
-      prepared);
+      prepared, kind == FingerprintJob::Kind::kSaved && !view_->PictureCurrent());
   poll_->stop();
   return job;
 }

@@ -419,6 +419,7 @@ void DrawingView::Adopt() {
   pictureState_ = renderState_;
   render_.reset();
   update();
+  emit pictureShown();
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
