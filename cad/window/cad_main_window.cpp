@@ -180,6 +180,10 @@ void CadMainWindow::SyncFromSession() {
     if (tabs_->count() != static_cast<int>(docs.size())) {
       while (tabs_->count() > 0) tabs_->removeTab(0);
       for (std::size_t i = 0; i < docs.size(); ++i) tabs_->addTab(QString());
+      // The tabs coming or going change the view's size: the view takes
+      // it now, before the picture of the drawing it shows next is asked
+      // for, rather than paint the picture twice.
+      centralWidget()->layout()->activate();
     }
     for (std::size_t i = 0; i < docs.size(); ++i)
       if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));

@@ -922,6 +922,23 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
 namespace dravik::cad {
 namespace {
 
+// The tabs appearing with the first drawing take their room from the view
+// at once, as the window catches up with the session: the view has its
+// size before the drawing's picture is asked for, and keeps it.
+TEST_F(CadWindow, TheViewHasItsSizeBeforeTheFirstDrawingsPictureIsMade) {
+  cad->Session()->Close(doc());
+  window().SyncFromSession();
+  ASSERT_EQ(window().Tabs().count(), 0);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return window().View().PictureCurrent(); }));
+  const QSize without = window().View().size();
+  cad->Session()->NewDrawing();
+  window().SyncFromSession();  // no event handled meanwhile
+  const QSize with = window().View().size();
+  EXPECT_LT(with.height(), without.height());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return window().View().PictureCurrent(); }));
+  EXPECT_EQ(window().View().size(), with);
+}
+
 // The program reads the drawing it starts with from its first moments
 // (DrawingReadAhead), and the window opens what that read, as it would
 // have read it itself: the drawing as the file held it then, or the same
