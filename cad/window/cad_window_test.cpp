@@ -964,8 +964,11 @@ TEST_F(CadWindow, TheDrawingReadAheadIsTheOneThatOpens) {
     writeBad(bad);
     platform.boxes.shown.clear();
     auto ahead = std::make_unique<DrawingReadAhead>(c.readAhead, c.readAhead);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ahead->Done(); }));
-    if (c.replaced) writeBad(c.opened);
+    // (else still reading, as it is while the program makes its windows)
+    if (c.replaced) {
+      ASSERT_TRUE(testsupport::WaitFor([&] { return ahead->Done(); }));
+      writeBad(c.opened);
+    }
     cad = std::make_unique<InteractiveCad>();
     host::SetApplicationServer(cad.get());
     cad->StartOpening(c.opened, std::move(ahead));
