@@ -115,6 +115,10 @@ int main(int argc, char** argv) {
   platform::GuardedApplication app(argc, argv);
   platform::InstallChineseTranslations();
   platform::Install(platform::Services::Real());
+  // The drawing named is read from here on, while the windows are made:
+  // the window shows it as soon as it is whole.
+  std::unique_ptr<cad::DrawingReadAhead> ahead;
+  if (argc == 2) ahead = std::make_unique<cad::DrawingReadAhead>(platform::NativePathForWriting(argv[1]), argv[1]);
   cad::InteractiveCad cad;
   // Drawing files the commands name by Windows paths ("d:\\TempDwg.dwg")
   // live in this machine's drive folders, as every other file does.
@@ -131,7 +135,7 @@ int main(int argc, char** argv) {
   app::RegisterAllCommands();
   // Our CAD comes up first, so the toolbar's start-up probe finds it
   // running; its window is up at once, the drawing read meanwhile.
-  cad.StartOpening(argc == 2 ? argv[1] : "");
+  cad.StartOpening(argc == 2 ? argv[1] : "", std::move(ahead));
   auto toolbar = shell::StartToolbar();
   return app.exec();
 }

@@ -120,6 +120,24 @@ void* AllocateLargeBlock(std::size_t bytes) {
 #endif
 }
 
+void BringIn(void* p, std::size_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+  const auto from = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t to = from + bytes;
+  const std::uintptr_t largeFrom = (from + kLargePage - 1) / kLargePage * kLargePage;
+  const std::uintptr_t largeTo = to / kLargePage * kLargePage;
+  if (largeTo > largeFrom && LargePagesOnRequest())
+    ::madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t pageFrom = from / page * page;
+  const std::uintptr_t pageTo = (to + page - 1) / page * page;
+  if (pageTo > pageFrom) ::madvise(reinterpret_cast<void*>(pageFrom), pageTo - pageFrom, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 void FreeLargeBlock(void* p, std::size_t bytes) {
   if (!p) return;
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)

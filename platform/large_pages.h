@@ -44,4 +44,11 @@ void GiveBackFreeMemory();
 void* AllocateLargeBlock(std::size_t bytes);
 void FreeLargeBlock(void* p, std::size_t bytes);
 
+// Brings in the memory of [p, p + bytes) at once, on large pages where the
+// system gives them (the whole large pages inside it): for a large array
+// about to be written that would otherwise take a fault for each small
+// page, each of which costs far more on a virtual machine.  Memory already
+// in is left as it is; a system that refuses leaves it to the faults.
+void BringIn(void* p, std::size_t bytes);
+
 }  // namespace dravik::platform

@@ -109,5 +109,35 @@ TEST(LargePages, MemoryIsGivenBackWhenADrawingCloses) {
   EXPECT_LE(Kb("/proc/self/status", "VmRSS:") - before, 16 * 1024);
 }
 
+// A large array brought in at once: its memory is resident (on large pages
+// where the system gives them) before it is written, and what it held
+// already stays, up to the bytes on either side that share its pages.
+TEST(LargePages, AnArrayBroughtInIsResidentAndKeepsWhatItHeld) {
+  constexpr std::size_t kBytes = std::size_t{24} << 20;
+  constexpr std::size_t kEdge = 3000;  // shares a page with the array's ends
+  // a mapping of its own: nothing of it is resident before
+  auto* block = static_cast<unsigned char*>(std::malloc(kBytes + 2 * kEdge));
+  ASSERT_NE(block, nullptr);
+  unsigned char* const array = block + kEdge;
+  std::memset(block, 0x5a, kEdge);
+  std::memset(array + kBytes, 0xa5, kEdge);
+  array[0] = 1;
+  array[kBytes - 1] = 2;
+  const long before = Kb("/proc/self/status", "VmRSS:");
+  const long hugeBefore = Kb("/proc/self/smaps_rollup", "AnonHugePages:");
+  BringIn(array, kBytes);
+  EXPECT_GE(Kb("/proc/self/status", "VmRSS:") - before, 20 * 1024);
+  if (SystemGivesLargePagesOnRequest()) {
+    EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - hugeBefore, 16 * 1024);
+  }
+  EXPECT_EQ(array[0], 1);
+  EXPECT_EQ(array[kBytes - 1], 2);
+  for (std::size_t i = 0; i < kEdge; ++i) {
+    ASSERT_EQ(block[i], 0x5a) << i;
+    ASSERT_EQ(array[kBytes + i], 0xa5) << i;
+  }
+  std::free(block);
+}
+
 }  // namespace
 }  // namespace dravik::platform

@@ -163,9 +163,10 @@ void addFarReferenceAndLowLine(Drawing& d) {
 }
 
 // The readers measure what they read, and the first view asks for the
-// extents at once: they are those of every entity, the block references
-// (measured once the blocks are known) and the entities the audit repairs
-// included, and they follow the drawing once it changes.
+// extents at once, and again as it paints: they are those of every entity,
+// the block references (measured once the blocks are known) and the
+// entities the audit repairs included, and they follow the drawing once it
+// changes.
 TEST(LargeSections, TheExtentsAreThoseOfEveryEntity) {
   std::unique_ptr<Drawing> made = largeDrawing();
   addFarReferenceAndLowLine(*made);
@@ -182,6 +183,12 @@ TEST(LargeSections, TheExtentsAreThoseOfEveryEntity) {
   EXPECT_EQ(got.min.y, expected.min.y);
   EXPECT_EQ(got.max.x, expected.max.x);
   EXPECT_EQ(got.max.y, expected.max.y);
+  // asked again at once (the first picture asks after the opening's zoom)
+  const Box again = threaded->extents();
+  EXPECT_EQ(again.min.x, got.min.x);
+  EXPECT_EQ(again.min.y, got.min.y);
+  EXPECT_EQ(again.max.x, got.max.x);
+  EXPECT_EQ(again.max.y, got.max.y);
 
   // the far reference and the low line erased: the extents shrink
   for (Drawing* d : {threaded.get(), single.get()}) {

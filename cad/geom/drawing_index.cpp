@@ -128,13 +128,13 @@ class DrawingIndex final : public SpatialCache {
     return index_.partsMeeting(&e, box, runs);
   }
   Box extents() override {
-    // the first view asks before the thread is done: what the reader
-    // measured answers it without waiting
-    if (measured_ && building_.joinable()) {
-      const Box b = *measured_;
-      measured_.reset();
-      return b;
-    }
+    // The first view asks before the thread is done, and asks again as it
+    // paints (opening the drawing zooms to the extents, the picture then
+    // judges how much of them it shows): what the reader measured answers
+    // every such call without waiting for the tree.  It is what the tree's
+    // extents will be, made from the same boxes; anything that changes
+    // model space joins the thread and forgets it first.
+    if (measured_ && building_.joinable()) return *measured_;
     finishBuilding();
     if (ready_) return index_.extents();
     if (measured_) {
@@ -204,10 +204,11 @@ class DrawingIndex final : public SpatialCache {
   const Drawing& d_;
   SpatialIndex index_;
   bool ready_ = false;
-  std::optional<Box> measured_;  // what the drawing's reader measured, until asked or anything changes
-  std::optional<Box> whole_;     // the same, until anything changes
-  std::thread building_;         // packing the tree from the boxes a reader measured
-  bool built_ = false;           // what building_ made of them, read once it is joined
+  std::optional<Box>
+      measured_;              // what the drawing's reader measured, until anything changes (or asked without the tree)
+  std::optional<Box> whole_;  // the same, until anything changes
+  std::thread building_;      // packing the tree from the boxes a reader measured
+  bool built_ = false;        // what building_ made of them, read once it is joined
 };
 
 }  // namespace

@@ -86,6 +86,10 @@ CadMainWindow::CadMainWindow(QWidget* parent)
   connect(tabs_, &QTabBar::tabCloseRequested, this, &CadMainWindow::TabCloseRequested);
   connect(view_, &DrawingView::cursorMoved, this, &CadMainWindow::UpdateStatus);
   connect(view_, &DrawingView::viewChanged, this, &CadMainWindow::ViewChanged);
+  connect(view_, &DrawingView::pictureShown, this, [this] {
+    for (auto& [doc, s] : saved_)
+      if (s.job) s.job->Release();
+  });
   connect(user_, &ScreenUser::drawingMayHaveChanged, this, &CadMainWindow::DrawingChanged);
   user_->SetBeforePrompt([this] { ShowForPrompt(); });
   connect(user_, &ScreenUser::promptShown, this,
@@ -176,6 +180,10 @@ void CadMainWindow::SyncFromSession() {
     if (tabs_->count() != static_cast<int>(docs.size())) {
       while (tabs_->count() > 0) tabs_->removeTab(0);
       for (std::size_t i = 0; i < docs.size(); ++i) tabs_->addTab(QString());
+      // The tabs coming or going change the view's size: the view takes
+      // it now, before the picture of the drawing it shows next is asked
+      // for, rather than paint the picture twice.
+      centralWidget()->layout()->activate();
     }
     for (std::size_t i = 0; i < docs.size(); ++i)
       if (docs[i] == active) tabs_->setCurrentIndex(static_cast<int>(i));
@@ -375,7 +383,7 @@ std::unique_ptr<FingerprintJob> CadMainWindow::StartJob(const DocStatePtr& doc, 
         QMetaObject::invokeMethod(
             view_, [this] { JobEnded(); }, Qt::QueuedConnection);
       },
-      prepared);
+      prepared, kind == FingerprintJob::Kind::kSaved && !view_->PictureCurrent());
   poll_->stop();
   return job;
 }

@@ -128,6 +128,9 @@ class CadMainWindow : public QMainWindow {
   // changes a drawing without pausing its readers first (the program's own
   // event loop, the one a prompt waits in, or none at all).
   bool JobsMayRun() const;
+  // A fingerprint of the drawing as saved, taken while the view is making
+  // a new picture, waits for it (FingerprintJob's held jobs) and is let go
+  // as the picture shows.
   std::unique_ptr<FingerprintJob> StartJob(const DocStatePtr& doc, FingerprintJob::Kind kind, bool prepared = false);
   // Takes the result of a job that has ended; true when it changed the mark.
   struct Saved;

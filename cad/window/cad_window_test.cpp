@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "cad/command_line/command_line.h"
 #include "cad/db/drawing_readers.h"
@@ -702,6 +704,58 @@ TEST_F(CadWindow, FingerprintsAreTakenBesideTheProgramsThread) {
   EXPECT_TRUE(marked());
 }
 
+// A fingerprint of a drawing just opened is held while its first picture
+// is made: it waits until let go, and whatever waits for it, pauses the
+// drawing's readers or drops it first gets it as a job let go does (the
+// fingerprint of the drawing as it is, or nothing when dropped).  The
+// window lets it go once the picture shows.
+TEST_F(CadWindow, AFingerprintHeldForTheFirstPictureAnswersWhateverComesFirst) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("持.dxf").toStdString();
+  WriteSampleDrawing(path);
+  platform.files.QueueOpen({path});
+  window().OpenDrawing();
+  EXPECT_FALSE(window().View().PictureCurrent());
+  EXPECT_TRUE(window().FingerprintPending());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return window().View().PictureCurrent(); }));
+  // let go as the picture showed: a sample's fingerprint then takes
+  // moments, where nothing else in the window would let it go for long
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !window().FingerprintPending(); }, 5000));
+  EXPECT_FALSE(window().IsModified(doc()));
+
+  const std::uint64_t expected = Fingerprint(doc()->db());
+  enum class Then { kRelease, kWait, kPause, kDrop };
+  for (const Then then : {Then::kRelease, Then::kWait, Then::kPause, Then::kDrop}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    std::atomic<int> ended{0};
+    auto job = std::make_unique<FingerprintJob>(
+        doc(), FingerprintJob::Kind::kSaved, [&] { ++ended; }, false, true);
+    // (no events handled meanwhile: the window's poll would pause it)
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(job->Running()) << "held";
+    EXPECT_EQ(ended.load(), 0);
+    switch (then) {
+      case Then::kRelease:
+        job->Release();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !job->Running(); }));
+        EXPECT_EQ(job->Wait(), expected);
+        break;
+      case Then::kWait:
+        EXPECT_EQ(job->Wait(), expected);
+        break;
+      case Then::kPause:
+        PauseDrawingReaders();
+        EXPECT_FALSE(job->Running());
+        EXPECT_EQ(job->Wait(), expected);
+        break;
+      case Then::kDrop:
+        job.reset();
+        break;
+    }
+    EXPECT_EQ(ended.load(), 1);
+  }
+}
+
 // A command goes on after its prompt was answered with no reader of its
 // drawing running: the window catches up with the answer but starts no
 // fingerprint there, since the command changes the drawing next without
@@ -867,6 +921,70 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
 
 namespace dravik::cad {
 namespace {
+
+// The tabs appearing with the first drawing take their room from the view
+// at once, as the window catches up with the session: the view has its
+// size before the drawing's picture is asked for, and keeps it.
+TEST_F(CadWindow, TheViewHasItsSizeBeforeTheFirstDrawingsPictureIsMade) {
+  cad->Session()->Close(doc());
+  window().SyncFromSession();
+  ASSERT_EQ(window().Tabs().count(), 0);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return window().View().PictureCurrent(); }));
+  const QSize without = window().View().size();
+  cad->Session()->NewDrawing();
+  window().SyncFromSession();  // no event handled meanwhile
+  const QSize with = window().View().size();
+  EXPECT_LT(with.height(), without.height());
+  ASSERT_TRUE(testsupport::WaitFor([&] { return window().View().PictureCurrent(); }));
+  EXPECT_EQ(window().View().size(), with);
+}
+
+// The program reads the drawing it starts with from its first moments
+// (DrawingReadAhead), and the window opens what that read, as it would
+// have read it itself: the drawing as the file held it then, or the same
+// message for a file that cannot be read.  A reading of another file than
+// the one the window opens is dropped.
+TEST_F(CadWindow, TheDrawingReadAheadIsTheOneThatOpens) {
+  QTemporaryDir dir;
+  const std::string sample = dir.filePath("样例.dxf").toStdString();
+  const std::string bad = dir.filePath("坏.dxf").toStdString();
+  auto writeBad = [](const std::string& path) { std::ofstream(path) << "not a drawing\n"; };
+  struct Case {
+    const char* what;
+    std::string readAhead;  // the file read ahead
+    bool replaced;          // the file opened is made unreadable once read ahead
+    std::string opened;     // the file the window opens
+    const char* name;       // the drawing then
+  };
+  for (const Case& c : {Case{"taken over", sample, true, sample, "样例.dxf"},
+                        Case{"another file's dropped", bad, false, sample, "样例.dxf"},
+                        Case{"unreadable", bad, false, bad, "Drawing1.dwg"}}) {
+    SCOPED_TRACE(c.what);
+    WriteSampleDrawing(sample);
+    writeBad(bad);
+    platform.boxes.shown.clear();
+    auto ahead = std::make_unique<DrawingReadAhead>(c.readAhead, c.readAhead);
+    // (else still reading, as it is while the program makes its windows)
+    if (c.replaced) {
+      ASSERT_TRUE(testsupport::WaitFor([&] { return ahead->Done(); }));
+      writeBad(c.opened);
+    }
+    cad = std::make_unique<InteractiveCad>();
+    host::SetApplicationServer(cad.get());
+    cad->StartOpening(c.opened, std::move(ahead));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !cad->Opening(); }));
+    ASSERT_EQ(cad->Session()->States().size(), 1u);
+    EXPECT_EQ(doc()->name, c.name);
+    if (c.opened == bad) {
+      ASSERT_EQ(platform.boxes.shown.size(), 1u);
+      EXPECT_EQ(platform.boxes.shown[0].text.rfind("不能打开图形文件“" + bad + "”。\n", 0), 0u)
+          << platform.boxes.shown[0].text;
+    } else {
+      EXPECT_TRUE(platform.boxes.shown.empty());
+      EXPECT_GT(doc()->db().modelSpace().size(), 0u);
+    }
+  }
+}
 
 // What a command changes through the automation API shows when the command
 // ends, though nothing was added or erased and no prompt came between.

@@ -94,6 +94,8 @@ class PainterGuard : public QObject {
       case QEvent::WindowStateChange:
       case QEvent::InputMethodQuery:
       case QEvent::PlatformSurface:
+      // nor does the pointer's shape changing (the busy cursor coming and going)
+      case QEvent::CursorChange:
         return true;
       case QEvent::ChildAdded:
       case QEvent::ChildRemoved:
@@ -419,6 +421,7 @@ void DrawingView::Adopt() {
   pictureState_ = renderState_;
   render_.reset();
   update();
+  emit pictureShown();
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {

@@ -109,6 +109,8 @@ class DrawingView : public QWidget, public DrawingReader {
   void enterRequested();
   void cursorMoved(double x, double y);
   void viewChanged();
+  // A new picture of the view as it is shows.
+  void pictureShown();
 
  protected:
   bool event(QEvent* event) override;

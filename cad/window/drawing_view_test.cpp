@@ -304,6 +304,7 @@ TEST(DrawingViewGuard, OnlyWhatMayChangeADrawingPausesItsReaders) {
   } cases[] = {
       {"a window shown", send(&plain, QEvent::Show), false},
       {"a window resized", send(&plain, QEvent::Resize), false},
+      {"the pointer's shape changed over a window", send(&plain, QEvent::CursorChange), false},
       {"one of Qt's objects going", going(new QObject), false},
       {"an object holding the program's own going", going(holder), true},
       {"a key pressed in another window", key(&plain, QEvent::KeyPress), true},

@@ -104,8 +104,8 @@ std::uint64_t Fingerprint(Drawing& d) {
 
 // --- FingerprintJob ----------------------------------------------------------------
 
-FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended, bool prepared)
-    : doc_(std::move(doc)), kind_(kind), ended_callback_(std::move(ended)) {
+FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended, bool prepared, bool held)
+    : doc_(std::move(doc)), kind_(kind), ended_callback_(std::move(ended)), go_(!held) {
   // Everything a writing would change or make on first use, made here,
   // where nothing else reads the drawing: what the thread reads stays put.
   // The program's thread may still read the drawing between events while
@@ -127,6 +127,7 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
   AddDrawingReader(this, doc_->db());
   registered_ = true;
   thread_ = std::thread([this] {
+    go_.wait(false);
     while (heldForTests.load() && !stop_.load() && !waited_.load())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     try {
@@ -142,8 +143,16 @@ FingerprintJob::FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()>
 
 FingerprintJob::~FingerprintJob() {
   stop_.store(true, std::memory_order_relaxed);
+  Go();
   Join();
 }
+
+void FingerprintJob::Go() {
+  go_.store(true);
+  go_.notify_all();
+}
+
+void FingerprintJob::Release() { Go(); }
 
 void FingerprintJob::Join() {
   if (thread_.joinable()) thread_.join();
@@ -155,6 +164,7 @@ void FingerprintJob::Join() {
 
 std::optional<std::uint64_t> FingerprintJob::Wait() {
   waited_.store(true);
+  Go();
   Join();
   return result_;
 }
@@ -162,6 +172,7 @@ std::optional<std::uint64_t> FingerprintJob::Wait() {
 void FingerprintJob::Pause() {
   if (kind_ == Kind::kCheck) stop_.store(true, std::memory_order_relaxed);
   waited_.store(true);
+  Go();
   Join();
 }
 

@@ -51,12 +51,16 @@ std::uint64_t Fingerprint(Drawing& d);
 // `ended` is called on the job's thread as it ends, finished or aborted:
 // it is to post to the program's thread.  Destroying the job aborts it and joins its thread;
 // the job holds the document, so the drawing it reads outlives it.
+// A job made held waits before it writes until it is let go (Release),
+// waited for, paused or destroyed: a fingerprint of a drawing just opened
+// waits for the drawing's first picture, whose workers it would only slow,
+// and still answers whatever pauses the readers first as a job let go does.
 class FingerprintJob final : public DrawingReader {
  public:
   enum class Kind { kSaved, kCheck };
   // `prepared`: the drawing is ready for writing as it stands (the
   // document's preparedForWriting), and is not made ready again.
-  FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended, bool prepared = false);
+  FingerprintJob(DocStatePtr doc, Kind kind, std::function<void()> ended, bool prepared = false, bool held = false);
   ~FingerprintJob() override;
   FingerprintJob(const FingerprintJob&) = delete;
   FingerprintJob& operator=(const FingerprintJob&) = delete;
@@ -67,6 +71,8 @@ class FingerprintJob final : public DrawingReader {
   // Waits for the end (without aborting); the fingerprint, unless the job
   // was aborted.  On the program's thread.
   std::optional<std::uint64_t> Wait();
+  // Lets a job made held go on.
+  void Release();
 
   // --- DrawingReader ---
   void Pause() override;
@@ -77,12 +83,14 @@ class FingerprintJob final : public DrawingReader {
 
  private:
   void Join();
+  void Go();
   DocStatePtr doc_;
   Kind kind_;
   std::function<void()> ended_callback_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> waited_{false};
   std::atomic<bool> ended_{false};
+  std::atomic<bool> go_{true};           // false while the job is held
   std::optional<std::uint64_t> result_;  // written by the thread before `ended_`
   std::thread thread_;
   bool registered_ = false;

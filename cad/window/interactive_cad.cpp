@@ -12,6 +12,44 @@
 
 namespace dravik::cad {
 
+namespace {
+
+// Reads a drawing file into a drawing nothing else sees (on a thread of
+// its own), ready for writing there for the fingerprint the window takes
+// as the drawing opens.
+CadSession::ReadFile ReadForOpening(const std::filesystem::path& native, const std::string& fileName) {
+  CadSession::ReadFile file = CadSession::ReadDrawingFile(native, fileName);
+  if (file.drawing) try {
+      prepareDxfWrite(*file.drawing);
+      file.preparedForWriting = true;
+    } catch (const std::exception&) {
+      // the program's thread prepares it, and meets the fault, itself
+    }
+  return file;
+}
+
+}  // namespace
+
+DrawingReadAhead::DrawingReadAhead(std::filesystem::path native, std::string fileName)
+    : native_(std::move(native)), fileName_(std::move(fileName)) {
+  thread_ = std::thread([this] {
+    file_ = ReadForOpening(native_, fileName_);
+    done_.store(true, std::memory_order_release);
+  });
+}
+
+DrawingReadAhead::~DrawingReadAhead() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::optional<CadSession::ReadFile> DrawingReadAhead::Take(const std::filesystem::path& native,
+                                                           const std::string& fileName) {
+  // Joined before anything it wrote is looked at.
+  if (thread_.joinable()) thread_.join();
+  if (native != native_ || fileName != fileName_) return std::nullopt;
+  return std::move(file_);
+}
+
 InteractiveCad::InteractiveCad()
     : window_(std::make_unique<CadMainWindow>()), server_(std::make_unique<CadServer>(window_->User())) {
   window_->SetOnClosed([this] { Closed(); });
@@ -65,7 +103,7 @@ void InteractiveCad::CannotOpen(const std::string& drawingPath, const std::strin
     window_->User().Print(text);
 }
 
-void InteractiveCad::StartOpening(const std::string& drawingPath) {
+void InteractiveCad::StartOpening(const std::string& drawingPath, std::unique_ptr<DrawingReadAhead> ahead) {
   if (drawingPath.empty() || opening_) {
     Start(drawingPath);
     return;
@@ -78,16 +116,9 @@ void InteractiveCad::StartOpening(const std::string& drawingPath) {
   opening_ = true;
   // The thread reads into a drawing of its own, which nothing else sees
   // until the program's thread opens it.
-  loader_ = std::thread([this, native, drawingPath, opener] {
-    auto file = std::make_shared<CadSession::ReadFile>(CadSession::ReadDrawingFile(native, drawingPath));
-    // Ready for writing here, off the program's thread, for the fingerprint
-    // the window takes as the drawing opens: nothing sees the drawing yet.
-    if (file->drawing) try {
-        prepareDxfWrite(*file->drawing);
-        file->preparedForWriting = true;
-      } catch (const std::exception&) {
-        // the program's thread prepares it, and meets the fault, itself
-      }
+  loader_ = std::thread([this, native, drawingPath, opener, ahead = std::move(ahead)] {
+    std::optional<CadSession::ReadFile> read = ahead ? ahead->Take(native, drawingPath) : std::nullopt;
+    auto file = std::make_shared<CadSession::ReadFile>(read ? std::move(*read) : ReadForOpening(native, drawingPath));
     QMetaObject::invokeMethod(
         window_.get(), [this, opener, file] { Opened(opener, file); }, Qt::QueuedConnection);
   });

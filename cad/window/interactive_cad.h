@@ -17,8 +17,11 @@
 // again (host::CreateObject, or Start), which brings the window back.
 #pragma once
 
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,6 +31,32 @@
 namespace dravik::cad {
 
 class CadMainWindow;
+
+// A drawing file read on a thread of its own from the moment the program
+// knows it, while the CAD's windows are still being made, for
+// InteractiveCad::StartOpening to take over.  The reader makes a drawing
+// nothing else sees, as StartOpening's own does.
+class DrawingReadAhead {
+ public:
+  // `native`: the file's path as the session will find it (NativePath).
+  DrawingReadAhead(std::filesystem::path native, std::string fileName);
+  ~DrawingReadAhead();  // waits for the thread
+  DrawingReadAhead(const DrawingReadAhead&) = delete;
+  DrawingReadAhead& operator=(const DrawingReadAhead&) = delete;
+
+  // What was read, once the thread is done (waited for), where it is the
+  // file named so and found there; nothing otherwise.
+  std::optional<CadSession::ReadFile> Take(const std::filesystem::path& native, const std::string& fileName);
+  // Whether the reading has ended.
+  bool Done() const { return done_.load(std::memory_order_acquire); }
+
+ private:
+  const std::filesystem::path native_;
+  const std::string fileName_;
+  CadSession::ReadFile file_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 class InteractiveCad : public host::ApplicationServer {
  public:
@@ -47,7 +76,10 @@ class InteractiveCad : public host::ApplicationServer {
   // file that cannot be read is reported then, as Start reports it).
   // While it is read the session has no document; a session closed in the
   // meantime never gets it.  "" starts with a new drawing, as Start does.
-  void StartOpening(const std::string& drawingPath);
+  // A reading of the file begun ahead is taken over where it reads the
+  // file the session finds under that name (and waited for and dropped
+  // where not).
+  void StartOpening(const std::string& drawingPath, std::unique_ptr<DrawingReadAhead> ahead = nullptr);
   // Whether a drawing StartOpening reads has yet to open.
   bool Opening() const { return opening_; }
   // The running session (nullptr while the CAD is closed).

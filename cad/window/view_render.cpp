@@ -153,10 +153,16 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
       sketched_ = true;
       count = sketch_->entries.size();
     } else if (d.modelSpace().size() >= sketchFrom) {
+      // (a county's sheet: tens of megabytes, brought in at once rather
+      // than a fault for each page on the program's thread)
+      making_.reserve(d.modelSpace().size());
+      platform::BringIn(making_.data(), making_.capacity() * sizeof(const Entity*));
       for (const Entity& e : d.modelSpace()) making_.push_back(&e);
       sketch_ = std::make_shared<render::Sketch>();
       sketch_->drawing = &d;
       sketch_->background = background.rgba();
+      sketch_->entries.reserve(making_.size());
+      platform::BringIn(sketch_->entries.data(), making_.size() * sizeof(render::Sketched));
       sketch_->entries.resize(making_.size());
       sketched_ = true;
       count = making_.size();
