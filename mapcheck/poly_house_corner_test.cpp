@@ -71,5 +71,38 @@ TEST_F(HouseCornerTest, CornersOutsideTheViewAreFoundAndTwoRunsFlagTwice) {
   EXPECT_EQ(Check({symbol}).size(), 1u);
 }
 
+// A flag stands on the current layer from the x axis up to its corner: on
+// one of the layers probed it is a line through every corner below it, and
+// a later corner counts it.
+TEST_F(HouseCornerTest, FlagsOnALayerProbedAreFoundByLaterCorners) {
+  struct Case {
+    const char* current;
+    std::size_t flags;
+  } cases[] = {{"0", 2}, {"jmd", 3}, {"GXYZ", 3}, {"dlss", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    server.Session()->NewDrawing();
+    doc = server.Session()->ActiveDocument();
+    ms = doc->ModelSpace();
+    doc->Blocks().Add({0, 0, 0}, "gc013a")->AddCircle({0, 0, 0}, 0.2);
+    for (const char* layer : {"jmd", "GXYZ", "dlss"}) doc->Layers().Add(layer);
+    On("jmd", Lw("0", {10, 20, 30, 20}));
+    On("jmd", Lw("0", {10, 5, 30, 5}));
+    auto high = Symbol("gc013a", 10, 20), low = Symbol("gc013a", 10, 5);
+    doc->SetActiveLayer(doc->Layers().Item(c.current));
+    EXPECT_EQ(Check({high, low}).size(), c.flags);
+  }
+}
+
+// Stopped at Esc, the corners probed before it keep their flags.
+TEST_F(HouseCornerTest, CornersProbedBeforeEscKeepTheirFlags) {
+  On("jmd", Lw("0", {0, 0, 10, 0}));
+  On("jmd", Lw("0", {50, 0, 60, 0}));
+  auto first = Symbol("gc013a", 0, 0), second = Symbol("gc013a", 50, 0);
+  ui.keys.PressEscAtPoll(ui.keys.polls() + 2);
+  EXPECT_THAT(Check({first, second}), ElementsAre(Flag(0, 0)));
+  EXPECT_EQ(ui.boxes.shown.back().text, "被用户中断！");
+}
+
 }  // namespace
 }  // namespace dravik::mapcheck

@@ -279,6 +279,12 @@ void WallConnectionCheck() {
   std::optional<walls::LinesNearEnds> near;
   if (!selected.empty() && static_cast<long>(selected.size()) * kEntitiesPerSelected >= entities) near.emplace(*doc);
 
+  // The flags are drawn once every end has been probed, in the same order:
+  // a flag the drawing takes between two probes is put into its index by
+  // the next one, which a crowded sheet's thousands of flags, each up from
+  // the x axis, made slower.  A probe never finds a flag (an old-style
+  // polyline), so none of them could change what a later probe finds.
+  std::vector<host::Point3> flags;
   poly::WalkWithProgress(selected, [&](const host::EntityPtr& pl) {
     host::ResumeNext step;
     // A line read for the probes has its ends at hand.
@@ -300,9 +306,11 @@ void WallConnectionCheck() {
       // tells it from the others.
       if (self < 0 && meeting == Meeting::Surely) meeting = Meeting::Maybe;
       if (meeting == Meeting::Surely || (meeting == Meeting::Maybe && walls::AnotherLineAtEnd(*doc, *pl, end)))
-        shell::AddFlagLine(*doc, end.x, end.y);
+        flags.push_back(end);
     }
   });
+  // Stopped by the user, the ends probed keep their flags.
+  for (const host::Point3& end : flags) shell::AddFlagLine(*doc, end.x, end.y);
   // No count, message or regeneration follows; the view is left as it was.
 }
 

@@ -114,6 +114,19 @@ TEST_F(WallCheckTest, RunningTwiceFlagsTwice) {
   EXPECT_THAT(flags, ElementsAre(Flag(0, 0), Flag(0, 0)));
 }
 
+// Stopped at Esc, the ends probed before it keep their flags, and the
+// walls not reached keep their colour.
+TEST_F(WallCheckTest, EndsProbedBeforeEscKeepTheirFlags) {
+  auto first = Lw("0", {0, 0, 50, 0}), second = Lw("0", {100, 0, 150, 0});
+  Lw("0", {0, -5, 0, 5});
+  Lw("0", {100, -5, 100, 5});
+  ui.keys.PressEscAtPoll(ui.keys.polls() + 2);
+  EXPECT_THAT(Check({first, second}), ElementsAre(Flag(0, 0)));
+  EXPECT_EQ(ui.boxes.shown.back().text, "被用户中断！");
+  EXPECT_EQ(first->Color(), 4);
+  EXPECT_NE(second->Color(), 4);
+}
+
 // The lines read for the probes spare the CAD's probe only where they
 // know its answer: on a zone-prefixed sheet, with ends at about the
 // probe's radius from other lines, straight and bulged, every end the
