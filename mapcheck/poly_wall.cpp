@@ -259,6 +259,22 @@ LinesNearEnds::Meeting LinesNearEnds::Meets(int self, double x, double y, double
   return found;
 }
 
+std::vector<LinesNearEnds::Meeting> LinesNearEnds::MeetsEach(const std::vector<Probe>& probes, double r) const {
+  std::vector<std::pair<std::size_t, std::size_t>> byCell(probes.size());  // (cell, probe)
+  for (std::size_t k = 0; k < probes.size(); ++k) {
+    const double i = (probes[k].x - originX_ - x0_) / cell_, j = (probes[k].y - originY_ - y0_) / cell_;
+    std::size_t cell = 0;
+    if (known_ && count_ > 0 && std::isfinite(i) && std::isfinite(j))
+      cell = static_cast<std::size_t>(std::clamp(j, 0.0, ny_ - 1.0)) * nx_ +
+             static_cast<std::size_t>(std::clamp(i, 0.0, nx_ - 1.0));
+    byCell[k] = {cell, k};
+  }
+  std::sort(byCell.begin(), byCell.end());
+  std::vector<Meeting> meetings(probes.size());
+  for (const auto& [cell, k] : byCell) meetings[k] = Meets(probes[k].self, probes[k].x, probes[k].y, r);
+  return meetings;
+}
+
 }  // namespace walls
 
 void WallConnectionCheck() {
@@ -285,10 +301,30 @@ void WallConnectionCheck() {
   // the x axis, made slower.  A probe never finds a flag (an old-style
   // polyline), so none of them could change what a later probe finds.
   std::vector<host::Point3> flags;
+  // The ends of the lines read are looked up on their grid first, in the
+  // order of its cells: in the order of the selection, each end's
+  // segments would have to be brought from memory afresh.
+  using Meeting = walls::LinesNearEnds::Meeting;
+  std::vector<int> selves(selected.size(), -1);
+  std::vector<Meeting> meetings;
+  if (near) {
+    std::vector<walls::LinesNearEnds::Probe> probes;
+    probes.reserve(2 * selected.size());
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+      host::ResumeNext step;
+      selves[k] = near->LineOf(step.value([&] { return selected[k]->Handle(); }).value_or(""));
+      const auto ends = near->EndsOfLine(selves[k]);
+      for (const host::Point3& end : {ends ? ends->first : host::Point3{}, ends ? ends->second : host::Point3{}})
+        probes.push_back({selves[k], end.x, end.y});
+    }
+    meetings = near->MeetsEach(probes, walls::kProbeRadius);
+  }
+  std::size_t visited = 0;
   poly::WalkWithProgress(selected, [&](const host::EntityPtr& pl) {
+    const std::size_t k = visited++;
     host::ResumeNext step;
     // A line read for the probes has its ends at hand.
-    const int self = near ? near->LineOf(step.value([&] { return pl->Handle(); }).value_or("")) : -1;
+    const int self = selves[k];
     std::optional<std::pair<host::Point3, host::Point3>> ends;
     if (self >= 0) {
       ends = near->EndsOfLine(self);
@@ -299,9 +335,11 @@ void WallConnectionCheck() {
     }
     step([&] { pl->SetColor(4); });
     if (!ends) return;
-    for (const host::Point3& end : {ends->first, ends->second}) {
-      using Meeting = walls::LinesNearEnds::Meeting;
-      Meeting meeting = near ? near->Meets(self, end.x, end.y, walls::kProbeRadius) : Meeting::Maybe;
+    for (int side = 0; side < 2; ++side) {
+      const host::Point3& end = side == 0 ? ends->first : ends->second;
+      Meeting meeting = self >= 0 ? meetings[2 * k + side]
+                        : near    ? near->Meets(self, end.x, end.y, walls::kProbeRadius)
+                                  : Meeting::Maybe;
       // A line not among those read might be the segment found: the CAD
       // tells it from the others.
       if (self < 0 && meeting == Meeting::Surely) meeting = Meeting::Maybe;

@@ -59,6 +59,14 @@ class LinesNearEnds {
   // find the line too; not where no segment comes near; maybe otherwise.
   enum class Meeting { No, Maybe, Surely };
   Meeting Meets(int self, double x, double y, double r) const;
+  // Meets for many probes of radius `r`, taken in the order of the cells
+  // they fall in, so that neighbouring probes read the same segments while
+  // they are at hand; the answers in the order of `probes`.
+  struct Probe {
+    int self;
+    double x, y;
+  };
+  std::vector<Meeting> MeetsEach(const std::vector<Probe>& probes, double r) const;
 
  private:
   // A segment as offsets from the first end read, in single precision: a

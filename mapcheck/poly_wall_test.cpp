@@ -178,6 +178,20 @@ TEST_F(WallCheckTest, LinesReadForTheProbesLetThroughEveryEndTheCadFinds) {
   EXPECT_GT(found, 60);
   EXPECT_GT(spared, 200) << "most ends are decided without the CAD; found " << found;
   EXPECT_GT(sure, 20) << "an end on another line is decided without the CAD; found " << found;
+
+  // Taken together in the order of the cells, the ends are answered as
+  // one by one, each in its own place.
+  std::vector<walls::LinesNearEnds::Probe> probes;
+  std::vector<walls::LinesNearEnds::Meeting> each;
+  for (const auto& line : All("AcDbPolyline")) {
+    const int self = near.LineOf(line->Handle());
+    const auto ends = near.EndsOfLine(self);
+    for (const host::Point3& end : {ends->first, ends->second}) {
+      probes.push_back({self, end.x, end.y});
+      each.push_back(near.Meets(self, end.x, end.y, walls::kProbeRadius));
+    }
+  }
+  EXPECT_EQ(near.MeetsEach(probes, walls::kProbeRadius), each);
 }
 
 // Where Meets is sure, the CAD's probe must find the line: a straight
