@@ -108,17 +108,18 @@ LinesAtCorners::LinesAtCorners() {
       for (int i = i0; i <= i1; ++i) f(static_cast<std::size_t>(j) * nx_ + i);
   };
   const std::size_t cells = static_cast<std::size_t>(nx_) * ny_;
-  start_.assign(cells + 1, 0);
+  start_ = poly::LargeArray<std::uint32_t>(cells + 1);
+  std::fill_n(&start_[0], cells + 1, 0);
   for (const Entry& e : items) eachCell(e, [&](std::size_t c) { ++start_[c]; });
   for (std::size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
-  entries_.resize(start_[cells]);
+  entries_ = poly::LargeArray<Entry>(start_[cells]);
   for (std::size_t k = items.size(); k-- > 0;)
     eachCell(items[k], [&](std::size_t c) { entries_[--start_[c]] = items[k]; });
 }
 
 std::optional<int> LinesAtCorners::Count(double x, double y) {
   if (!known_ || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-  if (entries_.empty() || x < x0_ || x > x1_ || y < y0_ || y > y1_) return 0;
+  if (entries_.size() == 0 || x < x0_ || x > x1_ || y < y0_ || y > y1_) return 0;
   hits_.clear();
   unsure_.clear();
   const std::size_t c = static_cast<std::size_t>(row(y)) * nx_ + col(x);

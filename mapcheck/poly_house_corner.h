@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "mapcheck/poly_common.h"
 #include "shell/host/automation.h"
 
 namespace dravik::mapcheck {
@@ -59,14 +60,14 @@ class LinesAtCorners {
   int col(double x) const { return std::clamp(static_cast<int>((x - x0_) / cell_), 0, nx_ - 1); }
   int row(double y) const { return std::clamp(static_cast<int>((y - y0_) / cell_), 0, ny_ - 1); }
   bool known_ = false;
-  std::vector<Point> points_;   // every straight line's vertices, the first repeated after a closed one's last
-  std::vector<Bounds> wholes_;  // by line: the box of a line that is not straight (padded)
-  std::vector<Entry> entries_;  // (made) the cells' entries
+  std::vector<Point> points_;        // every straight line's vertices, the first repeated after a closed one's last
+  std::vector<Bounds> wholes_;       // by line: the box of a line that is not straight (padded)
+  poly::LargeArray<Entry> entries_;  // (made) the cells' entries
   // Cells of side cell_ from (x0_, y0_), nx_ by ny_; cell k's entries are
   // entries_[start_[k] .. start_[k + 1]).
   double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, cell_ = 1;
   int nx_ = 0, ny_ = 0;
-  std::vector<std::uint32_t> start_;
+  poly::LargeArray<std::uint32_t> start_;
   std::vector<std::int32_t> hits_, unsure_;  // (reused) the lines of one corner
 };
 

@@ -72,10 +72,9 @@ bool SegmentWithin(double x0, double y0, double x1, double y1, double x, double 
 }  // namespace
 
 void LinesNearEnds::push(const Segment& s) {
-  const std::size_t block = count_ >> kBlockBits;
-  if (block == blocks_.size())
-    blocks_.push_back(std::make_unique_for_overwrite<Segment[]>(std::size_t{1} << kBlockBits));
-  blocks_[block][count_ & ((std::size_t{1} << kBlockBits) - 1)] = s;
+  const std::size_t block = count_ / kBlock;
+  if (block == blocks_.size()) blocks_.emplace_back(kBlock);
+  blocks_[block][count_ % kBlock] = s;
   ++count_;
 }
 
@@ -190,11 +189,12 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
       for (int i = i0; i <= i1; ++i) f(static_cast<std::size_t>(j) * nx_ + i);
   };
   const std::size_t cells = static_cast<std::size_t>(nx_) * ny_;
-  start_.assign(cells + 1, 0);
+  start_ = poly::LargeArray<std::uint32_t>(cells + 1);
+  std::fill_n(&start_[0], cells + 1, 0);
   for (std::size_t k = 0; k < count_; ++k) eachCell(segment(k), [&](std::size_t c) { ++start_[c]; });
   for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
   start_[cells] = start_[cells - 1];
-  order_.resize(start_[cells]);
+  order_ = poly::LargeArray<std::uint32_t>(start_[cells]);
   for (std::size_t k = count_; k-- > 0;)
     eachCell(segment(k), [&](std::size_t c) { order_[--start_[c]] = static_cast<std::uint32_t>(k); });
 }
