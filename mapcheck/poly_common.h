@@ -7,12 +7,17 @@
 // it could get instead of throwing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "platform/large_pages.h"
 #include "shell/command_steps.h"
 #include "shell/host/automation.h"
 
@@ -38,5 +43,39 @@ inline constexpr const char* k3dPolyline = "AcDb3dPolyline";
 // ends the walk with the box "被用户中断！" (titled "提示") and gives false;
 // what was done before it stays.
 bool WalkWithProgress(const host::Entities& entities, const std::function<void(const host::EntityPtr&)>& visit);
+
+// An array of `size` plain values taken apart from the heap, on large
+// pages where the system gives them (platform::AllocateLargeBlock), its
+// values unset: the grids of a check over a whole sheet come to megabytes
+// written once, and fresh pages of 4 KB are brought in one by one, each at
+// a cost far above writing it on a virtual machine.
+template <class T>
+class LargeArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  LargeArray() = default;
+  explicit LargeArray(std::size_t size)
+      : size_(size), p_(size ? static_cast<T*>(platform::AllocateLargeBlock(size * sizeof(T))) : nullptr) {
+    if (size && !p_) throw std::bad_alloc();
+  }
+  LargeArray(LargeArray&& o) noexcept : size_(std::exchange(o.size_, 0)), p_(std::exchange(o.p_, nullptr)) {}
+  LargeArray& operator=(LargeArray&& o) noexcept {
+    LargeArray(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~LargeArray() { platform::FreeLargeBlock(p_, size_ * sizeof(T)); }
+  void swap(LargeArray& o) noexcept {
+    std::swap(size_, o.size_);
+    std::swap(p_, o.p_);
+  }
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return p_[i]; }
+  const T& operator[](std::size_t i) const { return p_[i]; }
+
+ private:
+  std::size_t size_ = 0;
+  T* p_ = nullptr;
+};
 
 }  // namespace dravik::mapcheck::poly

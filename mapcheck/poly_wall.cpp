@@ -72,10 +72,9 @@ bool SegmentWithin(double x0, double y0, double x1, double y1, double x, double 
 }  // namespace
 
 void LinesNearEnds::push(const Segment& s) {
-  const std::size_t block = count_ >> kBlockBits;
-  if (block == blocks_.size())
-    blocks_.push_back(std::make_unique_for_overwrite<Segment[]>(std::size_t{1} << kBlockBits));
-  blocks_[block][count_ & ((std::size_t{1} << kBlockBits) - 1)] = s;
+  const std::size_t block = count_ / kBlock;
+  if (block == blocks_.size()) blocks_.emplace_back(kBlock);
+  blocks_[block][count_ % kBlock] = s;
   ++count_;
 }
 
@@ -190,11 +189,12 @@ LinesNearEnds::LinesNearEnds(host::Document& doc) {
       for (int i = i0; i <= i1; ++i) f(static_cast<std::size_t>(j) * nx_ + i);
   };
   const std::size_t cells = static_cast<std::size_t>(nx_) * ny_;
-  start_.assign(cells + 1, 0);
+  start_ = poly::LargeArray<std::uint32_t>(cells + 1);
+  std::fill_n(&start_[0], cells + 1, 0);
   for (std::size_t k = 0; k < count_; ++k) eachCell(segment(k), [&](std::size_t c) { ++start_[c]; });
   for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
   start_[cells] = start_[cells - 1];
-  order_.resize(start_[cells]);
+  order_ = poly::LargeArray<std::uint32_t>(start_[cells]);
   for (std::size_t k = count_; k-- > 0;)
     eachCell(segment(k), [&](std::size_t c) { order_[--start_[c]] = static_cast<std::uint32_t>(k); });
 }
@@ -259,6 +259,22 @@ LinesNearEnds::Meeting LinesNearEnds::Meets(int self, double x, double y, double
   return found;
 }
 
+std::vector<LinesNearEnds::Meeting> LinesNearEnds::MeetsEach(const std::vector<Probe>& probes, double r) const {
+  std::vector<std::pair<std::size_t, std::size_t>> byCell(probes.size());  // (cell, probe)
+  for (std::size_t k = 0; k < probes.size(); ++k) {
+    const double i = (probes[k].x - originX_ - x0_) / cell_, j = (probes[k].y - originY_ - y0_) / cell_;
+    std::size_t cell = 0;
+    if (known_ && count_ > 0 && std::isfinite(i) && std::isfinite(j))
+      cell = static_cast<std::size_t>(std::clamp(j, 0.0, ny_ - 1.0)) * nx_ +
+             static_cast<std::size_t>(std::clamp(i, 0.0, nx_ - 1.0));
+    byCell[k] = {cell, k};
+  }
+  std::sort(byCell.begin(), byCell.end());
+  std::vector<Meeting> meetings(probes.size());
+  for (const auto& [cell, k] : byCell) meetings[k] = Meets(probes[k].self, probes[k].x, probes[k].y, r);
+  return meetings;
+}
+
 }  // namespace walls
 
 void WallConnectionCheck() {
@@ -279,10 +295,36 @@ void WallConnectionCheck() {
   std::optional<walls::LinesNearEnds> near;
   if (!selected.empty() && static_cast<long>(selected.size()) * kEntitiesPerSelected >= entities) near.emplace(*doc);
 
+  // The flags are drawn once every end has been probed, in the same order:
+  // a flag the drawing takes between two probes is put into its index by
+  // the next one, which a crowded sheet's thousands of flags, each up from
+  // the x axis, made slower.  A probe never finds a flag (an old-style
+  // polyline), so none of them could change what a later probe finds.
+  std::vector<host::Point3> flags;
+  // The ends of the lines read are looked up on their grid first, in the
+  // order of its cells: in the order of the selection, each end's
+  // segments would have to be brought from memory afresh.
+  using Meeting = walls::LinesNearEnds::Meeting;
+  std::vector<int> selves(selected.size(), -1);
+  std::vector<Meeting> meetings;
+  if (near) {
+    std::vector<walls::LinesNearEnds::Probe> probes;
+    probes.reserve(2 * selected.size());
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+      host::ResumeNext step;
+      selves[k] = near->LineOf(step.value([&] { return selected[k]->Handle(); }).value_or(""));
+      const auto ends = near->EndsOfLine(selves[k]);
+      for (const host::Point3& end : {ends ? ends->first : host::Point3{}, ends ? ends->second : host::Point3{}})
+        probes.push_back({selves[k], end.x, end.y});
+    }
+    meetings = near->MeetsEach(probes, walls::kProbeRadius);
+  }
+  std::size_t visited = 0;
   poly::WalkWithProgress(selected, [&](const host::EntityPtr& pl) {
+    const std::size_t k = visited++;
     host::ResumeNext step;
     // A line read for the probes has its ends at hand.
-    const int self = near ? near->LineOf(step.value([&] { return pl->Handle(); }).value_or("")) : -1;
+    const int self = selves[k];
     std::optional<std::pair<host::Point3, host::Point3>> ends;
     if (self >= 0) {
       ends = near->EndsOfLine(self);
@@ -293,16 +335,20 @@ void WallConnectionCheck() {
     }
     step([&] { pl->SetColor(4); });
     if (!ends) return;
-    for (const host::Point3& end : {ends->first, ends->second}) {
-      using Meeting = walls::LinesNearEnds::Meeting;
-      Meeting meeting = near ? near->Meets(self, end.x, end.y, walls::kProbeRadius) : Meeting::Maybe;
+    for (int side = 0; side < 2; ++side) {
+      const host::Point3& end = side == 0 ? ends->first : ends->second;
+      Meeting meeting = self >= 0 ? meetings[2 * k + side]
+                        : near    ? near->Meets(self, end.x, end.y, walls::kProbeRadius)
+                                  : Meeting::Maybe;
       // A line not among those read might be the segment found: the CAD
       // tells it from the others.
       if (self < 0 && meeting == Meeting::Surely) meeting = Meeting::Maybe;
       if (meeting == Meeting::Surely || (meeting == Meeting::Maybe && walls::AnotherLineAtEnd(*doc, *pl, end)))
-        shell::AddFlagLine(*doc, end.x, end.y);
+        flags.push_back(end);
     }
   });
+  // Stopped by the user, the ends probed keep their flags.
+  for (const host::Point3& end : flags) shell::AddFlagLine(*doc, end.x, end.y);
   // No count, message or regeneration follows; the view is left as it was.
 }
 

@@ -59,6 +59,14 @@ class LinesNearEnds {
   // find the line too; not where no segment comes near; maybe otherwise.
   enum class Meeting { No, Maybe, Surely };
   Meeting Meets(int self, double x, double y, double r) const;
+  // Meets for many probes of radius `r`, taken in the order of the cells
+  // they fall in, so that neighbouring probes read the same segments while
+  // they are at hand; the answers in the order of `probes`.
+  struct Probe {
+    int self;
+    double x, y;
+  };
+  std::vector<Meeting> MeetsEach(const std::vector<Probe>& probes, double r) const;
 
  private:
   // A segment as offsets from the first end read, in single precision: a
@@ -74,13 +82,11 @@ class LinesNearEnds {
     float reach;
     std::int32_t line;
   };
-  // The segments in blocks of fixed size, made line by line as the lines
-  // are read: no growing list is copied, and no line is kept once its
-  // segments are made.
-  static constexpr unsigned kBlockBits = 15;
-  const Segment& segment(std::size_t k) const {
-    return blocks_[k >> kBlockBits][k & ((std::size_t{1} << kBlockBits) - 1)];
-  }
+  // The segments in blocks of fixed size (a large page each), made line
+  // by line as the lines are read: no growing list is copied, and no line
+  // is kept once its segments are made.
+  static constexpr std::size_t kBlock = (std::size_t{2} << 20) / sizeof(Segment);
+  const Segment& segment(std::size_t k) const { return blocks_[k / kBlock][k % kBlock]; }
   void push(const Segment& s);
   void truncate(std::size_t count) { count_ = count; }
   bool known_ = false;
@@ -88,14 +94,14 @@ class LinesNearEnds {
   static std::optional<std::uint64_t> Key(const std::string& handle);
   std::unordered_map<std::uint64_t, int> lineOf_;
   std::vector<std::optional<std::pair<host::Point3, host::Point3>>> ends_;  // by line
-  std::vector<std::unique_ptr<Segment[]>> blocks_;
+  std::vector<poly::LargeArray<Segment>> blocks_;
   std::size_t count_ = 0;
   double originX_ = 0, originY_ = 0, rounding_ = 0;
   // Cells of side cell_ from (x0_, y0_) (offsets from the origin), nx_ by
   // ny_; the segments of cell k are order_[start_[k] .. start_[k + 1]).
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int nx_ = 0, ny_ = 0;
-  std::vector<std::uint32_t> start_, order_;
+  poly::LargeArray<std::uint32_t> start_, order_;
 };
 
 }  // namespace walls

@@ -114,6 +114,19 @@ TEST_F(WallCheckTest, RunningTwiceFlagsTwice) {
   EXPECT_THAT(flags, ElementsAre(Flag(0, 0), Flag(0, 0)));
 }
 
+// Stopped at Esc, the ends probed before it keep their flags, and the
+// walls not reached keep their colour.
+TEST_F(WallCheckTest, EndsProbedBeforeEscKeepTheirFlags) {
+  auto first = Lw("0", {0, 0, 50, 0}), second = Lw("0", {100, 0, 150, 0});
+  Lw("0", {0, -5, 0, 5});
+  Lw("0", {100, -5, 100, 5});
+  ui.keys.PressEscAtPoll(ui.keys.polls() + 2);
+  EXPECT_THAT(Check({first, second}), ElementsAre(Flag(0, 0)));
+  EXPECT_EQ(ui.boxes.shown.back().text, "被用户中断！");
+  EXPECT_EQ(first->Color(), 4);
+  EXPECT_NE(second->Color(), 4);
+}
+
 // The lines read for the probes spare the CAD's probe only where they
 // know its answer: on a zone-prefixed sheet, with ends at about the
 // probe's radius from other lines, straight and bulged, every end the
@@ -165,6 +178,20 @@ TEST_F(WallCheckTest, LinesReadForTheProbesLetThroughEveryEndTheCadFinds) {
   EXPECT_GT(found, 60);
   EXPECT_GT(spared, 200) << "most ends are decided without the CAD; found " << found;
   EXPECT_GT(sure, 20) << "an end on another line is decided without the CAD; found " << found;
+
+  // Taken together in the order of the cells, the ends are answered as
+  // one by one, each in its own place.
+  std::vector<walls::LinesNearEnds::Probe> probes;
+  std::vector<walls::LinesNearEnds::Meeting> each;
+  for (const auto& line : All("AcDbPolyline")) {
+    const int self = near.LineOf(line->Handle());
+    const auto ends = near.EndsOfLine(self);
+    for (const host::Point3& end : {ends->first, ends->second}) {
+      probes.push_back({self, end.x, end.y});
+      each.push_back(near.Meets(self, end.x, end.y, walls::kProbeRadius));
+    }
+  }
+  EXPECT_EQ(near.MeetsEach(probes, walls::kProbeRadius), each);
 }
 
 // Where Meets is sure, the CAD's probe must find the line: a straight

@@ -171,11 +171,18 @@ Entity& Drawing::addCopy(const Entity& e) {
 }
 
 void Drawing::applyCurrentProperties(Entity& e) const {
-  e.layer = Name(header_.getString("$CLAYER", "0"));
-  e.color = static_cast<std::int16_t>(header_.getInt("$CECOLOR", 256));
-  e.linetype = Name(header_.getString("$CELTYPE", "ByLayer"));
-  e.lineweight = static_cast<std::int16_t>(header_.getInt("$CELWEIGHT", -1));
-  if (IsText(e.type())) static_cast<Text&>(e).style = Name(header_.getString("$TEXTSTYLE", "Standard"));
+  if (!current_ || current_->version != header_.version())
+    current_ = CurrentProperties{header_.version(),
+                                 Name(header_.getString("$CLAYER", "0")),
+                                 Name(header_.getString("$CELTYPE", "ByLayer")),
+                                 Name(header_.getString("$TEXTSTYLE", "Standard")),
+                                 static_cast<std::int16_t>(header_.getInt("$CECOLOR", 256)),
+                                 static_cast<std::int16_t>(header_.getInt("$CELWEIGHT", -1))};
+  e.layer = current_->layer;
+  e.color = current_->color;
+  e.linetype = current_->linetype;
+  e.lineweight = current_->lineweight;
+  if (IsText(e.type())) static_cast<Text&>(e).style = current_->textStyle;
 }
 
 bool Drawing::erase(Entity& e) {

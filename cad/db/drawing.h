@@ -500,6 +500,15 @@ class Drawing {
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<std::unique_ptr<ImageDef>> imageDefs_;
   HeaderVars header_;
+  // The current properties as read from the header at `version`: a check
+  // adds tens of thousands of flags, and each would look the same five
+  // variables up and intern their names again.
+  struct CurrentProperties {
+    std::uint64_t version = 0;
+    Name layer, linetype, textStyle;
+    std::int16_t color = 256, lineweight = -1;
+  };
+  mutable std::optional<CurrentProperties> current_;
   std::vector<DxfObject> objects_;
   std::vector<RawTags> classes_;
   std::vector<RawSection> rawSections_;

@@ -30,7 +30,9 @@ HandleMap& Drawing::handles() const {
   std::size_t n = model_.items_.size() + paper_.items_.size();
   for (const auto& b : blocks_) n += b->entities.size();
   byHandle_ = HandleMap();
-  byHandle_.reserve(n + 1024);
+  // Room for half as many again: a check over a crowded sheet adds tens of
+  // thousands of flags, and growing the table then would write it afresh.
+  byHandle_.reserve(n + n / 2 + 1024);
   handlesIndexed_ = true;
   auto enter = [this](Entity& e) {
     if (e.erased()) return;

@@ -117,6 +117,34 @@ TEST(DrawingEntities, CurrentPropertiesComeFromTheVariables) {
   EXPECT_EQ(t->style, Name("Standard"));
 }
 
+// The properties read from the variables are kept between additions, and
+// every way the variables change is seen by the next one.
+TEST(DrawingEntities, CurrentPropertiesFollowEveryChangeOfTheVariables) {
+  Drawing d;
+  for (const char* l : {"A", "B", "C"}) d.addLayer(l);
+  auto layerNow = [&] {
+    Line l;
+    d.applyCurrentProperties(l);
+    return l.layer.str();
+  };
+  EXPECT_EQ(layerNow(), "0");
+  ASSERT_TRUE(d.setVariable("CLAYER", std::string("A")));
+  EXPECT_EQ(layerNow(), "A");
+  const HeaderVars::Var onA = *d.header().find("CLAYER");
+  d.header().setRaw("clayer", {{8, "B"}});
+  EXPECT_EQ(layerNow(), "B");
+  d.header().putBack("$CLAYER", &onA, 0);
+  EXPECT_EQ(layerNow(), "A");
+  d.header().remove("CLAYER");
+  EXPECT_EQ(layerNow(), "0");
+  HeaderVars other;
+  other.setRaw("CLAYER", {{8, "C"}});
+  d.header() = other;
+  EXPECT_EQ(layerNow(), "C");
+  d.header() = HeaderVars();
+  EXPECT_EQ(layerNow(), "0");
+}
+
 TEST(ExtendedData, SetReplacesTheNamedApplicationsAndKeepsTheOthers) {
   Drawing d;
   Entity& e = d.add(std::make_unique<Line>());

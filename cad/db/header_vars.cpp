@@ -1,6 +1,7 @@
 #include "cad/db/header_vars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "cad/db/raw_tags.h"
@@ -57,6 +58,11 @@ VarValue HeaderVars::get(std::string_view name) const {
   return v ? varValueFromTags(v->tags) : VarValue{};
 }
 
+void HeaderVars::changed() {
+  static std::atomic<std::uint64_t> last{0};
+  version_ = ++last;
+}
+
 void HeaderVars::noteChanging(const std::string& name) const {
   if (!watch_) return;
   const auto it = index_.find(name);
@@ -77,6 +83,7 @@ void HeaderVars::putBack(const std::string& name, const Var* before, std::size_t
     return;
   }
   noteChanging(name);
+  changed();
   if (const auto it = index_.find(name); it != index_.end()) {
     vars_[it->second].tags = before->tags;
     return;
@@ -88,6 +95,7 @@ void HeaderVars::putBack(const std::string& name, const Var* before, std::size_t
 void HeaderVars::setRaw(std::string_view name, RawTags tags) {
   std::string n = normalise(name);
   noteChanging(n);
+  changed();
   if (const auto it = index_.find(n); it != index_.end()) {
     vars_[it->second].tags = std::move(tags);
     return;
@@ -118,6 +126,7 @@ bool HeaderVars::remove(std::string_view name) {
   std::string n = normalise(name);
   if (!index_.count(n)) return false;
   noteChanging(n);
+  changed();
   std::erase_if(vars_, [&](const Var& v) { return v.name == n; });
   reindex();
   return true;

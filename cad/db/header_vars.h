@@ -3,6 +3,7 @@
 // given with or without the leading "$".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,7 +55,14 @@ class HeaderVars {
   double getReal(std::string_view name, double dflt = 0) const;
   std::int32_t getInt(std::string_view name, std::int32_t dflt = 0) const;
 
+  /// A number of the variables' values as they stand: a change takes a
+  /// number no set of variables had before, and a copy keeps it (0 for
+  /// none at all), so that what was read from one state can be kept.
+  std::uint64_t version() const { return version_; }
+
  private:
+  void changed();
+  std::uint64_t version_ = 0;
   std::vector<Var> vars_;
   // Where each name stands in vars_: the current layer, colour and
   // linetype are looked up for every entity a command adds.

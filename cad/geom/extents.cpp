@@ -279,6 +279,8 @@ Box entityBox(const Entity& e, const Drawing* d, BlockWalk& walk) {
       if (p.is2d()) {
         std::vector<Point2> pts;
         std::vector<double> bul;
+        pts.reserve(p.vertices.size());
+        bul.reserve(p.vertices.size());
         for (const PolyVertex& v : p.vertices) {
           pts.push_back(v.location.xy());
           bul.push_back(v.bulge);
