@@ -177,6 +177,10 @@ void Pass::DrawSketched(std::vector<Sketched>& entries, const std::vector<const 
   const double ppu = ScaleOf(t);
   const double norm = std::sqrt(t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22());
   const Box seen = view_.VisibleBox();
+  // Between the entities the painter is as set here (whatever an entity
+  // sets, it sets back), so whether a dot may be set straight into the
+  // picture is asked once, not at each of a sheet's many dots.
+  const bool plots = PlotsOpaque();
   std::size_t from = 0, to = 0;
   while (runs.Next(from, to))
     for (std::size_t i = from; i < to; ++i) {
@@ -199,10 +203,13 @@ void Pass::DrawSketched(std::vector<Sketched>& entries, const std::vector<const 
       if (s.x0 > seen.max.x || s.x1 < seen.min.x || s.y0 > seen.max.y || s.y1 < seen.min.y) continue;
       switch (s.kind) {
         case Kind::Dot:
-          PointDot(Map(t, s.x0, s.y0), s.rgb);
+          if (plots && qAlpha(s.rgb) == 255)
+            plot_.Dot(Map(t, s.x0, s.y0), s.rgb);  // (off the picture it sets nothing, as PointDot)
+          else
+            PointDot(Map(t, s.x0, s.y0), s.rgb);
           break;
         case Kind::Speck:
-          if (s.small * ppu <= 1.5 && Speck(s.box(), t, s.rgb)) break;
+          if (s.small * ppu <= 1.5 && Speck(s.box(), t, s.rgb, plots)) break;
           Draw(*s.entity, top);
           break;
         default:
@@ -423,14 +430,17 @@ void Pass::PlotPolyline(const std::vector<QPointF>& pts, QColor color) {
   for (std::size_t i = 0; i + 1 < pts.size(); ++i) plot_.Line(pts[i], pts[i + 1], rgb);
 }
 
-bool Pass::Speck(const Box& box, const QTransform& t, QRgb rgb) {
+bool Pass::Speck(const Box& box, const QTransform& t, QRgb rgb, bool plots) {
   // The box's screen size, from its sides through the transform's columns.
   const double w = box.max.x - box.min.x, h = box.max.y - box.min.y;
   const double sx = w * std::abs(t.m11()) + h * std::abs(t.m21()), sy = w * std::abs(t.m12()) + h * std::abs(t.m22());
   if (!(sx < kSpeckPixels && sy < kSpeckPixels)) return false;
   const QPointF c = t.map(QPointF((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2));
   if (c.x() < -1 || c.y() < -1 || c.x() > view_.size.width() + 1 || c.y() > view_.size.height() + 1) return true;
-  Dot(c, rgb);
+  if (plots && qAlpha(rgb) == 255)
+    plot_.Dot(c, rgb);
+  else
+    Dot(c, rgb);
   return true;
 }
 

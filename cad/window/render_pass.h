@@ -278,7 +278,9 @@ class Pass {
   // Draws a dot for an entity whose box (local coordinates of `t`) shows
   // smaller than kSpeckPixels either way, and says whether it did (a box
   // off the view counts as drawn).
-  bool Speck(const Box& box, const QTransform& t, QRgb rgb);
+  // `plots`: the painter is known to allow setting an opaque dot straight
+  // into the picture.
+  bool Speck(const Box& box, const QTransform& t, QRgb rgb, bool plots = false);
 
   // What a sketch keeps of a model space entity.
   Sketched SketchOf(const Entity& e, const Ctx& top) const;

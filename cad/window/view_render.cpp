@@ -152,7 +152,8 @@ bool ShowsMuchOf(const Drawing& d, const ViewTransform& view) {
 }  // namespace
 
 ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOptions options, QColor background,
-                       ImageCache& images, int threads, std::shared_ptr<render::Sketch> sketch, std::size_t sketchFrom)
+                       ImageCache& images, int threads, std::shared_ptr<render::Sketch> sketch, std::size_t sketchFrom,
+                       std::shared_ptr<render::Sketch> stale)
     : d_(d), view_(view), options_(std::move(options)), images_(images) {
   options_.background = background;
   std::size_t count = 0;
@@ -161,12 +162,22 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
       sketch_ = std::move(sketch);
       sketched_ = true;
       count = sketch_->entries.size();
-    } else if (d.modelSpace().size() >= sketchFrom) {
-      for (const Entity& e : d.modelSpace()) making_.push_back(&e);
-      sketch_ = std::make_shared<render::Sketch>();
+    } else if (const EntityList& space = d.modelSpace(); space.size() >= sketchFrom) {
+      // By position, which looks at no entity (iterating would look at
+      // each to pass over erased ones: a wait on memory for each of a
+      // county's entities before the workers start).
+      const std::size_t n = space.size();
+      making_.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) making_.push_back(&space[i]);
+      // A sketch of the drawing as it was, held by nothing else, lends its
+      // memory (every entry is made again) and what its runs cost.
+      if (stale && stale.use_count() == 1 && stale->drawing == &d)
+        sketch_ = std::move(stale);
+      else
+        sketch_ = std::make_shared<render::Sketch>();
       sketch_->drawing = &d;
       sketch_->background = background.rgba();
-      sketch_->entries.resize(making_.size());
+      sketch_->entries.resize(n);
       sketched_ = true;
       count = making_.size();
     }

@@ -66,10 +66,12 @@ class ViewRender {
   // Finds what meets the view (on the program's thread), unless the view
   // is drawn from a sketch: `sketch`, one a render of `d` as it is now
   // made, or one this render makes where the drawing has `sketchFrom`
-  // entities or more.  `threads` 0: as many as the machine has cores for,
-  // at most four.
+  // entities or more, in the memory of `stale` (a sketch of the drawing
+  // as it was, held by nothing else) where given.  `threads` 0: as many
+  // as the machine has cores for, at most eight.
   ViewRender(const Drawing& d, const ViewTransform& view, RenderOptions options, QColor background, ImageCache& images,
-             int threads = 0, std::shared_ptr<render::Sketch> sketch = {}, std::size_t sketchFrom = kSketchFrom);
+             int threads = 0, std::shared_ptr<render::Sketch> sketch = {}, std::size_t sketchFrom = kSketchFrom,
+             std::shared_ptr<render::Sketch> stale = {});
   ~ViewRender();
   ViewRender(const ViewRender&) = delete;
   ViewRender& operator=(const ViewRender&) = delete;
