@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <thread>
 
@@ -194,7 +195,9 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
   // Runs as long as the stop was checked for before: a sketch's entries
   // cost little each.
   run_ = sketched_ ? render::Sketch::kRun : 16;
-  most_ = n == 1 ? 1 : 2 * n;
+  // Room for a few parts taken over: each costs a layer cleared and laid
+  // over the others.
+  most_ = n == 1 ? 1 : n + n / 2;
   parts_ = std::make_unique<Part[]>(most_);
   count_ = n;
   // Parts of equal cost where the sketch knows what its runs cost, else of
@@ -285,7 +288,7 @@ ViewRender::Part* ViewRender::Take() {
   // The part that will take longest, judged by how fast it went since its
   // worker took it; a rest that would take less than a new layer costs is
   // left to it.
-  constexpr double kWorthMs = 1.0;
+  constexpr double kWorthMs = 3.0;
   Part* longest = nullptr;
   double longestMs = kWorthMs;
   for (std::size_t k = 0; k < count_; ++k) {
@@ -447,6 +450,15 @@ void ViewRender::Compose(QImage& out, const std::vector<const QImage*>& over) {
         auto* d = reinterpret_cast<std::uint32_t*>(base + y * stride);
         const auto* src = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
         for (int x = 0; x < width; ++x) {
+          // Clear pixels passed over four at a time.
+          if ((x & 3) == 0 && x + 4 <= width) {
+            std::uint64_t two[2];
+            std::memcpy(two, src + x, sizeof two);
+            if ((two[0] | two[1]) == 0) {
+              x += 3;
+              continue;
+            }
+          }
           const std::uint32_t p = src[x];
           if (p == 0) continue;
           d[x] = (p >> 24) == 255 ? p : Over(p, d[x]);
