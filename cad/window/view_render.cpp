@@ -282,7 +282,9 @@ ViewRender::Part* ViewRender::Take() {
   for (std::size_t k = 0; k < count_; ++k) {
     Part& part = parts_[k];
     const std::uint64_t left = part.left.load(std::memory_order_acquire);
-    if (!part.owned && (NextOf(left) < EndOf(left) || part.layer.isNull())) return own(part);
+    // (The first part's layer is the background, whatever it holds; a
+    // part with nothing in it needs no layer.)
+    if (!part.owned && (NextOf(left) < EndOf(left) || (k == 0 && part.layer.isNull()))) return own(part);
   }
   if (count_ == most_) return nullptr;
   // The part that will take longest, judged by how fast it went since its
