@@ -52,6 +52,11 @@ struct Sheet {
       app = std::make_unique<QGuiApplication>(argc, argv);
     }
     drawing = bench::makeCassDrawing(scale);
+    // The spatial index made, as the program's drawing has it once read
+    // (packed on a thread as it opens): without it, each picture's look
+    // at the extents would measure every entity again, which the window
+    // never does.
+    (void)drawing->query(drawing->extents());
     const Box box = drawing->extents();
     extents.size = QSize(1200, 820);
     extents.center = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2};

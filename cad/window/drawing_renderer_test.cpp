@@ -457,5 +457,46 @@ TEST(SketchedView, MarksEverySmallEntityAsTheEntitiesDraw) {
   }
 }
 
+// The workers paint parts of the drawing's order, and one whose part is
+// done takes over the rest of a slow one: the picture is the one a single
+// worker paints, the rest's layer laid where its entities lie in the
+// order, under what came after them.  Red circles that cost much first,
+// then cheap green lines over them.
+TEST(ViewRenderParts, ARestTakenOverIsLaidInItsPlace) {
+  testsupport::EnsureQtApp();
+  Drawing d;
+  for (int i = 0; i < 3000; ++i) {
+    auto c = std::make_unique<Circle>();
+    c->center = {200 + (i % 7), 200 + (i % 5), 0};
+    c->radius = 20 + (i % 150);
+    c->color = 1;
+    d.add(std::move(c));
+  }
+  for (int i = 0; i < 9000; ++i) {
+    auto l = std::make_unique<Line>(Point3{30.0 + (i % 340), 30, 0}, Point3{30.0 + (i % 340), 370, 0});
+    l->color = 3;
+    d.add(std::move(l));
+  }
+  ViewTransform view;
+  view.center = {200, 200};
+  view.height = 400;
+  view.size = {400, 400};
+  ImageCache images;
+  const RenderOptions options;
+  const QColor black(0, 0, 0);
+  const QImage one = RenderView(d, view, options, black, images, 1);
+  ASSERT_GT(CountPixels(one, QRect(0, 0, 400, 400), Near(kGreen)), 1000);
+  // Whether a worker takes over depends on how fast the others go: tried
+  // until one did.
+  bool takenOver = false;
+  for (int attempt = 0; attempt < 40 && !takenOver; ++attempt) {
+    ViewRender r(d, view, options, black, images, 4);
+    r.Finish();
+    EXPECT_TRUE(r.Picture() == one) << "attempt " << attempt << ", " << r.Parts() << " parts";
+    takenOver = r.Parts() > 4;
+  }
+  EXPECT_TRUE(takenOver);
+}
+
 }  // namespace
 }  // namespace dravik::cad

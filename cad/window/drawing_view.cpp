@@ -313,8 +313,11 @@ bool DrawingView::Current(const ViewTransform& t) const {
 bool DrawingView::PictureCurrent() const { return !render_ && Current(Transform()); }
 
 void DrawingView::NewRender(const ViewTransform& t, bool sketched) {
-  if (sketch_ && !(sketched && sketchState_ == state_ && sketchTouched_ == doc_->touched)) sketch_.reset();
-  render_ = std::make_unique<ViewRender>(doc_->db(), t, OptionsNow(), kBackground, renderer_.Images(), 0, sketch_);
+  // A sketch of the drawing as it was lends its memory to the next one.
+  std::shared_ptr<render::Sketch> stale;
+  if (sketch_ && !(sketched && sketchState_ == state_ && sketchTouched_ == doc_->touched)) stale = std::move(sketch_);
+  render_ = std::make_unique<ViewRender>(doc_->db(), t, OptionsNow(), kBackground, renderer_.Images(), 0, sketch_,
+                                         kSketchFrom, std::move(stale));
   renderState_ = state_;
   renderTouched_ = doc_->touched;
 }

@@ -83,7 +83,16 @@ void PixelPlot::Line(QPointF a, QPointF b, QRgb color) {
     Set(static_cast<int>(x >> 16), static_cast<int>(y >> 16), color);  // within one pixel
     return;
   }
-  const std::int64_t sx = RoundHalfAway((bx - ax) / n * kOne), sy = RoundHalfAway((by - ay) / n * kOne);
+  // (A step of one or two pixels divides exactly by multiplying.)
+  const double dx = bx - ax, dy = by - ay;
+  const std::int64_t sx = RoundHalfAway((n == 1   ? dx
+                                         : n == 2 ? dx * 0.5
+                                                  : dx / n) *
+                                        kOne),
+                     sy = RoundHalfAway((n == 1   ? dy
+                                         : n == 2 ? dy * 0.5
+                                                  : dy / n) *
+                                        kOne);
   for (int i = 0; i <= n; ++i, x += sx, y += sy) Set(static_cast<int>(x >> 16), static_cast<int>(y >> 16), color);
 }
 

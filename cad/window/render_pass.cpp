@@ -11,9 +11,30 @@
 
 namespace dravik::cad::render {
 
+namespace {
+
+// The whole of a list, one run.
+class Whole final : public Pass::Runs {
+ public:
+  explicit Whole(std::size_t size) : size_(size) {}
+  bool Next(std::size_t& from, std::size_t& to) override {
+    if (given_ || size_ == 0) return false;
+    given_ = true;
+    from = 0, to = size_;
+    return true;
+  }
+
+ private:
+  std::size_t size_;
+  bool given_ = false;
+};
+
+}  // namespace
+
 void Pass::Run() {
   const std::vector<const Entity*> list = Visible(d_, view_, opt_);
-  DrawRange(list, 0, list.size());
+  Whole runs(list.size());
+  DrawRange(list, runs);
   DrawGripsOf(list);
 }
 
@@ -45,28 +66,26 @@ std::vector<const Entity*> Pass::Visible(const Drawing& d, const ViewTransform& 
   return out;
 }
 
-std::size_t Pass::DrawRange(const std::vector<const Entity*>& list, std::size_t from, std::size_t to,
-                            const std::atomic<bool>* stop) {
+void Pass::DrawRange(const std::vector<const Entity*>& list, Runs& runs) {
   p_.save();
   p_.setRenderHint(QPainter::Antialiasing, false);
   Ctx top;
   top.toScreen = view_.WorldToScreen();
   const bool marks = !opt_.highlighted.empty() || !opt_.gripped.empty();
-  std::size_t i = from;
-  for (; i < to; ++i) {
-    if (stop && (i & 15) == 0 && stop->load(std::memory_order_relaxed)) break;
-    const Entity* e = list[i];
-    if (!marks) {
-      Draw(*e, top);
-      continue;
+  std::size_t from = 0, to = 0;
+  while (runs.Next(from, to))
+    for (std::size_t i = from; i < to; ++i) {
+      const Entity* e = list[i];
+      if (!marks) {
+        Draw(*e, top);
+        continue;
+      }
+      Ctx ctx = top;
+      ctx.gripped = opt_.gripped.count(e->handle) > 0;
+      ctx.highlight = ctx.gripped || opt_.highlighted.count(e->handle);
+      Draw(*e, ctx);
     }
-    Ctx ctx = top;
-    ctx.gripped = opt_.gripped.count(e->handle) > 0;
-    ctx.highlight = ctx.gripped || opt_.highlighted.count(e->handle);
-    Draw(*e, ctx);
-  }
   p_.restore();
-  return i;
 }
 
 void Pass::DrawGripsOf(const std::vector<const Entity*>& list) {
@@ -148,8 +167,7 @@ void Pass::PointDot(QPointF c, QRgb rgb) {
   Dot(c, rgb);
 }
 
-std::size_t Pass::DrawSketched(std::vector<Sketched>& entries, const std::vector<const Entity*>* making,
-                               std::size_t from, std::size_t to, const std::atomic<bool>* stop) {
+void Pass::DrawSketched(std::vector<Sketched>& entries, const std::vector<const Entity*>* making, Runs& runs) {
   using Kind = Sketched::Kind;
   p_.save();
   p_.setRenderHint(QPainter::Antialiasing, false);
@@ -159,41 +177,47 @@ std::size_t Pass::DrawSketched(std::vector<Sketched>& entries, const std::vector
   const double ppu = ScaleOf(t);
   const double norm = std::sqrt(t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22());
   const Box seen = view_.VisibleBox();
-  std::size_t i = from;
-  for (; i < to; ++i) {
-    if (stop && (i & 63) == 0 && stop->load(std::memory_order_relaxed)) break;
-    if (making) entries[i] = SketchOf(*(*making)[i], top);
-    Sketched& s = entries[i];
-    if (s.kind == Kind::Hidden) continue;
-    if (s.kind == Kind::Text) {
-      if (s.small * norm < 1) continue;
-      if (!s.measured) {
-        Box box;
-        std::vector<Box> runs;
-        measureForIndex(*s.entity, &d_, box, runs);
-        s.measured = true;
-        s.x0 = box.min.x, s.y0 = box.min.y, s.x1 = box.max.x, s.y1 = box.max.y;
-        if (box.empty()) s.kind = Kind::Hidden;
-      }
+  // Between the entities the painter is as set here (whatever an entity
+  // sets, it sets back), so whether a dot may be set straight into the
+  // picture is asked once, not at each of a sheet's many dots.
+  const bool plots = PlotsOpaque();
+  std::size_t from = 0, to = 0;
+  while (runs.Next(from, to))
+    for (std::size_t i = from; i < to; ++i) {
+      if (making) entries[i] = SketchOf(*(*making)[i], top);
+      Sketched& s = entries[i];
       if (s.kind == Kind::Hidden) continue;
+      if (s.kind == Kind::Text) {
+        if (s.small * norm < 1) continue;
+        if (!s.measured) {
+          Box box;
+          std::vector<Box> runs;
+          measureForIndex(*s.entity, &d_, box, runs);
+          s.measured = true;
+          s.x0 = box.min.x, s.y0 = box.min.y, s.x1 = box.max.x, s.y1 = box.max.y;
+          if (box.empty()) s.kind = Kind::Hidden;
+        }
+        if (s.kind == Kind::Hidden) continue;
+      }
+      // The entities the spatial index finds in the view.
+      if (s.x0 > seen.max.x || s.x1 < seen.min.x || s.y0 > seen.max.y || s.y1 < seen.min.y) continue;
+      switch (s.kind) {
+        case Kind::Dot:
+          if (plots && qAlpha(s.rgb) == 255)
+            plot_.Dot(Map(t, s.x0, s.y0), s.rgb);  // (off the picture it sets nothing, as PointDot)
+          else
+            PointDot(Map(t, s.x0, s.y0), s.rgb);
+          break;
+        case Kind::Speck:
+          if (s.small * ppu <= 1.5 && Speck(s.box(), t, s.rgb, plots)) break;
+          Draw(*s.entity, top);
+          break;
+        default:
+          Draw(*s.entity, top);
+          break;
+      }
     }
-    // The entities the spatial index finds in the view.
-    if (s.x0 > seen.max.x || s.x1 < seen.min.x || s.y0 > seen.max.y || s.y1 < seen.min.y) continue;
-    switch (s.kind) {
-      case Kind::Dot:
-        PointDot(Map(t, s.x0, s.y0), s.rgb);
-        break;
-      case Kind::Speck:
-        if (s.small * ppu <= 1.5 && Speck(s.box(), t, s.rgb)) break;
-        Draw(*s.entity, top);
-        break;
-      default:
-        Draw(*s.entity, top);
-        break;
-    }
-  }
   p_.restore();
-  return i;
 }
 
 const Layer* Pass::LayerNamed(const Name& name) const {
@@ -406,14 +430,17 @@ void Pass::PlotPolyline(const std::vector<QPointF>& pts, QColor color) {
   for (std::size_t i = 0; i + 1 < pts.size(); ++i) plot_.Line(pts[i], pts[i + 1], rgb);
 }
 
-bool Pass::Speck(const Box& box, const QTransform& t, QRgb rgb) {
+bool Pass::Speck(const Box& box, const QTransform& t, QRgb rgb, bool plots) {
   // The box's screen size, from its sides through the transform's columns.
   const double w = box.max.x - box.min.x, h = box.max.y - box.min.y;
   const double sx = w * std::abs(t.m11()) + h * std::abs(t.m21()), sy = w * std::abs(t.m12()) + h * std::abs(t.m22());
   if (!(sx < kSpeckPixels && sy < kSpeckPixels)) return false;
   const QPointF c = t.map(QPointF((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2));
   if (c.x() < -1 || c.y() < -1 || c.x() > view_.size.width() + 1 || c.y() > view_.size.height() + 1) return true;
-  Dot(c, rgb);
+  if (plots && qAlpha(rgb) == 255)
+    plot_.Dot(c, rgb);
+  else
+    Dot(c, rgb);
   return true;
 }
 

@@ -165,9 +165,17 @@ struct Sketched {
 // Model space's entries in its order, for one drawing as it is, on one
 // background (colour 7 follows it).
 struct Sketch {
+  // Entries are painted in runs of this many, from a multiple of it.
+  static constexpr std::size_t kRun = 64;
   const Drawing* drawing = nullptr;
   QRgb background = 0;
   std::vector<Sketched> entries;
+  // What each run cost to paint the last time (microseconds; empty until
+  // a picture was painted from all of it), by which the next picture
+  // deals the entries out to its workers: a sheet's costly entities lie
+  // together (its contours), and a view of much of it costs much as the
+  // last one did.
+  std::vector<float> runCosts;
 };
 
 class Pass {
@@ -195,22 +203,29 @@ class Pass {
   // What meets the view, back to front: the caller's order, else the
   // drawing's (model space order, then its draw order table).
   static std::vector<const Entity*> Visible(const Drawing& d, const ViewTransform& v, const RenderOptions& o);
-  // Draws list[from, to) and returns where it ended: at `to`, or earlier
-  // once `stop` is set (checked between entities).
-  std::size_t DrawRange(const std::vector<const Entity*>& list, std::size_t from, std::size_t to,
-                        const std::atomic<bool>* stop = nullptr);
+  // Where a pass's entities come from: runs of indices [from, to), one
+  // after the other, each run later in the list than the one before (the
+  // view's workers hand them out from a range they share); none once the
+  // range is done or the picture is paused.
+  class Runs {
+   public:
+    virtual bool Next(std::size_t& from, std::size_t& to) = 0;
+
+   protected:
+    ~Runs() = default;
+  };
+  // Draws the entities of each run of `runs` in the list.
+  void DrawRange(const std::vector<const Entity*>& list, Runs& runs);
   // The grips of the gripped ones among `list`, over everything else.
   void DrawGripsOf(const std::vector<const Entity*>& list);
   // Whether a view may be drawn from a sketch of the drawing: model space
   // in its own order, nothing marked.
   static bool Sketchable(const Drawing& d, const RenderOptions& o);
-  // Draws entries[from, to) of model space's sketch as DrawRange draws
-  // those entities (a view of much of the sheet), making each entry first
-  // from `making` (model space in its order) where given; returns where it
-  // ended, as DrawRange does.  An entry is written by the one pass that
-  // draws it.
-  std::size_t DrawSketched(std::vector<Sketched>& entries, const std::vector<const Entity*>* making, std::size_t from,
-                           std::size_t to, const std::atomic<bool>* stop = nullptr);
+  // Draws the entries of each run of model space's sketch as DrawRange
+  // draws those entities (a view of much of the sheet), making each entry
+  // first from `making` (model space in its order) where given.  An entry
+  // is written by the one pass that draws it.
+  void DrawSketched(std::vector<Sketched>& entries, const std::vector<const Entity*>* making, Runs& runs);
 
  private:
   // --- properties -----------------------------------------------------------
@@ -263,7 +278,9 @@ class Pass {
   // Draws a dot for an entity whose box (local coordinates of `t`) shows
   // smaller than kSpeckPixels either way, and says whether it did (a box
   // off the view counts as drawn).
-  bool Speck(const Box& box, const QTransform& t, QRgb rgb);
+  // `plots`: the painter is known to allow setting an opaque dot straight
+  // into the picture.
+  bool Speck(const Box& box, const QTransform& t, QRgb rgb, bool plots = false);
 
   // What a sketch keeps of a model space entity.
   Sketched SketchOf(const Entity& e, const Ctx& top) const;

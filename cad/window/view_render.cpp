@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <thread>
 
@@ -86,8 +87,9 @@ class Layers {
     if (image.isNull()) return;
     std::lock_guard lock(Mutex());
     auto& kept = Kept();
-    // A picture's layers and the picture the window shows.
-    constexpr std::size_t kMostKept = kMostWorkers + 2;
+    // A picture's layers (one a worker, as many again for parts taken
+    // over) and the picture the window shows.
+    constexpr std::size_t kMostKept = 2 * kMostWorkers + 2;
     if (kept.size() >= kMostKept) kept.erase(kept.begin());
     kept.push_back(std::move(image));
   }
@@ -125,6 +127,14 @@ class Layers {
 
 namespace {
 
+// What is left of a part, [next, end), in one word (a model space holds
+// fewer than 2^32 entities).
+constexpr std::uint64_t Pack(std::size_t next, std::size_t end) {
+  return static_cast<std::uint64_t>(next) | static_cast<std::uint64_t>(end) << 32;
+}
+constexpr std::size_t NextOf(std::uint64_t left) { return static_cast<std::size_t>(left & 0xffffffffu); }
+constexpr std::size_t EndOf(std::uint64_t left) { return static_cast<std::size_t>(left >> 32); }
+
 // Whether a view shows enough of the drawing that a walk over all of its
 // sketch costs less than finding what the view shows (an eighth of its
 // extents' area or more, as the spatial query judges a view of most of
@@ -143,7 +153,8 @@ bool ShowsMuchOf(const Drawing& d, const ViewTransform& view) {
 }  // namespace
 
 ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOptions options, QColor background,
-                       ImageCache& images, int threads, std::shared_ptr<render::Sketch> sketch, std::size_t sketchFrom)
+                       ImageCache& images, int threads, std::shared_ptr<render::Sketch> sketch, std::size_t sketchFrom,
+                       std::shared_ptr<render::Sketch> stale)
     : d_(d), view_(view), options_(std::move(options)), images_(images) {
   options_.background = background;
   std::size_t count = 0;
@@ -152,18 +163,28 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
       sketch_ = std::move(sketch);
       sketched_ = true;
       count = sketch_->entries.size();
-    } else if (d.modelSpace().size() >= sketchFrom) {
-      // (a county's sheet: tens of megabytes, brought in at once rather
-      // than a fault for each page on the program's thread)
-      making_.reserve(d.modelSpace().size());
+    } else if (const EntityList& space = d.modelSpace(); space.size() >= sketchFrom) {
+      // By position, which looks at no entity (iterating would look at
+      // each to pass over erased ones: a wait on memory for each of a
+      // county's entities before the workers start).  A county's lists
+      // are tens of megabytes, brought in at once rather than a fault
+      // for each page on the program's thread.
+      const std::size_t n = space.size();
+      making_.reserve(n);
       platform::BringIn(making_.data(), making_.capacity() * sizeof(const Entity*));
-      for (const Entity& e : d.modelSpace()) making_.push_back(&e);
-      sketch_ = std::make_shared<render::Sketch>();
+      for (std::size_t i = 0; i < n; ++i) making_.push_back(&space[i]);
+      // A sketch of the drawing as it was, held by nothing else, lends its
+      // memory (every entry is made again) and what its runs cost.
+      if (stale && stale.use_count() == 1 && stale->drawing == &d) {
+        sketch_ = std::move(stale);
+      } else {
+        sketch_ = std::make_shared<render::Sketch>();
+        sketch_->entries.reserve(n);
+        platform::BringIn(sketch_->entries.data(), n * sizeof(render::Sketched));
+      }
       sketch_->drawing = &d;
       sketch_->background = background.rgba();
-      sketch_->entries.reserve(making_.size());
-      platform::BringIn(sketch_->entries.data(), making_.size() * sizeof(render::Sketched));
-      sketch_->entries.resize(making_.size());
+      sketch_->entries.resize(n);
       sketched_ = true;
       count = making_.size();
     }
@@ -176,38 +197,183 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
   // A few entities are not worth a thread each.
   constexpr std::size_t kEntitiesPerThread = 2000;
   const std::size_t n = std::clamp<std::size_t>(count / kEntitiesPerThread, 1, ThreadsFor(threads));
-  parts_.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    parts_[k].next = count * k / n;
-    parts_[k].end = count * (k + 1) / n;
+  workers_ = static_cast<int>(n);
+  // Runs as long as the stop was checked for before: a sketch's entries
+  // cost little each.
+  run_ = sketched_ ? render::Sketch::kRun : 16;
+  // Room for a few parts taken over: each costs a layer cleared and laid
+  // over the others.
+  most_ = n == 1 ? 1 : n + n / 2;
+  parts_ = std::make_unique<Part[]>(most_);
+  count_ = n;
+  // Parts of equal cost where the sketch knows what its runs cost, else of
+  // equal length; each from a run's start.
+  std::vector<std::size_t> starts(n + 1, count);
+  const std::vector<float>* costs = sketched_ ? &sketch_->runCosts : nullptr;
+  double total = 0;
+  if (costs && costs->size() * run_ >= count)
+    for (float c : *costs) total += c;
+  if (total > 0) {
+    double sum = 0;
+    std::size_t k = 1;
+    starts[0] = 0;
+    for (std::size_t r = 0; r < costs->size() && k < n; ++r) {
+      sum += (*costs)[r];
+      while (k < n && sum >= total * static_cast<double>(k) / static_cast<double>(n)) starts[k++] = (r + 1) * run_;
+    }
+  } else {
+    for (std::size_t k = 0; k < n; ++k) starts[k] = count * k / n / run_ * run_;
   }
-  left_.store(static_cast<int>(n));
+  // (A picture paused and dropped leaves the costs of the runs it did not
+  // paint as they were.)
+  if (sketched_ && sketch_->runCosts.size() != (count + run_ - 1) / run_)
+    sketch_->runCosts.assign((count + run_ - 1) / run_, 0.0f);
+  for (std::size_t k = 0; k < n; ++k) {
+    parts_[k].begin = std::min(starts[k], count);
+    parts_[k].left.store(Pack(parts_[k].begin, std::max(parts_[k].begin, std::min(starts[k + 1], count))));
+  }
 }
 
 ViewRender::~ViewRender() {
   Pause();
-  for (Part& part : parts_) Layers::Give(std::move(part.layer));
+  for (std::size_t k = 0; k < count_; ++k) Layers::Give(std::move(parts_[k].layer));
 }
 
-void ViewRender::Work(Part& part, bool last) {
-  if (part.next < part.end || part.layer.isNull()) {
-    if (part.layer.isNull()) {
-      // The first layer is the background itself.
-      part.layer = Layers::Take(view_.size);
-      part.layer.fill(&part == &parts_.front() ? options_.background : QColor(Qt::transparent));
+// The runs of a part, handed out from its front until the part is done or
+// the picture is paused.
+class ViewRender::PartRuns final : public render::Pass::Runs {
+ public:
+  // `costs`: what each run of a sketch costs, written as the runs are
+  // painted (a run is given to one worker only).
+  PartRuns(ViewRender& r, Part& part, std::vector<float>* costs) : r_(r), part_(part), costs_(costs) {}
+  ~PartRuns() { Measure(); }
+  bool Next(std::size_t& from, std::size_t& to) override {
+    Measure();
+    if (r_.stop_.load(std::memory_order_relaxed)) return false;
+    std::uint64_t now = part_.left.load(std::memory_order_acquire);
+    for (;;) {
+      const std::size_t next = NextOf(now), end = EndOf(now);
+      if (next >= end) return false;
+      const std::size_t upTo = std::min(end, next + r_.run_);
+      if (part_.left.compare_exchange_weak(now, Pack(upTo, end), std::memory_order_acq_rel)) {
+        from = next, to = upTo;
+        if (costs_) run_ = from / r_.run_, since_ = std::chrono::steady_clock::now();
+        return true;
+      }
     }
-    QPainter painter(&part.layer);
-    render::Pass pass(painter, d_, view_, options_, images_);
-    part.next = sketched_ ? pass.DrawSketched(sketch_->entries, making_.empty() ? nullptr : &making_, part.next,
-                                              part.end, &stop_)
-                          : pass.DrawRange(list_, part.next, part.end, &stop_);
-    if (part.next < part.end) return;
-    if (last) pass.DrawGripsOf(list_);
   }
-  if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+
+ private:
+  void Measure() {
+    if (!costs_ || run_ == kNone) return;
+    if (run_ < costs_->size())
+      (*costs_)[run_] = std::chrono::duration<float, std::micro>(std::chrono::steady_clock::now() - since_).count();
+    run_ = kNone;
+  }
+  static constexpr std::size_t kNone = SIZE_MAX;
+  ViewRender& r_;
+  Part& part_;
+  std::vector<float>* costs_;
+  std::size_t run_ = kNone;
+  std::chrono::steady_clock::time_point since_;
+};
+
+ViewRender::Part* ViewRender::Take() {
+  const auto now = std::chrono::steady_clock::now();
+  auto own = [&](Part& part) {
+    part.owned = true;
+    part.painting = false;
+    return &part;
+  };
+  for (std::size_t k = 0; k < count_; ++k) {
+    Part& part = parts_[k];
+    const std::uint64_t left = part.left.load(std::memory_order_acquire);
+    // (The first part's layer is the background, whatever it holds; a
+    // part with nothing in it needs no layer.)
+    if (!part.owned && (NextOf(left) < EndOf(left) || (k == 0 && part.layer.isNull()))) return own(part);
+  }
+  if (count_ == most_) return nullptr;
+  // The part that will take longest, judged by how fast it went since its
+  // worker took it; a rest that would take less than a new layer costs is
+  // left to it.
+  constexpr double kWorthMs = 3.0;
+  Part* longest = nullptr;
+  double longestMs = kWorthMs;
+  for (std::size_t k = 0; k < count_; ++k) {
+    Part& part = parts_[k];
+    const std::uint64_t left = part.left.load(std::memory_order_acquire);
+    const std::size_t next = NextOf(left), end = EndOf(left);
+    if (!part.painting || end < next + 2 * run_) continue;
+    const double ms = std::chrono::duration<double, std::milli>(now - part.since).count();
+    const std::size_t done = next - part.takenAt;
+    const double restMs =
+        done ? ms * static_cast<double>(end - next) / static_cast<double>(done) : (ms >= kWorthMs ? 1e300 : 0);
+    if (restMs >= longestMs) longest = &part, longestMs = restMs;
+  }
+  if (!longest) return nullptr;
+  std::uint64_t left = longest->left.load(std::memory_order_acquire);
+  std::size_t cut = 0, end = 0;
+  for (;;) {
+    const std::size_t next = NextOf(left);
+    end = EndOf(left);
+    if (end < next + 2 * run_) return nullptr;
+    cut = (next + (end - next) / 2) / run_ * run_;
+    if (cut <= next) return nullptr;
+    if (longest->left.compare_exchange_weak(left, Pack(next, cut), std::memory_order_acq_rel)) break;
+  }
+  Part& part = parts_[count_++];
+  part.begin = cut;
+  part.left.store(Pack(cut, end), std::memory_order_release);
+  return own(part);
+}
+
+void ViewRender::Paint(Part& part) {
+  if (part.layer.isNull()) {
+    // The first layer is the background itself.
+    part.layer = Layers::Take(view_.size);
+    part.layer.fill(&part == &parts_[0] ? options_.background : QColor(Qt::transparent));
+  }
+  QPainter painter(&part.layer);
+  render::Pass pass(painter, d_, view_, options_, images_);
+  {
+    // How fast it goes counts from here, its layer ready.
+    std::lock_guard lock(mutex_);
+    part.painting = true;
+    part.takenAt = NextOf(part.left.load(std::memory_order_acquire));
+    part.since = std::chrono::steady_clock::now();
+  }
+  PartRuns runs(*this, part, sketched_ ? &sketch_->runCosts : nullptr);
+  if (sketched_)
+    pass.DrawSketched(sketch_->entries, making_.empty() ? nullptr : &making_, runs);
+  else
+    pass.DrawRange(list_, runs);
+}
+
+void ViewRender::Work() {
+  for (;;) {
+    Part* part;
+    {
+      std::lock_guard lock(mutex_);
+      part = stop_.load() ? nullptr : Take();
+    }
+    if (!part) break;
+    Paint(*part);
+    std::lock_guard lock(mutex_);
+    part->owned = part->painting = false;
+  }
+  bool last;
+  {
+    std::lock_guard lock(mutex_);
+    last = --seeking_ == 0;
+  }
+  // The last worker to stop looking finds every part whole unless the
+  // picture was paused: a part is left only by its worker, once done.
+  if (last && !stop_.load()) {
     done_.store(true, std::memory_order_release);
     if (finished_) finished_();
   }
+  std::lock_guard lock(mutex_);
+  if (--working_ == 0) joined_.notify_all();
 }
 
 std::size_t ViewRender::Entities() const { return sketched_ ? sketch_->entries.size() : list_.size(); }
@@ -218,21 +384,12 @@ void ViewRender::Start(std::function<void()> finished) {
   if (Running() || Done()) return;
   finished_ = std::move(finished);
   stop_.store(false);
-  for (std::size_t k = 0; k < parts_.size(); ++k) {
-    Part& part = parts_[k];
-    // A part that finished before a pause is not counted again.
-    if (part.next >= part.end && !part.layer.isNull()) continue;
-    {
-      std::lock_guard lock(joinMutex_);
-      ++working_;
-    }
-    started_ = true;
-    Workers::Get().Post([this, &part, last = k + 1 == parts_.size()] {
-      Work(part, last);
-      std::lock_guard lock(joinMutex_);
-      if (--working_ == 0) joined_.notify_all();
-    });
+  {
+    std::lock_guard lock(mutex_);
+    working_ = seeking_ = workers_;
   }
+  started_ = true;
+  for (int k = 0; k < workers_; ++k) Workers::Get().Post([this] { Work(); });
 }
 
 void ViewRender::Finish() {
@@ -249,7 +406,7 @@ void ViewRender::Pause() {
 }
 
 void ViewRender::Join() {
-  std::unique_lock lock(joinMutex_);
+  std::unique_lock lock(mutex_);
   joined_.wait(lock, [this] { return working_ == 0; });
   started_ = false;
 }
@@ -270,21 +427,46 @@ inline std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
 }  // namespace
 
 QImage ViewRender::Picture() {
-  QImage& out = parts_.front().layer;
-  if (parts_.size() == 1 || composed_) return out;
+  QImage& out = parts_[0].layer;
+  if (composed_) return out;
   composed_ = true;
+  // The layers in the order of their parts.
+  std::vector<const QImage*> over;
+  std::vector<const Part*> order;
+  for (std::size_t k = 1; k < count_; ++k) order.push_back(&parts_[k]);
+  std::sort(order.begin(), order.end(), [](const Part* a, const Part* b) { return a->begin < b->begin; });
+  for (const Part* part : order)
+    if (!part->layer.isNull()) over.push_back(&part->layer);
+  if (!over.empty()) Compose(out, over);
+  if (!options_.gripped.empty()) {
+    QPainter painter(&out);
+    render::Pass(painter, d_, view_, options_, images_).DrawGripsOf(list_);
+  }
+  return out;
+}
+
+void ViewRender::Compose(QImage& out, const std::vector<const QImage*>& over) {
   // The layers over the first in bands of rows, a band a worker: most of
   // a layer is clear, and a pixel of one layer covers or is laid over.
   const int width = out.width(), height = out.height();
   uchar* const base = out.bits();
   const qsizetype stride = out.bytesPerLine();
   auto band = [&](int y0, int y1) {
-    for (std::size_t k = 1; k < parts_.size(); ++k) {
-      const QImage& layer = parts_[k].layer;
+    for (const QImage* layerOf : over) {
+      const QImage& layer = *layerOf;
       for (int y = y0; y < y1; ++y) {
         auto* d = reinterpret_cast<std::uint32_t*>(base + y * stride);
         const auto* src = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
         for (int x = 0; x < width; ++x) {
+          // Clear pixels passed over four at a time.
+          if ((x & 3) == 0 && x + 4 <= width) {
+            std::uint64_t two[2];
+            std::memcpy(two, src + x, sizeof two);
+            if ((two[0] | two[1]) == 0) {
+              x += 3;
+              continue;
+            }
+          }
           const std::uint32_t p = src[x];
           if (p == 0) continue;
           d[x] = (p >> 24) == 255 ? p : Over(p, d[x]);
@@ -292,7 +474,7 @@ QImage ViewRender::Picture() {
       }
     }
   };
-  const int bands = static_cast<int>(std::min<std::size_t>(parts_.size(), Cores()));
+  const int bands = static_cast<int>(std::min<std::size_t>(over.size() + 1, Cores()));
   std::mutex m;
   std::condition_variable done;
   int left = bands - 1;
@@ -305,7 +487,6 @@ QImage ViewRender::Picture() {
   band(0, height / bands);
   std::unique_lock lock(m);
   done.wait(lock, [&] { return left == 0; });
-  return out;
 }
 
 QImage RenderView(const Drawing& d, const ViewTransform& view, const RenderOptions& options, QColor background,

@@ -1,11 +1,17 @@
 // One picture of a drawing's view, painted on worker threads.
 //
 // The entities that meet the view are found on the program's thread, back
-// to front, and dealt out in that order into as many runs as there are
-// workers: each worker paints its run onto a transparent layer of its own,
-// and the layers laid over the background in order make the picture, so
-// that what lies in front stays in front.  Wipeouts paint the background
-// colour, which covers the layers below as it covers what was drawn before.
+// to front, and cut in that order into as many parts as there are
+// workers: each worker paints its part onto a transparent layer of its
+// own, and the layers laid over the background in the parts' order make
+// the picture, so that what lies in front stays in front.  Wipeouts paint
+// the background colour, which covers the layers below as it covers what
+// was drawn before.  Entities cost unlike amounts (a sheet's contours,
+// added one after the other, are most of its cost and fall into one part),
+// so a worker whose part is done takes the later half of what is left of
+// the part that will take longest, as a part of its own with its own
+// layer laid in its place in the order; the picture is the same however
+// the parts were cut.
 //
 // The workers are threads kept for the program's life: Qt keeps the fonts
 // and rasterized glyphs of a thread for as long as the thread lives, so
@@ -33,7 +39,9 @@
 
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,10 +66,12 @@ class ViewRender {
   // Finds what meets the view (on the program's thread), unless the view
   // is drawn from a sketch: `sketch`, one a render of `d` as it is now
   // made, or one this render makes where the drawing has `sketchFrom`
-  // entities or more.  `threads` 0: as many as the machine has cores for,
-  // at most four.
+  // entities or more, in the memory of `stale` (a sketch of the drawing
+  // as it was, held by nothing else) where given.  `threads` 0: as many
+  // as the machine has cores for, at most eight.
   ViewRender(const Drawing& d, const ViewTransform& view, RenderOptions options, QColor background, ImageCache& images,
-             int threads = 0, std::shared_ptr<render::Sketch> sketch = {}, std::size_t sketchFrom = kSketchFrom);
+             int threads = 0, std::shared_ptr<render::Sketch> sketch = {}, std::size_t sketchFrom = kSketchFrom,
+             std::shared_ptr<render::Sketch> stale = {});
   ~ViewRender();
   ViewRender(const ViewRender&) = delete;
   ViewRender& operator=(const ViewRender&) = delete;
@@ -76,8 +86,11 @@ class ViewRender {
   bool Running() const { return started_; }
   bool Done() const { return done_.load(std::memory_order_acquire); }
   // The picture (once Done): the layers laid over the background, in the
-  // first of them.
+  // first of them, the grips of gripped entities over everything.
   QImage Picture();
+  // The parts the picture was painted in (once Done): one a worker, more
+  // where workers took over the rest of others' parts.
+  std::size_t Parts() const { return count_; }
   const ViewTransform& View() const { return view_; }
   // The entities walked: what meets the view, or model space's sketch.
   std::size_t Entities() const;
@@ -87,11 +100,29 @@ class ViewRender {
 
  private:
   struct Part {
-    std::size_t next = 0, end = 0;
+    // What is left of the part, [next, end), handed out in runs from the
+    // front and cut from the back by a worker taking over its rest, in one
+    // word so that the two never give an entity twice.
+    std::atomic<std::uint64_t> left{0};
+    std::size_t begin = 0;  // where the part starts: its layer's place in the order
     QImage layer;
+    // Under mutex_: a worker has it, and paints it since `since`, when
+    // its next entity was `takenAt`.
+    bool owned = false, painting = false;
+    std::size_t takenAt = 0;
+    std::chrono::steady_clock::time_point since;
   };
-  void Work(Part& part, bool last);
+  class PartRuns;
+  // One worker's job: parts, its own or the rest of others', until none is
+  // left or the picture is paused.
+  void Work();
+  // A part to paint (under mutex_): one nobody paints that has something
+  // left, else the later half of the one that will take longest.
+  Part* Take();
+  void Paint(Part& part);
   void Join();
+  // Lays the layers over the picture in order.
+  static void Compose(QImage& out, const std::vector<const QImage*>& over);
 
   const Drawing& d_;
   ViewTransform view_;
@@ -103,15 +134,18 @@ class ViewRender {
   std::shared_ptr<render::Sketch> sketch_;
   bool sketched_ = false;
   std::vector<const Entity*> making_;
-  std::vector<Part> parts_;
+  std::unique_ptr<Part[]> parts_;
+  std::size_t count_ = 0, most_ = 0;  // parts made (under mutex_), room for parts
+  int workers_ = 0;
+  std::size_t run_ = 0;  // entities handed out at a time
   bool composed_ = false;
-  bool started_ = false;  // workers given parts since the last join
-  std::mutex joinMutex_;
+  bool started_ = false;  // workers started since the last join
+  std::mutex mutex_;
   std::condition_variable joined_;
-  int working_ = 0;  // parts given to workers and not yet handed back (under joinMutex_)
+  int working_ = 0;  // workers started and not yet returned (under mutex_)
+  int seeking_ = 0;  // workers still looking for parts (under mutex_)
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
-  std::atomic<int> left_{0};  // parts not yet whole
   std::function<void()> finished_;
 };
 
