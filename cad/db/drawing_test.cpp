@@ -416,6 +416,25 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Han
                            return "Handles" + std::to_string(info.param);
                          });
 
+// Entities made and erased by the hundred thousand while a few stay (a
+// command's working pieces) leave tombstones, not a table sized for all of
+// them: the table is rebuilt at its size while few of its slots hold
+// entries, and every entry stays found.
+TEST(HandleMapTombstoneTest, ErasedEntriesDoNotGrowTheTable) {
+  HandleMap m;
+  std::vector<Line> pool(1);
+  constexpr Handle kKept = 500;
+  for (Handle h = 1; h <= kKept; ++h) m.set(h, &pool[0]);
+  for (Handle h = kKept + 1; h <= 300000; ++h) {
+    m.set(h, &pool[0]);
+    m.erase(h - 1 > kKept ? h - 1 : 0);
+  }
+  EXPECT_LE(m.capacity(), std::size_t{4096});
+  for (Handle h = 1; h <= kKept; ++h) ASSERT_EQ(m.get(h), &pool[0]) << h;
+  EXPECT_EQ(m.get(300000), &pool[0]);
+  EXPECT_EQ(m.get(299999), nullptr);
+}
+
 // The set of handles against a standard set, the two handles the map never
 // keeps among them, across a clear (an undo step's notes start afresh).
 TEST(HandleSetTest, AgreesWithAStandardSetAcrossClears) {

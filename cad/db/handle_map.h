@@ -55,9 +55,11 @@ class HandleMap {
     }
   }
   bool contains(Handle h) const { return get(h) != nullptr; }
+  /// The slots the table holds (entries, tombstones and free ones).
+  std::size_t capacity() const { return slots_.size(); }
   void set(Handle h, Entity* e) {
     if (h == 0 || h == kTomb) return;
-    if ((used_ + 1) * 4 > slots_.size() * 3) grow(slots_.empty() ? 64 : slots_.size() * 2);
+    if ((used_ + 1) * 2 > slots_.size()) grow(roomFor(live_ + 1));
     std::size_t tomb = SIZE_MAX;
     for (std::size_t i = index(h);; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
@@ -69,6 +71,7 @@ class HandleMap {
       if (s.key == 0) {
         Slot& dst = tomb != SIZE_MAX ? slots_[tomb] : s;
         if (tomb == SIZE_MAX) ++used_;
+        ++live_;
         dst = {h, e};
         return;
       }
@@ -80,6 +83,7 @@ class HandleMap {
       Slot& s = slots_[i];
       if (s.key == h) {
         s = {kTomb, nullptr};
+        --live_;
         return;
       }
       if (s.key == 0) return;
@@ -90,10 +94,11 @@ class HandleMap {
     slots_ = Slots();
     mask_ = 0;
     used_ = 0;
+    live_ = 0;
   }
   void reserve(std::size_t n) {
     std::size_t cap = 64;
-    while (cap * 3 < n * 4) cap *= 2;
+    while (cap < n * 2) cap *= 2;
     if (cap > slots_.size()) grow(cap);
   }
 
@@ -168,10 +173,23 @@ class HandleMap {
   // memory, not one each.  A file can choose which of its handles share a
   // run, not where runs land.
   std::size_t index(Handle h) const { return ((hash_(h >> 4) << 4) | (h & 15)) & mask_; }
+  // A table is full when half its slots are taken (entries and
+  // tombstones): sixteen handles in a row share a run of slots, so the
+  // probing goes by runs, and a fuller table makes a new handle walk many
+  // runs to the free slot that tells it is not there.  A full table takes
+  // for `live` entries the size it has when they fill at most a quarter of
+  // it, the rest being tombstones (a command that makes and erases its
+  // working entities by the hundred thousand would otherwise double the
+  // table again and again for the few that stay), else twice that.
+  std::size_t roomFor(std::size_t live) const {
+    if (slots_.empty()) return 64;
+    return live * 4 <= slots_.size() ? slots_.size() : slots_.size() * 2;
+  }
   void grow(std::size_t cap) {
     Slots old = std::exchange(slots_, Slots(cap));
     mask_ = cap - 1;
     used_ = 0;
+    live_ = 0;
     for (const Slot& s : old)
       if (s.key != 0 && s.key != kTomb) set(s.key, s.value);
   }
@@ -179,6 +197,7 @@ class HandleMap {
   Slots slots_;
   std::size_t mask_ = 0;
   std::size_t used_ = 0;  // slots not free (entries and tombstones)
+  std::size_t live_ = 0;  // entries
 };
 
 /// A set of handles on the same table: the undo log notes each entity a
