@@ -8,6 +8,7 @@
 
 #include "cad/db/entities.h"
 #include "cad/db/objects.h"
+#include "cad/db/threads.h"
 
 namespace dravik::cad {
 
@@ -521,13 +522,52 @@ void Drawing::fillMissingHandles(bool indexed) {
   }
   const Handle modelRecord = blocks_.find("*Model_Space")->recordHandle;
   const Handle paperRecord = blocks_.find("*Paper_Space")->recordHandle;
+  if (indexed) handles();  // made before the threads below only look in it
+  // An entity whose handles are all given and indexed to it only takes its
+  // slot and owner; a large sheet's are shared out over threads (each
+  // entity is a cache miss, and a drawing read waits for this pass before
+  // it is shown).  The few that want a handle get theirs afterwards, in
+  // order, so the handles given are those one pass would give.
+  auto whole = [&](const Entity& e) {
+    if (!e.handle || (indexed && byHandle_.get(e.handle) != &e)) return false;
+    if (e.type() == EntityType::Polyline) {
+      const auto& p = static_cast<const Polyline&>(e);
+      return p.seqendHandle &&
+             std::none_of(p.vertices.begin(), p.vertices.end(), [](const PolyVertex& v) { return v.handle == 0; });
+    }
+    if (e.type() == EntityType::Insert) {
+      const auto& ins = static_cast<const Insert&>(e);
+      return (ins.attribs.empty() || ins.seqendHandle) &&
+             std::all_of(ins.attribs.begin(), ins.attribs.end(),
+                         [&](const auto& a) { return a->handle && (!indexed || byHandle_.get(a->handle) == a.get()); });
+    }
+    if (e.type() == EntityType::Other) {
+      const auto& r = static_cast<const RawEntity&>(e);
+      return std::none_of(r.followers.begin(), r.followers.end(), [](const auto& f) { return f->handle == 0; });
+    }
+    return true;
+  };
   for (auto* l : {&model_, &paper_}) {
     const auto& items = l->items_;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      Entity& e = *items[i];
-      e.slot_ = static_cast<std::uint32_t>(i);
-      if (!e.erased()) fillEntity(e, l == &model_ ? modelRecord : paperRecord);
-    }
+    const Handle owner = l == &model_ ? modelRecord : paperRecord;
+    const std::size_t parts = threadsFor(items.size(), 20000);
+    std::vector<std::vector<std::size_t>> wanting(parts);
+    onThreads(parts, [&](std::size_t k) {
+      for (std::size_t i = items.size() * k / parts, end = items.size() * (k + 1) / parts; i < end; ++i) {
+        Entity& e = *items[i];
+        e.slot_ = static_cast<std::uint32_t>(i);
+        if (e.erased()) continue;
+        if (!whole(e)) {
+          wanting[k].push_back(i);
+          continue;
+        }
+        e.owner = owner;
+        if (e.type() == EntityType::Insert)
+          for (auto& a : static_cast<Insert&>(e).attribs) a->owner = e.handle;
+      }
+    });
+    for (const auto& some : wanting)
+      for (const std::size_t i : some) fillEntity(*items[i], owner);
   }
   for (const auto& g : groups_)
     if (!g->handle) g->handle = newHandle();

@@ -105,6 +105,33 @@ TEST(DrawingHandles, HandlesBroughtInStayUniqueAndEveryRecordHasItsOwner) {
   for (const AuditIssue& i : report.fixed) EXPECT_NE(i.code, 105) << i.message;
 }
 
+// A sheet large enough to be completed on several threads: what wants a
+// handle gets one in the order of the entities, as one pass gives them,
+// and an application named anywhere in it gets its record.
+TEST(DrawingHandles, ALargeSheetIsCompletedAsOnePassWould) {
+  Drawing d;
+  constexpr std::size_t kCount = 100000;
+  for (std::size_t i = 0; i < kCount; ++i) d.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{double(i), 1, 0}));
+  const std::vector<std::size_t> wanting = {5, 35000, 61000, 99999};
+  for (std::size_t i : wanting) d.modelSpace()[i].handle = 0;
+  Entity& stray = d.modelSpace()[70000];
+  stray.owner = 0;
+  Entity& late = d.modelSpace()[kCount - 3];
+  late.xdata.appendRecord({{1001, "LATE_APP"}, {1000, "x"}});
+  ASSERT_EQ(d.appIds().find("LATE_APP"), nullptr);
+  const Handle seed = d.nextHandle();
+
+  prepareDxfWrite(d);
+  for (std::size_t k = 0; k < wanting.size(); ++k) {
+    const Entity& e = d.modelSpace()[wanting[k]];
+    EXPECT_EQ(e.handle, seed + k) << wanting[k];
+    EXPECT_EQ(d.entityByHandle(e.handle), &e) << wanting[k];
+  }
+  const Handle modelRecord = d.blocks().find("*Model_Space")->recordHandle;
+  EXPECT_EQ(stray.owner, modelRecord);
+  EXPECT_NE(d.appIds().find("LATE_APP"), nullptr);
+}
+
 TEST(DrawingEntities, CurrentPropertiesComeFromTheVariables) {
   Drawing d;
   d.addLayer("JMD");

@@ -197,15 +197,20 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   // Parts of at most a megabyte, taken in turn by a few readers: some
   // entities cost more per byte than others, and small parts keep the
   // readers busy until the end.  Towards the end of the text the parts
-  // grow smaller (each at most a sixteenth of what is left for eight
-  // readers, down to 128 KB), so that the readers finish together rather
+  // grow smaller (each at most half a reader's share of what is left,
+  // down to 128 KB), so that the readers finish together rather
   // than one of them reading a whole last megabyte alone.  Where the
   // section ends is not looked for beforehand (that would read the whole
   // text once more): the parts reach to the end of the text, and the
   // reader of the part holding the section's "ENDSEC" stops there; parts
   // after it are not read, or their reading is dropped.
-  constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10;
-  const std::size_t readers = std::min<std::size_t>(cores, 8);
+  constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10, kMostReaders = 4;
+  // Four readers at most: the reading gains nothing from more (what bounds
+  // it then is the one process's memory being mapped and handed out, which
+  // every reader waits on alike), and the cores it leaves free are the ones
+  // the program's window and the screen's server want at start-up, when
+  // the drawing named is read while the windows are made.
+  const std::size_t readers = std::min<std::size_t>(cores, kMostReaders);
   std::vector<std::size_t> bounds{start};
   for (std::size_t at = start;;) {
     const std::size_t left = text_.size() - at;

@@ -22,6 +22,7 @@
 
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
+#include "cad/db/threads.h"
 #include "cad/dxf/dxf_entity_io.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/dxf_objects.h"
@@ -87,20 +88,32 @@ DrawingWriter::DrawingWriter(const Drawing& d, const WriteOptions& opt) : d_(d) 
 }
 
 void DrawingWriter::collectApps() {
-  std::set<std::string> seen;
-  auto visit = [&](const Entity& e) {
+  using Names = std::set<std::string, std::less<>>;
+  auto note = [](Names& seen, std::string_view app) {
+    if (seen.find(app) == seen.end()) seen.emplace(app);
+  };
+  auto visit = [&](Names& seen, const Entity& e) {
     for (const XItemView& it : e.xdata)
-      if (it.code == 1001) seen.emplace(it.text());
-    if (regionNeedsOutline(e)) seen.insert(kRegionXDataApp);
+      if (it.code == 1001) note(seen, it.text());
+    if (regionNeedsOutline(e)) note(seen, kRegionXDataApp);
     if (e.type() == EntityType::Insert)
       for (const auto& a : static_cast<const Insert&>(e).attribs)
         for (const XItemView& it : a->xdata)
-          if (it.code == 1001) seen.emplace(it.text());
+          if (it.code == 1001) note(seen, it.text());
   };
-  for (const Entity& e : d_.modelSpace()) visit(e);
-  for (const Entity& e : d_.paperSpace()) visit(e);
+  // Model space, a large sheet's entities, looked at on a few threads.
+  const auto& model = d_.model_.items_;
+  const std::size_t parts = threadsFor(model.size(), 20000);
+  std::vector<Names> seenIn(parts);
+  onThreads(parts, [&](std::size_t k) {
+    for (std::size_t i = model.size() * k / parts, end = model.size() * (k + 1) / parts; i < end; ++i)
+      if (!model[i]->erased()) visit(seenIn[k], *model[i]);
+  });
+  Names seen;
+  for (Names& some : seenIn) seen.merge(some);
+  for (const Entity& e : d_.paperSpace()) visit(seen, e);
   for (const auto& b : d_.blocks())
-    for (const auto& e : b->entities) visit(*e);
+    for (const auto& e : b->entities) visit(seen, *e);
   for (const std::string& app : seen)
     if (!app.empty() && !d_.appIds().find(app)) missingApps_.push_back(app);
 }
