@@ -371,14 +371,14 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple,
       if (Entity* e = c.db().entityByHandle(targets.front()))
         closed = e->type() == EntityType::LwPolyline ? static_cast<LwPolyline&>(*e).closed
                                                      : static_cast<Polyline&>(*e).closed();
-    std::string prompt =
+    const char* prompt =
         multiple ? "输入选项 [闭合(C)/打开(O)/合并(J)/宽度(W)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
         : closed
             ? "输入选项 [打开(O)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
             : "输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ";
     std::string opt;
     try {
-      opt = c.GetKeyword(std::move(prompt),
+      opt = c.GetKeyword(prompt,
                          {"Close", "Open", "Join", "Width", "Edit", "Fit", "Spline", "Decurve", "Ltype", "Undo"}, "");
     } catch (const CommandCancelled&) {
       convert();

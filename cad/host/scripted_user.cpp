@@ -1,7 +1,5 @@
 #include "cad/host/scripted_user.h"
 
-#include "cad/db/kept_log.h"
-
 #include <cstring>
 #include <stdexcept>
 
@@ -150,7 +148,7 @@ Answer AnswerList::Next() {
 
 void ScriptedUser::Note(const std::string& line) {
   if (onLine) onLine(line);
-  AppendKeepingLast(transcript_, kTranscriptLines, [&](std::string& kept) { kept.assign(line); });
+  transcript_.append([&](std::string& kept) { kept.assign(line); });
 }
 
 Answer ScriptedUser::Ask(PromptKind, const std::string& prompt) {

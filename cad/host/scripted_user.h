@@ -4,12 +4,12 @@
 // every prompt and message.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cad/db/kept_log.h"
 #include "shell/host/value_types.h"
 
 namespace dravik::cad {
@@ -106,13 +106,12 @@ class ScriptedUser : public InputSource {
   void Print(const std::string& text) override;
 
   // Every prompt and printed line in order, the last kTranscriptLines of
-  // them; prompts are prefixed "? ".  Kept in a deque: a long run of
-  // strings (a parcel clipped after another) adds lines without moving the
-  // ones it has, and drops the oldest, as the command line's journal
-  // does, so that the transcript does not grow for the whole session (and
-  // stays in the cache, see the journal).
+  // them; prompts are prefixed "? ".  A long run of strings (a parcel
+  // clipped after another) writes each new line in the oldest one's place,
+  // as the command line's journal does, so that the transcript does not
+  // grow for the whole session (and stays in the cache, see the journal).
   static constexpr std::size_t kTranscriptLines = 1000;
-  const std::deque<std::string>& Transcript() const { return transcript_; }
+  const KeptLog<std::string>& Transcript() const { return transcript_; }
   std::string TranscriptText() const;
   // The prompts alone, without the "? " prefix.
   std::vector<std::string> Prompts() const;
@@ -122,7 +121,7 @@ class ScriptedUser : public InputSource {
  private:
   void Note(const std::string& line);
   AnswerList answers_;
-  std::deque<std::string> transcript_;
+  KeptLog<std::string> transcript_{kTranscriptLines};
 };
 
 }  // namespace dravik::cad
