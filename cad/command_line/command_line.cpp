@@ -685,25 +685,13 @@ std::vector<std::string> CadCommandLine::Sent() const {
   return out;
 }
 
-// Lines are built for the printing: kept as they come, not copied.  The
-// user reads the kept line before anything it calls may print again.
+// Lines are written where they are kept, and the user reads them there,
+// before anything it calls may print again.
 void CadCommandLine::Print(std::string_view prompt, std::string_view answer) {
-  const std::string& kept = output_.append([&](std::string& entry) {
-    entry.reserve(prompt.size() + answer.size());
-    entry.assign(prompt).append(answer);
-  });
-  session_.Input().Print(kept);
+  session_.Input().Print(output_.append(prompt, answer));
 }
 
-void CadCommandLine::Print(std::string line) {
-  const std::string& kept = output_.append([&](std::string& entry) {
-    if (entry.capacity() >= line.size())
-      entry.assign(line);
-    else
-      entry = std::move(line);
-  });
-  session_.Input().Print(kept);
-}
+void CadCommandLine::Print(std::string_view line) { session_.Input().Print(output_.append(line)); }
 
 lisp::Environment& CadCommandLine::LispOf(DocState& doc) {
   if (!doc.lisp) doc.lisp = std::make_shared<lisp::Environment>();

@@ -235,11 +235,11 @@ class CadCommandLine : public CommandLine {
   // run of strings does not keep every line it ever printed (and, as the
   // journal, keeps few enough to stay in the cache).
   static constexpr std::size_t kOutputLines = 1000;
-  const KeptLog<std::string>& Output() const { return output_; }
+  const KeptLines& Output() const { return output_; }
 
   CadSession& session() { return session_; }
   const CommandRegistry& registry() const { return registry_; }
-  void Print(std::string line);
+  void Print(std::string_view line);
   void Print(std::string_view prompt, std::string_view answer);
   // Evaluates a LISP expression in a drawing; entsel asks through ctx.
   lisp::ValuePtr EvalLisp(const DocStatePtr& doc, const std::string& text, CommandContext* ctx);
@@ -251,7 +251,7 @@ class CadCommandLine : public CommandLine {
   CadSession& session_;
   CommandRegistry registry_;
   KeptLog<JournalEntry> journal_{kJournalEntries};
-  KeptLog<std::string> output_{kOutputLines};
+  KeptLines output_{kOutputLines};
   bool typed_ = false;  // the string being executed was typed by the user
 };
 

@@ -80,7 +80,7 @@ class InputSource {
   // The user's answer to a prompt shown on the command line.
   virtual Answer Ask(PromptKind kind, const std::string& prompt) = 0;
   // A line the command line prints (prompts of Utility::Prompt, echoes).
-  virtual void Print(const std::string& text) = 0;
+  virtual void Print(std::string_view text) = 0;
 };
 
 // Answers from a queue; an empty queue answers Esc, as a user who walked
@@ -103,7 +103,7 @@ class ScriptedUser : public InputSource {
   void DropPending() { answers_.clear(); }
 
   Answer Ask(PromptKind kind, const std::string& prompt) override;
-  void Print(const std::string& text) override;
+  void Print(std::string_view text) override;
 
   // Every prompt and printed line in order, the last kTranscriptLines of
   // them; prompts are prefixed "? ".  A long run of strings (a parcel
@@ -111,7 +111,7 @@ class ScriptedUser : public InputSource {
   // as the command line's journal does, so that the transcript does not
   // grow for the whole session (and stays in the cache, see the journal).
   static constexpr std::size_t kTranscriptLines = 1000;
-  const KeptLog<std::string>& Transcript() const { return transcript_; }
+  const KeptLines& Transcript() const { return transcript_; }
   std::string TranscriptText() const;
   // The prompts alone, without the "? " prefix.
   std::vector<std::string> Prompts() const;
@@ -119,9 +119,10 @@ class ScriptedUser : public InputSource {
   std::function<void(const std::string&)> onLine;
 
  private:
-  void Note(const std::string& line);
+  // Adds the line `first` + `second`.
+  void Note(std::string_view first, std::string_view second = {});
   AnswerList answers_;
-  KeptLog<std::string> transcript_{kTranscriptLines};
+  KeptLines transcript_{kTranscriptLines};
 };
 
 }  // namespace dravik::cad
