@@ -681,7 +681,8 @@ CadCommandLine::CadCommandLine(CadSession& session) : session_(session) {
 
 std::vector<std::string> CadCommandLine::Sent() const {
   std::vector<std::string> out;
-  for (const auto& j : journal_) out.push_back(j.text);
+  out.reserve(journalTexts_.size());
+  for (std::string text : journalTexts_) out.push_back(std::move(text));
   return out;
 }
 
@@ -710,10 +711,8 @@ lisp::ValuePtr CadCommandLine::EvalLisp(const DocStatePtr& doc, const std::strin
 
 void CadCommandLine::Execute(const DocStatePtr& doc, const std::string& text) {
   PauseDrawingReaders();  // the drawing window's painters stop before a command may change the drawing
-  journal_.append([&](JournalEntry& entry) {
-    entry.document.assign(doc->name);
-    entry.text.assign(text);
-  });
+  journalDocuments_.append(doc->name);
+  journalTexts_.append(text);
   // A string sent to a drawing that is not the active one makes it active.
   if (session_.ActiveState() != doc) session_.Activate(doc);
   NoteOutsideChanges(*doc);

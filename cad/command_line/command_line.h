@@ -224,10 +224,25 @@ class CadCommandLine : public CommandLine {
   };
   // A long run of strings (a clip sends several per parcel) keeps only
   // its last entries, so the journal does not grow for the whole session;
-  // few enough that they stay in the processor's cache, since each entry
-  // written in place of the oldest would otherwise wait on memory.
+  // few enough that they stay in the processor's cache.  Its drawings'
+  // names and strings are kept as printed lines are (KeptLines), entry i
+  // the i-th line of each.
   static constexpr std::size_t kJournalEntries = 1000;
-  const KeptLog<JournalEntry>& Journal() const { return journal_; }
+  // The journal read back: entries as copies, oldest first.
+  class JournalView {
+   public:
+    std::size_t size() const { return texts_->size(); }
+    JournalEntry operator[](std::size_t i) const { return {(*documents_)[i], (*texts_)[i]}; }
+    JournalEntry front() const { return (*this)[0]; }
+    JournalEntry back() const { return (*this)[size() - 1]; }
+
+   private:
+    friend class CadCommandLine;
+    JournalView(const KeptLines& documents, const KeptLines& texts) : documents_(&documents), texts_(&texts) {}
+    const KeptLines* documents_;
+    const KeptLines* texts_;
+  };
+  JournalView Journal() const { return {journalDocuments_, journalTexts_}; }
   // The strings alone, in order.
   std::vector<std::string> Sent() const;
   // What the command line printed (also given to the input source): the
@@ -250,7 +265,8 @@ class CadCommandLine : public CommandLine {
 
   CadSession& session_;
   CommandRegistry registry_;
-  KeptLog<JournalEntry> journal_{kJournalEntries};
+  KeptLines journalDocuments_{kJournalEntries};
+  KeptLines journalTexts_{kJournalEntries};
   KeptLines output_{kOutputLines};
   bool typed_ = false;  // the string being executed was typed by the user
 };
