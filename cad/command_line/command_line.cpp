@@ -12,7 +12,6 @@
 #include "cad/command_line/lisp_vl.h"
 #include "cad/db/drawing_readers.h"
 #include "cad/db/entities.h"
-#include "cad/db/kept_log.h"
 #include "cad/db/undo_log.h"
 #include "cad/host/host_internal.h"
 #include "cad/host/host_selection.h"
@@ -102,6 +101,12 @@ bool KeywordMatches(std::string_view typed, std::string_view k) {
 }
 
 }  // namespace
+
+KeywordList::KeywordList(std::initializer_list<std::string_view> words) {
+  if (words.size() > kMost) throw std::length_error("KeywordList: too many keywords");
+  std::copy(words.begin(), words.end(), words_.begin());
+  count_ = words.size();
+}
 
 // ---------------------------------------------------------------------------
 // TokenStream
@@ -341,7 +346,7 @@ Reply CommandContext::Ask(const Request& r) {
                       : r.number ? (r.integer ? PromptKind::Integer : PromptKind::Real)
                       : r.text   ? PromptKind::String
                                  : PromptKind::Keyword;
-    Answer a = session().Input().Ask(kind, r.prompt);
+    Answer a = session().Input().Ask(kind, std::string(r.prompt));
     Reply out;
     switch (a.kind) {
       case Answer::Kind::Esc:
@@ -398,14 +403,12 @@ std::optional<Point3> CommandContext::GetPoint(const std::string& prompt, bool a
   return std::nullopt;
 }
 
-// Prompt and keywords are taken, not copied: a command string answers a
-// long option prompt many times over (the join string of every parcel).
-std::string CommandContext::GetKeyword(std::string prompt, std::vector<std::string> keywords, const std::string& dflt) {
+std::string CommandContext::GetKeyword(std::string_view prompt, const KeywordList& keywords, std::string_view dflt) {
   Request r;
-  r.prompt = std::move(prompt);
-  r.keywords = std::move(keywords);
+  r.prompt = prompt;
+  r.keywords = keywords;
   Reply a = Ask(r);
-  return a.kind == Reply::Kind::Keyword ? std::move(a.text) : dflt;
+  return a.kind == Reply::Kind::Keyword ? std::move(a.text) : std::string(dflt);
 }
 
 std::string CommandContext::GetText(const std::string& prompt, bool blanks) {
@@ -610,8 +613,9 @@ bool CommandContext::SelectionWord(selection::Gathering& sel, selection::Word wo
     case Word::Fence: {
       selection::ShapePoints shape(word);
       for (;;) {
+        const std::string prompt = shape.Prompt();
         Request r;
-        r.prompt = shape.Prompt();
+        r.prompt = prompt;
         r.point = true;
         r.allowEnter = shape.MayEnd();
         if (!shape.IsBox()) r.keywords = {"U"};
@@ -677,29 +681,18 @@ CadCommandLine::CadCommandLine(CadSession& session) : session_(session) {
 
 std::vector<std::string> CadCommandLine::Sent() const {
   std::vector<std::string> out;
-  for (const auto& j : journal_) out.push_back(j.text);
+  out.reserve(journalTexts_.size());
+  for (std::string text : journalTexts_) out.push_back(std::move(text));
   return out;
 }
 
-// Lines are built for the printing: kept as they come, not copied.  The
-// user reads the kept line before anything it calls may print again.
+// Lines are written where they are kept, and the user reads them there,
+// before anything it calls may print again.
 void CadCommandLine::Print(std::string_view prompt, std::string_view answer) {
-  const std::string& kept = AppendKeepingLast(output_, kOutputLines, [&](std::string& entry) {
-    entry.reserve(prompt.size() + answer.size());
-    entry.assign(prompt).append(answer);
-  });
-  session_.Input().Print(kept);
+  session_.Input().Print(output_.append(prompt, answer));
 }
 
-void CadCommandLine::Print(std::string line) {
-  const std::string& kept = AppendKeepingLast(output_, kOutputLines, [&](std::string& entry) {
-    if (entry.capacity() >= line.size())
-      entry.assign(line);
-    else
-      entry = std::move(line);
-  });
-  session_.Input().Print(kept);
-}
+void CadCommandLine::Print(std::string_view line) { session_.Input().Print(output_.append(line)); }
 
 lisp::Environment& CadCommandLine::LispOf(DocState& doc) {
   if (!doc.lisp) doc.lisp = std::make_shared<lisp::Environment>();
@@ -718,10 +711,8 @@ lisp::ValuePtr CadCommandLine::EvalLisp(const DocStatePtr& doc, const std::strin
 
 void CadCommandLine::Execute(const DocStatePtr& doc, const std::string& text) {
   PauseDrawingReaders();  // the drawing window's painters stop before a command may change the drawing
-  AppendKeepingLast(journal_, kJournalEntries, [&](JournalEntry& entry) {
-    entry.document.assign(doc->name);
-    entry.text.assign(text);
-  });
+  journalDocuments_.append(doc->name);
+  journalTexts_.append(text);
   // A string sent to a drawing that is not the active one makes it active.
   if (session_.ActiveState() != doc) session_.Activate(doc);
   NoteOutsideChanges(*doc);

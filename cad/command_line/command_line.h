@@ -20,8 +20,9 @@
 // journal (Journal()), the last kJournalEntries of them.
 #pragma once
 
-#include <deque>
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "cad/command_line/lisp.h"
+#include "cad/db/kept_log.h"
 #include "cad/host/host_selection.h"
 #include "cad/host/host_session.h"
 #include "cad/host/input_text.h"
@@ -70,17 +72,38 @@ class CommandCancelled : public std::runtime_error {
   CommandCancelled() : std::runtime_error("*取消*") {}
 };
 
-// What a prompt accepts.
+// The keywords of a prompt, each a text that outlives the prompt (the
+// commands' own literals), kept in place: a command string answers a
+// prompt of ten options many times over (the join of every parcel), and a
+// list of strings of its own cost more than the answer.
+class KeywordList {
+ public:
+  static constexpr std::size_t kMost = 16;
+  KeywordList() = default;
+  // More than kMost is a command's mistake: std::length_error.
+  KeywordList(std::initializer_list<std::string_view> words);
+  const std::string_view* begin() const { return words_.data(); }
+  const std::string_view* end() const { return words_.data() + count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  std::array<std::string_view, kMost> words_{};
+  std::size_t count_ = 0;
+};
+
+// What a prompt accepts.  The prompt is a text that outlives the request
+// (a literal, or a string the caller holds while it asks).
 struct Request {
-  std::string prompt;
-  bool point = false;                 // a point: "x,y[,z]", "@dx,dy" or a pick
-  bool number = false;                // a real number
-  bool integer = false;               // a whole number (with number)
-  bool text = false;                  // any text
-  bool blanks = false;                // the text keeps its blanks
-  bool entity = false;                // one entity picked
-  std::vector<std::string> keywords;  // "Previous", "Frames" ...: typed in full or by their capitals
-  bool allowEnter = true;             // false: Enter asks again
+  std::string_view prompt;
+  bool point = false;      // a point: "x,y[,z]", "@dx,dy" or a pick
+  bool number = false;     // a real number
+  bool integer = false;    // a whole number (with number)
+  bool text = false;       // any text
+  bool blanks = false;     // the text keeps its blanks
+  bool entity = false;     // one entity picked
+  KeywordList keywords;    // "Previous", "Frames" ...: typed in full or by their capitals
+  bool allowEnter = true;  // false: Enter asks again
 };
 
 struct Reply {
@@ -116,7 +139,7 @@ class CommandContext {
   // Shorthands.  Enter gives nullopt where allowed; GetKeyword gives its
   // default (which may be empty) for Enter.
   std::optional<Point3> GetPoint(const std::string& prompt, bool allowEnter = false);
-  std::string GetKeyword(std::string prompt, std::vector<std::string> keywords, const std::string& dflt);
+  std::string GetKeyword(std::string_view prompt, const KeywordList& keywords, std::string_view dflt);
   std::string GetText(const std::string& prompt, bool blanks);
   std::optional<double> GetNumber(const std::string& prompt, std::optional<double> dflt);
   // The object selection loop ("选择对象:").  Ends at an empty answer; a
@@ -201,10 +224,25 @@ class CadCommandLine : public CommandLine {
   };
   // A long run of strings (a clip sends several per parcel) keeps only
   // its last entries, so the journal does not grow for the whole session;
-  // few enough that they stay in the processor's cache, since each entry
-  // written in place of the oldest would otherwise wait on memory.
+  // few enough that they stay in the processor's cache.  Its drawings'
+  // names and strings are kept as printed lines are (KeptLines), entry i
+  // the i-th line of each.
   static constexpr std::size_t kJournalEntries = 1000;
-  const std::deque<JournalEntry>& Journal() const { return journal_; }
+  // The journal read back: entries as copies, oldest first.
+  class JournalView {
+   public:
+    std::size_t size() const { return texts_->size(); }
+    JournalEntry operator[](std::size_t i) const { return {(*documents_)[i], (*texts_)[i]}; }
+    JournalEntry front() const { return (*this)[0]; }
+    JournalEntry back() const { return (*this)[size() - 1]; }
+
+   private:
+    friend class CadCommandLine;
+    JournalView(const KeptLines& documents, const KeptLines& texts) : documents_(&documents), texts_(&texts) {}
+    const KeptLines* documents_;
+    const KeptLines* texts_;
+  };
+  JournalView Journal() const { return {journalDocuments_, journalTexts_}; }
   // The strings alone, in order.
   std::vector<std::string> Sent() const;
   // What the command line printed (also given to the input source): the
@@ -212,11 +250,11 @@ class CadCommandLine : public CommandLine {
   // run of strings does not keep every line it ever printed (and, as the
   // journal, keeps few enough to stay in the cache).
   static constexpr std::size_t kOutputLines = 1000;
-  const std::deque<std::string>& Output() const { return output_; }
+  const KeptLines& Output() const { return output_; }
 
   CadSession& session() { return session_; }
   const CommandRegistry& registry() const { return registry_; }
-  void Print(std::string line);
+  void Print(std::string_view line);
   void Print(std::string_view prompt, std::string_view answer);
   // Evaluates a LISP expression in a drawing; entsel asks through ctx.
   lisp::ValuePtr EvalLisp(const DocStatePtr& doc, const std::string& text, CommandContext* ctx);
@@ -227,8 +265,9 @@ class CadCommandLine : public CommandLine {
 
   CadSession& session_;
   CommandRegistry registry_;
-  std::deque<JournalEntry> journal_;  // grows by chunks: no entry moves
-  std::deque<std::string> output_;
+  KeptLines journalDocuments_{kJournalEntries};
+  KeptLines journalTexts_{kJournalEntries};
+  KeptLines output_{kOutputLines};
   bool typed_ = false;  // the string being executed was typed by the user
 };
 

@@ -319,6 +319,17 @@ TEST_F(CommandLineTest, TheUndoLogKeepsItsLastStepsOnly) {
   EXPECT_EQ(db().modelSpace().size(), 1u);
 }
 
+// A prompt's keywords are kept in place, up to KeywordList::kMost of them;
+// a longer list is a command's mistake, refused where it is made.
+TEST(KeywordListTest, TakesUpToItsMostAndRefusesMore) {
+  const KeywordList most = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"};
+  ASSERT_EQ(most.size(), KeywordList::kMost);
+  EXPECT_EQ(*most.begin(), "A");
+  EXPECT_EQ(*(most.end() - 1), "P");
+  EXPECT_THROW(KeywordList({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q"}),
+               std::length_error);
+}
+
 // A long run of strings keeps the journal and the printed lines bounded:
 // the newest are kept, in order.
 TEST_F(CommandLineTest, ALongRunKeepsTheLastStringsAndLinesOnly) {

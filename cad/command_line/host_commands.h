@@ -23,7 +23,7 @@ void RegisterPeditCommand(CommandRegistry& r);   // pedit_command.cpp: PEDIT
 void RegisterSessionCommands(CommandRegistry& r);  // session_commands.cpp: UNDO, U, SCRIPT, variables, REDRAW
 
 // What several families share.
-using Keywords = std::vector<std::string>;
+using Keywords = KeywordList;
 
 bool LayerLocked(const Drawing& db, const Entity& e);
 // The selected entities that a command may change: those on locked layers

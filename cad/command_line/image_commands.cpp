@@ -49,8 +49,9 @@ void ImageCommand(CommandContext& c) {
 }
 
 void ImageFrameCommand(CommandContext& c) {
+  const std::string prompt = "输入 IMAGEFRAME 的新值 <" + std::to_string(c.doc().imageFrame) + ">: ";
   Request r;
-  r.prompt = "输入 IMAGEFRAME 的新值 <" + std::to_string(c.doc().imageFrame) + ">: ";
+  r.prompt = prompt;
   r.number = r.integer = true;
   Reply a = c.Ask(r);
   if (a.kind != Reply::Kind::Number) return;

@@ -23,16 +23,20 @@ struct Chain {
   Entity* source = nullptr;
 };
 
-std::optional<Chain> ChainOf(Entity& e) {
-  if (!CanJoin(e.type())) return std::nullopt;
-  Chain ch;
+// The chain of a curve, written into `ch` (its vectors' memory used
+// again); false for a curve that cannot be joined.
+bool ChainOf(Entity& e, Chain& ch) {
+  if (!CanJoin(e.type())) return false;
+  ch.pts.clear();
+  ch.bulges.clear();
   ch.source = &e;
   if (e.type() == EntityType::Line) {
     auto& l = static_cast<Line&>(e);
-    ch.pts = {l.start.xy(), l.end.xy()};
-    ch.bulges = {0, 0};
+    ch.pts.push_back(l.start.xy());
+    ch.pts.push_back(l.end.xy());
+    ch.bulges.assign(2, 0.0);
     ch.z = l.start.z;
-    return ch;
+    return true;
   }
   if (e.type() == EntityType::Arc) {
     auto& a = static_cast<Arc&>(e);
@@ -40,33 +44,33 @@ std::optional<Chain> ChainOf(Entity& e) {
     double sweep = std::fmod(ea - sa, 2 * kPi);
     if (sweep <= 0) sweep += 2 * kPi;
     Point2 c = a.center.xy();
-    ch.pts = {{c.x + a.radius * std::cos(sa), c.y + a.radius * std::sin(sa)},
-              {c.x + a.radius * std::cos(ea), c.y + a.radius * std::sin(ea)}};
-    ch.bulges = {std::tan(sweep / 4), 0};
+    ch.pts.push_back({c.x + a.radius * std::cos(sa), c.y + a.radius * std::sin(sa)});
+    ch.pts.push_back({c.x + a.radius * std::cos(ea), c.y + a.radius * std::sin(ea)});
+    ch.bulges.push_back(std::tan(sweep / 4));
+    ch.bulges.push_back(0);
     ch.z = a.center.z;
-    return ch;
+    return true;
   }
   if (e.type() == EntityType::LwPolyline) {
     auto& p = static_cast<LwPolyline&>(e);
-    if (p.closed || p.size() < 2) return std::nullopt;
-    ch.pts = p.points;
+    if (p.closed || p.size() < 2) return false;
+    ch.pts.assign(p.points.begin(), p.points.end());
     for (std::size_t i = 0; i < p.size(); ++i) ch.bulges.push_back(p.bulge(i));
     ch.z = p.elevation;
-    return ch;
+    return true;
   }
   if (e.type() == EntityType::Polyline) {
     auto& p = static_cast<Polyline&>(e);
-    if (!p.is2d() || p.closed()) return std::nullopt;
+    if (!p.is2d() || p.closed()) return false;
     for (const auto& v : p.vertices) {
       if (v.flags & 16) continue;
       ch.pts.push_back(v.location.xy());
       ch.bulges.push_back(v.bulge);
     }
     ch.z = p.elevation;
-    if (ch.pts.size() < 2) return std::nullopt;
-    return ch;
+    return ch.pts.size() >= 2;
   }
-  return std::nullopt;
+  return false;
 }
 
 void Reverse(Chain& ch) {
@@ -87,7 +91,9 @@ void Append(Chain& a, const Chain& next) {
   }
 }
 
-std::unique_ptr<LwPolyline> PolylineOf(Chain ch, const Entity& props, bool closed) {
+// The polyline takes the chain's vertices; its bulges only when one of them
+// is not 0 (otherwise the chain keeps their memory).
+std::unique_ptr<LwPolyline> PolylineOf(Chain& ch, const Entity& props, bool closed) {
   auto pl = std::make_unique<LwPolyline>();
   pl->layer = props.layer;
   pl->color = props.color;
@@ -118,31 +124,39 @@ std::unique_ptr<LwPolyline> PolylineOf(Chain ch, const Entity& props, bool close
 // each run of joined pieces becomes one polyline that takes the place of
 // its pieces.  Returns how many pieces went into polylines.
 int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuzz) {
-  std::vector<Chain> chains;
-  chains.reserve(curves.size());
-  std::size_t vertices = 0;
-  for (Entity* e : curves)
-    if (auto ch = ChainOf(*e)) {
-      vertices += ch->pts.size();
-      chains.push_back(std::move(*ch));
-    }
-  std::vector<bool> used(chains.size(), false);
+  // The chains, the marks and the run are kept from one join to the next
+  // with their memory: a program joins the pieces of every parcel's
+  // boundary, each join a handful of lines.
+  thread_local std::vector<Chain> chains;
+  thread_local std::vector<char> used;
+  thread_local std::vector<Entity*> pieces;
+  thread_local Chain run;
+  std::size_t count = 0, vertices = 0;
+  for (Entity* e : curves) {
+    if (count == chains.size()) chains.emplace_back();
+    if (ChainOf(*e, chains[count])) vertices += chains[count++].pts.size();
+  }
+  used.assign(count, 0);
   int joined = 0;
-  for (std::size_t i = 0; i < chains.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (used[i]) continue;
     used[i] = true;
-    std::vector<Entity*> pieces;
-    pieces.reserve(chains.size() - i);
+    pieces.clear();
     pieces.push_back(chains[i].source);
-    Chain run = std::move(chains[i]);  // used: never looked at again
     // Room for every piece at once: the boundary of an exploded region is
     // one run of all its pieces, which would otherwise grow piece by piece.
+    // The vertices become the polyline's.
+    run.pts.clear();
     run.pts.reserve(vertices);
+    run.pts.assign(chains[i].pts.begin(), chains[i].pts.end());
     run.bulges.reserve(vertices);
+    run.bulges.assign(chains[i].bulges.begin(), chains[i].bulges.end());
+    run.z = chains[i].z;
+    run.source = chains[i].source;
     bool grew = true;
     while (grew) {
       grew = false;
-      for (std::size_t k = 0; k < chains.size(); ++k) {
+      for (std::size_t k = 0; k < count; ++k) {
         if (used[k]) continue;
         // A piece is copied only when it joins: most are passed over.
         const Chain& piece = chains[k];
@@ -174,7 +188,7 @@ int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuz
                         (run.pts.size() == 3 && run.bulges.size() >= 2 && (run.bulges[0] != 0 || run.bulges[1] != 0));
     bool closed = bounds && Dist(run.pts.front(), run.pts.back()) <= fuzz;
     const Entity& props = *pieces.front();
-    auto pl = PolylineOf(std::move(run), props, closed);
+    auto pl = PolylineOf(run, props, closed);
     for (Entity* p : pieces) c.Erase(*p);
     c.Add(std::move(pl));
     joined += static_cast<int>(pieces.size());
@@ -184,9 +198,9 @@ int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuz
 
 // A lightweight polyline from a line or an arc, in its place.
 Entity* ToPolyline(CommandContext& c, Entity& e) {
-  auto ch = ChainOf(e);
-  if (!ch) return nullptr;
-  auto pl = PolylineOf(std::move(*ch), e, false);
+  Chain ch;
+  if (!ChainOf(e, ch)) return nullptr;
+  auto pl = PolylineOf(ch, e, false);
   c.Erase(e);
   return &c.Add(std::move(pl));
 }
@@ -371,14 +385,14 @@ void PeditOptions(CommandContext& c, std::vector<Handle> targets, bool multiple,
       if (Entity* e = c.db().entityByHandle(targets.front()))
         closed = e->type() == EntityType::LwPolyline ? static_cast<LwPolyline&>(*e).closed
                                                      : static_cast<Polyline&>(*e).closed();
-    std::string prompt =
+    const char* prompt =
         multiple ? "输入选项 [闭合(C)/打开(O)/合并(J)/宽度(W)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
         : closed
             ? "输入选项 [打开(O)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: "
             : "输入选项 [闭合(C)/合并(J)/宽度(W)/编辑顶点(E)/拟合(F)/样条曲线(S)/非曲线化(D)/线型生成(L)/放弃(U)]: ";
     std::string opt;
     try {
-      opt = c.GetKeyword(std::move(prompt),
+      opt = c.GetKeyword(prompt,
                          {"Close", "Open", "Join", "Width", "Edit", "Fit", "Spline", "Decurve", "Ltype", "Undo"}, "");
     } catch (const CommandCancelled&) {
       convert();

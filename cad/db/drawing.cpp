@@ -302,7 +302,8 @@ const Linetype& Drawing::addLinetype(std::string_view name) {
 }
 
 const AppId& Drawing::registerApp(std::string_view name) {
-  return appIds_.find(name) ? *appIds_.find(name) : addRecord(appIds_, name, newHandle());
+  if (const AppId* known = appIds_.find(name)) return *known;
+  return addRecord(appIds_, name, newHandle());
 }
 
 UndoableTable& Drawing::table(TableKind kind) {

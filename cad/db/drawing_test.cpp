@@ -462,6 +462,42 @@ TEST(HandleMapTombstoneTest, ErasedEntriesDoNotGrowTheTable) {
   EXPECT_EQ(m.get(299999), nullptr);
 }
 
+// Handles scattered over the table, some kept while others come and go:
+// the rebuilds at the table's size, which sweep the tombstones out in place,
+// put back every entry where it is still found, whichever way its probe
+// ran before.
+TEST(HandleMapTombstoneTest, EntriesStayFoundAcrossRebuildsInPlace) {
+  HandleMap m;
+  std::unordered_map<Handle, Entity*> ref;
+  std::mt19937_64 rng(7);
+  std::vector<Line> pool(8);
+  auto put = [&](Handle h) {
+    Entity* e = &pool[rng() % pool.size()];
+    m.set(h, e);
+    ref[h] = e;
+  };
+  for (int i = 0; i < 2000; ++i) put(1 + rng() % 1000000);
+  std::vector<Handle> passing;
+  for (int i = 0; i < 200000; ++i) {
+    const Handle h = 1 + rng() % 1000000;
+    put(h);
+    passing.push_back(h);
+    if (passing.size() > 100) {
+      const std::size_t k = rng() % passing.size();
+      m.erase(passing[k]);
+      ref.erase(passing[k]);
+      passing[k] = passing.back();
+      passing.pop_back();
+    }
+  }
+  EXPECT_LE(m.capacity(), std::size_t{32768});
+  for (const auto& [h, e] : ref) ASSERT_EQ(m.get(h), e) << h;
+  for (int i = 0; i < 100000; ++i) {
+    const Handle h = 1 + rng() % 1000000;
+    if (!ref.count(h)) ASSERT_EQ(m.get(h), nullptr) << h;
+  }
+}
+
 // The set of handles against a standard set, the two handles the map never
 // keeps among them, across a clear (an undo step's notes start afresh).
 TEST(HandleSetTest, AgreesWithAStandardSetAcrossClears) {

@@ -186,12 +186,40 @@ class HandleMap {
     return live * 4 <= slots_.size() ? slots_.size() : slots_.size() * 2;
   }
   void grow(std::size_t cap) {
+    if (cap == slots_.size()) return sweepTombstones();
     Slots old = std::exchange(slots_, Slots(cap));
     mask_ = cap - 1;
     used_ = 0;
     live_ = 0;
     for (const Slot& s : old)
       if (s.key != 0 && s.key != kTomb) set(s.key, s.value);
+  }
+  // The table rebuilt at its size in the memory it has: a command that
+  // makes and erases its working entities by the hundred thousand rebuilds
+  // it every few thousand of them, and a fresh table each time is memory
+  // the system must clear and hand over again.  Tombstones become free
+  // slots; then every entry, in the order of the slots from a slot that
+  // was free before (no entry's probe runs across it), is taken out and
+  // put back at the first free slot from its home, which lies on the way
+  // it was found before: at its place or before it.  An entry thus never
+  // passes over a free slot, and none put back loses its way, since only
+  // slots after it are freed.
+  void sweepTombstones() {
+    std::size_t start = 0;
+    while (slots_[start].key != 0) ++start;  // at most half the slots are taken
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      if (slots_[i].key == kTomb) slots_[i] = {};
+    used_ = live_;
+    for (std::size_t n = 1; n < slots_.size(); ++n) {
+      const std::size_t at = (start + n) & mask_;
+      const Slot entry = slots_[at];
+      if (entry.key == 0) continue;
+      std::size_t to = index(entry.key);
+      while (slots_[to].key != 0 && to != at) to = (to + 1) & mask_;
+      if (to == at) continue;
+      slots_[to] = entry;
+      slots_[at] = {};
+    }
   }
   HandleHash hash_;
   Slots slots_;

@@ -61,9 +61,33 @@ UndoStep Merge(std::string name, std::vector<UndoStep> parts) {
   return whole;
 }
 
+// What the next trims free is read ahead of them: a step kUndoSteps old
+// lies far back in memory, and a long run of strings (a clip sends two for
+// every parcel, each a step or two) would otherwise wait on it, and then on
+// everything it holds, at every string.  The step freed next had its own
+// lines read at the last trim: now what it holds is; the one after it has
+// its lines read.
+void ReadAhead(const std::deque<UndoStep>& log) {
+#if defined(__GNUC__)
+  if (log.empty()) return;
+  const UndoStep& next = log.front();
+  for (const void* p : {static_cast<const void*>(next.added.data()), static_cast<const void*>(next.erased.data()),
+                        static_cast<const void*>(next.before.data())})
+    if (p) __builtin_prefetch(p);
+  for (const auto& b : next.before) __builtin_prefetch(b.get());
+  if (log.size() < 2) return;
+  const char* after = reinterpret_cast<const char*>(&log[1]);
+  for (std::size_t at = 0; at < sizeof(UndoStep); at += 64) __builtin_prefetch(after + at);
+#else
+  (void)log;
+#endif
+}
+
 void Trim(DocState& doc) {
   if (doc.undoGroupDepth > 0) return;
+  if (doc.undoLog.size() <= kUndoSteps) return;
   while (doc.undoLog.size() > kUndoSteps) doc.undoLog.pop_front();
+  ReadAhead(doc.undoLog);
 }
 
 }  // namespace

@@ -358,9 +358,15 @@ void XData::assign(std::string_view b) {
 void XData::append(std::string_view more) {
   if (more.empty()) return;
   if (!data_) return assign(more);
-  std::string joined(bytes());
-  joined.append(more);
-  assign(joined);
+  // One new block of both, filled in place.
+  const std::string_view kept = bytes();
+  const auto n = static_cast<std::uint32_t>(kept.size() + more.size());
+  char* joined = new char[4 + n];
+  std::memcpy(joined, &n, 4);
+  std::memcpy(joined + 4, kept.data(), kept.size());
+  std::memcpy(joined + 4 + kept.size(), more.data(), more.size());
+  delete[] data_;
+  data_ = joined;
 }
 
 void XData::assignRecords(const std::vector<Record>& records) { assign(encode(records)); }
@@ -529,7 +535,11 @@ std::vector<std::string> XData::set(const std::vector<XItem>& items) {
     i = j;
   }
   if (appended) {
-    std::string more;
+    // Encoded where the last records were: a parcel's record is set on
+    // every region and polyline made of it, and a string of its own for
+    // each would be grown anew every time.
+    thread_local std::string more;
+    more.clear();
     for (std::size_t k = first; k < items.size(); ++k) putItem(more, items[k]);
     append(more);
     return named;

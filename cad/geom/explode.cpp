@@ -19,6 +19,7 @@ void explodePath(const Entity& src, const std::vector<Point2>& pts, const std::v
                  double z, Point3 extrusion, std::vector<std::unique_ptr<Entity>>& out) {
   std::size_t n = pts.size();
   std::size_t ns = closed ? n : (n ? n - 1 : 0);
+  out.reserve(out.size() + ns);
   for (std::size_t i = 0; i < ns; ++i) {
     Point2 a = pts[i], b = pts[(i + 1) % n];
     double bu = i < bulges.size() ? bulges[i] : 0.0;

@@ -539,6 +539,7 @@ class EntityImpl : public host::Entity {
   static host::Entities addAll(const DocStatePtr& s, const cad::Entity& src,
                                std::vector<std::unique_ptr<cad::Entity>> made, bool keepProperties = true) {
     host::Entities out;
+    out.reserve(made.size());
     for (auto& m : made) {
       if (keepProperties) {
         m->layer = src.layer;

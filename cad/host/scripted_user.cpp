@@ -1,7 +1,5 @@
 #include "cad/host/scripted_user.h"
 
-#include "cad/db/kept_log.h"
-
 #include <cstring>
 #include <stdexcept>
 
@@ -148,13 +146,13 @@ Answer AnswerList::Next() {
   return a;
 }
 
-void ScriptedUser::Note(const std::string& line) {
-  if (onLine) onLine(line);
-  AppendKeepingLast(transcript_, kTranscriptLines, [&](std::string& kept) { kept.assign(line); });
+void ScriptedUser::Note(std::string_view first, std::string_view second) {
+  const std::string_view line = transcript_.append(first, second);
+  if (onLine) onLine(std::string(line));
 }
 
 Answer ScriptedUser::Ask(PromptKind, const std::string& prompt) {
-  Note("? " + prompt);
+  Note("? ", prompt);
   if (answers_.Unread() == 0) {
     Note("(没有更多回答: ESC)");
     return Answer::EscKey();
@@ -162,7 +160,7 @@ Answer ScriptedUser::Ask(PromptKind, const std::string& prompt) {
   return answers_.Next();
 }
 
-void ScriptedUser::Print(const std::string& text) { Note(text); }
+void ScriptedUser::Print(std::string_view text) { Note(text); }
 
 std::string ScriptedUser::TranscriptText() const {
   std::string out;

@@ -4,12 +4,12 @@
 // every prompt and message.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cad/db/kept_log.h"
 #include "shell/host/value_types.h"
 
 namespace dravik::cad {
@@ -80,7 +80,7 @@ class InputSource {
   // The user's answer to a prompt shown on the command line.
   virtual Answer Ask(PromptKind kind, const std::string& prompt) = 0;
   // A line the command line prints (prompts of Utility::Prompt, echoes).
-  virtual void Print(const std::string& text) = 0;
+  virtual void Print(std::string_view text) = 0;
 };
 
 // Answers from a queue; an empty queue answers Esc, as a user who walked
@@ -103,16 +103,15 @@ class ScriptedUser : public InputSource {
   void DropPending() { answers_.clear(); }
 
   Answer Ask(PromptKind kind, const std::string& prompt) override;
-  void Print(const std::string& text) override;
+  void Print(std::string_view text) override;
 
   // Every prompt and printed line in order, the last kTranscriptLines of
-  // them; prompts are prefixed "? ".  Kept in a deque: a long run of
-  // strings (a parcel clipped after another) adds lines without moving the
-  // ones it has, and drops the oldest, as the command line's journal
-  // does, so that the transcript does not grow for the whole session (and
-  // stays in the cache, see the journal).
+  // them; prompts are prefixed "? ".  A long run of strings (a parcel
+  // clipped after another) writes each new line in the oldest one's place,
+  // as the command line's journal does, so that the transcript does not
+  // grow for the whole session (and stays in the cache, see the journal).
   static constexpr std::size_t kTranscriptLines = 1000;
-  const std::deque<std::string>& Transcript() const { return transcript_; }
+  const KeptLines& Transcript() const { return transcript_; }
   std::string TranscriptText() const;
   // The prompts alone, without the "? " prefix.
   std::vector<std::string> Prompts() const;
@@ -120,9 +119,10 @@ class ScriptedUser : public InputSource {
   std::function<void(const std::string&)> onLine;
 
  private:
-  void Note(const std::string& line);
+  // Adds the line `first` + `second`.
+  void Note(std::string_view first, std::string_view second = {});
   AnswerList answers_;
-  std::deque<std::string> transcript_;
+  KeptLines transcript_{kTranscriptLines};
 };
 
 }  // namespace dravik::cad

@@ -109,7 +109,7 @@ Answer ScreenUser::Ask(PromptKind kind, const std::string& prompt) {
   return a;
 }
 
-void ScreenUser::Print(const std::string& text) {
+void ScreenUser::Print(std::string_view text) {
   // Prompts often begin with CR LF to stand on a line of their own: every
   // history entry does.
   std::string line;

@@ -58,7 +58,7 @@ class ScreenUser : public QObject, public InputSource {
   ~ScreenUser() override;
 
   Answer Ask(PromptKind kind, const std::string& prompt) override;
-  void Print(const std::string& text) override;
+  void Print(std::string_view text) override;
 
   // The session whose command line runs what is typed without a prompt.
   void SetSession(std::weak_ptr<CadSession> session) { session_ = std::move(session); }
