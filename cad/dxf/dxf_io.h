@@ -90,6 +90,10 @@ struct ReadOptions {
   /// LoadReport instead of throwing.  Strict reading throws DxfError at
   /// the first fault.
   bool lenient = false;
+  /// Threads that read a large ENTITIES section at most (a sound drawing's
+  /// only; the reading gains little beyond four, so fewer leave the cores
+  /// to whatever else the program does meanwhile).
+  std::size_t mostReaders = 8;
 };
 
 std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt = {},
@@ -104,7 +108,8 @@ std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions&
 /// anything was repaired, by recovery or by the audit of a sound file: the
 /// user is then to be told.  Files that are no drawing at all (missing,
 /// empty, binary or DWG) still throw DxfError.
-std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired = nullptr);
+std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired = nullptr,
+                                        std::size_t mostReaders = ReadOptions{}.mostReaders);
 /// What the user is told after an opening that repaired anything: the
 /// file, whether it was damaged, each repair and each fault left as it is.
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report);

@@ -34,7 +34,11 @@ struct Table;
 class DrawingLoader {
  public:
   DrawingLoader(std::string_view text, const ReadOptions& opt, LoadReport* report, long firstLine = 0)
-      : text_(text), r_(text, opt.lenient, firstLine), ctx_(opt.lenient, report), lenient_(opt.lenient) {
+      : text_(text),
+        r_(text, opt.lenient, firstLine),
+        ctx_(opt.lenient, report),
+        lenient_(opt.lenient),
+        mostReaders_(opt.mostReaders) {
     ctx_.setTextSize(text.size());
   }
 
@@ -125,6 +129,7 @@ class DrawingLoader {
   TagReader r_;
   LoadContext ctx_;
   bool lenient_;
+  std::size_t mostReaders_;
   std::string codepage_ = "ANSI_1252";
   std::unique_ptr<Drawing> d_;
   Chunk chunk_;

@@ -204,13 +204,8 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   // text once more): the parts reach to the end of the text, and the
   // reader of the part holding the section's "ENDSEC" stops there; parts
   // after it are not read, or their reading is dropped.
-  constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10, kMostReaders = 4;
-  // Four readers at most: the reading gains nothing from more (what bounds
-  // it then is the one process's memory being mapped and handed out, which
-  // every reader waits on alike), and the cores it leaves free are the ones
-  // the program's window and the screen's server want at start-up, when
-  // the drawing named is read while the windows are made.
-  const std::size_t readers = std::min<std::size_t>(cores, kMostReaders);
+  constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10;
+  const std::size_t readers = std::clamp<std::size_t>(std::min<std::size_t>(cores, mostReaders_), 1, 8);
   std::vector<std::size_t> bounds{start};
   for (std::size_t at = start;;) {
     const std::size_t left = text_.size() - at;

@@ -164,10 +164,13 @@ void addOnce(std::vector<AuditIssue>& list, AuditIssue issue) {
 }
 }  // namespace
 
-std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired) {
+std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired,
+                                        std::size_t mostReaders) {
   if (repaired) *repaired = false;
   try {
-    std::unique_ptr<Drawing> d = readDxfFile(path, {}, &report);
+    ReadOptions strict;
+    strict.mostReaders = mostReaders;
+    std::unique_ptr<Drawing> d = readDxfFile(path, strict, &report);
     // a sound file whose audit repaired something: the user is told too
     if (repaired) *repaired = !report.fixed.empty();
     return d;

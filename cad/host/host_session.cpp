@@ -242,13 +242,14 @@ host::DocumentPtr CadSession::OpenDrawing(std::unique_ptr<Drawing> drawing, cons
   return MakeDocument(s);
 }
 
-CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName) {
+CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName,
+                                                 std::size_t mostReaders) {
   ReadFile file;
   file.fileName = fileName;
   LoadReport report;
   bool repaired = false;
   try {
-    file.drawing = recoverDxfFile(native.string(), report, &repaired);
+    file.drawing = recoverDxfFile(native.string(), report, &repaired, mostReaders);
   } catch (const std::exception& e) {
     file.error = std::string("打开图形失败: ") + e.what();
     return file;

@@ -80,6 +80,7 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   // drawing but the one it makes (the file's native path is found first,
   // NativePath), and OpenReadDrawing opens what it read as Documents().Open
   // does, on the program's thread (kFileError when it could not be read).
+  // `mostReaders`: the threads the reading may use at most.
   struct ReadFile {
     std::string fileName;
     std::unique_ptr<Drawing> drawing;
@@ -89,7 +90,8 @@ class CadSession : public host::Application, public std::enable_shared_from_this
     // the program's thread need not when it takes its first fingerprint.
     bool preparedForWriting = false;
   };
-  static ReadFile ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName);
+  static ReadFile ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName,
+                                  std::size_t mostReaders = 8);
   host::DocumentPtr OpenReadDrawing(ReadFile file);
   DocStatePtr ActiveState() const;
   const std::vector<DocStatePtr>& States() const { return docs_; }

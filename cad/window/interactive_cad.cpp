@@ -16,9 +16,13 @@ namespace {
 
 // Reads a drawing file into a drawing nothing else sees (on a thread of
 // its own), ready for writing there for the fingerprint the window takes
-// as the drawing opens.
+// as the drawing opens.  Four readers at most: the drawing is read while
+// the windows are made, and the cores more readers would take (for a
+// reading hardly shorter) are the ones the window and the screen's
+// server want then.
 CadSession::ReadFile ReadForOpening(const std::filesystem::path& native, const std::string& fileName) {
-  CadSession::ReadFile file = CadSession::ReadDrawingFile(native, fileName);
+  constexpr std::size_t kReadersBesideTheWindows = 4;
+  CadSession::ReadFile file = CadSession::ReadDrawingFile(native, fileName, kReadersBesideTheWindows);
   if (file.drawing) try {
       prepareDxfWrite(*file.drawing);
       file.preparedForWriting = true;
