@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_error.h"
 #include "cad/dxf/dxf_io.h"
+#include "testsupport/files.h"
 
 namespace dravik::cad {
 namespace {
@@ -86,6 +89,28 @@ TEST(LargeSections, ReadOnThreadsAsOneReaderReadsThem) {
     EXPECT_EQ(threaded->modelSpace().size(), single->modelSpace().size());
     EXPECT_EQ(threaded->paperSpace().size(), single->paperSpace().size());
     EXPECT_EQ(writeDxfString(*threaded), writeDxfString(*single)) << "CR LF: " << crlf;
+  }
+}
+
+// A reading kept to fewer readers (the drawing named as the program starts,
+// read while its windows are made) uses no more than that, by either way
+// in, and makes the same drawing; one left free uses more.
+TEST(LargeSections, AReadingKeptToFewReadersUsesNoMore) {
+  const std::string text = writeDxfString(*largeDrawing());
+  const testsupport::TempDir tmp("dravik_few_readers");
+  const std::string path = (tmp.path() / "large.dxf").string();
+  std::ofstream(path, std::ios::binary) << text;
+  LoadReport free;
+  const std::string whole = writeDxfString(*readDxfString(text, {}, &free));
+  if (std::thread::hardware_concurrency() > 2) EXPECT_GT(free.readers, 2u);
+  for (const std::size_t most : {std::size_t{1}, std::size_t{2}}) {
+    ReadOptions few;
+    few.mostReaders = most;
+    LoadReport read, recovered;
+    EXPECT_EQ(writeDxfString(*readDxfString(text, few, &read)), whole) << most;
+    EXPECT_EQ(writeDxfString(*recoverDxfFile(path, recovered, nullptr, most)), whole) << most;
+    EXPECT_LE(read.readers, most);
+    EXPECT_LE(recovered.readers, most);
   }
 }
 

@@ -82,6 +82,7 @@ struct LoadReport {
   std::vector<AuditIssue> fixed;    // repaired while loading (lenient) or by audit
   std::vector<AuditIssue> unfixed;  // found but left as they are
   bool recovered = false;           // the strict reading failed: read leniently
+  std::size_t readers = 1;          // the threads that read the entities
 };
 
 struct ReadOptions {

@@ -309,6 +309,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   r_.seek(end, line);
   released_ = end;
   if (release) release(end);
+  if (LoadReport* report = ctx_.report()) report->readers = std::min(readers, n);
   return true;
 }
 

@@ -257,6 +257,7 @@ CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& na
   // A damaged drawing opens as the CAD's recover opens it; the user is
   // told what was repaired.
   if (repaired) file.repairs = recoveryMessage(fileName, report);
+  file.readers = report.readers;
   return file;
 }
 

@@ -89,6 +89,7 @@ class CadSession : public host::Application, public std::enable_shared_from_this
     // Made ready for writing where it was read (prepareDxfWrite), so that
     // the program's thread need not when it takes its first fingerprint.
     bool preparedForWriting = false;
+    std::size_t readers = 1;  // the threads that read its entities
   };
   static ReadFile ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName,
                                   std::size_t mostReaders = 8);

@@ -986,6 +986,26 @@ TEST_F(CadWindow, TheDrawingReadAheadIsTheOneThatOpens) {
   }
 }
 
+// The drawing the program starts with is read while its windows are made:
+// by four readers at most, however many cores the machine has.
+TEST_F(CadWindow, TheDrawingReadAheadKeepsToFourReaders) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("大图.dxf").toStdString();
+  {
+    Drawing large;
+    for (int i = 0; i < 60000; ++i)
+      large.add(std::make_unique<Line>(Point3{500000.0 + i, 2500000, 0}, Point3{500000.0 + i, 2500010, 0}));
+    writeDxfFile(large, path);
+  }
+  ASSERT_GT(std::filesystem::file_size(path), 6u << 20);
+  DrawingReadAhead ahead(path, path);
+  const std::optional<CadSession::ReadFile> read = ahead.Take(path, path);
+  ASSERT_TRUE(read && read->drawing);
+  EXPECT_EQ(read->drawing->modelSpace().size(), 60000u);
+  EXPECT_LE(read->readers, 4u);
+  if (std::thread::hardware_concurrency() > 1) EXPECT_GT(read->readers, 1u);
+}
+
 // What a command changes through the automation API shows when the command
 // ends, though nothing was added or erased and no prompt came between.
 TEST_F(CadWindow, ViewShowsWhatACommandChangedWithoutAPrompt) {
