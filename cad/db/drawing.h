@@ -478,6 +478,10 @@ class Drawing {
   /// each save, loading after its claims.
   void fillMissingHandles(bool indexed = true);
   void assignSubHandles(Entity& e, bool indexed = true);
+  /// Whether the entity has every handle assignSubHandles would give (and,
+  /// `indexed`, is found under its own): then only its slot and owner are
+  /// set by fillMissingHandles.  Reads only, on any thread.
+  bool handlesWhole(const Entity& e, bool indexed) const;
   /// add() but for the spatial index: the entity's place in its space,
   /// its handle and owner.
   Entity& place(std::unique_ptr<Entity> e);

@@ -80,6 +80,26 @@ void Drawing::assignSubHandles(Entity& e, bool indexed) {
   }
 }
 
+bool Drawing::handlesWhole(const Entity& e, bool indexed) const {
+  if (!e.handle || (indexed && byHandle_.get(e.handle) != &e)) return false;
+  if (e.type() == EntityType::Polyline) {
+    const auto& p = static_cast<const Polyline&>(e);
+    return p.seqendHandle &&
+           std::none_of(p.vertices.begin(), p.vertices.end(), [](const PolyVertex& v) { return v.handle == 0; });
+  }
+  if (e.type() == EntityType::Insert) {
+    const auto& ins = static_cast<const Insert&>(e);
+    return (ins.attribs.empty() || ins.seqendHandle) &&
+           std::all_of(ins.attribs.begin(), ins.attribs.end(),
+                       [&](const auto& a) { return a->handle && (!indexed || byHandle_.get(a->handle) == a.get()); });
+  }
+  if (e.type() == EntityType::Other) {
+    const auto& r = static_cast<const RawEntity&>(e);
+    return std::none_of(r.followers.begin(), r.followers.end(), [](const auto& f) { return f->handle == 0; });
+  }
+  return true;
+}
+
 void Drawing::registerHandle(Entity& e) {
   expectNoReaders("Drawing::registerHandle");
   HandleMap& map = handles();
@@ -528,25 +548,6 @@ void Drawing::fillMissingHandles(bool indexed) {
   // entity is a cache miss, and a drawing read waits for this pass before
   // it is shown).  The few that want a handle get theirs afterwards, in
   // order, so the handles given are those one pass would give.
-  auto whole = [&](const Entity& e) {
-    if (!e.handle || (indexed && byHandle_.get(e.handle) != &e)) return false;
-    if (e.type() == EntityType::Polyline) {
-      const auto& p = static_cast<const Polyline&>(e);
-      return p.seqendHandle &&
-             std::none_of(p.vertices.begin(), p.vertices.end(), [](const PolyVertex& v) { return v.handle == 0; });
-    }
-    if (e.type() == EntityType::Insert) {
-      const auto& ins = static_cast<const Insert&>(e);
-      return (ins.attribs.empty() || ins.seqendHandle) &&
-             std::all_of(ins.attribs.begin(), ins.attribs.end(),
-                         [&](const auto& a) { return a->handle && (!indexed || byHandle_.get(a->handle) == a.get()); });
-    }
-    if (e.type() == EntityType::Other) {
-      const auto& r = static_cast<const RawEntity&>(e);
-      return std::none_of(r.followers.begin(), r.followers.end(), [](const auto& f) { return f->handle == 0; });
-    }
-    return true;
-  };
   for (auto* l : {&model_, &paper_}) {
     const auto& items = l->items_;
     const Handle owner = l == &model_ ? modelRecord : paperRecord;
@@ -557,7 +558,7 @@ void Drawing::fillMissingHandles(bool indexed) {
         Entity& e = *items[i];
         e.slot_ = static_cast<std::uint32_t>(i);
         if (e.erased()) continue;
-        if (!whole(e)) {
+        if (!handlesWhole(e, indexed)) {
           wanting[k].push_back(i);
           continue;
         }

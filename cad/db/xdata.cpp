@@ -343,30 +343,31 @@ XData::Iterator XData::end() const {
   return Iterator(b.data() + b.size(), b.data() + b.size());
 }
 
+namespace {
+// A block as XData holds it: the bytes' length, then `a` and `b` one after
+// the other (either may lie in the block it replaces, freed after).
+char* NewBlock(std::string_view a, std::string_view b = {}) {
+  const auto n = static_cast<std::uint32_t>(a.size() + b.size());
+  char* block = new char[4 + n];
+  std::memcpy(block, &n, 4);
+  if (!a.empty()) std::memcpy(block + 4, a.data(), a.size());
+  if (!b.empty()) std::memcpy(block + 4 + a.size(), b.data(), b.size());
+  return block;
+}
+}  // namespace
+
 void XData::assign(std::string_view b) {
   char* old = data_;
-  data_ = nullptr;
-  if (!b.empty()) {
-    const auto n = static_cast<std::uint32_t>(b.size());
-    data_ = new char[4 + b.size()];
-    std::memcpy(data_, &n, 4);
-    std::memcpy(data_ + 4, b.data(), b.size());
-  }
+  data_ = b.empty() ? nullptr : NewBlock(b);
   delete[] old;
 }
 
 void XData::append(std::string_view more) {
   if (more.empty()) return;
-  if (!data_) return assign(more);
   // One new block of both, filled in place.
-  const std::string_view kept = bytes();
-  const auto n = static_cast<std::uint32_t>(kept.size() + more.size());
-  char* joined = new char[4 + n];
-  std::memcpy(joined, &n, 4);
-  std::memcpy(joined + 4, kept.data(), kept.size());
-  std::memcpy(joined + 4 + kept.size(), more.data(), more.size());
-  delete[] data_;
-  data_ = joined;
+  char* old = data_;
+  data_ = NewBlock(bytes(), more);
+  delete[] old;
 }
 
 void XData::assignRecords(const std::vector<Record>& records) { assign(encode(records)); }
