@@ -31,6 +31,8 @@ namespace {
 constexpr double kCell = 10;
 constexpr int kMergeColumns = 40, kMergeRows = 25;
 constexpr int kClipRows = 100;
+// Each row is the median of five runs, its peer's in the same program run.
+constexpr int kRepetitions = 5;
 
 // The comb: a spine left of the block and one tooth per row, from 2 to 8
 // units up the row, reaching past the block's right edge.
@@ -150,7 +152,10 @@ void BM_MergeThousandAdjacentParcels_GeosDirect(benchmark::State& state) {
   state.counters["parts"] = parts;
   GEOS_finish_r(h);
 }
-BENCHMARK(BM_MergeThousandAdjacentParcels_GeosDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MergeThousandAdjacentParcels_GeosDirect)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(kRepetitions);
 
 void BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect(benchmark::State& state) {
   GEOSContextHandle_t h = GEOS_init_r();
@@ -172,7 +177,10 @@ void BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect(benchmark::State& state) 
   GEOSGeom_destroy_r(h, comb);
   GEOS_finish_r(h);
 }
-BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions);
 
 // GEOS's rows run first, on a heap no other row has used: our commands
 // leave behind, when their drawing closes, a heap of many pieces freed,
@@ -180,7 +188,10 @@ BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect)->Unit(benchmark::kM
 // this machine at times (260 ms alone, 410 to 440 ms after the clip).
 // Run after GEOS, which leaves nothing behind, ours meet the heap as they
 // would alone.
-BENCHMARK(BM_MergeThousandAdjacentParcels)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergeThousandAdjacentParcels)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(kRepetitions);
+BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "parcel_geometry/parcel_xdata.h"
 #include "parcel_geometry/region_engine.h"
+#include "platform/large_pages.h"
 #include "shell/command_steps.h"
 #include "shell/host/error.h"
 #include "shell/menu_host.h"
@@ -276,6 +277,15 @@ void ClipParcels(const host::DocumentPtr& doc, const host::EntityPtr& outer, boo
       parcels.push_back(e);
   }
   if (locked) Say(doc, std::to_string(locked) + " 个宗地在锁定的图层上，未裁剪。");
+
+  // Each parcel leaves about 3 KB of new objects behind (its new outline,
+  // the regions and pieces it was made from, their undo copies): asked for
+  // at once, a clip of thousands lands them on large pages instead of
+  // taking a fault for each small page, which on a virtual machine cost as
+  // much as the clip's own work.  Freed, they stay in for the next clip.
+  constexpr std::uintmax_t kNewBytesPerParcel = 4096;
+  platform::KeepHeapOnLargePages(platform::HeapRoomForNewObjects(parcels.size() * kNewBytesPerParcel),
+                                 platform::RoomKept::ForTheNextCommands);
 
   int refused = 0;
   for (const auto& parcel : parcels) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -492,6 +495,35 @@ TEST_F(RegionCommandsTest, SeveralStraddlingParcelsEachGetTheirOwnOuterRegion) {
   ASSERT_EQ(rings.size(), 5u);
   for (const auto& r : rings) EXPECT_NEAR(r->Area(), 100, 1e-9);
   EXPECT_EQ(Fresh(outer)->Coordinates(), (std::vector<double>{0, 0, 100, 0, 100, 100, 0, 100}));
+}
+
+// A clip of thousands of parcels asks for its new objects' memory at once,
+// on large pages where the system gives them on request: a fault for each
+// small page cost a virtual machine as much as the clip itself.  Each test
+// runs in a process of its own, so no earlier room is met.
+TEST_F(RegionCommandsTest, AClipOfThousandsOfParcelsLandsItsNewObjectsOnLargePages) {
+  std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
+  const std::string mode{std::istreambuf_iterator<char>(modes), std::istreambuf_iterator<char>()};
+  if (mode.find("[always]") != std::string::npos) GTEST_SKIP() << "every page may be large here";
+  if (mode.find("[madvise]") == std::string::npos) GTEST_SKIP() << "no large pages on request here";
+  const auto largeKb = [] {
+    std::ifstream in("/proc/self/smaps_rollup");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("AnonHugePages:", 0) == 0) return std::atol(line.c_str() + 14);
+    return -1L;
+  };
+  constexpr int kParcels = 1600;  // a row, each straddling the outer line
+  auto outer = Rect(0, 0, kParcels * 10.0, 100, "外围线");
+  for (int i = 0; i < kParcels; ++i) Rect(i * 10.0, -5, i * 10.0 + 10, 5);
+  const auto before = Handles();
+  const long largeBefore = largeKb();
+  ASSERT_GE(largeBefore, 0);
+  user.Queue(Answer::Pick(outer->Handle()));
+  ClipParcelsToOuterLine();
+  EXPECT_GE(largeKb() - largeBefore, 2048) << "the clip's new objects on large pages";
+  const auto rings = NewPolylines(before);
+  ASSERT_EQ(rings.size(), std::size_t{kParcels});
+  for (const auto& r : rings) EXPECT_NEAR(r->Area(), 50, 1e-9);
 }
 
 TEST_F(RegionCommandsTest, TheSecondClippingEntryWithoutATagChangesNothingAndRestoresOsmode) {

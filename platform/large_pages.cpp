@@ -39,20 +39,30 @@ constexpr std::size_t kLibraryPad = std::size_t{128} << 10;  // the C library's 
 std::atomic<bool> roomAskedFor{false};
 }  // namespace
 
-std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes) {
-  // A drawing's objects take about three times its file once read; below a
-  // few megabytes the lookups cost nothing worth a room.
-  constexpr std::uintmax_t kSmall = std::uintmax_t{4} << 20;
+namespace {
+// Below a few megabytes the lookups cost nothing worth a room.
+constexpr std::uintmax_t kSmall = std::uintmax_t{4} << 20;
+
+// Whole large pages of room for `bytes`, never more than a gigabyte.
+std::size_t WholeRoom(std::uintmax_t bytes) {
   constexpr std::uintmax_t kLargest = std::uintmax_t{1} << 30;
-  if (fileBytes < kSmall) return 0;
-  const std::uintmax_t room = std::min(fileBytes * 3, kLargest);
+  const std::uintmax_t room = std::min(bytes, kLargest);
   return static_cast<std::size_t>((room + kLargePage - 1) / kLargePage * kLargePage);
 }
+}  // namespace
 
-std::size_t KeepHeapOnLargePages(std::size_t room) {
+std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes) {
+  // A drawing's objects take about three times its file once read.
+  if (fileBytes < kSmall) return 0;
+  return WholeRoom(std::min<std::uintmax_t>(fileBytes, std::uintmax_t{1} << 40) * 3);
+}
+
+std::size_t HeapRoomForNewObjects(std::uintmax_t bytes) { return bytes < kSmall ? 0 : WholeRoom(bytes); }
+
+std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
   if (room == 0) return 0;
-  roomAskedFor = true;
+  if (kept == RoomKept::UntilTheDrawingCloses) roomAskedFor = true;
   if (!LargePagesOnRequest()) return 0;
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
@@ -84,6 +94,7 @@ std::size_t KeepHeapOnLargePages(std::size_t room) {
   return got;
 #else
   (void)room;
+  (void)kept;
   return 0;
 #endif
 }

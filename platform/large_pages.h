@@ -21,14 +21,39 @@ namespace dravik::platform {
 // objects take once read (a few times the file), none for a small one.
 std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes);
 
+// The room a command about to make about `bytes` of new objects calls for
+// (a clip of ten thousand parcels: each one's new outline, the pieces it was
+// made from and their undo copies), none for a small one.  Those objects
+// come from fresh memory, a fault for each small page they land on.
+std::size_t HeapRoomForNewObjects(std::uintmax_t bytes);
+
+// The room a command about to make about `bytes` of new objects calls for
+// (a clip of ten thousand parcels: each one's new outline, the pieces it was
+// made from and their undo copies), none for a small one.  Those objects
+// come from fresh memory, a fault for each small page they land on.
+std::size_t HeapRoomForNewObjects(std::uintmax_t bytes);
+
+// Who gives a room's memory back.
+enum class RoomKept {
+  // A drawing's: GiveBackFreeMemory, when a drawing closes, hands back the
+  // heap's free memory, so that a large drawing closed leaves no peak.
+  UntilTheDrawingCloses,
+  // A command's: its freed pages stay in for the commands after, whose new
+  // objects land on them without a fault each (the next clip's on the same
+  // pages); it makes closing a drawing hand back nothing.
+  ForTheNextCommands,
+};
+
 // Sets up at least `room` bytes at the top of the heap that the system
 // backs with large pages as they are first used, where it gives them on
 // request (Linux's transparent huge pages, "madvise" or "always"); elsewhere
 // it does nothing.  The room is address space only: memory is taken as the
-// heap comes to use it, and the top of the heap is kept when freed until
-// GiveBackFreeMemory.  Returns the bytes of room on large pages set up by
-// this call (0 when none was needed or the system gives none).
-std::size_t KeepHeapOnLargePages(std::size_t room);
+// heap comes to use it, and the top of the heap is kept when freed (until
+// GiveBackFreeMemory, for a drawing's room).  Free memory already in the
+// heap is used first: the room grows the heap only beyond it.  Returns the
+// bytes of room on large pages set up by this call (0 when none was needed
+// or the system gives none).
+std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept = RoomKept::UntilTheDrawingCloses);
 
 // Hands the heap's free memory back to the system: called when a drawing
 // closes.  Only once a room was asked for, which stops the C library giving

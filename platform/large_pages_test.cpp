@@ -40,6 +40,16 @@ TEST(LargePages, ARoomAsLargeAsTheDrawingCallsFor) {
   EXPECT_EQ(HeapRoomForDrawing(16 * kMb), 48 * kMb);
   EXPECT_EQ(HeapRoomForDrawing(16 * kMb + 1), 50 * kMb) << "whole large pages";
   EXPECT_EQ(HeapRoomForDrawing(std::uintmax_t{4} << 40), 1024 * kMb) << "never more than a gigabyte";
+  EXPECT_EQ(HeapRoomForDrawing(std::uintmax_t{1} << 63), 1024 * kMb) << "no overflow in the three times";
+}
+
+TEST(LargePages, ARoomAsLargeAsACommandsNewObjects) {
+  constexpr std::size_t kMb = std::size_t{1} << 20;
+  EXPECT_EQ(HeapRoomForNewObjects(0), 0u);
+  EXPECT_EQ(HeapRoomForNewObjects(3 * kMb), 0u) << "a few new objects need none";
+  EXPECT_EQ(HeapRoomForNewObjects(4 * kMb), 4 * kMb);
+  EXPECT_EQ(HeapRoomForNewObjects(40 * kMb + 1), 42 * kMb) << "whole large pages";
+  EXPECT_EQ(HeapRoomForNewObjects(std::uintmax_t{4} << 40), 1024 * kMb) << "never more than a gigabyte";
 }
 
 // The room taken for a drawing: its objects on large pages where the
@@ -72,10 +82,16 @@ TEST(LargePages, TheDrawingsObjectsLieOnLargePagesWhereTheSystemGivesThem) {
 // top itself, and handing back the pages between live objects would make
 // the next command fault each one in again.  Run in a process of its own,
 // where no room was ever asked for.
-TEST(LargePages, ClosingADrawingWithoutARoomKeepsTheFreePagesForTheNextCommand) {
+// A command's room (a clip's new objects) is no drawing's: after it as
+// well, the free pages stay for the next command.
+class ClosingWithoutADrawingsRoom : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClosingWithoutADrawingsRoom, KeepsTheFreePagesForTheNextCommand) {
+  const bool commandRoom = GetParam();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        if (commandRoom) KeepHeapOnLargePages(std::size_t{64} << 20, RoomKept::ForTheNextCommands);
         std::vector<std::unique_ptr<char[]>> objects;
         for (int i = 0; i < 400000; ++i) {
           objects.emplace_back(new char[200]);
@@ -91,6 +107,10 @@ TEST(LargePages, ClosingADrawingWithoutARoomKeepsTheFreePagesForTheNextCommand) 
       },
       ::testing::ExitedWithCode(0), "");
 }
+INSTANTIATE_TEST_SUITE_P(LargePages, ClosingWithoutADrawingsRoom, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterACommandsRoom" : "WithNoRoomAskedFor";
+                         });
 
 // A drawing closed gives its memory back: the resident size falls back
 // near where it stood before the drawing's objects were made.

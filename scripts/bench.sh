@@ -8,7 +8,8 @@
 #   scripts/bench.sh [build-dir]
 #
 # Runs, each from the build dir's programs (built first):
-#   parcel      the merge and the clip against GEOS doing the same work
+#   parcel      the merge and the clip against GEOS doing the same work,
+#               each the median of five runs
 #               (parcel_region_bench's *_GeosDirect rows)
 #   open        the program opening the CASS-style sheet against ogrinfo on
 #               the same file, and its peak memory against the file's size
@@ -51,11 +52,15 @@ rows() {
 import json, re, sys
 path, goal, row_re, peer_re, field, cmp, limit = sys.argv[1:8]
 try:
-    rows = [b for b in json.load(open(path))["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    every = json.load(open(path))["benchmarks"]
 except (OSError, ValueError, KeyError):
-    rows = []
+    every = []
+# A row run several times counts by its median; one run once, by itself.
+medians = {b["run_name"] for b in every if b.get("aggregate_name") == "median"}
+rows = [b for b in every if (b.get("aggregate_name") == "median" if b.get("run_name") in medians
+                             else b.get("run_type", "iteration") == "iteration")]
 for b in rows:
-    b["name"] = re.sub(r"/iterations:\d+|/process_time|/real_time", "", b["name"])
+    b["name"] = re.sub(r"/iterations:\d+|/process_time|/real_time|/repeats:\d+|_median$", "", b.get("run_name", b["name"]))
 def value(b):
     return b[field] if field in b else float("nan")
 def find(rx):
