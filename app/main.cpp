@@ -11,6 +11,7 @@
 
 #include "app/registration.h"
 #include "app/runner.h"
+#include "cad/dxf/dxf_io.h"
 #include "cad/window/interactive_cad.h"
 #include "cad/window/sample_drawing.h"
 #include "platform/qt_services.h"
@@ -118,7 +119,11 @@ int main(int argc, char** argv) {
   // The drawing named is read from here on, while the windows are made:
   // the window shows it as soon as it is whole.
   std::unique_ptr<cad::DrawingReadAhead> ahead;
-  if (argc == 2) ahead = std::make_unique<cad::DrawingReadAhead>(platform::NativePathForWriting(argv[1]), argv[1]);
+  std::shared_ptr<cad::ReaderGate> moreReaders;
+  if (argc == 2) {
+    ahead = std::make_unique<cad::DrawingReadAhead>(platform::NativePathForWriting(argv[1]), argv[1]);
+    moreReaders = ahead->MoreReaders();
+  }
   cad::InteractiveCad cad;
   // Drawing files the commands name by Windows paths ("d:\\TempDwg.dwg")
   // live in this machine's drive folders, as every other file does.
@@ -137,5 +142,8 @@ int main(int argc, char** argv) {
   // running; its window is up at once, the drawing read meanwhile.
   cad.StartOpening(argc == 2 ? argv[1] : "", std::move(ahead));
   auto toolbar = shell::StartToolbar();
+  // The windows are up: what is left of the drawing's reading takes the
+  // rest of the cores.
+  if (moreReaders) moreReaders->open();
   return app.exec();
 }

@@ -114,6 +114,31 @@ TEST(LargeSections, AReadingKeptToFewReadersUsesNoMore) {
   }
 }
 
+// Readers held back at a gate stay out of a reading while it is shut
+// (and the reading still ends), join it once it opens, whenever that is,
+// and the drawing is the same either way.
+TEST(LargeSections, ReadersHeldAtAGateJoinOnlyOnceItOpens) {
+  const std::string text = writeDxfString(*largeDrawing());
+  const std::string whole = writeDxfString(*readDxfString(text));
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  enum class When { Never, Before, During };
+  for (const When when : {When::Never, When::Before, When::During}) {
+    ReadOptions gated;
+    gated.mostReaders = 2;
+    gated.moreReaders = std::make_shared<ReaderGate>();
+    if (when == When::Before) gated.moreReaders->open();
+    std::thread opener;
+    if (when == When::During) opener = std::thread([gate = gated.moreReaders] { gate->open(); });
+    LoadReport report;
+    const std::string read = writeDxfString(*readDxfString(text, gated, &report));
+    if (opener.joinable()) opener.join();
+    EXPECT_EQ(read, whole) << static_cast<int>(when);
+    EXPECT_LE(report.readers, std::min<std::size_t>(cores, 8)) << static_cast<int>(when);
+    if (when == When::Never) EXPECT_LE(report.readers, 2u);
+    if (when == When::Before && cores > 2) EXPECT_GT(report.readers, 2u);
+  }
+}
+
 // A fault deep in the section is reported with its line in the whole file.
 TEST(LargeSections, AFaultNamesItsLineInTheWholeFile) {
   std::string text = writeDxfString(*largeDrawing());

@@ -14,7 +14,10 @@
 // anything fails the previous file is left untouched.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +88,26 @@ struct LoadReport {
   std::size_t readers = 1;          // the threads that read the entities
 };
 
+/// Lets in the readers a reading holds back.  The drawing named as the
+/// program starts is read while its windows are made, by a few readers so
+/// that the windows keep cores of their own; once the windows are up,
+/// whoever made them opens the gate and the rest of the cores join the
+/// reading of what is left.  Opened once, by any thread.
+class ReaderGate {
+ public:
+  void open();
+  /// Waits until the gate is open (true) or `over` holds (false), `over`
+  /// looked at again whenever poke() is called.
+  bool waitOpenOr(const std::function<bool()>& over);
+  /// Tells the waiting that `over` may have come to hold.
+  void poke();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
 struct ReadOptions {
   /// Lenient (recovering) reading: skips malformed tags and entities,
   /// closes unterminated sections, and reports what it repaired in the
@@ -95,6 +118,9 @@ struct ReadOptions {
   /// only; the reading gains little beyond four, so fewer leave the cores
   /// to whatever else the program does meanwhile).
   std::size_t mostReaders = 8;
+  /// Where given, as many more readers as the machine has cores for (eight
+  /// in all at most) wait here, and read what is left once it opens.
+  std::shared_ptr<ReaderGate> moreReaders;
 };
 
 std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt = {},
@@ -110,7 +136,8 @@ std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions&
 /// user is then to be told.  Files that are no drawing at all (missing,
 /// empty, binary or DWG) still throw DxfError.
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired = nullptr,
-                                        std::size_t mostReaders = ReadOptions{}.mostReaders);
+                                        std::size_t mostReaders = ReadOptions{}.mostReaders,
+                                        std::shared_ptr<ReaderGate> moreReaders = {});
 /// What the user is told after an opening that repaired anything: the
 /// file, whether it was damaged, each repair and each fault left as it is.
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report);

@@ -38,7 +38,8 @@ class DrawingLoader {
         r_(text, opt.lenient, firstLine),
         ctx_(opt.lenient, report),
         lenient_(opt.lenient),
-        mostReaders_(opt.mostReaders) {
+        mostReaders_(opt.mostReaders),
+        moreReaders_(opt.moreReaders) {
     ctx_.setTextSize(text.size());
   }
 
@@ -130,6 +131,7 @@ class DrawingLoader {
   LoadContext ctx_;
   bool lenient_;
   std::size_t mostReaders_;
+  std::shared_ptr<ReaderGate> moreReaders_;
   std::string codepage_ = "ANSI_1252";
   std::unique_ptr<Drawing> d_;
   Chunk chunk_;

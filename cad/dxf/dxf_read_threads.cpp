@@ -150,6 +150,26 @@ class HeapGrowthStep {
 
 }  // namespace
 
+void ReaderGate::open() {
+  {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool ReaderGate::waitOpenOr(const std::function<bool()>& over) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return open_ || over(); });
+  return open_;
+}
+
+void ReaderGate::poke() {
+  // taken, so that a reader between looking at `over` and waiting hears it
+  { const std::lock_guard lock(mutex_); }
+  changed_.notify_all();
+}
+
 // The extents of a part's model space entities while they are at hand
 // (measuring them after the load would look at every entity once more,
 // spread over the whole heap by then); what cannot be measured yet is left
@@ -206,10 +226,12 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   // after it are not read, or their reading is dropped.
   constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10;
   const std::size_t readers = std::clamp<std::size_t>(std::min<std::size_t>(cores, mostReaders_), 1, 8);
+  // readers held back at a gate, who may come to read the last parts too
+  const std::size_t all = moreReaders_ ? std::clamp<std::size_t>(cores, readers, 8) : readers;
   std::vector<std::size_t> bounds{start};
   for (std::size_t at = start;;) {
     const std::size_t left = text_.size() - at;
-    const std::size_t step = std::clamp(left / (2 * readers), kLeastPart, kPart);
+    const std::size_t step = std::clamp(left / (2 * all), kLeastPart, kPart);
     if (left < step + kLeastPart) break;  // the rest is the last part
     bool isEnd = false;
     at = entityStart(text_, at + step, &isEnd);
@@ -258,7 +280,12 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     }
   };
   const HeapGrowthStep growth;
-  onThreads(std::min(readers, n), [&](std::size_t) {
+  // the parts are all taken (or the ones after the section's end dropped)
+  auto allTaken = [&] { return nextPart.load() >= std::min(n, endPart.load() + 1); };
+  std::atomic<std::size_t> reading{0};
+  onThreads(std::min(all, n), [&](std::size_t t) {
+    if (t >= readers && !moreReaders_->waitOpenOr(allTaken)) return;
+    ++reading;
     for (std::size_t k; (k = nextPart.fetch_add(1)) < n && k <= endPart.load();) {
       // a sheet's objects take about 1.7 times their text, some parts up to 2.5
       const std::size_t text = bounds[k + 1] - bounds[k];
@@ -266,6 +293,8 @@ bool DrawingLoader::loadEntitiesOnThreads() {
       readPart(k);
       std::free(fence);
     }
+    // the readers still held back have nothing left to wait for
+    if (moreReaders_) moreReaders_->poke();
   });
   // the parts up to the section's end, all read as one reader would
   const std::size_t last = endPart.load();
@@ -309,7 +338,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   r_.seek(end, line);
   released_ = end;
   if (release) release(end);
-  if (LoadReport* report = ctx_.report()) report->readers = std::min(readers, n);
+  if (LoadReport* report = ctx_.report()) report->readers = reading.load();
   return true;
 }
 

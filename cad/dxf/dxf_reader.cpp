@@ -165,11 +165,12 @@ void addOnce(std::vector<AuditIssue>& list, AuditIssue issue) {
 }  // namespace
 
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired,
-                                        std::size_t mostReaders) {
+                                        std::size_t mostReaders, std::shared_ptr<ReaderGate> moreReaders) {
   if (repaired) *repaired = false;
   try {
     ReadOptions strict;
     strict.mostReaders = mostReaders;
+    strict.moreReaders = std::move(moreReaders);
     std::unique_ptr<Drawing> d = readDxfFile(path, strict, &report);
     // a sound file whose audit repaired something: the user is told too
     if (repaired) *repaired = !report.fixed.empty();

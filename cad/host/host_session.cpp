@@ -243,13 +243,13 @@ host::DocumentPtr CadSession::OpenDrawing(std::unique_ptr<Drawing> drawing, cons
 }
 
 CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName,
-                                                 std::size_t mostReaders) {
+                                                 std::size_t mostReaders, std::shared_ptr<ReaderGate> moreReaders) {
   ReadFile file;
   file.fileName = fileName;
   LoadReport report;
   bool repaired = false;
   try {
-    file.drawing = recoverDxfFile(native.string(), report, &repaired, mostReaders);
+    file.drawing = recoverDxfFile(native.string(), report, &repaired, mostReaders, std::move(moreReaders));
   } catch (const std::exception& e) {
     file.error = std::string("打开图形失败: ") + e.what();
     return file;

@@ -22,6 +22,8 @@
 
 namespace dravik::cad {
 
+class ReaderGate;  // cad/dxf/dxf_io.h
+
 class CadSession;
 
 // What the session reaches of the command line, which sits above it
@@ -91,8 +93,9 @@ class CadSession : public host::Application, public std::enable_shared_from_this
     bool preparedForWriting = false;
     std::size_t readers = 1;  // the threads that read its entities
   };
+  // `mostReaders` and `moreReaders`: as in ReadOptions.
   static ReadFile ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName,
-                                  std::size_t mostReaders = 8);
+                                  std::size_t mostReaders = 8, std::shared_ptr<ReaderGate> moreReaders = {});
   host::DocumentPtr OpenReadDrawing(ReadFile file);
   DocStatePtr ActiveState() const;
   const std::vector<DocStatePtr>& States() const { return docs_; }

@@ -987,8 +987,9 @@ TEST_F(CadWindow, TheDrawingReadAheadIsTheOneThatOpens) {
 }
 
 // The drawing the program starts with is read while its windows are made:
-// by four readers at most, however many cores the machine has.
-TEST_F(CadWindow, TheDrawingReadAheadKeepsToFourReaders) {
+// by four readers at most, however many cores the machine has, until the
+// windows are up; then the other cores join.
+TEST_F(CadWindow, TheDrawingReadAheadKeepsToFourReadersUntilTheWindowsAreUp) {
   QTemporaryDir dir;
   const std::string path = dir.filePath("大图.dxf").toStdString();
   {
@@ -998,12 +999,21 @@ TEST_F(CadWindow, TheDrawingReadAheadKeepsToFourReaders) {
     writeDxfFile(large, path);
   }
   ASSERT_GT(std::filesystem::file_size(path), 6u << 20);
-  DrawingReadAhead ahead(path, path);
-  const std::optional<CadSession::ReadFile> read = ahead.Take(path, path);
-  ASSERT_TRUE(read && read->drawing);
-  EXPECT_EQ(read->drawing->modelSpace().size(), 60000u);
-  EXPECT_LE(read->readers, 4u);
-  if (std::thread::hardware_concurrency() > 1) EXPECT_GT(read->readers, 1u);
+  const unsigned cores = std::thread::hardware_concurrency();
+  for (const bool windowsUp : {false, true}) {
+    DrawingReadAhead ahead(path, path);
+    if (windowsUp) ahead.MoreReaders()->open();
+    const std::optional<CadSession::ReadFile> read = ahead.Take(path, path);
+    ASSERT_TRUE(read && read->drawing);
+    EXPECT_EQ(read->drawing->modelSpace().size(), 60000u);
+    if (!windowsUp) {
+      EXPECT_LE(read->readers, 4u);
+      if (cores > 1) EXPECT_GT(read->readers, 1u);
+    } else {
+      EXPECT_LE(read->readers, 8u);
+      if (cores > 4) EXPECT_GT(read->readers, 4u);
+    }
+  }
 }
 
 // What a command changes through the automation API shows when the command

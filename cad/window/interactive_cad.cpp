@@ -16,13 +16,16 @@ namespace {
 
 // Reads a drawing file into a drawing nothing else sees (on a thread of
 // its own), ready for writing there for the fingerprint the window takes
-// as the drawing opens.  Four readers at most: the drawing is read while
-// the windows are made, and the cores more readers would take (for a
-// reading hardly shorter) are the ones the window and the screen's
-// server want then.
-CadSession::ReadFile ReadForOpening(const std::filesystem::path& native, const std::string& fileName) {
+// as the drawing opens.  Four readers while the windows are made: the
+// cores more readers would take are the ones the window and the screen's
+// server want then, and the windows made with eight readers beside them
+// came up half as late again.  Readers for the other cores wait at
+// `moreReaders`, opened once the windows are up, and read what is left.
+CadSession::ReadFile ReadForOpening(const std::filesystem::path& native, const std::string& fileName,
+                                    std::shared_ptr<ReaderGate> moreReaders = {}) {
   constexpr std::size_t kReadersBesideTheWindows = 4;
-  CadSession::ReadFile file = CadSession::ReadDrawingFile(native, fileName, kReadersBesideTheWindows);
+  CadSession::ReadFile file =
+      CadSession::ReadDrawingFile(native, fileName, kReadersBesideTheWindows, std::move(moreReaders));
   if (file.drawing) try {
       prepareDxfWrite(*file.drawing);
       file.preparedForWriting = true;
@@ -35,9 +38,9 @@ CadSession::ReadFile ReadForOpening(const std::filesystem::path& native, const s
 }  // namespace
 
 DrawingReadAhead::DrawingReadAhead(std::filesystem::path native, std::string fileName)
-    : native_(std::move(native)), fileName_(std::move(fileName)) {
+    : native_(std::move(native)), fileName_(std::move(fileName)), moreReaders_(std::make_shared<ReaderGate>()) {
   thread_ = std::thread([this] {
-    file_ = ReadForOpening(native_, fileName_);
+    file_ = ReadForOpening(native_, fileName_, moreReaders_);
     done_.store(true, std::memory_order_release);
   });
 }

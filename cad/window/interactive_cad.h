@@ -49,10 +49,15 @@ class DrawingReadAhead {
   std::optional<CadSession::ReadFile> Take(const std::filesystem::path& native, const std::string& fileName);
   // Whether the reading has ended.
   bool Done() const { return done_.load(std::memory_order_acquire); }
+  // Where readers for the rest of the cores wait: opened once the windows
+  // are up (by whoever made them, from any thread, at any time, also after
+  // this was handed on), the reading takes those cores too.
+  std::shared_ptr<ReaderGate> MoreReaders() const { return moreReaders_; }
 
  private:
   const std::filesystem::path native_;
   const std::string fileName_;
+  const std::shared_ptr<ReaderGate> moreReaders_;
   CadSession::ReadFile file_;
   std::atomic<bool> done_{false};
   std::thread thread_;
