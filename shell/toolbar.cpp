@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QUrl>
 
 #include "platform/basic_text.h"
@@ -57,9 +59,27 @@ void Skipping(F&& step, std::string& trouble) {
   }
 }
 
+// The families named that the system has, then the Chinese families the
+// toolbar falls back on.  A family the system lacks (宋体 off Windows) is
+// left out: asked for, it sends the font through the system's search for
+// a stand-in (some milliseconds each, as the toolbar is made), and the
+// stand-in found is not the fallback named here.
+QStringList InstalledFamilies(const QStringList& wanted) {
+  static const QSet<QString> installed = [] {
+    QSet<QString> names;
+    for (const QString& f : QFontDatabase::families()) names.insert(f.toCaseFolded());
+    return names;
+  }();
+  QStringList present;
+  for (const QString& f : wanted)
+    if (installed.contains(f.toCaseFolded())) present << f;
+  // none at all: the names as they are, for the system to make the best of
+  return present.isEmpty() ? wanted : present;
+}
+
 QFont Font(const QStringList& families, double points, bool bold = false) {
   QFont f;
-  f.setFamilies(families + QStringList{"Noto Sans CJK SC", "WenQuanYi Micro Hei"});
+  f.setFamilies(InstalledFamilies(families + QStringList{"Noto Sans CJK SC", "WenQuanYi Micro Hei"}));
   f.setPointSizeF(points);
   f.setBold(bold);
   return f;
