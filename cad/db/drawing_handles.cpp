@@ -35,16 +35,31 @@ HandleMap& Drawing::handles() const {
   // thousands of flags, and growing the table then would write it afresh.
   byHandle_.reserve(n + n / 2 + 1024);
   handlesIndexed_ = true;
-  auto enter = [this](Entity& e) {
+  auto enter = [](auto& into, Entity& e) {
     if (e.erased()) return;
-    byHandle_.set(e.handle, &e);
+    into(e.handle, &e);
     if (e.type() == EntityType::Insert)
-      for (auto& a : static_cast<Insert&>(e).attribs) byHandle_.set(a->handle, a.get());
+      for (auto& a : static_cast<Insert&>(e).attribs) into(a->handle, a.get());
   };
+  auto set = [this](Handle h, Entity* e) { byHandle_.set(h, e); };
   for (const auto& b : blocks_)
-    for (const auto& e : b->entities) enter(*e);
-  for (const EntityList* l : {&model_, &paper_})
-    for (const auto& e : l->items_) enter(*e);
+    for (const auto& e : b->entities) enter(set, *e);
+  // A large sheet's model space on a few threads: each entry is a miss in
+  // the table and one in the entity, and a drawing read waits for this
+  // index before it is shown.
+  const auto& model = model_.items_;
+  const std::size_t parts = threadsFor(model.size(), 20000);
+  if (parts > 1) {
+    HandleMap::Concurrent concurrent(byHandle_);
+    auto into = [&concurrent](Handle h, Entity* e) { concurrent.enter(h, e); };
+    onThreads(parts, [&](std::size_t k) {
+      for (std::size_t i = model.size() * k / parts, end = model.size() * (k + 1) / parts; i < end; ++i)
+        enter(into, *model[i]);
+    });
+  } else {
+    for (const auto& e : model) enter(set, *e);
+  }
+  for (const auto& e : paper_.items_) enter(set, *e);
   return byHandle_;
 }
 

@@ -10,6 +10,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -101,6 +102,40 @@ class HandleMap {
     while (cap < n * 2) cap *= 2;
     if (cap > slots_.size()) grow(cap);
   }
+
+  /// Entering from several threads at once, for the index of a large
+  /// drawing (each entry a cache miss in the table, and one in the entity
+  /// its handle is read from).  Between begin and end nothing else reads
+  /// or changes the table; enter() may be called from any thread.  Every
+  /// handle entered is in the table neither before nor twice, and the
+  /// table has room for them all (reserve).
+  class Concurrent {
+   public:
+    explicit Concurrent(HandleMap& map) : map_(map) {}
+    void enter(Handle h, Entity* e) {
+      if (h == 0 || h == kTomb) return;
+      for (std::size_t i = map_.index(h);; i = (i + 1) & map_.mask_) {
+        Slot& s = map_.slots_[i];
+        Handle free = 0;
+        if (std::atomic_ref<Handle>(s.key).compare_exchange_strong(free, h, std::memory_order_relaxed)) {
+          s.value = e;
+          entered_.fetch_add(1, std::memory_order_relaxed);
+          return;
+        }
+      }
+    }
+    /// The entries counted in (the threads that entered them joined).
+    ~Concurrent() {
+      map_.used_ += entered_.load();
+      map_.live_ += entered_.load();
+    }
+    Concurrent(const Concurrent&) = delete;
+    Concurrent& operator=(const Concurrent&) = delete;
+
+   private:
+    HandleMap& map_;
+    std::atomic<std::size_t> entered_{0};
+  };
 
  private:
   struct Slot {

@@ -139,6 +139,45 @@ TEST(LargeSections, ReadersHeldAtAGateJoinOnlyOnceItOpens) {
   }
 }
 
+// The index of handles a large sheet read makes on several threads finds
+// every entity, attribute, paper space and block entity as itself, and
+// goes on finding them as the drawing then changes.
+TEST(LargeSections, TheIndexOfALargeSheetFindsEveryObject) {
+  std::unique_ptr<Drawing> sheet = largeDrawing();
+  for (int i = 0; i < 60000; ++i)
+    sheet->add(std::make_unique<Line>(Point3{500000.0 + i, 2500000, 0}, Point3{500000.0 + i, 2500010, 0}));
+  std::unique_ptr<Drawing> d = readDxfString(writeDxfString(*sheet));
+  ASSERT_GT(d->modelSpace().size(), 80000u) << "enough for the index to be made on threads";
+  std::size_t attribs = 0;
+  auto expectFound = [&](Entity& e) {
+    ASSERT_EQ(d->entityByHandle(e.handle), &e) << e.handle;
+    if (e.type() == EntityType::Insert)
+      for (auto& a : static_cast<Insert&>(e).attribs) {
+        ASSERT_EQ(d->entityByHandle(a->handle), a.get()) << a->handle;
+        ++attribs;
+      }
+  };
+  for (Entity& e : d->modelSpace()) expectFound(e);
+  for (Entity& e : d->paperSpace()) expectFound(e);
+  for (const auto& b : d->blocks())
+    for (const auto& e : b->entities) expectFound(*e);
+  EXPECT_EQ(attribs, 3000u);
+  // erased and made again by the thousand: the table does not lose its way
+  std::vector<Handle> gone;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Entity*> some;
+    for (std::size_t i = round; i < d->modelSpace().size(); i += 20) some.push_back(&d->modelSpace()[i]);
+    for (Entity* e : some) {
+      gone.push_back(e->handle);
+      d->erase(*e);
+    }
+    for (std::size_t i = 0; i < some.size(); ++i)
+      expectFound(d->add(std::make_unique<Line>(Point3{}, Point3{1, 1, 0})));
+  }
+  for (const Handle h : gone) EXPECT_EQ(d->entityByHandle(h), nullptr) << h;
+  for (Entity& e : d->modelSpace()) expectFound(e);
+}
+
 // A fault deep in the section is reported with its line in the whole file.
 TEST(LargeSections, AFaultNamesItsLineInTheWholeFile) {
   std::string text = writeDxfString(*largeDrawing());
