@@ -187,7 +187,8 @@ BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine_GeosDirect)
 // and GEOS's own allocations among them ran up to half again as slow on
 // this machine at times (260 ms alone, 410 to 440 ms after the clip).
 // Run after GEOS, which leaves nothing behind, ours meet the heap as they
-// would alone.
+// would alone, each repetition after the first the heap the one before
+// left, as a user's clips one after another do.
 BENCHMARK(BM_MergeThousandAdjacentParcels)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(kRepetitions);
 BENCHMARK(BM_ClipTenThousandParcelsToAnOuterLine)
     ->Unit(benchmark::kMillisecond)
