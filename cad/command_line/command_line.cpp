@@ -505,7 +505,24 @@ std::optional<Handle> CommandContext::PickEntity(const std::string& prompt) {
 std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
   if (std::exchange(gripsFirst_, false))
     if (auto grips = TakeGrips(); !grips.empty()) return grips;
-  selection::Gathering sel;
+  // The gathering's lists are kept with their memory for the next
+  // selection: a program names the regions and pieces of every parcel in a
+  // selection of their own.  A selection made inside another (a LISP
+  // form answering one) gathers in lists of its own.
+  thread_local selection::Gathering kept;
+  thread_local bool keptInUse = false;
+  selection::Gathering own;
+  const bool reuse = !keptInUse;
+  selection::Gathering& sel = reuse ? kept : own;
+  if (reuse) sel.clear();
+  struct InUse {
+    bool& flag;
+    bool on;
+    ~InUse() {
+      if (on) flag = false;
+    }
+  } inUse{keptInUse, reuse};
+  keptInUse = true;
   for (;;) {
     if (auto tok = tokens_.NextView(false)) {
       Print(sel.Removing() ? std::string_view(selection::kRemovePrompt) : prompt, *tok);
