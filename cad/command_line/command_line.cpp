@@ -160,7 +160,10 @@ void CommandRegistry::Add(std::initializer_list<std::string_view> names, Command
 }
 
 const CommandHandler* CommandRegistry::Find(std::string_view name) const {
-  auto it = byName_.find(upperAscii(name));
+  // A name in capitals already (the command line's own) is looked up as
+  // it stands.
+  const bool capitals = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  auto it = capitals ? byName_.find(name) : byName_.find(upperAscii(name));
   return it == byName_.end() ? nullptr : &it->second;
 }
 

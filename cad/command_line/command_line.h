@@ -201,7 +201,7 @@ class CommandRegistry {
   std::vector<std::string> Names() const;
 
  private:
-  std::map<std::string, CommandHandler> byName_;
+  std::map<std::string, CommandHandler, std::less<>> byName_;  // names in capitals
 };
 
 // The host's own commands (host_commands.h, one file per family) and the
