@@ -182,7 +182,7 @@ CommandContext::CommandContext(CadCommandLine& cl, const DocStatePtr& doc, Token
 
 CadSession& CommandContext::session() { return cl_.session(); }
 
-void CommandContext::Print(std::string line) { cl_.Print(std::move(line)); }
+void CommandContext::Print(std::string_view line) { cl_.Print(line); }
 
 void CommandContext::Print(std::string_view prompt, std::string_view answer) { cl_.Print(prompt, answer); }
 

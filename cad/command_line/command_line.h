@@ -129,7 +129,7 @@ class CommandContext {
   CadSession& session();
   CadCommandLine& commandLine() { return cl_; }
   TokenStream& tokens() { return tokens_; }
-  void Print(std::string line);
+  void Print(std::string_view line);
   // A prompt and its answer as one line, put together where the line is
   // kept: a command string answers prompts by the dozen.
   void Print(std::string_view prompt, std::string_view answer);
