@@ -1,6 +1,7 @@
 #include "cad/command_line/command_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -35,9 +36,18 @@ bool IsEnd(char c, bool blanks) { return c == '\r' || c == '\n' || (!blanks && c
 // parenthesis, strings and their escapes respected; the end of the text
 // when it never closes.
 std::size_t LispEnd(const std::string& s, std::size_t from) {
+  // Only quotes, parentheses and backslashes matter; the letters between
+  // them (a handle's reference is mostly letters) are passed over at once.
+  static constexpr auto kMarks = [] {
+    std::array<bool, 256> marks{};
+    for (unsigned char c : {'"', '(', ')', '\\'}) marks[c] = true;
+    return marks;
+  }();
   int depth = 0;
   bool inString = false;
   for (std::size_t i = from; i < s.size(); ++i) {
+    while (i < s.size() && !kMarks[static_cast<unsigned char>(s[i])]) ++i;
+    if (i == s.size()) break;
     char c = s[i];
     if (inString) {
       if (c == '\\')

@@ -82,6 +82,9 @@ TEST(TokenStream, CutsAnswersAsTheCommandLineDoes) {
       {"(ssadd (handent \"2B\")ss)", {"(ssadd (handent \"2B\")ss)"}},
       {"-wblock \"d:\\a b.dwg\"\r", {"-wblock", "d:\\a b.dwg"}},
       {"x  y", {"x", "", "y"}},
+      // Parentheses and escaped quotes inside a form's strings do not end it.
+      {"(princ \"a) \\\"b(\\\" c\")\rnext", {"(princ \"a) \\\"b(\\\" c\")", "next"}},
+      {"(f (g \"(\") h)\r(unclosed \"x", {"(f (g \"(\") h)", "(unclosed \"x"}},
   };
   for (const auto& c : cases) {
     TokenStream t(c.text);
