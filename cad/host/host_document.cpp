@@ -567,6 +567,11 @@ host::EntityPtr DocumentImpl::Import(const std::string& fileName, const host::Po
 
 }  // namespace
 
-host::DocumentPtr MakeDocument(const DocStatePtr& state) { return std::make_shared<DocumentImpl>(state); }
+host::DocumentPtr MakeDocument(const DocStatePtr& state) {
+  if (auto held = state->hostDocument.lock()) return held;
+  auto made = std::make_shared<DocumentImpl>(state);
+  state->hostDocument = made;
+  return made;
+}
 
 }  // namespace dravik::cad

@@ -259,6 +259,8 @@ TEST_F(HostTest, ClosedDocumentAndEndedSessionFailTheirObjects) {
   // document closed as a fresh one's do.
   auto space = doc->ModelSpace();
   EXPECT_EQ(doc->ModelSpace(), space);
+  // So does the session for the drawing while its object is held.
+  EXPECT_EQ(server.Session()->ActiveDocument(), doc);
   EXPECT_EQ(space->Count(), 1);
   doc->Close();
   EXPECT_EQ(CodeOf([&] { doc->ModelSpace(); }), host::kObjectErased);
