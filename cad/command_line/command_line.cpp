@@ -1,6 +1,7 @@
 #include "cad/command_line/command_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -35,9 +36,18 @@ bool IsEnd(char c, bool blanks) { return c == '\r' || c == '\n' || (!blanks && c
 // parenthesis, strings and their escapes respected; the end of the text
 // when it never closes.
 std::size_t LispEnd(const std::string& s, std::size_t from) {
+  // Only quotes, parentheses and backslashes matter; the letters between
+  // them (a handle's reference is mostly letters) are passed over at once.
+  static constexpr auto kMarks = [] {
+    std::array<bool, 256> marks{};
+    for (unsigned char c : {'"', '(', ')', '\\'}) marks[c] = true;
+    return marks;
+  }();
   int depth = 0;
   bool inString = false;
   for (std::size_t i = from; i < s.size(); ++i) {
+    while (i < s.size() && !kMarks[static_cast<unsigned char>(s[i])]) ++i;
+    if (i == s.size()) break;
     char c = s[i];
     if (inString) {
       if (c == '\\')
@@ -160,7 +170,10 @@ void CommandRegistry::Add(std::initializer_list<std::string_view> names, Command
 }
 
 const CommandHandler* CommandRegistry::Find(std::string_view name) const {
-  auto it = byName_.find(upperAscii(name));
+  // A name in capitals already (the command line's own) is looked up as
+  // it stands.
+  const bool capitals = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  auto it = capitals ? byName_.find(name) : byName_.find(upperAscii(name));
   return it == byName_.end() ? nullptr : &it->second;
 }
 
@@ -179,7 +192,7 @@ CommandContext::CommandContext(CadCommandLine& cl, const DocStatePtr& doc, Token
 
 CadSession& CommandContext::session() { return cl_.session(); }
 
-void CommandContext::Print(std::string line) { cl_.Print(std::move(line)); }
+void CommandContext::Print(std::string_view line) { cl_.Print(line); }
 
 void CommandContext::Print(std::string_view prompt, std::string_view answer) { cl_.Print(prompt, answer); }
 
@@ -505,7 +518,24 @@ std::optional<Handle> CommandContext::PickEntity(const std::string& prompt) {
 std::vector<Handle> CommandContext::SelectObjects(const std::string& prompt) {
   if (std::exchange(gripsFirst_, false))
     if (auto grips = TakeGrips(); !grips.empty()) return grips;
-  selection::Gathering sel;
+  // The gathering's lists are kept with their memory for the next
+  // selection: a program names the regions and pieces of every parcel in a
+  // selection of their own.  A selection made inside another (a LISP
+  // form answering one) gathers in lists of its own.
+  thread_local selection::Gathering kept;
+  thread_local bool keptInUse = false;
+  selection::Gathering own;
+  const bool reuse = !keptInUse;
+  selection::Gathering& sel = reuse ? kept : own;
+  if (reuse) sel.clear();
+  struct InUse {
+    bool& flag;
+    bool on;
+    ~InUse() {
+      if (on) flag = false;
+    }
+  } inUse{keptInUse, reuse};
+  keptInUse = true;
   for (;;) {
     if (auto tok = tokens_.NextView(false)) {
       Print(sel.Removing() ? std::string_view(selection::kRemovePrompt) : prompt, *tok);

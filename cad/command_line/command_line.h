@@ -129,7 +129,7 @@ class CommandContext {
   CadSession& session();
   CadCommandLine& commandLine() { return cl_; }
   TokenStream& tokens() { return tokens_; }
-  void Print(std::string line);
+  void Print(std::string_view line);
   // A prompt and its answer as one line, put together where the line is
   // kept: a command string answers prompts by the dozen.
   void Print(std::string_view prompt, std::string_view answer);
@@ -201,7 +201,7 @@ class CommandRegistry {
   std::vector<std::string> Names() const;
 
  private:
-  std::map<std::string, CommandHandler> byName_;
+  std::map<std::string, CommandHandler, std::less<>> byName_;  // names in capitals
 };
 
 // The host's own commands (host_commands.h, one file per family) and the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "cad/cad_testutil.h"
 #include "cad/db/entities.h"
@@ -81,6 +82,9 @@ TEST(TokenStream, CutsAnswersAsTheCommandLineDoes) {
       {"(ssadd (handent \"2B\")ss)", {"(ssadd (handent \"2B\")ss)"}},
       {"-wblock \"d:\\a b.dwg\"\r", {"-wblock", "d:\\a b.dwg"}},
       {"x  y", {"x", "", "y"}},
+      // Parentheses and escaped quotes inside a form's strings do not end it.
+      {"(princ \"a) \\\"b(\\\" c\")\rnext", {"(princ \"a) \\\"b(\\\" c\")", "next"}},
+      {"(f (g \"(\") h)\r(unclosed \"x", {"(f (g \"(\") h)", "(unclosed \"x"}},
   };
   for (const auto& c : cases) {
     TokenStream t(c.text);
@@ -240,6 +244,39 @@ TEST_F(CommandLineTest, SelectionWordsInAStringSent) {
   }
   EXPECT_TRUE(Printed("*无效选择*"));
   EXPECT_TRUE(Printed("删除对象: 85,60"));
+}
+
+// A selection made while another waits for the user's answer (a command
+// the user runs from the prompt) gathers on its own: the erase takes only
+// what its own answer named, the move only its own line.
+TEST(SelectionWithinASelection, EachGathersOnItsOwn) {
+  struct RunsACommandFirst : InputSource {
+    ScriptedUser user;
+    std::function<void()> command;
+    Answer Ask(PromptKind kind, const std::string& prompt) override {
+      if (kind == PromptKind::Selection && command) std::exchange(command, nullptr)();
+      return user.Ask(kind, prompt);
+    }
+    void Print(std::string_view text) override { user.Print(text); }
+  } input;
+  CadServer server{input};
+  auto session = server.Start();
+  auto doc = session->NewDrawing();
+  Drawing& db = session->ActiveState()->db();
+  const Handle erased = db.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 0, 0})).handle;
+  const Handle moved = db.add(std::make_unique<Line>(Point3{0, 5, 0}, Point3{1, 5, 0})).handle;
+  input.command = [&] { doc->SendCommand("move\r(handent \"" + handleToHex(moved) + "\")\r\r0,0\r10,0\r"); };
+  input.user.Queue(Answer::HandleSel({handleToHex(erased)}));
+  doc->SendCommand("erase\r");
+  EXPECT_EQ(db.entityByHandle(erased), nullptr);
+  ASSERT_NE(db.entityByHandle(moved), nullptr);
+  EXPECT_EQ(static_cast<Line*>(db.entityByHandle(moved))->start, (Point3{10, 5, 0}));
+  // The next selection starts empty.
+  doc->SendCommand("move\r(handent \"" + handleToHex(moved) + "\")\r\r0,0\r0,0\r");
+  const Handle next = db.add(std::make_unique<Line>(Point3{0, 9, 0}, Point3{1, 9, 0})).handle;
+  doc->SendCommand("erase\r(handent \"" + handleToHex(next) + "\")\r\r");
+  EXPECT_EQ(db.entityByHandle(next), nullptr);
+  EXPECT_NE(db.entityByHandle(moved), nullptr);
 }
 
 // The wipeout behind a text: the text is erased through the automation

@@ -17,6 +17,10 @@
 #include "cad/db/drawing.h"
 #include "cad/db/handle_map.h"
 
+namespace dravik::host {
+class Document;
+}
+
 namespace dravik::cad {
 
 class CadSession;
@@ -106,6 +110,11 @@ struct DocState {
   // call of the automation interface checks that its session is alive, and
   // taking a hold of it for that would cost two atomic operations a call.
   const CadSession* sessionObject = nullptr;
+  // The automation interface's object for this drawing while a holder
+  // keeps it: it holds nothing but the drawing, and a program asks for the
+  // active document again and again (a selection set made anew for every
+  // parcel it clips).
+  std::weak_ptr<host::Document> hostDocument;
   std::string name;      // "Drawing1.dwg" or the file's name
   std::string fullName;  // path, "" until saved
   // Named selection sets: name (as given) -> handles in selection order.

@@ -20,6 +20,18 @@
 namespace dravik::cad {
 namespace {
 
+// Handles are written in hexadecimal capitals without leading zeros, and
+// read back whatever the case.
+TEST(Handles, WrittenInCapitalsAndReadBack) {
+  const std::pair<Handle, const char*> cases[] = {
+      {0, "0"}, {0xF, "F"}, {0x10, "10"}, {0x2F, "2F"}, {0xABCDEF, "ABCDEF"}, {0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF"}};
+  for (const auto& [h, hex] : cases) {
+    EXPECT_EQ(handleToHex(h), hex);
+    EXPECT_EQ(handleFromHex(hex), h);
+  }
+  EXPECT_EQ(handleFromHex("abcdef"), 0xABCDEFu);
+}
+
 TEST(DrawingEntities, NewestIsLastAndErasedOnesDropOut) {
   Drawing d;
   std::vector<Entity*> made;

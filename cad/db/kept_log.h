@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,15 +91,16 @@ class KeptLines {
   std::string_view append(std::string_view first, std::string_view second = {}) {
     if (runs_[newer_].ends.size() == cap_) {
       newer_ ^= 1;
-      runs_[newer_].text.clear();
+      runs_[newer_].size = 0;
       runs_[newer_].ends.clear();
     }
     Run& run = runs_[newer_];
     if (run.ends.capacity() == 0) run.ends.reserve(cap_);
-    const std::size_t start = run.text.size();
-    run.text.append(first).append(second);
-    run.ends.push_back(run.text.size());
-    return std::string_view(run.text).substr(start);
+    const std::size_t start = run.size;
+    run.put(first);
+    run.put(second);
+    run.ends.push_back(run.size);
+    return {run.text.get() + start, run.size - start};
   }
 
   std::size_t size() const { return keptOlder() + runs_[newer_].ends.size(); }
@@ -118,12 +121,29 @@ class KeptLines {
   const_iterator end() const { return {this, size()}; }
 
  private:
+  // A run's text is copied in by hand: every prompt and echo of a long run
+  // of strings passes here twice (the output and the transcript), and a
+  // string's own append cost as much again as the copy.
   struct Run {
-    std::string text;
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0, capacity = 0;
     std::vector<std::size_t> ends;  // where each line ends in `text`
     std::string_view line(std::size_t j) const {
       const std::size_t from = j == 0 ? 0 : ends[j - 1];
-      return std::string_view(text).substr(from, ends[j] - from);
+      return {text.get() + from, ends[j] - from};
+    }
+    void put(std::string_view part) {
+      if (part.empty()) return;
+      if (size + part.size() > capacity) grow(size + part.size());
+      std::memcpy(text.get() + size, part.data(), part.size());
+      size += part.size();
+    }
+    void grow(std::size_t need) {
+      const std::size_t room = std::max({need, 2 * capacity, std::size_t{256}});
+      auto more = std::make_unique_for_overwrite<char[]>(room);
+      if (size) std::memcpy(more.get(), text.get(), size);
+      text = std::move(more);
+      capacity = room;
     }
   };
   // The older run's lines still kept: as many as the newer lacks of `cap`.

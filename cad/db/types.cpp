@@ -7,11 +7,16 @@
 namespace dravik::cad {
 
 std::string handleToHex(Handle h) {
-  char buf[20];
-  auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
-  for (char* p = buf; p != r.ptr; ++p)
-    if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-  return std::string(buf, r.ptr);
+  // Written in capitals from the last digit back: every command string of
+  // a program names its entities by handle.
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buf[16];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = kDigits[h & 15];
+    h >>= 4;
+  } while (h);
+  return std::string(p, buf + sizeof buf);
 }
 
 Handle handleFromHex(std::string_view hex) {

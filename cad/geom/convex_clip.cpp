@@ -105,15 +105,22 @@ bool clipToConvex(const PlainPolygons& from, const std::vector<Point2>& clip, st
       const Point2 a = clip[k], e{clip[(k + 1) % sides].x - a.x, clip[(k + 1) % sides].y - a.y};
       auto left = [&](Point2 p) { return e.x * (p.y - a.y) - e.y * (p.x - a.x); };
       out.clear();
-      for (std::size_t i = 0; i < in.size(); ++i) {
+      // Each corner's side is worked out once, as the end of one edge and
+      // carried on as the start of the next: a tile of an outer line has
+      // dozens of corners, and a parcel's every side passes over them all.
+      const std::size_t n = in.size();
+      const double first = left(in[0].p);
+      double dp = first;
+      for (std::size_t i = 0; i < n; ++i) {
         const Corner& p = in[i];
-        const Corner& q = in[(i + 1) % in.size()];
-        const double dp = left(p.p), dq = left(q.p);
+        const Corner& q = in[i + 1 == n ? 0 : i + 1];
+        const double dq = i + 1 == n ? first : left(q.p);
         if (dp >= 0) out.push_back(p);
         if ((dp >= 0) != (dq >= 0)) {
           const double t = dp / (dp - dq);
           out.push_back({{p.p.x + (q.p.x - p.p.x) * t, p.p.y + (q.p.y - p.p.y) * t}, static_cast<int>(k)});
         }
+        dp = dq;
       }
       std::swap(in, out);
     }

@@ -92,6 +92,10 @@ void ArcTable::seal() {
 std::vector<Point2> densify(const Ring& ring, double maxAngle, ArcTable* table) {
   std::vector<Point2> out;
   const std::size_t n = ring.size();
+  // Room for the corners and the closing point at once: a ring of straight
+  // sides (a parcel's) needs no more, and grown point by point it took as
+  // many allocations as it has corners.
+  out.reserve(n + 1);
   for (std::size_t i = 0; i < n; ++i) {
     const Point2 a = ring[i].p, b = ring[(i + 1) % n].p;
     const double bulge = ring[i].bulge;

@@ -68,7 +68,15 @@ bool keepable(const Region& r) {
 const GEOSGeometry* keptGeos(const Geos& g, const Region& r, ArcTable* table) {
   if (!keepable(r)) return nullptr;
   KeptOperand& kept = keptOperand();
-  if (!kept.geom || kept.faces != r.faces) kept.reset(buildGeos(g, r, table), r.faces, false);
+  if (kept.geom && kept.faces.sharedWith(r.faces)) return kept.geom.get();
+  if (kept.geom && kept.faces == r.faces) {
+    // The same outline in another region (the same outer line in the next
+    // clip's drawing): the kept geometry serves it, and from now on shares
+    // its faces, so that its copies are not compared vertex by vertex.
+    kept.faces = r.faces;
+    return kept.geom.get();
+  }
+  kept.reset(buildGeos(g, r, table), r.faces, false);
   return kept.geom.get();
 }
 

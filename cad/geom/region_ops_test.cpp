@@ -12,6 +12,7 @@
 #include "cad/dxf/region_sat.h"
 #include "cad/geom/explode.h"
 #include "cad/geom/measure.h"
+#include "cad/geom/region_kept.h"
 #include "cad/geom/region_ops.h"
 #include "cad/geom/transform.h"
 
@@ -248,16 +249,23 @@ TEST(Regions, ARegionUnitedStepByStepHasTheAreaOfAllItsParts) {
 // a tooth, squares over two teeth, squares that meet the spine, large
 // parcels over many teeth, wherever they lie against the pieces the outer
 // line is cut into; and subtracted from parcels the same way.
-TEST(Regions, ParcelsClippedOneAfterAnotherToALargeOuterLineKeepTheirArea) {
-  constexpr int kTeeth = 40;
+// An outer line as a comb: a spine left of x -5 and `teeth` teeth, one per
+// row of 10, from 2 to 8 up the row and reaching to x 405.
+LwPolyline combOf(int teeth) {
   LwPolyline comb;
   comb.points = {{-10, 2}};
-  for (int j = 0; j < kTeeth; ++j) {
+  for (int j = 0; j < teeth; ++j) {
     const double y = j * 10.0;
     for (Point2 p : {Point2{-5, y + 2}, {405, y + 2}, {405, y + 8}, {-5, y + 8}}) comb.points.push_back(p);
   }
-  comb.points.push_back({-10, (kTeeth - 1) * 10.0 + 8});
+  comb.points.push_back({-10, (teeth - 1) * 10.0 + 8});
   comb.closed = true;
+  return comb;
+}
+
+TEST(Regions, ParcelsClippedOneAfterAnotherToALargeOuterLineKeepTheirArea) {
+  constexpr int kTeeth = 40;
+  const LwPolyline comb = combOf(kTeeth);
   auto outer = regionOf(comb);
   const double combArea = area(*outer);
   const RegionFaces before = outer->faces;
@@ -283,6 +291,35 @@ TEST(Regions, ParcelsClippedOneAfterAnotherToALargeOuterLineKeepTheirArea) {
   }
   EXPECT_TRUE(outer->faces == before.get()) << "the outer line's region is not changed";
   expectRelative(area(*outer), combArea, 1e-15);
+}
+
+// The same outer line clipped again in another drawing (a region of its
+// own, equal vertex for vertex) is served by the geometry kept from the
+// first, which from then on shares the second's faces: its copies, one per
+// parcel, are known by their faces without a look at every vertex.
+TEST(Regions, TheSameOuterLineMadeAgainUsesTheKeptGeometryAndSharesItsFaces) {
+  const LwPolyline comb = combOf(20);
+  auto first = regionOf(comb), second = regionOf(comb);
+  ASSERT_FALSE(first->faces.sharedWith(second->faces));
+  auto clip = [](const Region& outer, double x, double y) {
+    auto copy = std::unique_ptr<Region>(static_cast<Region*>(outer.clone().release()));
+    EXPECT_TRUE(regionBoolean(*copy, *regionOf(square(x, y, 10)), BooleanOp::Intersection));
+    return area(*copy);
+  };
+  expectRelative(clip(*first, 100, 0), 60, 1e-12);
+  const geosbridge::KeptOperand& kept = geosbridge::keptOperand();
+  ASSERT_TRUE(kept.faces.sharedWith(first->faces));
+  const GEOSGeometry* geometry = kept.geom.get();
+  for (int j = 0; j < 3; ++j) {
+    expectRelative(clip(*second, 50, j * 10.0), 60, 1e-12);
+    EXPECT_TRUE(kept.faces.sharedWith(second->faces)) << "parcel " << j;
+    EXPECT_EQ(kept.geom.get(), geometry) << "parcel " << j << ": the geometry is not built again";
+  }
+  // Another outline is not taken for it.
+  auto other = regionOf(combOf(21));
+  expectRelative(clip(*other, 50, 200), 60, 1e-12);
+  EXPECT_TRUE(kept.faces.sharedWith(other->faces));
+  EXPECT_NE(kept.geom.get(), geometry);
 }
 
 // Parcels cut back to a large outer line, without GEOS's overlay where it

@@ -23,7 +23,12 @@ void CheckPoint(const host::Point3& p) {
 
 class BlockImpl : public host::Block {
  public:
-  BlockImpl(const DocStatePtr& s, std::string name) : s_(s), state_(s.get()), name_(std::move(name)) {}
+  BlockImpl(const DocStatePtr& s, std::string name)
+      : s_(s),
+        state_(s.get()),
+        name_(std::move(name)),
+        model_(equalsNoCase(name_, "*Model_Space")),
+        paper_(equalsNoCase(name_, "*Paper_Space")) {}
 
   std::string Name() const override { return name_; }
   int Count() const override {
@@ -118,8 +123,8 @@ class BlockImpl : public host::Block {
   host::Entities AddRegion(const host::Entities& curves) override;
 
  private:
-  bool isModel() const { return equalsNoCase(name_, "*Model_Space"); }
-  bool isPaper() const { return equalsNoCase(name_, "*Paper_Space"); }
+  bool isModel() const { return model_; }
+  bool isPaper() const { return paper_; }
   BlockDef& def(DocState& s) const {
     auto* b = s.db().blocks().find(name_);
     if (!b) Raise(host::kObjectErased, "块已删除: " + name_);
@@ -154,6 +159,10 @@ class BlockImpl : public host::Block {
   std::weak_ptr<DocState> s_;
   DocState* state_;  // what s_ points to while it lives
   std::string name_;
+  // Which space the name is, told once: a program asks model space for its
+  // count and newest items after every string it sends.
+  bool model_;
+  bool paper_;
 };
 
 // A raster image one drawing unit wide before scaling (pictures carry no

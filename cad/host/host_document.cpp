@@ -338,7 +338,13 @@ class DocumentImpl : public host::Document {
     auto s = Lock(s_);
     return s->session.lock();
   }
-  host::BlockPtr ModelSpace() override { return MakeBlock(Lock(s_), "*Model_Space"); }
+  host::BlockPtr ModelSpace() override {
+    // One model space object serves every call (it holds no more than its
+    // drawing and name): a program asks for it for every region it makes.
+    auto s = Lock(s_);
+    if (!modelSpace_) modelSpace_ = MakeBlock(s, "*Model_Space");
+    return modelSpace_;
+  }
   host::BlockPtr PaperSpace() override { return MakeBlock(Lock(s_), "*Paper_Space"); }
   host::Layers& Layers() override { return layers_; }
   host::TextStyles& TextStyles() override { return styles_; }
@@ -468,6 +474,7 @@ class DocumentImpl : public host::Document {
   GroupsImpl groups_;
   SelectionSetsImpl sets_;
   std::unique_ptr<host::Utility> utility_;
+  host::BlockPtr modelSpace_;
 };
 
 void DocumentImpl::PurgeAll() {
@@ -560,6 +567,11 @@ host::EntityPtr DocumentImpl::Import(const std::string& fileName, const host::Po
 
 }  // namespace
 
-host::DocumentPtr MakeDocument(const DocStatePtr& state) { return std::make_shared<DocumentImpl>(state); }
+host::DocumentPtr MakeDocument(const DocStatePtr& state) {
+  if (auto held = state->hostDocument.lock()) return held;
+  auto made = std::make_shared<DocumentImpl>(state);
+  state->hostDocument = made;
+  return made;
+}
 
 }  // namespace dravik::cad

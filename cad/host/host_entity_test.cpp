@@ -255,7 +255,16 @@ TEST_F(HostTest, ObjectsOfADrawingKeptPastItsSessionFailAsAClosedDrawingsDo) {
 
 TEST_F(HostTest, ClosedDocumentAndEndedSessionFailTheirObjects) {
   auto p = ms->AddPoint({0, 0, 0});
+  // A document gives one model space object, whose calls fail with the
+  // document closed as a fresh one's do.
+  auto space = doc->ModelSpace();
+  EXPECT_EQ(doc->ModelSpace(), space);
+  // So does the session for the drawing while its object is held.
+  EXPECT_EQ(server.Session()->ActiveDocument(), doc);
+  EXPECT_EQ(space->Count(), 1);
   doc->Close();
+  EXPECT_EQ(CodeOf([&] { doc->ModelSpace(); }), host::kObjectErased);
+  EXPECT_EQ(CodeOf([&] { space->Count(); }), host::kObjectErased);
   EXPECT_EQ(CodeOf([&] { p->Handle(); }), host::kObjectErased);
   EXPECT_EQ(CodeOf([&] { server.Session()->ActiveDocument(); }), host::kNoActiveDocument);
   auto session = server.Session();

@@ -316,23 +316,26 @@ bool ShapeHits(const Outline& o, const Probe& probe) {
   return AnyCrossing(o, ring, rb, true, probe.segments());
 }
 
-// A crossing test of a straight-sided lightweight polyline on its own
-// vertices, without building its outline: long contours meet many probes.
-// A segment that meets the polygon meets its bounds, and so does the
-// indexed run of segments that holds it: of a long polyline only the runs
-// meeting the bounds are looked at.
+// A crossing or fence test of a straight-sided lightweight polyline on its
+// own vertices, without building its outline: long contours meet many
+// probes, and a fence along an outer line meets thousands of parcels.  A
+// segment that meets the polygon (or the fence) meets its bounds, and so
+// does the indexed run of segments that holds it: of a long polyline only
+// the runs meeting the bounds are looked at.  A fence is met by an edge
+// only, as by the outline's.
 bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Drawing& db) {
   const std::vector<Point2>& ring = probe.line;
   const Bounds& rb = probe.bounds;
+  const bool fence = probe.shape == Shape::Fence;
   const auto& pts = pl.points;
   const std::size_t n = pts.size();
   if (n == 1)
     return (rb.Holds(pts[0]) && InsidePolygon(pts[0], ring)) ||
            AnyCrossing({{pts[0]}}, ring, rb, true, probe.segments());
-  std::vector<std::uint32_t> near;
+  thread_local std::vector<std::uint32_t> near;
   auto meets = [&](Point2 a, Point2 b) {
     if (!rb.Meets(a, b)) return false;
-    if ((rb.Holds(a) && InsidePolygon(a, ring)) || (rb.Holds(b) && InsidePolygon(b, ring))) return true;
+    if (!fence && ((rb.Holds(a) && InsidePolygon(a, ring)) || (rb.Holds(b) && InsidePolygon(b, ring)))) return true;
     if (const SegmentGrid* grid = probe.segments()) {
       grid->meeting(Bounds(a, b), near);
       for (std::uint32_t k : near)
@@ -343,7 +346,7 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Dra
       if (SegmentsMeet(a, b, ring[k], ring[k + 1])) return true;
     return false;
   };
-  std::vector<std::uint32_t> runs;
+  thread_local std::vector<std::uint32_t> runs;
   if (db.runsMeeting(pl, Box::of2d(rb.x0, rb.y0, rb.x1, rb.y1), runs)) {
     const std::size_t segments = pl.closed ? n : n - 1;
     for (std::uint32_t r : runs) {
@@ -362,9 +365,11 @@ bool StraightPolylineCrosses(const LwPolyline& pl, const Probe& probe, const Dra
 bool ShownFilled(const Entity& e) { return IsText(e.type()) || e.dxfType() == "MTEXT"; }
 
 bool Hits(const Entity& e, const Drawing& db, const Probe& probe) {
-  if (probe.shape == Shape::Crossing && e.type() == EntityType::LwPolyline) {
+  if ((probe.shape == Shape::Crossing || probe.shape == Shape::Fence) && e.type() == EntityType::LwPolyline) {
+    // A fence meets a polyline of one vertex as a point, left to the outline.
     const auto& pl = static_cast<const LwPolyline&>(e);
-    if (!pl.points.empty() && !pl.hasBulges()) return StraightPolylineCrosses(pl, probe, db);
+    if (pl.points.size() > (probe.shape == Shape::Fence ? 1u : 0u) && !pl.hasBulges())
+      return StraightPolylineCrosses(pl, probe, db);
   }
   const Outline outline = OutlineOf(e, db);
   if (ShapeHits(outline, probe)) return true;

@@ -69,6 +69,49 @@ TEST_F(SelectionTest, PolygonModesOnAnLShape) {
   }
 }
 
+// A fence takes a straight-sided parcel where it meets one of the parcel's
+// edges (crossing, ending on it, through a corner, along it), never for
+// lying inside it; and as it takes the same parcel with an arc among its
+// sides (whose outline the fence is tested against).
+TEST_F(SelectionTest, AFenceTakesAParcelWhereItMeetsAnEdgeOnly) {
+  auto parcel = [&](double bulge) {
+    auto p = std::make_unique<LwPolyline>();
+    p->points = {{100, 100}, {110, 100}, {110, 110}, {100, 110}};
+    if (bulge != 0) p->bulges = {0, 0, 0, bulge};  // the left side bowed outwards
+    p->closed = true;
+    return handleToHex(state->db().add(std::move(p)).handle);
+  };
+  const std::string straight = parcel(0);
+  struct Case {
+    const char* what;
+    std::vector<double> fence;
+    bool taken;
+  } cases[] = {
+      {"inside", {102, 102, 0, 108, 102, 0, 108, 108, 0}, false},
+      {"outside", {120, 100, 0, 130, 110, 0}, false},
+      {"round it, open on one side", {90, 90, 0, 120, 90, 0, 120, 120, 0, 90, 120, 0}, false},
+      {"across an edge", {105, 105, 0, 115, 105, 0}, true},
+      {"ending on an edge", {105, 105, 0, 110, 105, 0}, true},
+      {"through a corner", {112, 112, 0, 115, 115, 0, 110, 110, 0}, true},
+      {"along an edge", {111, 100, 0, 120, 100, 0, 104, 100, 0}, true},
+  };
+  for (const Case& c : cases) {
+    auto set = doc->SelectionSets().Add("t");
+    set->SelectByPolygon(host::SelectMode::Fence, c.fence);
+    EXPECT_EQ(Names(set), c.taken ? std::vector<std::string>{straight} : std::vector<std::string>{}) << c.what;
+    set->Delete();
+  }
+  state->db().erase(*state->db().entityByHandle(straight));
+  const std::string bowed = parcel(0.2);  // its right side and corners as the straight one's
+  for (const Case& c : cases) {
+    if (std::string(c.what) == "outside") continue;
+    auto set = doc->SelectionSets().Add("t");
+    set->SelectByPolygon(host::SelectMode::Fence, c.fence);
+    EXPECT_EQ(Names(set), c.taken ? std::vector<std::string>{bowed} : std::vector<std::string>{}) << c.what;
+    set->Delete();
+  }
+}
+
 TEST_F(SelectionTest, WindowCrossingAllLastAndPrevious) {
   auto set = doc->SelectionSets().Add("t");
   set->Select(host::SelectMode::Window, host::Point3{0, 0, 0}, host::Point3{10, 10, 0});
