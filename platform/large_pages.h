@@ -49,10 +49,12 @@ enum class RoomKept {
 // request (Linux's transparent huge pages, "madvise" or "always"); elsewhere
 // it does nothing.  The room is address space only: memory is taken as the
 // heap comes to use it, and the top of the heap is kept when freed (until
-// GiveBackFreeMemory, for a drawing's room).  Free memory already in the
-// heap is used first: the room grows the heap only beyond it.  Returns the
-// bytes of room on large pages set up by this call (0 when none was needed
-// or the system gives none).
+// GiveBackFreeMemory, for a drawing's room).  A heap that can hand out its
+// first megabyte or so from free memory of its own (a drawing closed, a
+// command's room kept) is not grown: no room is set up then, and what that
+// memory does not hold lands on ordinary pages.  Returns the bytes of room
+// on large pages set up by this call (0 when none was set up or the system
+// gives none).
 std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept = RoomKept::UntilTheDrawingCloses);
 
 // Hands the heap's free memory back to the system: called when a drawing

@@ -6,17 +6,22 @@
 
 namespace dravik::cad {
 
-std::string handleToHex(Handle h) {
+std::string_view handleToHex(Handle h, char (&buf)[16]) {
   // Written in capitals from the last digit back: every command string of
-  // a program names its entities by handle.
+  // a program names its entities by handle, and a drawing written names
+  // every object by one.
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  char buf[16];
   char* p = buf + sizeof buf;
   do {
     *--p = kDigits[h & 15];
     h >>= 4;
   } while (h);
-  return std::string(p, buf + sizeof buf);
+  return std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p));
+}
+
+std::string handleToHex(Handle h) {
+  char buf[16];
+  return std::string(handleToHex(h, buf));
 }
 
 Handle handleFromHex(std::string_view hex) {

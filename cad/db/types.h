@@ -79,6 +79,8 @@ struct Box {
 using Handle = std::uint64_t;
 
 std::string handleToHex(Handle h);
+/// The same written into `buf` (no allocation): a view of its end.
+std::string_view handleToHex(Handle h, char (&buf)[16]);
 /// Parses hex text (either case); returns 0 for empty or malformed text.
 Handle handleFromHex(std::string_view hex);
 

@@ -294,11 +294,8 @@ RawTag LoadContext::raw(const Tag& t) {
 TagWriter::~TagWriter() = default;
 
 void TagWriter::writeHandle(int code, Handle h) {
-  char buf[20];
-  auto r = std::to_chars(buf, buf + sizeof buf, h, 16);
-  for (char* p = buf; p != r.ptr; ++p)
-    if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
-  writeString(code, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  char buf[16];
+  writeString(code, handleToHex(h, buf));
 }
 
 void TagWriter::writeRaw(const RawTag& t) { writeString(t.code, t.value); }
