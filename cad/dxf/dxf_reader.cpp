@@ -187,7 +187,9 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
     // makes the same repair there, said once); then every other
     // repair the lenient reading made.
     LoadReport lenient;
-    std::unique_ptr<Drawing> d = readDxfFile(path, {true}, &lenient);
+    ReadOptions leniently;
+    leniently.lenient = true;
+    std::unique_ptr<Drawing> d = readDxfFile(path, leniently, &lenient);
     report = {};
     report.recovered = true;
     const std::string first = strict.what();
