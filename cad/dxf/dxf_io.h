@@ -120,7 +120,7 @@ struct ReadOptions {
   std::size_t mostReaders = 8;
   /// Where given, as many more readers as the machine has cores for (eight
   /// in all at most) wait here, and read what is left once it opens.
-  std::shared_ptr<ReaderGate> moreReaders;
+  std::shared_ptr<ReaderGate> moreReaders = {};
 };
 
 std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt = {},
