@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -14,9 +15,11 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/window/interactive_cad.h"
 #include "cad/window/sample_drawing.h"
+#include "platform/large_pages.h"
 #include "platform/qt_services.h"
 #include "platform/run_stop.h"
 #include "platform/services.h"
+#include "platform/session_bus.h"
 #include "shell/host/connect.h"
 #include "shell/toolbar.h"
 
@@ -113,6 +116,16 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] == '-') return Usage(std::string("未知选项 ") + argv[1]);
   if (argc > 2) return Usage(std::string("多余的参数 ") + argv[2]);
 
+  // Before any thread starts: it may set the environment.
+  platform::LaunchNoSessionBus();
+  // The drawing named takes a room on large pages of the first thread's
+  // heap, set up before the windows' own objects come to it: they land on
+  // its large pages too, rather than a fault for each small one.
+  if (argc == 2) {
+    std::error_code failed;
+    const std::uintmax_t bytes = std::filesystem::file_size(argv[1], failed);
+    if (!failed) platform::KeepHeapOnLargePages(platform::HeapRoomForDrawing(bytes));
+  }
   platform::GuardedApplication app(argc, argv);
   platform::InstallChineseTranslations();
   platform::Install(platform::Services::Real());

@@ -59,6 +59,41 @@ std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes) {
 
 std::size_t HeapRoomForNewObjects(std::uintmax_t bytes) { return bytes < kSmall ? 0 : WholeRoom(bytes); }
 
+namespace {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+// The C library's heaps for threads other than the first: mapped apart, each
+// as large as twice the largest step of its mapping threshold and aligned to
+// that size, so the heap an object lies in starts at its address rounded
+// down to it.
+constexpr std::uintptr_t kThreadHeap = std::uintptr_t{2} * 4 * 1024 * 1024 * sizeof(long);
+
+// The start of the heap of its own that the calling thread's objects come
+// from, or 0 where they come from the first thread's heap (the program's
+// first thread, or a thread sharing that heap once the library gave every
+// heap it keeps), which lies below the break.
+std::uintptr_t ThreadHeapStart() {
+  if (::gettid() == ::getpid()) return 0;
+  void* probe = std::malloc(1);
+  const auto at = reinterpret_cast<std::uintptr_t>(probe);
+  std::free(probe);
+  if (!probe || at < reinterpret_cast<std::uintptr_t>(::sbrk(0))) return 0;
+  return at & ~(kThreadHeap - 1);
+}
+#endif
+}  // namespace
+
+bool KeepThreadHeapOnLargePages() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  if (!LargePagesOnRequest()) return false;
+  const std::uintptr_t start = ThreadHeapStart();
+  // The whole heap, the part not yet in use as well: the library makes more
+  // of it usable as the thread's objects grow, and the flag stays with it.
+  return start != 0 && ::madvise(reinterpret_cast<void*>(start), kThreadHeap, MADV_HUGEPAGE) == 0;
+#else
+  return false;
+#endif
+}
+
 std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
   if (room == 0) return 0;
@@ -66,15 +101,23 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
   if (!LargePagesOnRequest()) return 0;
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
-  constexpr std::size_t kBlock = kLibraryPad - 4096;  // below what the library maps apart
-  // The heap grows once by the whole room: the C library takes the room as
-  // the step of its next growth, which the blocks below bring about, and
-  // goes back to its own step after.  Freed, the top stays (until
-  // GiveBackFreeMemory), so that the room stays as it was set up.
+  // Freed, a heap's top stays (until GiveBackFreeMemory), so that the room
+  // stays as it was set up.
   ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
   // Blocks of up to 32 MB (a command's arrays over the whole sheet) come
   // from the room as well, not from fresh memory of small pages.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  // A thread with a heap of its own (a drawing read on a thread) has that
+  // heap on large pages: the first thread's heap is not grown from there,
+  // nor the library's step of growth changed under that thread's feet.
+  if (ThreadHeapStart() != 0) {
+    KeepThreadHeapOnLargePages();
+    return 0;
+  }
+  constexpr std::size_t kBlock = kLibraryPad - 4096;  // below what the library maps apart
+  // The heap grows once by the whole room: the C library takes the room as
+  // the step of its next growth, which the blocks below bring about, and
+  // goes back to its own step after.
   ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(room, std::size_t{1} << 30)));
   const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   void* taken[8] = {};

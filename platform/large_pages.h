@@ -27,12 +27,6 @@ std::size_t HeapRoomForDrawing(std::uintmax_t fileBytes);
 // come from fresh memory, a fault for each small page they land on.
 std::size_t HeapRoomForNewObjects(std::uintmax_t bytes);
 
-// The room a command about to make about `bytes` of new objects calls for
-// (a clip of ten thousand parcels: each one's new outline, the pieces it was
-// made from and their undo copies), none for a small one.  Those objects
-// come from fresh memory, a fault for each small page they land on.
-std::size_t HeapRoomForNewObjects(std::uintmax_t bytes);
-
 // Who gives a room's memory back.
 enum class RoomKept {
   // A drawing's: GiveBackFreeMemory, when a drawing closes, hands back the
@@ -52,10 +46,28 @@ enum class RoomKept {
 // GiveBackFreeMemory, for a drawing's room).  A heap that can hand out its
 // first megabyte or so from free memory of its own (a drawing closed, a
 // command's room kept) is not grown: no room is set up then, and what that
-// memory does not hold lands on ordinary pages.  Returns the bytes of room
-// on large pages set up by this call (0 when none was set up or the system
-// gives none).
+// memory does not hold lands on ordinary pages.  The room is on the heap of
+// the program's first thread; called on a thread with a heap of its own (a
+// drawing read on a thread), it has that heap on large pages instead, as
+// KeepThreadHeapOnLargePages does, and sets up no room.  Returns the bytes
+// of room on large pages set up by this call (0 when none was set up or the
+// system gives none).
 std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept = RoomKept::UntilTheDrawingCloses);
+
+// Has the heap the calling thread's objects come from backed by large pages
+// as it grows, where the system gives them on request.  The C library gives
+// each thread but the program's first a heap of its own, mapped apart (up
+// to 64 MB each); a thread that fills tens of megabytes of it (a reader of
+// a large drawing, the builder of its spatial index) would otherwise take a
+// fault for each small page, each of which costs far more on a virtual
+// machine than the work that fills it.  The library makes more of such a
+// heap usable in steps as it fills, and only large pages wholly inside what
+// is usable come as large pages: it serves a heap that grows by megabytes
+// at a time (large arrays, or room made ahead of the objects that fill it).  Called again as the thread's heap grows,
+// it takes in the heap the thread now uses.  The first thread's heap is
+// left to KeepHeapOnLargePages.  Returns whether a thread's heap was set
+// up.
+bool KeepThreadHeapOnLargePages();
 
 // Hands the heap's free memory back to the system: called when a drawing
 // closes.  Only once a room was asked for, which stops the C library giving

@@ -4,6 +4,8 @@
 #include "platform/large_pages.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dravik::platform {
@@ -76,6 +79,51 @@ TEST(LargePages, TheDrawingsObjectsLieOnLargePagesWhereTheSystemGivesThem) {
   objects.clear();
   EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before, 8 * 1024);
 }
+
+// A thread other than the first fills a heap of its own with large arrays
+// (the builder of a drawing's spatial index): with the heap kept on large
+// pages, so are the arrays.  Asked for a drawing's room there (a drawing
+// read on a thread), the thread has its own heap on large pages and the
+// first thread's heap is not grown.  Each in a process of its own, whose
+// threads' heaps are all fresh, with arrays of up to 32 MB made on the heap
+// as they are once a room was asked for.
+class AThreadsHeap : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AThreadsHeap, HoldsItsObjectsOnLargePages) {
+  const bool asDrawingsRoom = GetParam();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int failed = 0;
+        ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        std::thread reader([&] {
+          const auto breakBefore = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+          if (asDrawingsRoom) {
+            if (KeepHeapOnLargePages(std::size_t{64} << 20) != 0) failed |= 1;  // no room on the first heap
+            if (reinterpret_cast<std::uintptr_t>(::sbrk(0)) != breakBefore) failed |= 2;
+          } else if (KeepThreadHeapOnLargePages() != SystemGivesLargePagesOnRequest()) {
+            failed |= 4;
+          }
+          const long before = Kb("/proc/self/smaps_rollup", "AnonHugePages:");
+          std::vector<std::unique_ptr<char[]>> arrays;
+          for (int i = 0; i < 5; ++i) {
+            arrays.emplace_back(new char[std::size_t{4} << 20]);
+            std::memset(arrays.back().get(), 1, std::size_t{4} << 20);
+          }
+          const long large = Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before;
+          // 20 MB of arrays, of which at least 8 MB on large pages (none
+          // where the system gives none)
+          if (SystemGivesLargePagesOnRequest() ? large < 8 * 1024 : large != 0) failed |= 8;
+        });
+        reader.join();
+        std::exit(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+INSTANTIATE_TEST_SUITE_P(LargePages, AThreadsHeap, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AskedForADrawingsRoom" : "KeptOnLargePages";
+                         });
 
 // A program that never asked for a room (its drawings all small) keeps its
 // free pages when a drawing closes: the C library gives back the heap's

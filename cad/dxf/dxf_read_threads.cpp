@@ -10,6 +10,7 @@
 #include "cad/db/threads.h"
 #include "cad/dxf/dxf_loader.h"
 #include "cad/geom/drawing_index.h"
+#include "platform/large_pages.h"
 
 namespace dravik::cad {
 
@@ -84,7 +85,9 @@ std::size_t previousLineStart(std::string_view text, std::size_t p) {
 //
 // The pages the part will surely fill (`populate` bytes) are also brought
 // in at once: one call instead of a fault for each page, which is what the
-// reading would otherwise spend most of its time on.  The last block stays
+// reading would otherwise spend most of its time on, and on large pages
+// where the system gives them: the first write to each small page still
+// costs a virtual machine a trap of its own.  The last block stays
 // taken until the part is read (the returned pointer, to be freed then), so
 // the free room below it is not handed back to the system before the part
 // uses it; once freed, what the part left unused is.
@@ -94,6 +97,8 @@ void* growThreadHeap(std::size_t bytes, std::size_t populate) {
   blocks.reserve(bytes / kBlock + 2);
   for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
   void* fence = std::malloc(kBlock);
+  // before the pages come in, so that they come in large
+  platform::KeepThreadHeapOnLargePages();
 #ifdef MADV_POPULATE_WRITE
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   std::uintptr_t runFrom = 0, runTo = 0;  // blocks side by side, brought in with one call

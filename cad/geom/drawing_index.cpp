@@ -10,6 +10,7 @@
 #include "cad/db/threads.h"
 #include "cad/geom/extents.h"
 #include "cad/geom/spatial_index.h"
+#include "platform/large_pages.h"
 
 namespace dravik::cad {
 
@@ -96,6 +97,8 @@ class DrawingIndex final : public SpatialCache {
   }
   void startBuilding(MeasuredBoxes&& m, std::vector<std::size_t>&& base) {
     building_ = std::thread([this, m = std::move(m), base = std::move(base)]() mutable {
+      // the tree's arrays take tens of megabytes of a large sheet
+      platform::KeepThreadHeapOnLargePages();
       try {
         std::vector<Box> boxes;
         boxes.reserve(m.entities.size());
