@@ -4,6 +4,12 @@
 
 #include <QFontInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "cad/db/entities.h"
 #include "cad/window/aci_palette.h"
@@ -467,7 +473,7 @@ TEST(ViewRenderParts, ARestTakenOverIsLaidInItsPlace) {
   Drawing d;
   for (int i = 0; i < 3000; ++i) {
     auto c = std::make_unique<Circle>();
-    c->center = {200 + (i % 7), 200 + (i % 5), 0};
+    c->center = {200.0 + (i % 7), 200.0 + (i % 5), 0};
     c->radius = 20 + (i % 150);
     c->color = 1;
     d.add(std::move(c));
@@ -496,6 +502,79 @@ TEST(ViewRenderParts, ARestTakenOverIsLaidInItsPlace) {
     takenOver = r.Parts() > 4;
   }
   EXPECT_TRUE(takenOver);
+}
+
+// Resident memory of the process (KB).
+long ResidentKb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// The memory of a picture's layers made ahead for a window serves the first
+// picture of a view no larger than the window: the picture then takes no
+// memory of its own for its layers.  In a process of its own, whose kept
+// layers are all its own.
+// Ends the process with 0 where it holds.
+[[noreturn]] void FirstPictureOnLayersMadeAhead() {
+  testsupport::EnsureQtApp();
+  Drawing d;
+  for (int i = 0; i < 12000; ++i) {
+    auto l = std::make_unique<Line>(Point3{10.0 + (i % 980), 10, 0}, Point3{10.0 + (i % 980), 690, 0});
+    l->color = 3;
+    d.add(std::move(l));
+  }
+  constexpr long kLayerKb = 1000 * 700 * 4 / 1024;
+  // one a worker, as many as the machine has cores, at most eight
+  const long made = std::clamp(static_cast<long>(std::thread::hardware_concurrency()), 1L, 8L) * 1100 * 800 * 4 / 1024;
+  const long before = ResidentKb();
+  PrepareLayers(QSize(1100, 800));
+  // made on the workers: waited for, as the drawing's reading is
+  for (int i = 0; i < 500 && ResidentKb() - before < made; ++i) QThread::msleep(10);
+  const long prepared = ResidentKb();
+  ViewTransform view;
+  view.center = {500, 350};
+  view.height = 700;
+  view.size = {1000, 700};
+  ImageCache images;
+  const QImage picture = RenderView(d, view, RenderOptions{}, QColor(0, 0, 0), images, 4);
+  const bool drawn = CountPixels(picture, QRect(0, 0, 1000, 700), Near(kGreen)) > 1000;
+  // four layers of its own would take more than 10 MB
+  std::exit(drawn && prepared - before >= made && ResidentKb() - prepared < 2 * kLayerKb ? 0 : 1);
+}
+
+TEST(ViewRenderLayers, MemoryMadeAheadServesTheFirstPictureOfASmallerView) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FirstPictureOnLayersMadeAhead(), ::testing::ExitedWithCode(0), "");
+}
+
+// A layer's memory, back from a larger picture, serves a smaller one: what
+// the larger one showed is gone from it.
+TEST(ViewRenderLayers, ALargerPicturesMemoryServesASmallerOneCleared) {
+  testsupport::EnsureQtApp();
+  Drawing d;
+  for (int i = 0; i < 6000; ++i) {
+    auto l = std::make_unique<Line>(Point3{10.0 + (i % 580), 10, 0}, Point3{10.0 + (i % 580), 390, 0});
+    l->color = 3;
+    d.add(std::move(l));
+  }
+  ImageCache images;
+  ViewTransform whole;
+  whole.center = {300, 200};
+  whole.height = 400;
+  whole.size = {600, 400};
+  ASSERT_GT(CountPixels(RenderView(d, whole, RenderOptions{}, QColor(0, 0, 0), images, 4), QRect(0, 0, 600, 400),
+                        Near(kGreen)),
+            10000);
+  // a smaller view of the empty drawing beside it
+  ViewTransform beside = whole;
+  beside.center = {2000, 200};
+  beside.size = {300, 200};
+  beside.height = 200;
+  const QImage empty = RenderView(d, beside, RenderOptions{}, QColor(0, 0, 0), images, 4);
+  ASSERT_EQ(empty.size(), QSize(300, 200));
+  EXPECT_EQ(CountPixels(empty, QRect(0, 0, 300, 200), Near(QColor(0, 0, 0))), 300 * 200);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/window/cad_main_window.h"
 #include "cad/window/screen_user.h"
+#include "cad/window/view_render.h"
 #include "platform/services.h"
 #include "shell/host/error.h"
 
@@ -119,6 +120,8 @@ void InteractiveCad::StartOpening(const std::string& drawingPath, std::unique_pt
   const std::filesystem::path native = s->NativePath(drawingPath);
   window_->SetOpening(drawingPath);
   window_->User().HoldTyped();
+  // the first picture's memory made while the drawing is read
+  PrepareLayers(window_->size());
   std::weak_ptr<CadSession> opener = s;
   opening_ = true;
   // The thread reads into a drawing of its own, which nothing else sees

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <latch>
 #include <thread>
 
 #include "cad/window/render_pass.h"
@@ -61,64 +62,122 @@ class Workers {
   std::deque<std::function<void()>> jobs_;
 };
 
-// Pictures' layers kept for the next pictures: a new image of the view's
-// size is memory the system must hand over page by page, which cost more
-// than painting the sheet.  A new one lies on large pages where the system
-// gives them: the first picture (as the program starts, or after the
-// window changed its size) has only new ones.  An image is handed out
-// again once nothing else holds it (the window lets go of the picture it
-// shows when it takes the next one).
+// Brings in [p, p + bytes) as platform::BringIn does, on the workers a
+// piece each (cut where large pages begin, so that no two share one) while
+// this thread waits.  A county's first sketch is tens of megabytes of
+// memory never used before, whose pages the system clears one by one: on
+// the program's thread alone that was most of its time before the workers
+// could start.
+void BringInOnWorkers(void* p, std::size_t bytes) {
+  constexpr std::size_t kLeastPiece = std::size_t{4} << 20;
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const std::size_t pieces = std::min<std::size_t>(bytes / kLeastPiece, Cores());
+  if (pieces <= 1) {
+    platform::BringIn(p, bytes);
+    return;
+  }
+  const auto from = reinterpret_cast<std::uintptr_t>(p), to = from + bytes;
+  auto cut = [&](std::size_t k) {
+    if (k == 0) return from;
+    if (k == pieces) return to;
+    return std::min(to, (from + bytes / pieces * k + kLargePage - 1) / kLargePage * kLargePage);
+  };
+  auto piece = [&](std::size_t k) {
+    const std::uintptr_t a = cut(k), b = cut(k + 1);
+    if (b > a) platform::BringIn(reinterpret_cast<void*>(a), b - a);
+  };
+  std::latch done(static_cast<std::ptrdiff_t>(pieces - 1));
+  for (std::size_t k = 1; k < pieces; ++k)
+    Workers::Get().Post([&, k] {
+      piece(k);
+      done.count_down();
+    });
+  piece(0);
+  done.wait();
+}
+
+// The memory of pictures' layers, kept for the next pictures: a new image
+// of the view's size is memory the system must hand over page by page,
+// which cost more than painting the sheet.  New memory lies on large pages
+// where the system gives them.  A layer's memory comes back once nothing
+// holds an image on it any more (the window lets go of the picture it
+// shows when it takes the next one), and serves any later layer it is
+// large enough for: after the window changed its size as well.  Memory for
+// the first picture of a drawing is made ahead (Prepare).
 class Layers {
  public:
   static QImage Take(QSize size) {
+    if (size.isEmpty()) return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    const std::size_t bytes = BytesFor(size);
+    Block block{};
     {
       std::lock_guard lock(Mutex());
       auto& kept = Kept();
+      // the smallest that is large enough
+      auto best = kept.end();
       for (auto it = kept.begin(); it != kept.end(); ++it)
-        if (it->size() == size && it->isDetached()) {
-          QImage image = std::move(*it);
-          kept.erase(it);
-          return image;
-        }
+        if (it->bytes >= bytes && (best == kept.end() || it->bytes < best->bytes)) best = it;
+      if (best != kept.end()) {
+        block = *best;
+        kept.erase(best);
+      }
     }
-    return NewLayer(size);
+    if (!block.p) block = {platform::AllocateLargeBlock(bytes), bytes};
+    if (!block.p) return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    return QImage(
+        static_cast<uchar*>(block.p), size.width(), size.height(), qsizetype{size.width()} * 4,
+        QImage::Format_ARGB32_Premultiplied, [](void* held) { Back(static_cast<Block*>(held)); }, new Block(block));
   }
-  static void Give(QImage image) {
-    if (image.isNull()) return;
-    std::lock_guard lock(Mutex());
-    auto& kept = Kept();
-    // A picture's layers (one a worker, as many again for parts taken
-    // over) and the picture the window shows.
-    constexpr std::size_t kMostKept = 2 * kMostWorkers + 2;
-    if (kept.size() >= kMostKept) kept.erase(kept.begin());
-    kept.push_back(std::move(image));
+  // Makes memory for `count` layers of up to `upTo` in size, brought in on
+  // the workers while this thread goes on, beside what is kept already.
+  static void Prepare(QSize upTo, std::size_t count) {
+    if (upTo.isEmpty()) return;
+    const std::size_t bytes = BytesFor(upTo);
+    std::size_t have = 0;
+    {
+      std::lock_guard lock(Mutex());
+      for (const Block& b : Kept()) have += b.bytes >= bytes ? 1 : 0;
+    }
+    for (std::size_t k = have; k < count; ++k)
+      Workers::Get().Post([bytes] {
+        void* p = platform::AllocateLargeBlock(bytes);
+        if (!p) return;
+        platform::BringIn(p, bytes);
+        Back(new Block{p, bytes});
+      });
   }
 
  private:
-  static QImage NewLayer(QSize size) {
-    const qsizetype line = qsizetype{size.width()} * 4;
-    const std::size_t bytes = static_cast<std::size_t>(line) * static_cast<std::size_t>(size.height());
-    void* block = size.isEmpty() ? nullptr : platform::AllocateLargeBlock(bytes);
-    if (!block) return QImage(size, QImage::Format_ARGB32_Premultiplied);
-    struct Held {
-      void* block;
-      std::size_t bytes;
-    };
-    return QImage(
-        static_cast<uchar*>(block), size.width(), size.height(), line, QImage::Format_ARGB32_Premultiplied,
-        [](void* held) {
-          const auto* h = static_cast<Held*>(held);
-          platform::FreeLargeBlock(h->block, h->bytes);
-          delete h;
-        },
-        new Held{block, bytes});
+  struct Block {
+    void* p = nullptr;
+    std::size_t bytes = 0;
+  };
+  static std::size_t BytesFor(QSize size) {
+    return std::size_t{4} * static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height());
+  }
+  // A block no image holds any more (taken over from `held`).
+  static void Back(Block* held) {
+    const Block block = *held;
+    delete held;
+    {
+      std::lock_guard lock(Mutex());
+      auto& kept = Kept();
+      // A picture's layers (one a worker, as many again for parts taken
+      // over) and the picture the window shows.
+      constexpr std::size_t kMostKept = 2 * kMostWorkers + 2;
+      if (kept.size() < kMostKept) {
+        kept.push_back(block);
+        return;
+      }
+    }
+    platform::FreeLargeBlock(block.p, block.bytes);
   }
   static std::mutex& Mutex() {
     static std::mutex* const m = new std::mutex;
     return *m;
   }
-  static std::vector<QImage>& Kept() {
-    static auto* const kept = new std::vector<QImage>;
+  static std::vector<Block>& Kept() {
+    static auto* const kept = new std::vector<Block>;
     return *kept;
   }
 };
@@ -171,7 +230,7 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
       // for each page on the program's thread.
       const std::size_t n = space.size();
       making_.reserve(n);
-      platform::BringIn(making_.data(), making_.capacity() * sizeof(const Entity*));
+      BringInOnWorkers(making_.data(), making_.capacity() * sizeof(const Entity*));
       for (std::size_t i = 0; i < n; ++i) making_.push_back(&space[i]);
       // A sketch of the drawing as it was, held by nothing else, lends its
       // memory (every entry is made again) and what its runs cost.
@@ -180,7 +239,7 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
       } else {
         sketch_ = std::make_shared<render::Sketch>();
         sketch_->entries.reserve(n);
-        platform::BringIn(sketch_->entries.data(), n * sizeof(render::Sketched));
+        BringInOnWorkers(sketch_->entries.data(), n * sizeof(render::Sketched));
       }
       sketch_->drawing = &d;
       sketch_->background = background.rgba();
@@ -234,10 +293,7 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
   }
 }
 
-ViewRender::~ViewRender() {
-  Pause();
-  for (std::size_t k = 0; k < count_; ++k) Layers::Give(std::move(parts_[k].layer));
-}
+ViewRender::~ViewRender() { Pause(); }
 
 // The runs of a part, handed out from its front until the part is done or
 // the picture is paused.
@@ -488,6 +544,8 @@ void ViewRender::Compose(QImage& out, const std::vector<const QImage*>& over) {
   std::unique_lock lock(m);
   done.wait(lock, [&] { return left == 0; });
 }
+
+void PrepareLayers(QSize upTo) { Layers::Prepare(upTo, Cores()); }
 
 QImage RenderView(const Drawing& d, const ViewTransform& view, const RenderOptions& options, QColor background,
                   ImageCache& images, int threads) {

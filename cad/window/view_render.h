@@ -149,6 +149,13 @@ class ViewRender {
   std::function<void()> finished_;
 };
 
+// Makes ahead the memory of a picture's layers for a view of up to `upTo`,
+// as many as the picture's workers take, brought in on the workers while
+// the caller goes on: for a drawing about to be shown, whose first picture
+// would otherwise wait while the system clears that memory page by page
+// (more than painting the sheet costs, on a virtual machine).
+void PrepareLayers(QSize upTo);
+
 // The picture of a view painted with worker threads, the caller waiting
 // (benchmarks, tests, snapshots).
 QImage RenderView(const Drawing& d, const ViewTransform& view, const RenderOptions& options, QColor background,
