@@ -530,9 +530,16 @@ long ResidentKb() {
   const long made = std::clamp(static_cast<long>(std::thread::hardware_concurrency()), 1L, 8L) * 1100 * 800 * 4 / 1024;
   const long before = ResidentKb();
   PrepareLayers(QSize(1100, 800));
-  // made on the workers: waited for, as the drawing's reading is
+  // made on the workers: waited for, as the drawing's reading is, until
+  // all are in (more on large pages than asked for) and no more comes
   for (int i = 0; i < 500 && ResidentKb() - before < made; ++i) QThread::msleep(10);
-  const long prepared = ResidentKb();
+  long prepared = ResidentKb();
+  for (int still = 0, i = 0; still < 5 && i < 500; ++i) {
+    QThread::msleep(20);
+    const long now = ResidentKb();
+    still = now == prepared ? still + 1 : 0;
+    prepared = now;
+  }
   ViewTransform view;
   view.center = {500, 350};
   view.height = 700;
@@ -545,6 +552,9 @@ long ResidentKb() {
 }
 
 TEST(ViewRenderLayers, MemoryMadeAheadServesTheFirstPictureOfASmallerView) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's shadow memory changes what the process holds";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FirstPictureOnLayersMadeAhead(), ::testing::ExitedWithCode(0), "");
 }
