@@ -512,19 +512,23 @@ long ResidentKb() {
   return -1;
 }
 
-// The memory of a picture's layers made ahead for a window serves the first
-// picture of a view no larger than the window: the picture then takes no
-// memory of its own for its layers.  In a process of its own, whose kept
-// layers are all its own.
-// Ends the process with 0 where it holds.
-[[noreturn]] void FirstPictureOnLayersMadeAhead() {
-  testsupport::EnsureQtApp();
-  Drawing d;
-  for (int i = 0; i < 12000; ++i) {
-    auto l = std::make_unique<Line>(Point3{10.0 + (i % 980), 10, 0}, Point3{10.0 + (i % 980), 690, 0});
+// `count` green upright lines a unit apart over a view of `width` x
+// `height` units from the origin, 10 units in from its edges.
+void AddGreenLines(Drawing& d, int count, int width, int height) {
+  for (int i = 0; i < count; ++i) {
+    const double x = 10.0 + (i % (width - 20));
+    auto l = std::make_unique<Line>(Point3{x, 10, 0}, Point3{x, height - 10.0, 0});
     l->color = 3;
     d.add(std::move(l));
   }
+}
+
+// The first picture on layers made ahead; ends the process with 0 where the
+// test below holds.
+[[noreturn]] void FirstPictureOnLayersMadeAhead() {
+  testsupport::EnsureQtApp();
+  Drawing d;
+  AddGreenLines(d, 12000, 1000, 700);
   constexpr long kLayerKb = 1000 * 700 * 4 / 1024;
   // one a worker, as many as the machine has cores, at most eight
   const long made = std::clamp(static_cast<long>(std::thread::hardware_concurrency()), 1L, 8L) * 1100 * 800 * 4 / 1024;
@@ -551,6 +555,10 @@ long ResidentKb() {
   std::exit(drawn && prepared - before >= made && ResidentKb() - prepared < 2 * kLayerKb ? 0 : 1);
 }
 
+// The memory of a picture's layers made ahead for a window serves the first
+// picture of a view no larger than the window: the picture then takes no
+// memory of its own for its layers.  In a process of its own, whose kept
+// layers are all its own.
 TEST(ViewRenderLayers, MemoryMadeAheadServesTheFirstPictureOfASmallerView) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's shadow memory changes what the process holds";
@@ -564,11 +572,7 @@ TEST(ViewRenderLayers, MemoryMadeAheadServesTheFirstPictureOfASmallerView) {
 TEST(ViewRenderLayers, ALargerPicturesMemoryServesASmallerOneCleared) {
   testsupport::EnsureQtApp();
   Drawing d;
-  for (int i = 0; i < 6000; ++i) {
-    auto l = std::make_unique<Line>(Point3{10.0 + (i % 580), 10, 0}, Point3{10.0 + (i % 580), 390, 0});
-    l->color = 3;
-    d.add(std::move(l));
-  }
+  AddGreenLines(d, 6000, 600, 400);
   ImageCache images;
   ViewTransform whole;
   whole.center = {300, 200};
