@@ -79,6 +79,13 @@ std::uintptr_t ThreadHeapStart() {
   if (!probe || at < reinterpret_cast<std::uintptr_t>(::sbrk(0))) return 0;
   return at & ~(kThreadHeap - 1);
 }
+
+// The thread's heap starting at `start` (not 0) on large pages: the whole
+// heap, the part not yet in use as well, for the library makes more of it
+// usable as the thread's objects grow, and the flag stays with it.
+bool OnLargePages(std::uintptr_t start) {
+  return ::madvise(reinterpret_cast<void*>(start), kThreadHeap, MADV_HUGEPAGE) == 0;
+}
 #endif
 }  // namespace
 
@@ -86,9 +93,7 @@ bool KeepThreadHeapOnLargePages() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
   if (!LargePagesOnRequest()) return false;
   const std::uintptr_t start = ThreadHeapStart();
-  // The whole heap, the part not yet in use as well: the library makes more
-  // of it usable as the thread's objects grow, and the flag stays with it.
-  return start != 0 && ::madvise(reinterpret_cast<void*>(start), kThreadHeap, MADV_HUGEPAGE) == 0;
+  return start != 0 && OnLargePages(start);
 #else
   return false;
 #endif
@@ -110,8 +115,8 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
   // A thread with a heap of its own (a drawing read on a thread) has that
   // heap on large pages: the first thread's heap is not grown from there,
   // nor the library's step of growth changed under that thread's feet.
-  if (ThreadHeapStart() != 0) {
-    KeepThreadHeapOnLargePages();
+  if (const std::uintptr_t start = ThreadHeapStart(); start != 0) {
+    OnLargePages(start);
     return 0;
   }
   constexpr std::size_t kBlock = kLibraryPad - 4096;  // below what the library maps apart
