@@ -32,11 +32,15 @@ TEST(SystemClock, StandsWhereSourceDateEpochSaysOnlyWhileItIsSet) {
   }
   {
     const ReproducibleDate date(std::nullopt);
-    const std::time_t before = std::time(nullptr);
+    // The system's time as the clock reads it: std::time reads a coarser
+    // clock, up to a tick behind, and so a second behind across the turn of
+    // a second.
+    auto system = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const std::time_t before = system();
     std::tm now = SystemClock().Now();
     const std::time_t read = timegm(&now);
     EXPECT_GE(read, before);
-    EXPECT_LE(read, std::time(nullptr));
+    EXPECT_LE(read, system());
     EXPECT_EQ(SourceDateEpoch(), std::nullopt);
   }
 }
