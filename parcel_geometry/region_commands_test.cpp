@@ -14,6 +14,7 @@
 #include "parcel_geometry/parcel_geometry_testutil.h"
 #include "shell/menu_host.h"
 #include "testsupport/files.h"
+#include "testsupport/memory.h"
 
 namespace dravik::parcel_geometry {
 namespace {
@@ -506,21 +507,15 @@ TEST_F(RegionCommandsTest, AClipOfThousandsOfParcelsLandsItsNewObjectsOnLargePag
   const std::string mode{std::istreambuf_iterator<char>(modes), std::istreambuf_iterator<char>()};
   if (mode.find("[always]") != std::string::npos) GTEST_SKIP() << "every page may be large here";
   if (mode.find("[madvise]") == std::string::npos) GTEST_SKIP() << "no large pages on request here";
-  const auto largeKb = [] {
-    std::ifstream in("/proc/self/smaps_rollup");
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("AnonHugePages:", 0) == 0) return std::atol(line.c_str() + 14);
-    return -1L;
-  };
   constexpr int kParcels = 1600;  // a row, each straddling the outer line
   auto outer = Rect(0, 0, kParcels * 10.0, 100, "外围线");
   for (int i = 0; i < kParcels; ++i) Rect(i * 10.0, -5, i * 10.0 + 10, 5);
   const auto before = Handles();
-  const long largeBefore = largeKb();
+  const long largeBefore = testsupport::LargePagesKb();
   ASSERT_GE(largeBefore, 0);
   user.Queue(Answer::Pick(outer->Handle()));
   ClipParcelsToOuterLine();
-  EXPECT_GE(largeKb() - largeBefore, 2048) << "the clip's new objects on large pages";
+  EXPECT_GE(testsupport::LargePagesKb() - largeBefore, 2048) << "the clip's new objects on large pages";
   const auto rings = NewPolylines(before);
   ASSERT_EQ(rings.size(), std::size_t{kParcels});
   for (const auto& r : rings) EXPECT_NEAR(r->Area(), 50, 1e-9);

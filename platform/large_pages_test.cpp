@@ -9,32 +9,19 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testsupport/memory.h"
+
 namespace dravik::platform {
 namespace {
 
-bool SystemGivesLargePagesOnRequest() {
-  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-  const std::string modes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
-}
-
-// Kilobytes of the process's memory, as the system counts it: a line of
-// /proc/self/smaps_rollup ("AnonHugePages:") or /proc/self/status
-// ("VmRSS:", "VmSize:").
-long Kb(const char* file, const std::string& key) {
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-  ADD_FAILURE() << "no " << key << " in " << file;
-  return -1;
-}
+using testsupport::LargePagesKb;
+using testsupport::ProcessKb;
+using testsupport::SystemGivesLargePagesOnRequest;
 
 TEST(LargePages, ARoomAsLargeAsTheDrawingCallsFor) {
   constexpr std::size_t kMb = std::size_t{1} << 20;
@@ -58,26 +45,25 @@ TEST(LargePages, ARoomAsLargeAsACommandsNewObjects) {
 // The room taken for a drawing: its objects on large pages where the
 // system gives them, and the address space no larger than asked for.
 TEST(LargePages, TheDrawingsObjectsLieOnLargePagesWhereTheSystemGivesThem) {
-  const long sizeBefore = Kb("/proc/self/status", "VmSize:");
+  const long sizeBefore = ProcessKb("/proc/self/status", "VmSize:");
   const std::size_t room = KeepHeapOnLargePages(std::size_t{64} << 20);
-  EXPECT_LE(Kb("/proc/self/status", "VmSize:") - sizeBefore, 80 * 1024) << "the room asked for, not more";
+  EXPECT_LE(ProcessKb("/proc/self/status", "VmSize:") - sizeBefore, 80 * 1024) << "the room asked for, not more";
   if (!SystemGivesLargePagesOnRequest()) {
     EXPECT_EQ(room, 0u) << "no large pages where the system gives none";
     return;
   }
   ASSERT_GE(room, std::size_t{60} << 20);
-  const long before = Kb("/proc/self/smaps_rollup", "AnonHugePages:");
+  const long before = LargePagesKb();
   // a drawing's many small objects, written as they are made
   std::vector<std::unique_ptr<char[]>> objects;
   for (int i = 0; i < 100000; ++i) {
     objects.emplace_back(new char[200]);
     std::memset(objects.back().get(), 1, 200);
   }
-  EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before, 8 * 1024)
-      << "20 MB of objects, of which at least 8 MB on large pages";
+  EXPECT_GE(LargePagesKb() - before, 8 * 1024) << "20 MB of objects, of which at least 8 MB on large pages";
   // freed, the heap's top is kept while the drawing is open
   objects.clear();
-  EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before, 8 * 1024);
+  EXPECT_GE(LargePagesKb() - before, 8 * 1024);
 }
 
 // A thread other than the first fills a heap of its own with large arrays
@@ -104,13 +90,13 @@ TEST_P(AThreadsHeap, HoldsItsObjectsOnLargePages) {
           } else if (KeepThreadHeapOnLargePages() != SystemGivesLargePagesOnRequest()) {
             failed |= 4;
           }
-          const long before = Kb("/proc/self/smaps_rollup", "AnonHugePages:");
+          const long before = LargePagesKb();
           std::vector<std::unique_ptr<char[]>> arrays;
           for (int i = 0; i < 5; ++i) {
             arrays.emplace_back(new char[std::size_t{4} << 20]);
             std::memset(arrays.back().get(), 1, std::size_t{4} << 20);
           }
-          const long large = Kb("/proc/self/smaps_rollup", "AnonHugePages:") - before;
+          const long large = LargePagesKb() - before;
           // 20 MB of arrays, of which at least 8 MB on large pages (none
           // where the system gives none)
           if (SystemGivesLargePagesOnRequest() ? large < 8 * 1024 : large != 0) failed |= 8;
@@ -148,9 +134,9 @@ TEST_P(ClosingWithoutADrawingsRoom, KeepsTheFreePagesForTheNextCommand) {
         // every hundredth kept: 80 MB of free pages between live objects
         for (std::size_t i = 0; i < objects.size(); ++i)
           if (i % 100) objects[i].reset();
-        const long before = Kb("/proc/self/status", "VmRSS:");
+        const long before = ProcessKb("/proc/self/status", "VmRSS:");
         GiveBackFreeMemory();
-        const long given = before - Kb("/proc/self/status", "VmRSS:");
+        const long given = before - ProcessKb("/proc/self/status", "VmRSS:");
         std::exit(given < 8 * 1024 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -164,17 +150,17 @@ INSTANTIATE_TEST_SUITE_P(LargePages, ClosingWithoutADrawingsRoom, ::testing::Val
 // near where it stood before the drawing's objects were made.
 TEST(LargePages, MemoryIsGivenBackWhenADrawingCloses) {
   KeepHeapOnLargePages(std::size_t{128} << 20);
-  const long before = Kb("/proc/self/status", "VmRSS:");
+  const long before = ProcessKb("/proc/self/status", "VmRSS:");
   {
     std::vector<std::unique_ptr<char[]>> objects;
     for (int i = 0; i < 400000; ++i) {
       objects.emplace_back(new char[200]);
       std::memset(objects.back().get(), 1, 200);
     }
-    EXPECT_GE(Kb("/proc/self/status", "VmRSS:") - before, 60 * 1024) << "80 MB of objects";
+    EXPECT_GE(ProcessKb("/proc/self/status", "VmRSS:") - before, 60 * 1024) << "80 MB of objects";
   }
   GiveBackFreeMemory();
-  EXPECT_LE(Kb("/proc/self/status", "VmRSS:") - before, 16 * 1024);
+  EXPECT_LE(ProcessKb("/proc/self/status", "VmRSS:") - before, 16 * 1024);
 }
 
 // A large array brought in at once: its memory is resident (on large pages
@@ -191,12 +177,12 @@ TEST(LargePages, AnArrayBroughtInIsResidentAndKeepsWhatItHeld) {
   std::memset(array + kBytes, 0xa5, kEdge);
   array[0] = 1;
   array[kBytes - 1] = 2;
-  const long before = Kb("/proc/self/status", "VmRSS:");
-  const long hugeBefore = Kb("/proc/self/smaps_rollup", "AnonHugePages:");
+  const long before = ProcessKb("/proc/self/status", "VmRSS:");
+  const long hugeBefore = LargePagesKb();
   BringIn(array, kBytes);
-  EXPECT_GE(Kb("/proc/self/status", "VmRSS:") - before, 20 * 1024);
+  EXPECT_GE(ProcessKb("/proc/self/status", "VmRSS:") - before, 20 * 1024);
   if (SystemGivesLargePagesOnRequest()) {
-    EXPECT_GE(Kb("/proc/self/smaps_rollup", "AnonHugePages:") - hugeBefore, 16 * 1024);
+    EXPECT_GE(LargePagesKb() - hugeBefore, 16 * 1024);
   }
   EXPECT_EQ(array[0], 1);
   EXPECT_EQ(array[kBytes - 1], 2);

@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -416,6 +417,13 @@ class Drawing {
   /// the required tables, records and layouts exist and that layouts and
   /// their block records name each other.  Returns what it repaired.
   LoadRepairs finishLoading();
+  /// Called by the reader of a large drawing once its entities are in:
+  /// starts making the memory of the handle index on threads of their
+  /// own.  That memory comes fresh from the system, which costs more than
+  /// filling the index, and is made meanwhile on cores the reader's last
+  /// passes leave free; the index made next takes it.  A small drawing's
+  /// is made with its index.
+  void makeHandleIndexRoom();
 
   /// Object of the OBJECTS section by handle (nullptr if none).
   DxfObject* object(Handle h);
@@ -522,6 +530,14 @@ class Drawing {
   mutable HandleMap byHandle_;
   mutable bool handlesIndexed_ = true;
   HandleMap& handles() const;
+  // The entities the handle index would hold now, and the room it is made
+  // with for them: half as many again, for a check over a crowded sheet
+  // adds tens of thousands of flags, and growing the table then would
+  // write it afresh.
+  std::size_t entitiesHeld() const;
+  static std::size_t handleIndexRoom(std::size_t entities) { return entities + entities / 2 + 1024; }
+  // The index's memory, being made on other threads (makeHandleIndexRoom).
+  mutable std::future<HandleMap> handleIndexRoom_;
   Handle seed_ = 1;
   mutable std::unique_ptr<SpatialCache> spatial_;  // made at the first query or extents
   SpatialCache& spatial() const;

@@ -3,6 +3,8 @@
 #include "cad/db/drawing.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,12 +30,13 @@ HandleMap& Drawing::handles() const {
   expectNoReaders("Drawing::handles (its index made)");
   // every handle is unique by now (claimHandles): the order of entering
   // them does not matter
-  std::size_t n = model_.items_.size() + paper_.items_.size();
-  for (const auto& b : blocks_) n += b->entities.size();
+  const std::size_t n = entitiesHeld();
   byHandle_ = HandleMap();
-  // Room for half as many again: a check over a crowded sheet adds tens of
-  // thousands of flags, and growing the table then would write it afresh.
-  byHandle_.reserve(n + n / 2 + 1024);
+  // the memory made ahead, grown below should the drawing have grown since
+  if (handleIndexRoom_.valid()) byHandle_ = handleIndexRoom_.get();
+  const auto& model = model_.items_;
+  const std::size_t parts = threadsFor(model.size(), 20000);
+  byHandle_.reserve(handleIndexRoom(n), parts);
   handlesIndexed_ = true;
   auto enter = [](auto& into, Entity& e) {
     if (e.erased()) return;
@@ -47,8 +50,6 @@ HandleMap& Drawing::handles() const {
   // A large sheet's model space on a few threads: each entry is a miss in
   // the table and one in the entity, and a drawing read waits for this
   // index before it is shown.
-  const auto& model = model_.items_;
-  const std::size_t parts = threadsFor(model.size(), 20000);
   if (parts > 1) {
     HandleMap::Concurrent concurrent(byHandle_);
     auto into = [&concurrent](Handle h, Entity* e) { concurrent.enter(h, e); };
@@ -61,6 +62,27 @@ HandleMap& Drawing::handles() const {
   }
   for (const auto& e : paper_.items_) enter(set, *e);
   return byHandle_;
+}
+
+std::size_t Drawing::entitiesHeld() const {
+  std::size_t n = model_.items_.size() + paper_.items_.size();
+  for (const auto& b : blocks_) n += b->entities.size();
+  return n;
+}
+
+void Drawing::makeHandleIndexRoom() {
+  const std::size_t slots = handleIndexRoom(entitiesHeld());
+  const std::size_t threads = threadsFor(model_.items_.size(), 20000);
+  if (threads < 2 || handleIndexRoom_.valid()) return;
+  try {
+    handleIndexRoom_ = std::async(std::launch::async, [slots, threads] {
+      HandleMap room;
+      room.reserve(slots, threads);
+      return room;
+    });
+  } catch (const std::system_error&) {
+    // no thread to spare: the index makes its memory itself
+  }
 }
 
 void Drawing::takeHandle(Entity& e) {

@@ -16,6 +16,7 @@
 #include "cad/dxf/dxf_io.h"
 #include "cad/geom/extents.h"
 #include "cad/geom/transform.h"
+#include "testsupport/memory.h"
 
 namespace dravik::cad {
 namespace {
@@ -453,6 +454,29 @@ TEST_P(HandleMapTest, AgreesWithAStandardMap) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Handle{60000}),
                          [](const testing::TestParamInfo<Handle>& info) {
                            return "Handles" + std::to_string(info.param);
+                         });
+
+// A large table's memory is resident once reserved, however many threads
+// brought it in, and the table is empty and serves as any other.
+class HandleMapRoomTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(HandleMapRoomTest, IsResidentOnceReserved) {
+  constexpr std::size_t kEntries = 500000;  // a table of 16 MB
+  const long before = testsupport::ProcessKb("/proc/self/status", "VmRSS:");
+  HandleMap m;
+  m.reserve(kEntries, GetParam());
+  ASSERT_EQ(m.capacity(), HandleMap::SlotsFor(kEntries));
+  EXPECT_GE(testsupport::ProcessKb("/proc/self/status", "VmRSS:") - before, 15 * 1024);
+  std::vector<Line> pool(1);
+  for (Handle h = 1; h <= 1000; ++h) EXPECT_EQ(m.get(h * 977), nullptr) << h;
+  for (Handle h = 1; h <= kEntries; ++h) m.set(h, &pool[0]);
+  EXPECT_EQ(m.capacity(), HandleMap::SlotsFor(kEntries)) << "room for them all";
+  EXPECT_EQ(m.get(kEntries), &pool[0]);
+  EXPECT_EQ(m.get(kEntries + 1), nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(Threads, HandleMapRoomTest, testing::Values(std::size_t{1}, std::size_t{4}),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return "BroughtInBy" + std::to_string(info.param);
                          });
 
 // Entities made and erased by the hundred thousand while a few stay (a

@@ -10,6 +10,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <new>
 #include <utility>
 
+#include "cad/db/threads.h"
 #include "cad/db/types.h"
 
 namespace dravik::cad {
@@ -97,10 +99,18 @@ class HandleMap {
     used_ = 0;
     live_ = 0;
   }
-  void reserve(std::size_t n) {
+  /// Room for `n` entries.  A large table's memory is brought in by up to
+  /// `threads` threads, a piece each: fresh memory costs the system more
+  /// to hand over than anything done with it, and a drawing's index of a
+  /// hundred thousand entities takes megabytes of it.
+  void reserve(std::size_t n, std::size_t threads = 1) {
+    if (const std::size_t cap = SlotsFor(n); cap > slots_.size()) grow(cap, threads);
+  }
+  /// The slots a table reserved for `n` entries has.
+  static std::size_t SlotsFor(std::size_t n) {
     std::size_t cap = 64;
     while (cap < n * 2) cap *= 2;
-    if (cap > slots_.size()) grow(cap);
+    return cap;
   }
 
   /// Entering from several threads at once, for the index of a large
@@ -152,7 +162,7 @@ class HandleMap {
   class Slots {
    public:
     Slots() = default;
-    explicit Slots(std::size_t n) : n_(n) {
+    explicit Slots(std::size_t n, std::size_t threads = 1) : n_(n) {
       const std::size_t bytes = n * sizeof(Slot);
       if (bytes >= kMapped) {
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -162,7 +172,14 @@ class HandleMap {
           ::madvise(p, bytes, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-          ::madvise(p, bytes, MADV_POPULATE_WRITE);
+          // pieces of whole large pages, at most one a thread
+          constexpr std::size_t kLargePage = std::size_t{2} << 20;
+          const std::size_t piece =
+              (bytes / std::max<std::size_t>(threads, 1) + kLargePage - 1) / kLargePage * kLargePage;
+          onThreads((bytes + piece - 1) / piece, [&](std::size_t k) {
+            const std::size_t from = k * piece;
+            ::madvise(static_cast<char*>(p) + from, std::min(piece, bytes - from), MADV_POPULATE_WRITE);
+          });
 #endif
           p_ = static_cast<Slot*>(p);
           mapped_ = true;
@@ -220,9 +237,9 @@ class HandleMap {
     if (slots_.empty()) return 64;
     return live * 4 <= slots_.size() ? slots_.size() : slots_.size() * 2;
   }
-  void grow(std::size_t cap) {
+  void grow(std::size_t cap, std::size_t threads = 1) {
     if (cap == slots_.size()) return sweepTombstones();
-    Slots old = std::exchange(slots_, Slots(cap));
+    Slots old = std::exchange(slots_, Slots(cap, threads));
     mask_ = cap - 1;
     used_ = 0;
     live_ = 0;

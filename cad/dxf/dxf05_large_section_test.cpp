@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,7 @@
 #include "cad/dxf/dxf_error.h"
 #include "cad/dxf/dxf_io.h"
 #include "testsupport/files.h"
+#include "testsupport/memory.h"
 
 namespace dravik::cad {
 namespace {
@@ -23,11 +26,12 @@ namespace {
 // the section must not split: polylines with their vertices, inserts with
 // attributes, texts whose values read "0", "ENDSEC" or "VERTEX", paper
 // space entities.
-std::unique_ptr<Drawing> largeDrawing() {
+// `rows` times four entities, 9000 by default.
+std::unique_ptr<Drawing> largeDrawing(int rows = 9000) {
   auto d = std::make_unique<Drawing>();
   BlockDef& b = d->addBlock("gc200");
   d->addToBlock(b, std::make_unique<Circle>(Point3{0, 0, 0}, 1));
-  for (int i = 0; i < 9000; ++i) {
+  for (int i = 0; i < rows; ++i) {
     const double x = 500000 + (i % 97) * 13.0, y = 2500000 + (i / 97) * 11.0;
     auto t = std::make_unique<Text>();
     t->insertion = {x, y, 0};
@@ -176,6 +180,35 @@ TEST(LargeSections, TheIndexOfALargeSheetFindsEveryObject) {
   }
   for (const Handle h : gone) EXPECT_EQ(d->entityByHandle(h), nullptr) << h;
   for (Entity& e : d->modelSpace()) expectFound(e);
+}
+
+// The readers' objects lie on large pages where the system gives them: a
+// reader's heap is made usable far ahead before it reads, since a large
+// page comes only where the heap reaches past its end when it is first
+// written.  Read in a process of its own, whose threads' heaps are all
+// fresh, by four readers of some 6 MB of text each.
+TEST(LargeSections, TheReadersObjectsLieOnLargePages) {
+  if (!testsupport::SystemGivesLargePagesOnRequest()) GTEST_SKIP() << "no large pages on request here";
+  const testsupport::TempDir tmp("dravik_readers_pages");
+  const std::string path = (tmp.path() / "large.dxf").string();
+  std::ofstream(path, std::ios::binary) << writeDxfString(*largeDrawing(36000));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const long anonBefore = testsupport::ProcessKb("/proc/self/status", "RssAnon:");
+        const long largeBefore = testsupport::LargePagesKb();
+        ReadOptions four;
+        four.mostReaders = 4;
+        LoadReport report;
+        const std::unique_ptr<Drawing> d = readDxfFile(path, four, &report);
+        const long anon = testsupport::ProcessKb("/proc/self/status", "RssAnon:") - anonBefore;
+        const long large = testsupport::LargePagesKb() - largeBefore;
+        std::fprintf(stderr, "readers %zu, memory %ld kB, on large pages %ld kB\n", report.readers, anon, large);
+        // at least three quarters (a heap's first large page holds the C
+        // library's own record of it, written before it could be marked)
+        std::exit(report.readers == 4 && large * 4 >= anon * 3 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A fault deep in the section is reported with its line in the whole file.

@@ -73,70 +73,43 @@ std::size_t previousLineStart(std::string_view text, std::size_t p) {
   return nl == std::string_view::npos ? 0 : nl + 1;
 }
 
-// A thread's heap grows a page at a time as it fills, each step changing
-// the process's memory map under a lock that every page fault and every
-// other thread's growth also take; readers on several threads then spend
-// more time queueing than reading.  Growing the heap to about what the
-// thread's next part will need, and handing that back, leaves the room
-// mapped so the reading that follows no longer takes the lock.  It is done
-// before each part a thread takes: the threads share the parts as they come
-// free, so what one of them reads is not known beforehand, and room already
-// there costs only the allocations.
+// A thread's heap grows by what each allocation needs as it fills, each
+// step changing the process's memory map under a lock that every page fault
+// and every other thread's growth also take: readers on several threads
+// then spend more time queueing than reading.  And a large page comes only
+// where the heap already reaches past the large page's end when the page
+// is first written, so a heap whose end steps just ahead of what is written
+// lies on small pages, each a fault of its own (in a virtual machine, a
+// trap as well).  A reader's heap is therefore made usable far ahead at
+// once: before its first part, and again once the parts read since may have
+// filled that room, a block of `kRoom` is taken and handed back.  The room
+// stays usable while the drawing is read (the heap is not trimmed then),
+// and the reading brings its pages in large, a fault for every 2 MB.
 //
-// The pages the part will surely fill (`populate` bytes) are also brought
-// in at once: one call instead of a fault for each page, which is what the
-// reading would otherwise spend most of its time on, and on large pages
-// where the system gives them: the first write to each small page still
-// costs a virtual machine a trap of its own.  The last block stays
-// taken until the part is read (the returned pointer, to be freed then), so
-// the free room below it is not handed back to the system before the part
-// uses it; once freed, what the part left unused is.
-void* growThreadHeap(std::size_t bytes, std::size_t populate) {
-  constexpr std::size_t kBlock = 96u << 10;  // below the size served by a mapping of its own
-  std::vector<void*> blocks;
-  blocks.reserve(bytes / kBlock + 2);
-  for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
-  void* fence = std::malloc(kBlock);
-  // before the pages come in, so that they come in large
-  platform::KeepThreadHeapOnLargePages();
-#ifdef MADV_POPULATE_WRITE
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  std::uintptr_t runFrom = 0, runTo = 0;  // blocks side by side, brought in with one call
-  auto bringIn = [&] {
-    if (runTo > runFrom)
-      ::madvise(reinterpret_cast<void*>(runFrom), runTo - runFrom, MADV_POPULATE_WRITE);  // failure is harmless
-  };
-  std::size_t done = 0;
-  for (void* b : blocks) {
-    if (!b || done >= populate) break;
-    // whole pages inside the block (its first bytes hold the heap's own
-    // bookkeeping, which is written anyway)
-    const auto from = (reinterpret_cast<std::uintptr_t>(b) + page - 1) / page * page;
-    const auto to = (reinterpret_cast<std::uintptr_t>(b) + kBlock) / page * page;
-    if (to > from) {
-      if (from > runTo + page) {
-        bringIn();
-        runFrom = from;
-      }
-      runTo = to;
-    }
-    done += kBlock;
+// `need`: what the part about to be read may take.  A block this large is
+// served from the heap only while the C library maps apart no block below
+// 32 MB, as it does while a drawing's room is kept; elsewhere it is a
+// mapping of its own, taken and given back, and the heap grows as before.
+void keepHeapRoomAhead(std::size_t need) {
+  constexpr std::size_t kRoom = 24u << 20;
+  thread_local std::size_t left = 0;
+  if (left < need) {
+    platform::KeepThreadHeapOnLargePages();
+    left = std::max(kRoom, need);
+    void* volatile room = std::malloc(left);
+    std::free(room);
   }
-  bringIn();
-#else
-  (void)populate;
-#endif
-  for (void* b : blocks) std::free(b);
-  return fence;
+  left -= need;
 }
 
-// While the readers run, a heap grows by 8 MB at a time instead of the C
-// library's 128 KB.  Every growth of a thread's heap changes the process's
-// memory map, and the page faults of the other readers wait behind it: at
-// the small step a sheet's readers grew their heaps some six hundred times
-// and spent about a third of the reading waiting.  The step goes back to
-// the library's own once they are done, so that the rest of a sitting
-// keeps no more room than before.
+// While the readers run, the first thread's heap grows by 8 MB at a time
+// instead of the C library's 128 KB, and a heap the library makes for a
+// thread meanwhile starts that large (the library takes the step for those
+// two only; a thread's heap grows afterwards by what it needs, hence the
+// readers' rooms above).  Every growth changes the process's memory map, and
+// the page faults of the readers wait behind it.  The step goes back to the
+// library's own once they are done, so that the rest of a sitting keeps no
+// more room than before.
 class HeapGrowthStep {
  public:
   HeapGrowthStep() { set(8u << 20); }
@@ -293,10 +266,8 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     ++reading;
     for (std::size_t k; (k = nextPart.fetch_add(1)) < n && k <= endPart.load();) {
       // a sheet's objects take about 1.7 times their text, some parts up to 2.5
-      const std::size_t text = bounds[k + 1] - bounds[k];
-      void* fence = growThreadHeap(text * 3, text * 3 / 2);
+      keepHeapRoomAhead((bounds[k + 1] - bounds[k]) * 3);
       readPart(k);
-      std::free(fence);
     }
     // the readers still held back have nothing left to wait for
     if (moreReaders_) moreReaders_->poke();
