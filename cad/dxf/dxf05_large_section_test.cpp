@@ -188,6 +188,9 @@ TEST(LargeSections, TheIndexOfALargeSheetFindsEveryObject) {
 // written.  Read in a process of its own, whose threads' heaps are all
 // fresh, by four readers of some 6 MB of text each.
 TEST(LargeSections, TheReadersObjectsLieOnLargePages) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator lays out no heap of the C library's";
+#endif
   if (!testsupport::SystemGivesLargePagesOnRequest()) GTEST_SKIP() << "no large pages on request here";
   const testsupport::TempDir tmp("dravik_readers_pages");
   const std::string path = (tmp.path() / "large.dxf").string();

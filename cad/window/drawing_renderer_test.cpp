@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <QFontInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -565,6 +567,45 @@ TEST(ViewRenderLayers, MemoryMadeAheadServesTheFirstPictureOfASmallerView) {
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FirstPictureOnLayersMadeAhead(), ::testing::ExitedWithCode(0), "");
+}
+
+// The first picture of a drawing whose sketch was made ahead; ends the
+// process with 0 where the test below holds.  The sketch's memory is
+// counted as the C library's blocks mapped apart (`hblkhd`), all blocks of
+// 1 MB and more being mapped so.
+[[noreturn]] void FirstPictureOnASketchMadeAhead() {
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  testsupport::EnsureQtApp();
+  Drawing d;
+  AddGreenLines(d, static_cast<int>(kSketchFrom) + 10000, 1000, 700);
+  ViewTransform view;
+  view.center = {500, 350};
+  view.height = 700;
+  view.size = {1000, 700};
+  const auto mapped = [] { return static_cast<long>(::mallinfo2().hblkhd); };
+  // a sketch's entries
+  const long sketch = static_cast<long>(d.modelSpace().size() * sizeof(render::Sketched));
+  const long before = mapped();
+  PrepareSketch(d);
+  const long prepared = mapped();
+  ImageCache images;
+  ViewRender render(d, view, RenderOptions{}, QColor(0, 0, 0), images, 4);
+  const long took = mapped() - prepared;
+  render.Finish();
+  const bool drawn = CountPixels(render.Picture(), QRect(0, 0, 1000, 700), Near(kGreen)) > 1000;
+  std::fprintf(stderr, "sketch %ld bytes, made ahead %ld, the picture took %ld\n", sketch, prepared - before, took);
+  std::exit(drawn && prepared - before >= sketch && took < sketch / 2 ? 0 : 1);
+}
+
+// The memory of a drawing's first sketch made ahead serves the first
+// picture of the whole drawing, which then takes none of its own for it.
+// In a process of its own.
+TEST(ViewRenderSketch, MemoryMadeAheadServesTheFirstPicture) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator maps its blocks its own way";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FirstPictureOnASketchMadeAhead(), ::testing::ExitedWithCode(0), "");
 }
 
 // A layer's memory, back from a larger picture, serves a smaller one: what

@@ -27,6 +27,8 @@ CadSession::ReadFile ReadForOpening(const std::filesystem::path& native, const s
   constexpr std::size_t kReadersBesideTheWindows = 4;
   CadSession::ReadFile file =
       CadSession::ReadDrawingFile(native, fileName, kReadersBesideTheWindows, std::move(moreReaders));
+  // the first picture's sketch made meanwhile
+  if (file.drawing) PrepareSketch(*file.drawing);
   if (file.drawing) try {
       prepareDxfWrite(*file.drawing);
       file.preparedForWriting = true;

@@ -182,6 +182,77 @@ class Layers {
   }
 };
 
+// The memory of a drawing's first sketch, made ahead while the drawing is
+// made ready to be shown (Prepare), for the first render that makes a
+// sketch of as many entities or fewer (Take).  A county's sketch is tens
+// of megabytes the system must clear before the workers can start, and the
+// program's thread would wait for that as the drawing first shows.  One is
+// kept at a time: a newer one takes the place of one no render took.
+class PreparedSketches {
+ public:
+  struct Room {
+    std::shared_ptr<render::Sketch> sketch;  // entries reserved, none made
+    std::vector<const Entity*> making;       // reserved, empty
+  };
+  // Reserved here, brought in on the workers a piece each.
+  static void Prepare(std::size_t entities) {
+    auto room = std::make_shared<Room>();
+    room->sketch = std::make_shared<render::Sketch>();
+    room->sketch->entries.reserve(entities);
+    room->making.reserve(entities);
+    const std::size_t bytes = entities * sizeof(render::Sketched);
+    const std::size_t pieces = std::clamp<std::size_t>(bytes / kLeastPiece, 1, Cores());
+    {
+      std::lock_guard lock(Mutex());
+      State& state = Get();
+      state.ready.reset();
+      state.coming = room;
+      state.left = pieces;
+    }
+    auto* const entries = reinterpret_cast<char*>(room->sketch->entries.data());
+    for (std::size_t k = 0; k < pieces; ++k)
+      Workers::Get().Post([room, entries, bytes, pieces, k] {
+        const std::size_t from = bytes * k / pieces, to = bytes * (k + 1) / pieces;
+        platform::BringIn(entries + from, to - from);
+        if (k == 0) platform::BringIn(room->making.data(), room->making.capacity() * sizeof(const Entity*));
+        std::lock_guard lock(Mutex());
+        State& state = Get();
+        if (state.coming != room || --state.left != 0) return;
+        state.ready = std::move(state.coming);
+        Done().notify_all();
+      });
+  }
+  // The room made ahead, when one for `entities` or more is made or being
+  // made (waited for: what is left of it costs less than a fresh one).
+  static std::shared_ptr<Room> Take(std::size_t entities) {
+    std::unique_lock lock(Mutex());
+    State& state = Get();
+    Done().wait(lock, [&] { return !state.coming; });
+    if (!state.ready || state.ready->making.capacity() < entities) return nullptr;
+    return std::move(state.ready);
+  }
+
+ private:
+  static constexpr std::size_t kLeastPiece = std::size_t{2} << 20;
+  struct State {
+    std::shared_ptr<Room> coming;  // being brought in, `left` pieces to go
+    std::size_t left = 0;
+    std::shared_ptr<Room> ready;
+  };
+  static std::mutex& Mutex() {
+    static std::mutex* const m = new std::mutex;
+    return *m;
+  }
+  static std::condition_variable& Done() {
+    static auto* const done = new std::condition_variable;
+    return *done;
+  }
+  static State& Get() {
+    static auto* const state = new State;
+    return *state;
+  }
+};
+
 }  // namespace
 
 namespace {
@@ -229,13 +300,20 @@ ViewRender::ViewRender(const Drawing& d, const ViewTransform& view, RenderOption
       // are tens of megabytes, brought in at once rather than a fault
       // for each page on the program's thread.
       const std::size_t n = space.size();
-      making_.reserve(n);
-      BringInOnWorkers(making_.data(), making_.capacity() * sizeof(const Entity*));
+      const std::shared_ptr<PreparedSketches::Room> prepared = PreparedSketches::Take(n);
+      if (prepared) {
+        making_ = std::move(prepared->making);
+      } else {
+        making_.reserve(n);
+        BringInOnWorkers(making_.data(), making_.capacity() * sizeof(const Entity*));
+      }
       for (std::size_t i = 0; i < n; ++i) making_.push_back(&space[i]);
       // A sketch of the drawing as it was, held by nothing else, lends its
       // memory (every entry is made again) and what its runs cost.
       if (stale && stale.use_count() == 1 && stale->drawing == &d) {
         sketch_ = std::move(stale);
+      } else if (prepared) {
+        sketch_ = std::move(prepared->sketch);
       } else {
         sketch_ = std::make_shared<render::Sketch>();
         sketch_->entries.reserve(n);
@@ -546,6 +624,10 @@ void ViewRender::Compose(QImage& out, const std::vector<const QImage*>& over) {
 }
 
 void PrepareLayers(QSize upTo) { Layers::Prepare(upTo, Cores()); }
+
+void PrepareSketch(const Drawing& d) {
+  if (const std::size_t n = d.modelSpace().size(); n >= kSketchFrom) PreparedSketches::Prepare(n);
+}
 
 QImage RenderView(const Drawing& d, const ViewTransform& view, const RenderOptions& options, QColor background,
                   ImageCache& images, int threads) {

@@ -156,6 +156,13 @@ class ViewRender {
 // (more than painting the sheet costs, on a virtual machine).
 void PrepareLayers(QSize upTo);
 
+// Makes ahead, in the same way, the memory of the first sketch of `d` (a
+// drawing just read, about to be shown whole), where its first picture
+// would make one: taken by the first render that makes a sketch of as many
+// entities or fewer.  Called on any thread; only the size of model space is
+// looked at.
+void PrepareSketch(const Drawing& d);
+
 // The picture of a view painted with worker threads, the caller waiting
 // (benchmarks, tests, snapshots).
 QImage RenderView(const Drawing& d, const ViewTransform& view, const RenderOptions& options, QColor background,
