@@ -188,9 +188,12 @@ void BringIn(void* p, std::size_t bytes) {
   if (largeTo > largeFrom && LargePagesOnRequest())
     ::madvise(reinterpret_cast<void*>(largeFrom), largeTo - largeFrom, MADV_HUGEPAGE);
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t pageFrom = from / page * page;
   const std::uintptr_t pageTo = (to + page - 1) / page * page;
-  if (pageTo > pageFrom) ::madvise(reinterpret_cast<void*>(pageFrom), pageTo - pageFrom, MADV_POPULATE_WRITE);
+  for (std::uintptr_t at = from / page * page; at < pageTo;) {
+    const std::uintptr_t next = std::min<std::uintptr_t>(pageTo, (at / kLargePage + 1) * kLargePage);
+    ::madvise(reinterpret_cast<void*>(at), next - at, MADV_POPULATE_WRITE);
+    at = next;
+  }
 #else
   (void)p;
   (void)bytes;

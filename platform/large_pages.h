@@ -88,6 +88,10 @@ void FreeLargeBlock(void* p, std::size_t bytes);
 // about to be written that would otherwise take a fault for each small
 // page, each of which costs far more on a virtual machine.  Memory already
 // in is left as it is; a system that refuses leaves it to the faults.
+// It is brought in a large page at a time: the system holds the process's
+// memory map for each call, and whatever would change the map meanwhile (a
+// thread started, a block mapped or given back) waits, with every page
+// fault of the other threads behind it, until the call is done.
 void BringIn(void* p, std::size_t bytes);
 
 }  // namespace dravik::platform

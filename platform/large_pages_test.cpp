@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -191,6 +195,35 @@ TEST(LargePages, AnArrayBroughtInIsResidentAndKeepsWhatItHeld) {
     ASSERT_EQ(array[kBytes + i], 0xa5) << i;
   }
   std::free(block);
+}
+
+// Memory brought in on one thread leaves the process's memory map free to
+// change on another between its large pages: a block mapped and given back
+// meanwhile waits at most for one step, not for the whole array (128 MB
+// took some 200 ms to bring in on a virtual machine).
+TEST(LargePages, BringingInLetsTheMemoryMapChangeMeanwhile) {
+  constexpr std::size_t kBytes = std::size_t{128} << 20;
+  void* array = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(array, MAP_FAILED);
+  std::atomic<bool> done{false};
+  std::thread bringer([&] {
+    BringIn(array, kBytes);
+    done = true;
+  });
+  std::chrono::steady_clock::duration longest{};
+  int changes = 0;
+  while (!done) {
+    const auto start = std::chrono::steady_clock::now();
+    void* block = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    ::munmap(block, 4096);
+    longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    ++changes;
+  }
+  bringer.join();
+  EXPECT_LT(longest, std::chrono::milliseconds(60)) << changes << " changes of the map meanwhile";
+  EXPECT_GE(ProcessKb("/proc/self/status", "VmRSS:"), 120 * 1024) << "all of it brought in";
+  ::munmap(array, kBytes);
 }
 
 }  // namespace

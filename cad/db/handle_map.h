@@ -20,6 +20,7 @@
 
 #include "cad/db/threads.h"
 #include "cad/db/types.h"
+#include "platform/large_pages.h"
 
 namespace dravik::cad {
 
@@ -171,16 +172,14 @@ class HandleMap {
 #ifdef MADV_HUGEPAGE
           ::madvise(p, bytes, MADV_HUGEPAGE);
 #endif
-#ifdef MADV_POPULATE_WRITE
           // pieces of whole large pages, at most one a thread
           constexpr std::size_t kLargePage = std::size_t{2} << 20;
           const std::size_t piece =
               (bytes / std::max<std::size_t>(threads, 1) + kLargePage - 1) / kLargePage * kLargePage;
           onThreads((bytes + piece - 1) / piece, [&](std::size_t k) {
             const std::size_t from = k * piece;
-            ::madvise(static_cast<char*>(p) + from, std::min(piece, bytes - from), MADV_POPULATE_WRITE);
+            platform::BringIn(static_cast<char*>(p) + from, std::min(piece, bytes - from));
           });
-#endif
           p_ = static_cast<Slot*>(p);
           mapped_ = true;
           return;

@@ -130,6 +130,10 @@ class Layers {
   }
   // Makes memory for `count` layers of up to `upTo` in size, brought in on
   // the workers while this thread goes on, beside what is kept already.
+  // The workers' threads are started and the blocks mapped here first: both
+  // change the process's memory map, which would otherwise wait for the
+  // other workers' bringing in, with the page faults of every thread
+  // (this one's among them) behind it.
   static void Prepare(QSize upTo, std::size_t count) {
     if (upTo.isEmpty()) return;
     const std::size_t bytes = BytesFor(upTo);
@@ -138,13 +142,15 @@ class Layers {
       std::lock_guard lock(Mutex());
       for (const Block& b : Kept()) have += b.bytes >= bytes ? 1 : 0;
     }
-    for (std::size_t k = have; k < count; ++k)
-      Workers::Get().Post([bytes] {
-        void* p = platform::AllocateLargeBlock(bytes);
-        if (!p) return;
+    Workers& workers = Workers::Get();
+    for (std::size_t k = have; k < count; ++k) {
+      void* p = platform::AllocateLargeBlock(bytes);
+      if (!p) return;
+      workers.Post([p, bytes] {
         platform::BringIn(p, bytes);
         Back(new Block{p, bytes});
       });
+    }
   }
 
  private:
