@@ -199,13 +199,15 @@ TEST(LargePages, AnArrayBroughtInIsResidentAndKeepsWhatItHeld) {
 
 // Memory brought in on one thread leaves the process's memory map free to
 // change on another between its large pages: a block mapped and given back
-// meanwhile waits at most for one step, not for the whole array (128 MB
-// took some 200 ms to bring in on a virtual machine).
+// meanwhile waits at most for a step, not for the whole array (128 MB took
+// some 200 ms to bring in on a virtual machine).  Where the system hands
+// the memory over too fast to tell, nothing is asserted.
 TEST(LargePages, BringingInLetsTheMemoryMapChangeMeanwhile) {
   constexpr std::size_t kBytes = std::size_t{128} << 20;
   void* array = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(array, MAP_FAILED);
   std::atomic<bool> done{false};
+  const auto begun = std::chrono::steady_clock::now();
   std::thread bringer([&] {
     BringIn(array, kBytes);
     done = true;
@@ -221,9 +223,12 @@ TEST(LargePages, BringingInLetsTheMemoryMapChangeMeanwhile) {
     ++changes;
   }
   bringer.join();
-  EXPECT_LT(longest, std::chrono::milliseconds(60)) << changes << " changes of the map meanwhile";
+  const auto whole = std::chrono::steady_clock::now() - begun;
   EXPECT_GE(ProcessKb("/proc/self/status", "VmRSS:"), 120 * 1024) << "all of it brought in";
   ::munmap(array, kBytes);
+  if (whole < std::chrono::milliseconds(50)) GTEST_SKIP() << "brought in too fast to tell";
+  // a change waiting for the whole array would wait about as long as it took
+  EXPECT_LT(longest * 2, whole) << changes << " changes of the map meanwhile";
 }
 
 }  // namespace

@@ -145,12 +145,17 @@ TEST(LargeSections, ReadersHeldAtAGateJoinOnlyOnceItOpens) {
 
 // The index of handles a large sheet read makes on several threads finds
 // every entity, attribute, paper space and block entity as itself, and
-// goes on finding them as the drawing then changes.
-TEST(LargeSections, TheIndexOfALargeSheetFindsEveryObject) {
+// goes on finding them as the drawing then changes: made when first asked
+// for, or right after the reading in memory made while it ended.
+class TheIndexOfALargeSheet : public testing::TestWithParam<bool> {};
+
+TEST_P(TheIndexOfALargeSheet, FindsEveryObject) {
   std::unique_ptr<Drawing> sheet = largeDrawing();
   for (int i = 0; i < 60000; ++i)
     sheet->add(std::make_unique<Line>(Point3{500000.0 + i, 2500000, 0}, Point3{500000.0 + i, 2500010, 0}));
-  std::unique_ptr<Drawing> d = readDxfString(writeDxfString(*sheet));
+  ReadOptions read;
+  read.indexHandlesNext = GetParam();
+  std::unique_ptr<Drawing> d = readDxfString(writeDxfString(*sheet), read);
   ASSERT_GT(d->modelSpace().size(), 80000u) << "enough for the index to be made on threads";
   std::size_t attribs = 0;
   auto expectFound = [&](Entity& e) {
@@ -181,6 +186,10 @@ TEST(LargeSections, TheIndexOfALargeSheetFindsEveryObject) {
   for (const Handle h : gone) EXPECT_EQ(d->entityByHandle(h), nullptr) << h;
   for (Entity& e : d->modelSpace()) expectFound(e);
 }
+INSTANTIATE_TEST_SUITE_P(LargeSections, TheIndexOfALargeSheet, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "MadeNext" : "MadeWhenAskedFor";
+                         });
 
 // The readers' objects lie on large pages where the system gives them: a
 // reader's heap is made usable far ahead before it reads, since a large

@@ -121,6 +121,12 @@ struct ReadOptions {
   /// Where given, as many more readers as the machine has cores for (eight
   /// in all at most) wait here, and read what is left once it opens.
   std::shared_ptr<ReaderGate> moreReaders = {};
+  /// The caller makes the handle index right after the reading (it
+  /// prepares the drawing for writing at once): a large drawing's index
+  /// then gets its memory on other threads while the reading's last passes
+  /// run.  Elsewhere the index is made when first asked for, which a
+  /// drawing only read and written as it is may never be.
+  bool indexHandlesNext = false;
 };
 
 std::unique_ptr<Drawing> readDxfFile(const std::string& path, const ReadOptions& opt = {},
@@ -137,7 +143,7 @@ std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions&
 /// empty, binary or DWG) still throw DxfError.
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired = nullptr,
                                         std::size_t mostReaders = ReadOptions{}.mostReaders,
-                                        std::shared_ptr<ReaderGate> moreReaders = {});
+                                        std::shared_ptr<ReaderGate> moreReaders = {}, bool indexHandlesNext = false);
 /// What the user is told after an opening that repaired anything: the
 /// file, whether it was damaged, each repair and each fault left as it is.
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report);

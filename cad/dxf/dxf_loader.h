@@ -39,7 +39,8 @@ class DrawingLoader {
         ctx_(opt.lenient, report),
         lenient_(opt.lenient),
         mostReaders_(opt.mostReaders),
-        moreReaders_(opt.moreReaders) {
+        moreReaders_(opt.moreReaders),
+        indexHandlesNext_(opt.indexHandlesNext) {
     ctx_.setTextSize(text.size());
   }
 
@@ -132,6 +133,7 @@ class DrawingLoader {
   bool lenient_;
   std::size_t mostReaders_;
   std::shared_ptr<ReaderGate> moreReaders_;
+  bool indexHandlesNext_ = false;  // the caller makes the handle index next
   std::string codepage_ = "ANSI_1252";
   std::unique_ptr<Drawing> d_;
   Chunk chunk_;

@@ -165,12 +165,14 @@ void addOnce(std::vector<AuditIssue>& list, AuditIssue issue) {
 }  // namespace
 
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired,
-                                        std::size_t mostReaders, std::shared_ptr<ReaderGate> moreReaders) {
+                                        std::size_t mostReaders, std::shared_ptr<ReaderGate> moreReaders,
+                                        bool indexHandlesNext) {
   if (repaired) *repaired = false;
   try {
     ReadOptions strict;
     strict.mostReaders = mostReaders;
     strict.moreReaders = std::move(moreReaders);
+    strict.indexHandlesNext = indexHandlesNext;
     std::unique_ptr<Drawing> d = readDxfFile(path, strict, &report);
     // a sound file whose audit repaired something: the user is told too
     if (repaired) *repaired = !report.fixed.empty();
@@ -189,6 +191,7 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
     LoadReport lenient;
     ReadOptions leniently;
     leniently.lenient = true;
+    leniently.indexHandlesNext = indexHandlesNext;
     std::unique_ptr<Drawing> d = readDxfFile(path, leniently, &lenient);
     report = {};
     report.recovered = true;

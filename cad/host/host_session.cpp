@@ -243,13 +243,15 @@ host::DocumentPtr CadSession::OpenDrawing(std::unique_ptr<Drawing> drawing, cons
 }
 
 CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName,
-                                                 std::size_t mostReaders, std::shared_ptr<ReaderGate> moreReaders) {
+                                                 std::size_t mostReaders, std::shared_ptr<ReaderGate> moreReaders,
+                                                 bool indexHandlesNext) {
   ReadFile file;
   file.fileName = fileName;
   LoadReport report;
   bool repaired = false;
   try {
-    file.drawing = recoverDxfFile(native.string(), report, &repaired, mostReaders, std::move(moreReaders));
+    file.drawing =
+        recoverDxfFile(native.string(), report, &repaired, mostReaders, std::move(moreReaders), indexHandlesNext);
   } catch (const std::exception& e) {
     file.error = std::string("打开图形失败: ") + e.what();
     return file;

@@ -93,9 +93,10 @@ class CadSession : public host::Application, public std::enable_shared_from_this
     bool preparedForWriting = false;
     std::size_t readers = 1;  // the threads that read its entities
   };
-  // `mostReaders` and `moreReaders`: as in ReadOptions.
+  // `mostReaders`, `moreReaders` and `indexHandlesNext`: as in ReadOptions.
   static ReadFile ReadDrawingFile(const std::filesystem::path& native, const std::string& fileName,
-                                  std::size_t mostReaders = 8, std::shared_ptr<ReaderGate> moreReaders = {});
+                                  std::size_t mostReaders = 8, std::shared_ptr<ReaderGate> moreReaders = {},
+                                  bool indexHandlesNext = false);
   host::DocumentPtr OpenReadDrawing(ReadFile file);
   DocStatePtr ActiveState() const;
   const std::vector<DocStatePtr>& States() const { return docs_; }

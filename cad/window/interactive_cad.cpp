@@ -25,8 +25,8 @@ namespace {
 CadSession::ReadFile ReadForOpening(const std::filesystem::path& native, const std::string& fileName,
                                     std::shared_ptr<ReaderGate> moreReaders = {}) {
   constexpr std::size_t kReadersBesideTheWindows = 4;
-  CadSession::ReadFile file =
-      CadSession::ReadDrawingFile(native, fileName, kReadersBesideTheWindows, std::move(moreReaders));
+  CadSession::ReadFile file = CadSession::ReadDrawingFile(native, fileName, kReadersBesideTheWindows,
+                                                          std::move(moreReaders), /*indexHandlesNext=*/true);
   // the first picture's sketch made meanwhile
   if (file.drawing) PrepareSketch(*file.drawing);
   if (file.drawing) try {
