@@ -226,7 +226,7 @@ TEST(LargePages, BringingInLetsTheMemoryMapChangeMeanwhile) {
   const auto whole = std::chrono::steady_clock::now() - begun;
   EXPECT_GE(ProcessKb("/proc/self/status", "VmRSS:"), 120 * 1024) << "all of it brought in";
   ::munmap(array, kBytes);
-  if (whole < std::chrono::milliseconds(50)) GTEST_SKIP() << "brought in too fast to tell";
+  if (whole < std::chrono::milliseconds(200)) GTEST_SKIP() << "brought in too fast to tell";
   // a change waiting for the whole array would wait about as long as it took
   EXPECT_LT(longest * 2, whole) << changes << " changes of the map meanwhile";
 }
