@@ -90,9 +90,10 @@ std::size_t previousLineStart(std::string_view text, std::size_t p) {
 // served from the heap only while the C library maps apart no block below
 // 32 MB, as it does while a drawing's room is kept; elsewhere it is a
 // mapping of its own, taken and given back, and the heap grows as before.
-void keepHeapRoomAhead(std::size_t need) {
+// `left`: what is left of the room, as the reader counts it (0 before its
+// first part).
+void keepHeapRoomAhead(std::size_t need, std::size_t& left) {
   constexpr std::size_t kRoom = 24u << 20;
-  thread_local std::size_t left = 0;
   if (left < need) {
     platform::KeepThreadHeapOnLargePages();
     left = std::max(kRoom, need);
@@ -264,9 +265,10 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   onThreads(std::min(all, n), [&](std::size_t t) {
     if (t >= readers && !moreReaders_->waitOpenOr(allTaken)) return;
     ++reading;
+    std::size_t roomLeft = 0;
     for (std::size_t k; (k = nextPart.fetch_add(1)) < n && k <= endPart.load();) {
       // a sheet's objects take about 1.7 times their text, some parts up to 2.5
-      keepHeapRoomAhead((bounds[k + 1] - bounds[k]) * 3);
+      keepHeapRoomAhead((bounds[k + 1] - bounds[k]) * 3, roomLeft);
       readPart(k);
     }
     // the readers still held back have nothing left to wait for
