@@ -154,6 +154,26 @@ void GiveBackFreeMemory() {
 }
 
 namespace {
+// below this, the heap's: a mapping of its own costs a change of the
+// process's memory map and at least a page
+constexpr std::size_t kApartFrom = std::size_t{64} << 10;
+}  // namespace
+
+void* AllocateApart(std::size_t bytes) {
+  if (bytes < kApartFrom) return std::malloc(bytes ? bytes : 1);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void FreeApart(void* p, std::size_t bytes) {
+  if (!p) return;
+  if (bytes < kApartFrom)
+    std::free(p);
+  else
+    ::munmap(p, bytes);
+}
+
+namespace {
 std::size_t WholeLargePages(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace dravik::platform {
 
@@ -74,6 +75,29 @@ bool KeepThreadHeapOnLargePages();
 // back the heap's top by itself; before, the free pages stay for the next
 // command.
 void GiveBackFreeMemory();
+
+// Memory apart from the heap, for an array that is freed while the
+// objects made beside it live on (the boxes a reader measures, once the
+// spatial index holds its own): freed, it goes back to the system at once,
+// where a block freed in a heap stays in as long as the heap lives.  On
+// small pages, as it is first written.  A small array is the heap's.
+void* AllocateApart(std::size_t bytes);
+void FreeApart(void* p, std::size_t bytes);
+
+template <class T>
+struct ApartAllocator {
+  using value_type = T;
+  ApartAllocator() = default;
+  template <class U>
+  ApartAllocator(const ApartAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    if (void* p = AllocateApart(n * sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t n) { FreeApart(p, n * sizeof(T)); }
+  friend bool operator==(const ApartAllocator&, const ApartAllocator&) { return true; }
+};
 
 // A block of at least `bytes` apart from the heap, on large pages as it is
 // first written where the system gives them on request (a picture of the

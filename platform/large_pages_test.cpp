@@ -197,6 +197,35 @@ TEST(LargePages, AnArrayBroughtInIsResidentAndKeepsWhatItHeld) {
   std::free(block);
 }
 
+// An array apart from the heap goes back to the system as it is freed,
+// though the thread's heap it would otherwise lie in keeps its free memory
+// (a drawing's room asked for) and other objects were made after it; a
+// small one is the heap's, and holds what is written to it as well.  In a
+// process of its own, on a thread whose heap is fresh.
+TEST(LargePages, AnArrayApartGoesBackAsItIsFreed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        KeepHeapOnLargePages(std::size_t{64} << 20);
+        int failed = 0;
+        std::thread reader([&] {
+          KeepThreadHeapOnLargePages();
+          std::vector<double, ApartAllocator<double>> small(100, 1.5);
+          auto array = std::make_unique<std::vector<double, ApartAllocator<double>>>(std::size_t{1} << 20, 2.5);
+          std::vector<std::unique_ptr<char[]>> after;
+          for (int i = 0; i < 1000; ++i) after.emplace_back(new char[200]());
+          const long before = ProcessKb("/proc/self/status", "VmRSS:");
+          array.reset();
+          const long given = before - ProcessKb("/proc/self/status", "VmRSS:");
+          if (given < 7 * 1024) failed |= 1;  // of 8 MB
+          if (small[99] != 1.5) failed |= 2;
+        });
+        reader.join();
+        std::exit(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // Memory brought in on one thread leaves the process's memory map free to
 // change on another between its large pages: a block mapped and given back
 // meanwhile waits at most for a step, not for the whole array (128 MB took

@@ -46,6 +46,7 @@
 #include "cad/db/header_vars.h"
 #include "cad/db/tables.h"
 #include "cad/db/types.h"
+#include "platform/large_pages.h"
 
 // The check that no reader runs while a drawing changes: on in debug builds
 // and under ThreadSanitizer, where a broken rule should fail a test at once.
@@ -71,8 +72,12 @@ void RemoveDrawingReader(DrawingReader* reader);
 /// box), their boxes in pieces of consecutive entities as the reader's
 /// threads measured them.
 struct MeasuredBoxes {
+  // Apart from the heap of the thread that measured them, among whose
+  // objects they would otherwise stay in once freed: a large sheet's are
+  // megabytes, freed as the spatial index takes its own.
+  using Boxes = std::vector<Box, platform::ApartAllocator<Box>>;
   struct Piece {
-    std::vector<Box> boxes;  // one an entity
+    Boxes boxes;  // one an entity
     // the boxes of the runs of an entity indexed in runs, by its position
     // in the piece, in order
     std::vector<std::pair<std::uint32_t, std::vector<Box>>> runs;

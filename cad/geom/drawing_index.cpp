@@ -92,24 +92,15 @@ class DrawingIndex final : public SpatialCache {
     });
     // without a thread to spare the index is made at the first query
     try {
-      startBuilding(std::move(m), std::move(base));
+      startBuilding(std::move(m));
     } catch (const std::system_error&) {}
   }
-  void startBuilding(MeasuredBoxes&& m, std::vector<std::size_t>&& base) {
-    building_ = std::thread([this, m = std::move(m), base = std::move(base)]() mutable {
+  void startBuilding(MeasuredBoxes&& m) {
+    building_ = std::thread([this, m = std::move(m)]() mutable {
       // the tree's arrays take tens of megabytes of a large sheet
       platform::KeepThreadHeapOnLargePages();
       try {
-        std::vector<Box> boxes;
-        boxes.reserve(m.entities.size());
-        std::vector<std::pair<std::uint32_t, std::vector<Box>>> runs;
-        for (std::size_t p = 0; p < m.pieces.size(); ++p) {
-          boxes.insert(boxes.end(), m.pieces[p].boxes.begin(), m.pieces[p].boxes.end());
-          std::vector<Box>().swap(m.pieces[p].boxes);
-          for (auto& [i, r] : m.pieces[p].runs)
-            runs.emplace_back(static_cast<std::uint32_t>(base[p] + i), std::move(r));
-        }
-        index_.loadNumbered(m.entities, boxes, std::move(runs));
+        index_.loadNumbered(std::move(m));
         built_ = true;
       } catch (...) {
         built_ = false;  // made at the first query, as without the boxes

@@ -6,6 +6,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include "cad/db/drawing.h"
 #include "cad/db/entity.h"
 
 namespace dravik::cad {
@@ -67,10 +68,34 @@ std::vector<BBox> toTree(const std::vector<Box>& parts) {
 // than inserted: the packing groups them by their boxes' centres, halfway
 // down to the axis, not by where they stand.)
 namespace {
+// An entity's parts, held apart from its slot: few entities have any, and a
+// large sheet has a slot for each of its hundred thousand entities or more.
+class Parts {
+ public:
+  Parts() = default;
+  Parts(std::vector<BBox>&& boxes)  // NOLINT(google-explicit-constructor): stands for the boxes
+      : boxes_(boxes.empty() ? nullptr : std::make_unique<std::vector<BBox>>(std::move(boxes))) {}
+  Parts(const Parts& o) : boxes_(o.boxes_ ? std::make_unique<std::vector<BBox>>(*o.boxes_) : nullptr) {}
+  Parts(Parts&&) noexcept = default;
+  Parts& operator=(Parts o) noexcept {
+    boxes_ = std::move(o.boxes_);
+    return *this;
+  }
+  ~Parts() = default;
+  bool empty() const { return !boxes_; }
+  std::size_t size() const { return boxes_ ? boxes_->size() : 0; }
+  const BBox* begin() const { return boxes_ ? boxes_->data() : nullptr; }
+  const BBox* end() const { return begin() + size(); }
+  const BBox& operator[](std::size_t i) const { return (*boxes_)[i]; }
+
+ private:
+  std::unique_ptr<std::vector<BBox>> boxes_;
+};
+
 struct Slot {
   const Entity* e = nullptr;  // nullptr: free
   BBox box;
-  std::vector<BBox> parts;  // entered in place of `box` when not empty
+  Parts parts;  // entered in place of `box` when not empty
   bool inTree = false;
   bool recent = false;   // (in the tree) in the tree of the recent entries
   bool measured = true;  // false: its boxes are measured when it goes in
@@ -85,6 +110,51 @@ struct Slot {
     for (const BBox& b : parts) f(Value{b, e});
   }
 };
+// The tree's entries as the packing reads them, straight from the slots:
+// the packing keeps a place and a centre for each entry while it sorts,
+// and a copy of every entry beside that would cost a large sheet more
+// memory than the tree itself.  Each reading makes the entry afresh, which
+// the packing allows for (it keeps what it reads of an entry no longer
+// than that entry's turn).  Sixteen bytes, as the packing keeps one for
+// each entry.
+class SlotEntries {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const Value*;
+  using reference = Value;
+
+  SlotEntries() = default;
+  SlotEntries(const Slot* at, std::size_t slots) : at_(at), left_(static_cast<std::uint32_t>(slots)) { skipFree(); }
+  SlotEntries end() const { return SlotEntries(at_ + left_, 0); }
+  Value operator*() const { return Value{at_->parts.empty() ? at_->box : at_->parts[part_], at_->e}; }
+  SlotEntries& operator++() {
+    if (++part_ < at_->parts.size()) return *this;
+    part_ = 0;
+    ++at_;
+    --left_;
+    skipFree();
+    return *this;
+  }
+  SlotEntries operator++(int) {
+    SlotEntries was = *this;
+    ++*this;
+    return was;
+  }
+  bool operator==(const SlotEntries& o) const { return at_ == o.at_ && part_ == o.part_; }
+  bool operator!=(const SlotEntries& o) const { return !(*this == o); }
+
+ private:
+  void skipFree() {
+    for (; left_ > 0 && !at_->e; --left_) ++at_;
+  }
+  const Slot* at_ = nullptr;
+  std::uint32_t left_ = 0;  // slots from `at_` to the end
+  std::uint32_t part_ = 0;  // of an entity entered as parts
+};
+static_assert(sizeof(SlotEntries) == 16);
+
 }  // namespace
 
 struct SpatialIndex::Impl {
@@ -107,7 +177,7 @@ struct SpatialIndex::Impl {
     const std::uint32_t s = e->treeSlot_;
     return s < slots.size() && slots[s].e == e;
   }
-  Slot& newSlot(const Entity* e, const BBox& b, std::vector<BBox> parts) {
+  Slot& newSlot(const Entity* e, const BBox& b, Parts parts) {
     std::uint32_t s;
     if (!freeSlots.empty()) {
       s = freeSlots.back();
@@ -140,15 +210,13 @@ struct SpatialIndex::Impl {
     return true;
   }
   void pack() {
-    std::vector<Value> all;
-    all.reserve(live);
     for (Slot& v : slots)
       if (v.e) {
-        v.eachEntry([&](const Value& entry) { all.push_back(entry); });
         v.inTree = true;
         v.recent = false;
       }
-    tree = Tree(all.begin(), all.end());
+    const SlotEntries first(slots.data(), slots.size());
+    tree = Tree(first, first.end());
     recentTree.clear();
     waiting.clear();
     leaving.clear();
@@ -226,8 +294,7 @@ void SpatialIndex::build() {
 
 void SpatialIndex::number(const Entity* e, std::uint32_t i, const Box& b) { e->treeSlot_ = usable(b) ? i : ~0u; }
 
-void SpatialIndex::loadNumbered(const std::vector<const Entity*>& items, const std::vector<Box>& boxes,
-                                std::vector<std::pair<std::uint32_t, std::vector<Box>>> parts) {
+void SpatialIndex::loadNumbered(MeasuredBoxes&& measured) {
   Impl& m = *impl_;
   m.tree.clear();
   m.slots.clear();
@@ -236,22 +303,34 @@ void SpatialIndex::loadNumbered(const std::vector<const Entity*>& items, const s
   m.leaving.clear();
   m.live = 0;
   m.bulk = false;
+  const std::vector<const Entity*>& items = measured.entities;
   // Room for what a session adds (a check's flags, a command's lines)
   // without moving every slot at the first addition; pages never written
   // cost nothing.
   m.slots.reserve(items.size() + items.size() / 4);
   m.slots.resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!usable(boxes[i])) {
-      m.freeSlots.push_back(static_cast<std::uint32_t>(i));
-      continue;
+  std::size_t i = 0;
+  for (MeasuredBoxes::Piece& piece : measured.pieces) {
+    const std::size_t base = i;
+    for (const Box& b : piece.boxes) {
+      if (i == items.size()) break;
+      if (usable(b)) {
+        m.slots[i].e = items[i];
+        m.slots[i].box = toTree(b);
+        ++m.live;
+      }
+      ++i;
     }
-    m.slots[i].e = items[i];
-    m.slots[i].box = toTree(boxes[i]);
-    ++m.live;
+    for (auto& [at, runs] : piece.runs)
+      if (base + at < i && m.slots[base + at].e) m.slots[base + at].parts = toTree(runs);
+    // a large sheet's boxes are megabytes: given back before the tree
+    // takes its own
+    MeasuredBoxes::Boxes().swap(piece.boxes);
+    std::vector<std::pair<std::uint32_t, std::vector<Box>>>().swap(piece.runs);
   }
-  for (auto& [i, runs] : parts)
-    if (m.slots[i].e) m.slots[i].parts = toTree(runs);
+  for (std::size_t k = 0; k < i; ++k)
+    if (!m.slots[k].e) m.freeSlots.push_back(static_cast<std::uint32_t>(k));
+  for (std::size_t k = i; k < items.size(); ++k) m.freeSlots.push_back(static_cast<std::uint32_t>(k));
   m.pack();
 }
 
@@ -315,7 +394,7 @@ bool SpatialIndex::setLike(const Entity* e, const Entity* like) {
   if (!impl_->measure(like->treeSlot_)) return false;
   const Slot& source = impl_->slots[like->treeSlot_];
   BBox box = source.box;
-  std::vector<BBox> parts = source.parts;  // the slots may move when one is added
+  Parts parts = source.parts;  // the slots may move when one is added
   impl_->newSlot(e, box, std::move(parts));
   impl_->wait(e);
   return true;

@@ -28,6 +28,7 @@
 namespace dravik::cad {
 
 class Entity;
+struct MeasuredBoxes;
 
 class SpatialIndex {
  public:
@@ -47,12 +48,12 @@ class SpatialIndex {
   /// Loading in two steps, for boxes measured beforehand: number() gives
   /// entity i of the items to come its place (it writes to that entity
   /// alone, so that entities may be numbered on several threads at once),
-  /// then loadNumbered() makes the index of the items, box i for entity i
-  /// (`parts` by item, in order), without looking at any entity: it may
-  /// run while the entities are in use elsewhere.
+  /// then loadNumbered() makes the index of `measured`'s entities, the
+  /// i-th box of its pieces (in order) for entity i, without looking at
+  /// any entity: it may run while the entities are in use elsewhere.  The
+  /// pieces are emptied as they are taken, before the tree is packed.
   static void number(const Entity* e, std::uint32_t i, const Box& b);
-  void loadNumbered(const std::vector<const Entity*>& items, const std::vector<Box>& boxes,
-                    std::vector<std::pair<std::uint32_t, std::vector<Box>>> parts);
+  void loadNumbered(MeasuredBoxes&& measured);
   /// Adds or updates an entity's box (an empty box removes it).
   void set(const Entity* e, const Box& b, std::vector<Box> parts = {});
   void remove(const Entity* e);

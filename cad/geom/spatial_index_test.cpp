@@ -1,13 +1,20 @@
 #include "cad/geom/spatial_index.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
 
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
 #include "cad/geom/extents.h"
+#include "testsupport/memory.h"
 
 namespace dravik::cad {
 namespace {
@@ -269,4 +276,142 @@ TEST(SpatialIndexOverlay, UnmeasuredEntitiesAreMeasuredOnlyWhenAQueryNeedsThem) 
   EXPECT_EQ(measured.size(), 2u) << "measured once";
 }
 
+namespace {
+
+// Boxes measured beforehand, as a reader hands them over: lines in pieces
+// of uneven sizes (one empty), some with no usable box (the first, the
+// last, others between), some entered as parts.
+struct MeasuredSheet {
+  std::vector<std::unique_ptr<Line>> lines;
+  MeasuredBoxes measured;
+  std::size_t unusable = 0;
+  std::size_t entries = 0;  // the tree's: an entity's parts, else its box
+
+  explicit MeasuredSheet(std::size_t n, std::size_t piece = 0) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> x(500000, 503000), y(2500000, 2503000), len(0, 40);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x0 = x(rng), y0 = y(rng);
+      lines.push_back(std::make_unique<Line>(Point3{x0, y0, 0}, Point3{x0 + len(rng), y0 + len(rng), 0}));
+      measured.entities.push_back(lines.back().get());
+      if (measured.pieces.empty() || at == (piece ? piece : 1 + measured.pieces.size() * 37 % 700)) {
+        if (i == 1000) measured.pieces.emplace_back();  // a piece with nothing
+        measured.pieces.emplace_back();
+        at = 0;
+      }
+      MeasuredBoxes::Piece& p = measured.pieces.back();
+      const bool none = i == 0 || i + 1 == n || i % 97 == 5;
+      p.boxes.push_back(none ? Box{} : boundingBox(*lines.back(), nullptr));
+      if (none) {
+        ++unusable;
+      } else if (i % 10 == 3) {
+        const Box& b = p.boxes.back();
+        std::vector<Box> parts;
+        for (int k = 0; k < 3; ++k) parts.push_back(Box::of2d(b.min.x + k, b.min.y, b.min.x + k + 0.5, b.max.y));
+        p.runs.emplace_back(static_cast<std::uint32_t>(at), std::move(parts));
+        entries += 3;
+      } else {
+        ++entries;
+      }
+      ++at;
+    }
+  }
+  // How often a query of `q` returns each entity, found by a scan of what
+  // was measured.
+  std::map<const Entity*, int> scan(const Box& q) const {
+    std::map<const Entity*, int> out;
+    std::size_t i = 0;
+    for (const MeasuredBoxes::Piece& p : measured.pieces) {
+      for (std::size_t k = 0; k < p.boxes.size(); ++k, ++i) {
+        if (p.boxes[k].empty()) continue;
+        const auto run = std::find_if(p.runs.begin(), p.runs.end(), [&](const auto& r) { return r.first == k; });
+        if (run == p.runs.end()) {
+          if (p.boxes[k].intersects2d(q)) ++out[measured.entities[i]];
+          continue;
+        }
+        for (const Box& part : run->second)
+          if (part.intersects2d(q)) ++out[measured.entities[i]];
+      }
+    }
+    return out;
+  }
+  void number() const {
+    std::size_t i = 0;
+    for (const MeasuredBoxes::Piece& p : measured.pieces)
+      for (const Box& b : p.boxes) {
+        SpatialIndex::number(measured.entities[i], static_cast<std::uint32_t>(i), b);
+        ++i;
+      }
+  }
+};
+
+// The tree packed from the pieces finds what a scan of the boxes finds: an
+// entity entered as parts once for each part met, one without a usable box
+// never; an entity added afterwards is found as well.
+TEST(SpatialIndexLoading, APackingFromMeasuredBoxesFindsWhatAScanFinds) {
+  MeasuredSheet sheet(5000);
+  ASSERT_GT(sheet.measured.pieces.size(), 10u);
+  sheet.number();
+  std::vector<Box> queries;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> x(499900, 503100), y(2499900, 2503100), size(0.2, 400);
+  for (int i = 0; i < 200; ++i) {
+    const double x0 = x(rng), y0 = y(rng);
+    queries.push_back(Box::of2d(x0, y0, x0 + size(rng), y0 + size(rng)));
+  }
+  queries.push_back(Box::of2d(0, 0, 1e7, 1e7));
+  std::vector<std::map<const Entity*, int>> expected;
+  for (const Box& q : queries) expected.push_back(sheet.scan(q));
+  SpatialIndex index;
+  index.loadNumbered(std::move(sheet.measured));
+  EXPECT_EQ(index.size(), 5000u - sheet.unusable);
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    std::vector<const Entity*> found;
+    index.query(queries[q], found);
+    std::map<const Entity*, int> got;
+    for (const Entity* e : found) ++got[e];
+    ASSERT_EQ(got, expected[q]) << "query " << q;
+  }
+  Line added(Point3{600000, 2600000, 0}, Point3{600001, 2600001, 0});
+  index.set(&added, boundingBox(added, nullptr));
+  std::vector<const Entity*> found;
+  index.query(Box::of2d(599999, 2599999, 600002, 2600002), found);
+  EXPECT_EQ(found, std::vector<const Entity*>{&added});
+  EXPECT_EQ(index.size(), 5000u - sheet.unusable + 1);
+}
+
+// Packing a large sheet's tree takes no copy of its entries beside what
+// the packing sorts, and the measured boxes are given back before the
+// tree takes its own: the peak above what is kept is the sorting's alone.
+// In a process of its own on small pages, with every array mapped apart,
+// so that the system's count of the process's memory follows each array.
+TEST(SpatialIndexLoading, PackingALargeSheetTakesNoCopyOfItsEntries) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator maps no array apart";
+#endif
+  if (!std::ofstream("/proc/self/clear_refs")) GTEST_SKIP() << "the peak of the process cannot be reset here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+        ::mallopt(M_MMAP_THRESHOLD, 64 << 10);
+        MeasuredSheet sheet(150000, 4000);
+        sheet.number();
+        SpatialIndex index;
+        const long before = testsupport::ProcessKb("/proc/self/status", "VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts afresh
+        index.loadNumbered(std::move(sheet.measured));
+        const long peak = testsupport::ProcessKb("/proc/self/status", "VmHWM:");
+        const long after = testsupport::ProcessKb("/proc/self/status", "VmRSS:");
+        // the packing's own sorting: a centre and a place, 32 bytes an entry
+        const long sorting = static_cast<long>(sheet.entries * 32 / 1024);
+        std::fprintf(stderr, "before %ld kB, peak %ld kB, after %ld kB, sorting %ld kB\n", before, peak, after,
+                     sorting);
+        std::exit(index.size() > 0 && peak - after <= sorting + sorting / 4 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
 }  // namespace dravik::cad
