@@ -80,7 +80,9 @@ void GiveBackFreeMemory();
 // objects made beside it live on (the boxes a reader measures, once the
 // spatial index holds its own): freed, it goes back to the system at once,
 // where a block freed in a heap stays in as long as the heap lives.  On
-// small pages, as it is first written.  A small array is the heap's.
+// small pages, brought in as it is made (one call, not a fault a page): for
+// an array made at its size and written whole.  A small array is the
+// heap's.
 void* AllocateApart(std::size_t bytes);
 void FreeApart(void* p, std::size_t bytes);
 
