@@ -161,8 +161,10 @@ constexpr std::size_t kApartFrom = std::size_t{64} << 10;
 
 void* AllocateApart(std::size_t bytes) {
   if (bytes < kApartFrom) return std::malloc(bytes ? bytes : 1);
-  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  BringIn(p, bytes);
+  return p;
 }
 
 void FreeApart(void* p, std::size_t bytes) {

@@ -79,10 +79,10 @@ void GiveBackFreeMemory();
 // Memory apart from the heap, for an array that is freed while the
 // objects made beside it live on (the boxes a reader measures, once the
 // spatial index holds its own): freed, it goes back to the system at once,
-// where a block freed in a heap stays in as long as the heap lives.  On
-// small pages, brought in as it is made (one call, not a fault a page): for
-// an array made at its size and written whole.  A small array is the
-// heap's.
+// where a block freed in a heap stays in as long as the heap lives.
+// Brought in as it is made, as BringIn brings memory in (a call for each
+// large page, not a fault for each small one): for an array made at its
+// size and written whole.  A small array is the heap's.
 void* AllocateApart(std::size_t bytes);
 void FreeApart(void* p, std::size_t bytes);
 

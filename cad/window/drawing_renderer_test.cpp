@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -606,6 +607,41 @@ TEST(ViewRenderSketch, MemoryMadeAheadServesTheFirstPicture) {
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FirstPictureOnASketchMadeAhead(), ::testing::ExitedWithCode(0), "");
+}
+
+// The memory made ahead for a drawing that is not shown after all (it
+// could not be opened, the window closed meanwhile) is given back when
+// forgotten, brought in or still being brought in.  In a process of its
+// own.
+TEST(ViewRenderSketch, MemoryMadeAheadIsGivenBackWhenForgotten) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator maps its blocks its own way";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        Drawing d;
+        AddGreenLines(d, static_cast<int>(kSketchFrom) + 10000, 1000, 700);
+        const auto mapped = [] { return static_cast<long>(::mallinfo2().hblkhd); };
+        const long sketch = static_cast<long>(d.modelSpace().size() * sizeof(render::Sketched));
+        const long before = mapped();
+        int failed = 0;
+        for (int round = 0; round < 2; ++round) {
+          PrepareSketch(d);
+          if (mapped() - before < sketch) failed |= 1;
+          // the second round forgets it at once, while the workers bring it in
+          if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          ForgetPreparedSketch();
+          // the workers still bringing it in let go of it as they end
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (mapped() - before >= sketch / 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          if (mapped() - before >= sketch / 2) failed |= 2 << round;
+        }
+        std::exit(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A layer's memory, back from a larger picture, serves a smaller one: what

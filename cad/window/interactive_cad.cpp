@@ -141,6 +141,7 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener,
   if (loader_.joinable()) loader_.join();
   const std::shared_ptr<CadSession> s = opener.lock();
   if (!s || s != session_ || !s->Alive()) {
+    ForgetPreparedSketch();
     opening_ = false;
     window_->SetOpening({});
     window_->User().DropHeld();
@@ -162,6 +163,7 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener,
     opened = s->ActiveState();
     read = true;
   } catch (const host::HostError& e) {
+    ForgetPreparedSketch();
     CannotOpen(path, e.what());
   }
   if (s->States().empty()) {

@@ -228,6 +228,18 @@ class PreparedSketches {
         Done().notify_all();
       });
   }
+  // The room made ahead given back, where no render took it.
+  static void Drop() {
+    std::shared_ptr<Room> ready, coming;  // freed outside the lock
+    {
+      std::lock_guard lock(Mutex());
+      State& state = Get();
+      ready = std::move(state.ready);
+      coming = std::move(state.coming);
+      state.left = 0;
+    }
+    Done().notify_all();
+  }
   // The room made ahead, when one for `entities` or more is made or being
   // made (waited for: what is left of it costs less than a fresh one).
   static std::shared_ptr<Room> Take(std::size_t entities) {
@@ -634,6 +646,8 @@ void PrepareLayers(QSize upTo) { Layers::Prepare(upTo, Cores()); }
 void PrepareSketch(const Drawing& d) {
   if (const std::size_t n = d.modelSpace().size(); n >= kSketchFrom) PreparedSketches::Prepare(n);
 }
+
+void ForgetPreparedSketch() { PreparedSketches::Drop(); }
 
 QImage RenderView(const Drawing& d, const ViewTransform& view, const RenderOptions& options, QColor background,
                   ImageCache& images, int threads) {

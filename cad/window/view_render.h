@@ -162,6 +162,10 @@ void PrepareLayers(QSize upTo);
 // entities or fewer.  Called on any thread; only the size of model space is
 // looked at.
 void PrepareSketch(const Drawing& d);
+// Gives back the memory PrepareSketch made, where no render took it: the
+// drawing it was made for is not shown after all (it could not be opened,
+// or the window closed meanwhile).
+void ForgetPreparedSketch();
 
 // The picture of a view painted with worker threads, the caller waiting
 // (benchmarks, tests, snapshots).
