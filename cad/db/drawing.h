@@ -271,6 +271,9 @@ class Drawing {
   /// The handle the next new entity gets (handles only grow).
   Handle nextHandle() const { return seed_; }
   Entity* entityByHandle(std::string_view hex) const { return entityByHandle(handleFromHex(hex)); }
+  /// The index entityByHandle looks in (made when first asked for), for
+  /// what it holds and how full it is.
+  const HandleMap& handleIndex() const { return handles(); }
   /// The last handle an object read from a file keeps.  Above it lie the
   /// 2^32 handles kept for the objects made afterwards (FFFFFFFFFFFFFFFF,
   /// the last of them, is never given): the seed never runs past the top
@@ -535,11 +538,18 @@ class Drawing {
   mutable HandleMap byHandle_;
   mutable bool handlesIndexed_ = true;
   HandleMap& handles() const;
-  // The entities the handle index would hold now, and the room it is made
-  // with for them: half as many again, for a check over a crowded sheet
-  // adds tens of thousands of flags, and growing the table then would
-  // write it afresh.
+  // The entries the handle index would hold now (the entities and the
+  // attributes of their block references), and the room it is made with
+  // for them: half as many again, for a check over a crowded sheet adds
+  // tens of thousands of flags, and growing the table then would write it
+  // afresh.
   std::size_t entitiesHeld() const;
+  // The attributes a reading gave the drawing's block references, counted
+  // as they were read: an elevation point or a house number is a
+  // reference with attributes, a sheet of them holds several times as
+  // many attributes as entities, and counting them again would visit
+  // every entity once more before the index is made.
+  std::size_t attributesRead_ = 0;
   static std::size_t handleIndexRoom(std::size_t entities) { return entities + entities / 2 + 1024; }
   // The index's memory, being made on other threads (makeHandleIndexRoom).
   mutable std::future<HandleMap> handleIndexRoom_;

@@ -59,6 +59,8 @@ class HandleMap {
     }
   }
   bool contains(Handle h) const { return get(h) != nullptr; }
+  /// The entries the table holds.
+  std::size_t size() const { return live_; }
   /// The slots the table holds (entries, tombstones and free ones).
   std::size_t capacity() const { return slots_.size(); }
   void set(Handle h, Entity* e) {
@@ -118,34 +120,43 @@ class HandleMap {
   /// drawing (each entry a cache miss in the table, and one in the entity
   /// its handle is read from).  Between begin and end nothing else reads
   /// or changes the table; enter() may be called from any thread.  Every
-  /// handle entered is in the table neither before nor twice, and the
-  /// table has room for them all (reserve).
+  /// handle entered is in the table neither before nor twice.
+  ///
+  /// The table is not grown meanwhile: enter() takes an entry only while
+  /// the table is at most half full, as set() keeps it, and refuses the
+  /// rest (false), which the caller enters with set() once the threads
+  /// are done.  Room reserved for them all (reserve) makes that never
+  /// happen; a table that filled would otherwise leave a thread probing
+  /// for a free slot forever.
   class Concurrent {
    public:
-    explicit Concurrent(HandleMap& map) : map_(map) {}
-    void enter(Handle h, Entity* e) {
-      if (h == 0 || h == kTomb) return;
+    explicit Concurrent(HandleMap& map)
+        : map_(map), room_(map.slots_.size() / 2 > map.used_ ? map.slots_.size() / 2 - map.used_ : 0) {}
+    bool enter(Handle h, Entity* e) {
+      if (h == 0 || h == kTomb) return true;
+      if (taken_.fetch_add(1, std::memory_order_relaxed) >= room_) return false;
       for (std::size_t i = map_.index(h);; i = (i + 1) & map_.mask_) {
         Slot& s = map_.slots_[i];
         Handle free = 0;
         if (std::atomic_ref<Handle>(s.key).compare_exchange_strong(free, h, std::memory_order_relaxed)) {
           s.value = e;
-          entered_.fetch_add(1, std::memory_order_relaxed);
-          return;
+          return true;
         }
       }
     }
     /// The entries counted in (the threads that entered them joined).
     ~Concurrent() {
-      map_.used_ += entered_.load();
-      map_.live_ += entered_.load();
+      const std::size_t entered = std::min(taken_.load(), room_);
+      map_.used_ += entered;
+      map_.live_ += entered;
     }
     Concurrent(const Concurrent&) = delete;
     Concurrent& operator=(const Concurrent&) = delete;
 
    private:
     HandleMap& map_;
-    std::atomic<std::size_t> entered_{0};
+    const std::size_t room_;             // entries the table takes before it is half full
+    std::atomic<std::size_t> taken_{0};  // entries offered (those from room_ on refused)
   };
 
  private:

@@ -191,6 +191,68 @@ INSTANTIATE_TEST_SUITE_P(LargeSections, TheIndexOfALargeSheet, testing::Bool(),
                            return info.param ? "MadeNext" : "MadeWhenAskedFor";
                          });
 
+// Elevation points and house numbers: a sheet of block references with
+// three attributes each, beside polylines with their vertices, holds far
+// more entries for the handle index than entities.  Its index, made on
+// threads right after the reading or when first asked for, finds every
+// entity and attribute as itself, holds no more and is no fuller than the
+// one set() makes of the same entries; the sheet is written and read back
+// whole.
+TEST_P(TheIndexOfALargeSheet, FindsEveryAttributeOfAnAttributeHeavySheet) {
+  constexpr int kPoints = 40000;
+  auto sheet = std::make_unique<Drawing>();
+  BlockDef& gc = sheet->addBlock("gc113");
+  sheet->addToBlock(gc, std::make_unique<Circle>(Point3{0, 0, 0}, 0.5));
+  for (int i = 0; i < kPoints; ++i) {
+    const double x = 500000 + (i % 200) * 5.0, y = 2500000 + (i / 200) * 5.0;
+    auto ins = std::make_unique<Insert>();
+    ins->blockName = Name("gc113");
+    ins->insertion = {x, y, 0};
+    for (const char* tag : {"GC", "BH", "MS"}) {
+      auto a = std::make_unique<Attrib>();
+      a->tag = tag;
+      a->text = std::to_string(i);
+      a->insertion = {x + 1, y, 0};
+      a->height = 1;
+      ins->attribs.emplace_back(std::move(a));
+    }
+    sheet->add(std::move(ins));
+    if (i % 20 == 0) {
+      auto p = std::make_unique<Polyline>();
+      for (int k = 0; k < 5; ++k) {
+        PolyVertex v;
+        v.location = {x + k, y - k, 0};
+        p->vertices.push_back(v);
+      }
+      sheet->add(std::move(p));
+    }
+  }
+  ReadOptions read;
+  read.indexHandlesNext = GetParam();
+  std::unique_ptr<Drawing> d = readDxfString(writeDxfString(*sheet), read);
+  HandleMap serial;
+  std::size_t attribs = 0;
+  for (Entity& e : d->modelSpace()) {
+    serial.set(e.handle, &e);
+    ASSERT_EQ(d->entityByHandle(e.handle), &e) << e.handle;
+    if (e.type() != EntityType::Insert) continue;
+    for (auto& a : static_cast<Insert&>(e).attribs) {
+      serial.set(a->handle, a.get());
+      ASSERT_EQ(d->entityByHandle(a->handle), a.get()) << a->handle;
+      ++attribs;
+    }
+  }
+  ASSERT_EQ(attribs, 3u * kPoints);
+  for (const auto& b : d->blocks())
+    for (const auto& e : b->entities) serial.set(e->handle, e.get());
+  const HandleMap& index = d->handleIndex();
+  EXPECT_EQ(index.size(), serial.size());
+  EXPECT_LE(index.size() * 2, index.capacity()) << "at most half full";
+  EXPECT_EQ(index.capacity(), serial.capacity());
+  std::unique_ptr<Drawing> back = readDxfString(writeDxfString(*d));
+  EXPECT_EQ(back->modelSpace().size(), d->modelSpace().size());
+}
+
 // The readers' objects lie on large pages where the system gives them: a
 // reader's heap is made usable far ahead before it reads, since a large
 // page comes only where the heap reaches past its end when it is first

@@ -88,6 +88,7 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
   if (!sawEof) fault(AuditCode::SectionStructure, "文件末尾缺少 EOF", r_.line());
   if (r_.skippedPairs() > 0)
     ctx_.issue(AuditCode::SkippedLines, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
+  d_->attributesRead_ += attributesRead_;
   // the handle index, made next as the drawing is prepared for writing,
   // gets its memory meanwhile
   if (indexHandlesNext_) d_->makeHandleIndexRoom();

@@ -111,6 +111,8 @@ class DrawingLoader {
     // the boxes of its model space entities for the drawing's spatial
     // index (those in `unmeasured` empty until measured)
     MeasuredBoxes::Piece boxes;
+    // the attributes read (the handle index makes room for them)
+    std::size_t attributes = 0;
   };
   // Reads every entity of the text (a part of an ENTITIES section), up
   // to the section's end if the part holds it.
@@ -138,6 +140,8 @@ class DrawingLoader {
   std::unique_ptr<Drawing> d_;
   Chunk chunk_;
   XData::Builder xdataItems_;
+  // the attributes of block references read so far, the parts' among them
+  std::size_t attributesRead_ = 0;
   // a part's reader: looks at each entity as the audit would
   AuditProbe* probe_ = nullptr;
   // the entities read on threads that the audit must see (scoped_)

@@ -297,6 +297,7 @@ void DrawingLoader::readFollowers(Entity& e) {
       readChunk(chunk_);
       std::unique_ptr<Entity> a = buildEntity(ty, chunk_);
       static_cast<Insert&>(e).attribs.emplace_back(static_cast<Attrib*>(a.release()));
+      ++attributesRead_;
       continue;
     }
     if (type == "SEQEND") {

@@ -245,6 +245,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
       AuditProbe probe(*d_);  // the audit's checks while each entity is at hand
       part.probe_ = &probe;
       part.readAllEntities(found[k]);
+      found[k].attributes = part.attributesRead_;
       measurePart(found[k]);
       lines[k] = part.r_.line();
       if (found[k].endsAt != std::string_view::npos) {
@@ -296,6 +297,7 @@ bool DrawingLoader::loadEntitiesOnThreads() {
     run.to = list.items_.size();
   };
   for (PartEntities& part : found) {
+    attributesRead_ += part.attributes;
     partsExtents_.extend(part.extents);
     const auto piece = static_cast<std::uint32_t>(boxes_.pieces.size());
     for (std::size_t i : part.unmeasured) {
