@@ -49,21 +49,15 @@ HandleMap& Drawing::handles() const {
     for (const auto& e : b->entities) enter(set, *e);
   // A large sheet's model space on a few threads: each entry is a miss in
   // the table and one in the entity, and a drawing read waits for this
-  // index before it is shown.  What a full table refuses is entered after.
+  // index before it is shown.
   if (parts > 1) {
-    std::vector<std::vector<std::pair<Handle, Entity*>>> refused(parts);
-    {
-      HandleMap::Concurrent concurrent(byHandle_);
-      onThreads(parts, [&](std::size_t k) {
-        auto into = [&](Handle h, Entity* e) {
-          if (!concurrent.enter(h, e)) refused[k].emplace_back(h, e);
-        };
-        for (std::size_t i = model.size() * k / parts, end = model.size() * (k + 1) / parts; i < end; ++i)
-          enter(into, *model[i]);
-      });
-    }
-    for (const auto& some : refused)
-      for (const auto& [h, e] : some) byHandle_.set(h, e);
+    HandleMap::Concurrent concurrent(byHandle_);
+    auto into = [&concurrent](Handle h, Entity* e) { concurrent.enter(h, e); };
+    onThreads(parts, [&](std::size_t k) {
+      for (std::size_t i = model.size() * k / parts, end = model.size() * (k + 1) / parts; i < end; ++i)
+        enter(into, *model[i]);
+    });
+    concurrent.finish();
   } else {
     for (const auto& e : model) enter(set, *e);
   }

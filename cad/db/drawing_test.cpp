@@ -457,10 +457,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Han
                          });
 
 // Entries entered from several threads into a table with room for all of
-// them, for some of them or for none: what it has no room for is refused
-// (never probed for forever), set() takes it after the threads, and the
-// table then holds what one filled by set() alone holds, no fuller.
-TEST(HandleMapConcurrentTest, RefusesWhatItHasNoRoomForAndSetTakesItAfter) {
+// them, for some of them or for none: what it has no room for is put aside
+// (never probed for forever) and entered once the threads are done, and
+// the table then holds what one filled by set() alone holds, no fuller.
+TEST(HandleMapConcurrentTest, PutsAsideWhatItHasNoRoomForAndEntersItAfter) {
   constexpr std::size_t kEntries = 120000, kThreads = 4;
   std::vector<Line> pool(kEntries);
   HandleMap serial;
@@ -468,20 +468,11 @@ TEST(HandleMapConcurrentTest, RefusesWhatItHasNoRoomForAndSetTakesItAfter) {
   for (const std::size_t room : {kEntries, kEntries / 3, std::size_t{0}}) {
     HandleMap m;
     if (room) m.reserve(room, kThreads);
-    std::vector<std::vector<std::size_t>> refused(kThreads);
-    {
-      HandleMap::Concurrent concurrent(m);
-      onThreads(kThreads, [&](std::size_t k) {
-        for (std::size_t i = k; i < kEntries; i += kThreads)
-          if (!concurrent.enter(0x100 + i, &pool[i])) refused[k].push_back(i);
-      });
-    }
-    std::size_t late = 0;
-    for (const auto& some : refused)
-      for (const std::size_t i : some) {
-        m.set(0x100 + i, &pool[i]);
-        ++late;
-      }
+    HandleMap::Concurrent concurrent(m);
+    onThreads(kThreads, [&](std::size_t k) {
+      for (std::size_t i = k; i < kEntries; i += kThreads) concurrent.enter(0x100 + i, &pool[i]);
+    });
+    const std::size_t late = concurrent.finish();
     if (room == kEntries) EXPECT_EQ(late, 0u) << "room for them all";
     if (room < kEntries) EXPECT_GT(late, 0u) << room;
     ASSERT_EQ(m.size(), kEntries) << room;

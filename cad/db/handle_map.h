@@ -15,8 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "cad/db/threads.h"
 #include "cad/db/types.h"
@@ -118,45 +120,59 @@ class HandleMap {
 
   /// Entering from several threads at once, for the index of a large
   /// drawing (each entry a cache miss in the table, and one in the entity
-  /// its handle is read from).  Between begin and end nothing else reads
-  /// or changes the table; enter() may be called from any thread.  Every
-  /// handle entered is in the table neither before nor twice.
+  /// its handle is read from).  Between begin and finish() nothing else
+  /// reads or changes the table; enter() may be called from any thread.
+  /// Every handle entered is in the table neither before nor twice.
   ///
   /// The table is not grown meanwhile: enter() takes an entry only while
-  /// the table is at most half full, as set() keeps it, and refuses the
-  /// rest (false), which the caller enters with set() once the threads
-  /// are done.  Room reserved for them all (reserve) makes that never
-  /// happen; a table that filled would otherwise leave a thread probing
-  /// for a free slot forever.
+  /// the table is at most half full, as set() keeps it, and puts the rest
+  /// aside, which finish() enters with set() once the threads are done.
+  /// Room reserved for them all (reserve) makes that never happen; a
+  /// table that filled would otherwise leave a thread probing for a free
+  /// slot forever.
   class Concurrent {
    public:
     explicit Concurrent(HandleMap& map)
         : map_(map), room_(map.slots_.size() / 2 > map.used_ ? map.slots_.size() / 2 - map.used_ : 0) {}
-    bool enter(Handle h, Entity* e) {
-      if (h == 0 || h == kTomb) return true;
-      if (taken_.fetch_add(1, std::memory_order_relaxed) >= room_) return false;
+    void enter(Handle h, Entity* e) {
+      if (h == 0 || h == kTomb) return;
+      if (taken_.fetch_add(1, std::memory_order_relaxed) >= room_) {
+        const std::lock_guard lock(asideMutex_);
+        aside_.emplace_back(h, e);
+        return;
+      }
       for (std::size_t i = map_.index(h);; i = (i + 1) & map_.mask_) {
         Slot& s = map_.slots_[i];
         Handle free = 0;
         if (std::atomic_ref<Handle>(s.key).compare_exchange_strong(free, h, std::memory_order_relaxed)) {
           s.value = e;
-          return true;
+          return;
         }
       }
     }
-    /// The entries counted in (the threads that entered them joined).
-    ~Concurrent() {
-      const std::size_t entered = std::min(taken_.load(), room_);
-      map_.used_ += entered;
-      map_.live_ += entered;
+    /// The entries counted in, and those put aside entered (the threads
+    /// that entered them joined).  Returns how many were put aside.
+    std::size_t finish() {
+      countIn();
+      for (const auto& [h, e] : aside_) map_.set(h, e);
+      return aside_.size();
     }
+    /// (an entering cut short: what was entered is counted in)
+    ~Concurrent() { countIn(); }
     Concurrent(const Concurrent&) = delete;
     Concurrent& operator=(const Concurrent&) = delete;
 
    private:
+    void countIn() {
+      const std::size_t entered = std::min(taken_.exchange(0), room_);
+      map_.used_ += entered;
+      map_.live_ += entered;
+    }
     HandleMap& map_;
     const std::size_t room_;             // entries the table takes before it is half full
-    std::atomic<std::size_t> taken_{0};  // entries offered (those from room_ on refused)
+    std::atomic<std::size_t> taken_{0};  // entries offered (those from room_ on put aside)
+    std::mutex asideMutex_;
+    std::vector<std::pair<Handle, Entity*>> aside_;
   };
 
  private:
