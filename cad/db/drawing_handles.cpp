@@ -37,7 +37,6 @@ HandleMap& Drawing::handles() const {
   const auto& model = model_.items_;
   const std::size_t parts = threadsFor(model.size(), 20000);
   byHandle_.reserve(handleIndexRoom(n), parts);
-  handlesIndexed_ = true;
   auto enter = [](auto& into, Entity& e) {
     if (e.erased()) return;
     into(e.handle, &e);
@@ -45,23 +44,31 @@ HandleMap& Drawing::handles() const {
       for (auto& a : static_cast<Insert&>(e).attribs) into(a->handle, a.get());
   };
   auto set = [this](Handle h, Entity* e) { byHandle_.set(h, e); };
-  for (const auto& b : blocks_)
-    for (const auto& e : b->entities) enter(set, *e);
-  // A large sheet's model space on a few threads: each entry is a miss in
-  // the table and one in the entity, and a drawing read waits for this
-  // index before it is shown.
-  if (parts > 1) {
-    HandleMap::Concurrent concurrent(byHandle_);
-    auto into = [&concurrent](Handle h, Entity* e) { concurrent.enter(h, e); };
-    onThreads(parts, [&](std::size_t k) {
-      for (std::size_t i = model.size() * k / parts, end = model.size() * (k + 1) / parts; i < end; ++i)
-        enter(into, *model[i]);
-    });
-    concurrent.finish();
-  } else {
-    for (const auto& e : model) enter(set, *e);
+  try {
+    for (const auto& b : blocks_)
+      for (const auto& e : b->entities) enter(set, *e);
+    // A large sheet's model space on a few threads: each entry is a miss
+    // in the table and one in the entity, and a drawing read waits for
+    // this index before it is shown.
+    if (parts > 1) {
+      HandleMap::Concurrent concurrent(byHandle_);
+      auto into = [&concurrent](Handle h, Entity* e) { concurrent.enter(h, e); };
+      onThreads(parts, [&](std::size_t k) {
+        for (std::size_t i = model.size() * k / parts, end = model.size() * (k + 1) / parts; i < end; ++i)
+          enter(into, *model[i]);
+      });
+      concurrent.finish();
+    } else {
+      for (const auto& e : model) enter(set, *e);
+    }
+    for (const auto& e : paper_.items_) enter(set, *e);
+  } catch (...) {
+    // (memory ran out) no index rather than one that misses entities: it
+    // is made afresh when next asked for
+    byHandle_ = HandleMap();
+    throw;
   }
-  for (const auto& e : paper_.items_) enter(set, *e);
+  handlesIndexed_ = true;
   return byHandle_;
 }
 

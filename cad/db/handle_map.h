@@ -150,24 +150,20 @@ class HandleMap {
         }
       }
     }
-    /// The entries counted in, and those put aside entered (the threads
-    /// that entered them joined).  Returns how many were put aside.
+    /// The entries counted in, and those put aside entered, once the
+    /// threads that entered them are done (till then the table's counts
+    /// leave them out).  Returns how many were put aside.
     std::size_t finish() {
-      countIn();
+      const std::size_t entered = std::min(taken_.exchange(0), room_);
+      map_.used_ += entered;
+      map_.live_ += entered;
       for (const auto& [h, e] : aside_) map_.set(h, e);
-      return aside_.size();
+      return std::exchange(aside_, {}).size();
     }
-    /// (an entering cut short: what was entered is counted in)
-    ~Concurrent() { countIn(); }
     Concurrent(const Concurrent&) = delete;
     Concurrent& operator=(const Concurrent&) = delete;
 
    private:
-    void countIn() {
-      const std::size_t entered = std::min(taken_.exchange(0), room_);
-      map_.used_ += entered;
-      map_.live_ += entered;
-    }
     HandleMap& map_;
     const std::size_t room_;             // entries the table takes before it is half full
     std::atomic<std::size_t> taken_{0};  // entries offered (those from room_ on put aside)
