@@ -69,6 +69,8 @@ class CadSession::DocumentsImpl : public host::Documents {
   }
   host::DocumentPtr Open(const std::string& fileName) override {
     s_.CheckAlive();
+    // Found before the file is read: its drawing is not read again.
+    if (const DocStatePtr open = s_.OpenDocumentOf(fileName)) return s_.ToFront(open);
     return s_.OpenReadDrawing(CadSession::ReadDrawingFile(s_.NativePath(fileName), fileName));
   }
 
@@ -266,10 +268,37 @@ CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& na
 host::DocumentPtr CadSession::OpenReadDrawing(ReadFile file) {
   CheckAlive();
   if (!file.drawing) Raise(host::kFileError, file.error);
+  // (opened meanwhile, while a thread of its own read it)
+  if (const DocStatePtr open = OpenDocumentOf(file.fileName)) return ToFront(open);
   if (!file.repairs.empty()) Input().Print(file.repairs);
   host::DocumentPtr doc = OpenDrawing(std::move(file.drawing), file.fileName);
   active_->preparedForWriting = file.preparedForWriting;
   return doc;
+}
+
+DocStatePtr CadSession::OpenDocumentOf(const std::string& fileName, const DocState* except) const {
+  if (fileName.empty()) return nullptr;
+  const std::filesystem::path wanted = NativePath(fileName);
+  for (const DocStatePtr& doc : docs_)
+    if (doc.get() != except && !doc->fullName.empty() && SameFile(NativePath(doc->fullName), wanted)) return doc;
+  return nullptr;
+}
+
+host::DocumentPtr CadSession::ToFront(const DocStatePtr& doc) {
+  active_ = doc;
+  return MakeDocument(doc);
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  // Where both are there, whether they are one file (an error: neither is).
+  const bool same = fs::equivalent(a, b, failed);
+  if (!failed) return same;
+  std::error_code failedA, failedB;
+  const fs::path fullA = fs::weakly_canonical(fs::absolute(a, failedA), failedA);
+  const fs::path fullB = fs::weakly_canonical(fs::absolute(b, failedB), failedB);
+  return !failedA && !failedB && fullA == fullB;
 }
 
 host::DocumentPtr CadSession::NewDrawing() { return OpenDrawing(std::make_unique<Drawing>(), ""); }

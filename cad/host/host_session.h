@@ -82,6 +82,10 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   // drawing but the one it makes (the file's native path is found first,
   // NativePath), and OpenReadDrawing opens what it read as Documents().Open
   // does, on the program's thread (kFileError when it could not be read).
+  // A file open already (however its name is spelt) is not opened again,
+  // by either: its drawing comes to the front and is the one returned, so
+  // that no two drawings are ever saved into one file, the later save
+  // losing what the earlier one wrote.
   // `mostReaders`: the threads the reading may use at most.
   struct ReadFile {
     std::string fileName;
@@ -98,6 +102,10 @@ class CadSession : public host::Application, public std::enable_shared_from_this
                                   std::size_t mostReaders = 8, std::shared_ptr<ReaderGate> moreReaders = {},
                                   bool indexHandlesNext = false);
   host::DocumentPtr OpenReadDrawing(ReadFile file);
+  // The open drawing kept in the file `fileName` names (found as
+  // NativePath finds it), however the name spells it; nullptr when none
+  // is.  `except` does not count (the drawing being saved under the name).
+  DocStatePtr OpenDocumentOf(const std::string& fileName, const DocState* except = nullptr) const;
   DocStatePtr ActiveState() const;
   const std::vector<DocStatePtr>& States() const { return docs_; }
   void Activate(const DocStatePtr& doc);
@@ -134,6 +142,8 @@ class CadSession : public host::Application, public std::enable_shared_from_this
 
  private:
   class DocumentsImpl;
+  // An open drawing asked to be opened again: it comes to the front.
+  host::DocumentPtr ToFront(const DocStatePtr& doc);
   InputSource* input_;
   std::unique_ptr<CommandLine> ownCommandLine_;
   CommandLine* commandLine_ = nullptr;
@@ -146,6 +156,11 @@ class CadSession : public host::Application, public std::enable_shared_from_this
   bool alive_ = true;
   int untitled_ = 0;
 };
+
+// Whether two paths of this machine name one file: the same file through
+// another spelling ("./", ".."), a symbolic link or another hard link; where
+// neither is there, the same place once both are spelt out in full.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // The registry entry "Autocad.application": starts and stops sessions.
 class CadServer : public host::ApplicationServer {

@@ -358,6 +358,7 @@ CadMainWindow::Changes CadMainWindow::ChangesOf(const DocState& doc) const {
 }
 
 void CadMainWindow::SetOpening(const std::string& path) {
+  openingPath_ = path;
   opening_ = std::filesystem::path(path).filename().string();
   openingFolder_ = std::filesystem::path(path).parent_path().string();
   SyncFromSession();
@@ -510,6 +511,41 @@ void CadMainWindow::ShowError(const std::string& text) {
     user_->Print(text);
 }
 
+void CadMainWindow::ShowNote(const std::string& text) {
+  if (platform::HasCurrent())
+    platform::MsgBox(text, platform::Icon::Information, platform::Buttons::Ok, "提示");
+  else
+    user_->Print(text);
+}
+
+bool CadMainWindow::BringForwardIfOpen(const std::string& path) {
+  if (!session_ || !session_->Alive()) return false;
+  const DocStatePtr open = session_->OpenDocumentOf(path);
+  if (!open) return false;
+  // Not read again: its drawing, with whatever has not been saved of it,
+  // stays the one, in front (the box shows over its tab).
+  session_->Activate(open);
+  DrawingChanged();
+  ShowNote("图形“" + open->fullName + "”已经打开，已切换到该图形。");
+  return true;
+}
+
+bool CadMainWindow::OpeningFile(const std::string& path) const {
+  return !opening_.empty() && session_ && SameFile(session_->NativePath(path), session_->NativePath(openingPath_));
+}
+
+bool CadMainWindow::RefuseSavingOver(const DocStatePtr& doc, const std::string& path) {
+  if (!session_ || !session_->Alive()) return false;
+  std::string why;
+  if (const DocStatePtr other = session_->OpenDocumentOf(path, doc.get()))
+    why = "该文件已在另一个标签页“" + other->name + "”中打开，请先关闭它。";
+  else if (OpeningFile(path))
+    why = "该文件正在打开。";
+  if (why.empty()) return false;
+  ShowError("不能保存图形“" + path + "”。\n" + why);
+  return true;
+}
+
 void CadMainWindow::OpenDrawing() {
   if (!session_ || !session_->Alive()) return;
   if (user_->Waiting() || user_->Busy()) {
@@ -526,6 +562,12 @@ void CadMainWindow::OpenDrawing() {
   else if (!doc && !opening_.empty())
     request.startFolder = openingFolder_;
   for (const std::string& path : platform::Current().files->OpenFiles(request)) {
+    // The drawing the program started with opens once it is read.
+    if (OpeningFile(path)) {
+      ShowNote("图形“" + path + "”正在打开，请稍候。");
+      continue;
+    }
+    if (BringForwardIfOpen(path)) continue;
     try {
       const platform::BusyCursor busy;
       // (marked as saved when the window catches up with it below)
@@ -540,6 +582,7 @@ void CadMainWindow::OpenDrawing() {
 bool CadMainWindow::SaveDrawing(const DocStatePtr& doc) {
   if (!doc || doc->closed) return false;
   if (doc->fullName.empty()) return SaveDrawingAs(doc);
+  if (RefuseSavingOver(doc, doc->fullName)) return false;
   try {
     MakeDocument(doc)->Save();
   } catch (const host::HostError& e) {
@@ -561,6 +604,7 @@ bool CadMainWindow::SaveDrawingAs(const DocStatePtr& doc) {
   if (!chosen) return false;
   std::string path = *chosen;
   if (std::filesystem::path(path).extension().empty()) path += ".dxf";
+  if (RefuseSavingOver(doc, path)) return false;
   try {
     MakeDocument(doc)->SaveAs(path);
   } catch (const host::HostError& e) {

@@ -81,6 +81,12 @@ class CadMainWindow : public QMainWindow {
   // or the active drawing's changes are yet to be looked at.
   bool FingerprintPending() const;
 
+  // When the drawing file `path` names is open already, however the path
+  // spells it, says so and brings its tab to the front: true then.  A
+  // drawing is never open twice, for a second copy saved over the file
+  // would lose what was saved from the first.
+  bool BringForwardIfOpen(const std::string& path);
+
   // The menu commands.
   void OpenDrawing();
   bool SaveDrawing(const DocStatePtr& doc);
@@ -106,8 +112,16 @@ class CadMainWindow : public QMainWindow {
   void ViewChanged();
   void DrawingChanged();
   void ShowError(const std::string& text);
+  void ShowNote(const std::string& text);
+  // Saving `doc` into `path`, a file another tab's drawing is kept in,
+  // would leave two drawings saved over each other: it is refused with a
+  // message (true then).
+  bool RefuseSavingOver(const DocStatePtr& doc, const std::string& path);
+  // Whether `path` names the drawing file being read.
+  bool OpeningFile(const std::string& path) const;
   std::string opening_;        // the name of the drawing file being read
   std::string openingFolder_;  // and its folder
+  std::string openingPath_;    // and its path as given
   DocStatePtr Active() const;
   // What may have changed a drawing since: automation calls, entities made
   // and erased, the command line's undo steps, the commands and answers

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -498,6 +499,145 @@ TEST_F(CadWindow, DrawingsOpenAsTabsSaveAsAndCloseWithTheQuestion) {
   EXPECT_EQ(window().Tabs().count(), 1);
   ASSERT_EQ(platform.boxes.shown.size(), 2u);
   EXPECT_EQ(platform.boxes.shown[1].title, "错误");
+}
+
+// A drawing open already is never opened a second time, however its path
+// is spelt: the open dialog says so and brings its tab to the front, the
+// drawing unread, with what has not been saved of it; a program opening it
+// gets the open one without a word; the CAD started with it again brings
+// it forward too.  Save As (or Save) into the file another tab keeps is
+// refused, the file left as that tab saved it.
+TEST_F(CadWindow, ADrawingIsNeverOpenTwice) {
+  namespace fs = std::filesystem;
+  QTemporaryDir dir;
+  const std::string sample = OpenSample(dir);
+  const DocStatePtr first = cad->Session()->States().front();
+  const DocStatePtr opened = doc();
+  ASSERT_NE(first, opened);
+  AddLine({kSampleLeft, kSampleBottom, 0}, {kSampleLeft + 1, kSampleBottom + 1, 0});  // not saved
+  const std::size_t entities = opened->db().modelSpace().size();
+  fs::create_directory(dir.filePath("子").toStdString());
+  const std::string link = dir.filePath("链接.dxf").toStdString();
+  fs::create_symlink(sample, link);
+  // The path as the dialog gives it, and the same file by other names: a
+  // name relative to the working folder among them.
+  struct InFolder {
+    const fs::path was = fs::current_path();
+    explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(was); }
+  } inDir(dir.path().toStdString());
+  const std::vector<std::string> spellings = {sample, dir.filePath("子/.././样例.dxf").toStdString(), "样例.dxf", link};
+  auto inFront = [&](const std::string& how) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(window().Tabs().count(), 2);
+    EXPECT_EQ(window().Tabs().currentIndex(), 1);
+    EXPECT_EQ(doc(), opened);
+    EXPECT_EQ(window().View().Document(), opened);
+    EXPECT_EQ(opened->db().modelSpace().size(), entities);
+  };
+  auto toFirst = [&] {
+    cad->Session()->Activate(first);
+    window().SyncFromSession();
+    ASSERT_EQ(window().Tabs().currentIndex(), 0);
+    platform.boxes.shown.clear();
+  };
+  const std::string said = "图形“" + sample + "”已经打开，已切换到该图形。";
+  for (const std::string& path : spellings) {
+    SCOPED_TRACE(path);
+    toFirst();
+    platform.files.QueueOpen({path});
+    window().OpenDrawing();
+    inFront("by the open dialog");
+    ASSERT_EQ(platform.boxes.shown.size(), 1u);
+    EXPECT_EQ(platform.boxes.shown[0].text, said);
+
+    toFirst();
+    host::DocumentPtr got = cad->Session()->Documents().Open(path);
+    window().SyncFromSession();
+    inFront("by a program");
+    EXPECT_EQ(got->FullName(), sample);
+    EXPECT_TRUE(platform.boxes.shown.empty());
+
+    toFirst();
+    EXPECT_TRUE(cad->Start(path));
+    inFront("by starting the CAD with it");
+    ASSERT_EQ(platform.boxes.shown.size(), 1u);
+    EXPECT_EQ(platform.boxes.shown[0].text, said);
+  }
+  // Still as changed as it was: the question on closing would ask.
+  EXPECT_TRUE(window().IsModified(opened));
+  cad->Start();
+  EXPECT_TRUE(window().IsModified(opened));
+
+  // Saved, then another tab's Save As into its file, by any name, is
+  // refused and the file stays as saved.
+  ASSERT_TRUE(window().SaveDrawing(opened));
+  const QByteArray saved = [&] {
+    QFile f(QString::fromStdString(sample));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(saved.isEmpty());
+  const std::string firstName = first->name;
+  for (const std::string& path : spellings) {
+    SCOPED_TRACE(path);
+    toFirst();
+    platform.files.QueueSave(path);
+    EXPECT_FALSE(window().SaveDrawingAs(first));
+    ASSERT_EQ(platform.boxes.shown.size(), 1u);
+    EXPECT_EQ(platform.boxes.shown[0].title, "错误");
+    EXPECT_EQ(platform.boxes.shown[0].text,
+              "不能保存图形“" + path + "”。\n该文件已在另一个标签页“样例.dxf”中打开，请先关闭它。");
+    EXPECT_EQ(first->name, firstName);
+    EXPECT_TRUE(first->fullName.empty());
+    QFile f(QString::fromStdString(sample));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), saved);
+  }
+  // The drawing's own file is no other tab's.
+  platform.boxes.shown.clear();
+  platform.files.QueueSave(sample);
+  EXPECT_TRUE(window().SaveDrawingAs(opened));
+  EXPECT_TRUE(platform.boxes.shown.empty());
+  // Two drawings a program saved into one file: neither is saved over the
+  // other from the window.
+  MakeDocument(first)->SaveAs(sample);
+  EXPECT_FALSE(window().SaveDrawing(opened));
+  ASSERT_EQ(platform.boxes.shown.size(), 1u);
+  EXPECT_EQ(platform.boxes.shown[0].text,
+            "不能保存图形“" + sample + "”。\n该文件已在另一个标签页“样例.dxf”中打开，请先关闭它。");
+}
+
+// The drawing the program starts with is not opened a second time while it
+// is read: the open dialog says it is being opened, and where a program
+// opened the file meanwhile, that drawing stays the one once the reading
+// ends, brought forward with the same word as the open dialog's.
+TEST_F(CadWindow, TheDrawingBeingReadIsNotOpenedTwice) {
+  QTemporaryDir dir;
+  const std::string sample = dir.filePath("样例.dxf").toStdString();
+  WriteSampleDrawing(sample);
+  cad = std::make_unique<InteractiveCad>();
+  host::SetApplicationServer(cad.get());
+  cad->StartOpening(sample);
+  ASSERT_TRUE(cad->Opening());
+  platform.boxes.shown.clear();
+  platform.files.QueueOpen({dir.filePath("./样例.dxf").toStdString()});
+  window().OpenDrawing();
+  EXPECT_TRUE(cad->Session()->States().empty());
+  ASSERT_EQ(platform.boxes.shown.size(), 1u);
+  EXPECT_EQ(platform.boxes.shown[0].text, "图形“" + dir.filePath("./样例.dxf").toStdString() + "”正在打开，请稍候。");
+
+  // A program opens it before the reading ends.
+  cad->Session()->Documents().Open(sample);
+  const DocStatePtr byProgram = doc();
+  ASSERT_NE(byProgram, nullptr);
+  AddLine({0, 0, 0}, {1, 1, 0});
+  const std::size_t entities = byProgram->db().modelSpace().size();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !cad->Opening(); }));
+  ASSERT_EQ(cad->Session()->States().size(), 1u);
+  EXPECT_EQ(doc(), byProgram);
+  EXPECT_EQ(byProgram->db().modelSpace().size(), entities);
+  ASSERT_EQ(platform.boxes.shown.size(), 2u);
+  EXPECT_EQ(platform.boxes.shown[1].text, "图形“" + sample + "”已经打开，已切换到该图形。");
 }
 
 // Closing a drawing by its tab's × or by 文件 → 关闭 leaves the drawing

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "cad/dxf/dxf_io.h"
@@ -88,6 +89,9 @@ std::shared_ptr<CadSession> InteractiveCad::StartSession() {
 
 bool InteractiveCad::Start(const std::string& drawingPath) {
   std::shared_ptr<CadSession> s = StartSession();
+  // (open already: in front, and marked as it was)
+  if (!drawingPath.empty() && window_->BringForwardIfOpen(drawingPath)) return true;
+  const std::vector<DocStatePtr> before = s->States();
   bool ok = true;
   if (!drawingPath.empty()) {
     try {
@@ -101,7 +105,10 @@ bool InteractiveCad::Start(const std::string& drawingPath) {
   // Marked after the catching up: its automation calls would wait for the
   // fingerprint the marking starts.
   window_->SyncFromSession();
-  window_->MarkSaved(s->ActiveState());
+  // Only a drawing opened here is as its file has it: one the session had
+  // keeps its mark of changes not saved.
+  if (const DocStatePtr active = s->ActiveState(); std::find(before.begin(), before.end(), active) == before.end())
+    window_->MarkSaved(active);
   return ok;
 }
 
@@ -119,6 +126,7 @@ void InteractiveCad::StartOpening(const std::string& drawingPath, std::unique_pt
     return;
   }
   std::shared_ptr<CadSession> s = StartSession();
+  if (window_->BringForwardIfOpen(drawingPath)) return;
   const std::filesystem::path native = s->NativePath(drawingPath);
   window_->SetOpening(drawingPath);
   window_->User().HoldTyped();
@@ -156,6 +164,14 @@ void InteractiveCad::Opened(const std::weak_ptr<CadSession>& opener,
   opening_ = false;
   window_->SetOpening({});
   const std::string path = file->fileName;
+  // The same file opened meanwhile (by a program, through the automation
+  // interface): that drawing stays the one, and what was typed meanwhile
+  // runs in it.
+  if (window_->BringForwardIfOpen(path)) {
+    ForgetPreparedSketch();
+    window_->User().RunHeld();
+    return;
+  }
   DocStatePtr opened;
   bool read = false;
   try {
