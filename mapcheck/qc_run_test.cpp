@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "mapcheck/mapcheck_testutil.h"
 #include "shell/command_steps.h"
 
@@ -248,6 +250,46 @@ TEST_F(QualityControlTest, LayersNamesTextsAndPointsOfADrawing) {
     EXPECT_EQ(layers.find(gone), std::string::npos) << gone;
   for (const char* kept : {" jmd", " dlss", " sxss", " zj", " laj", " lad"})
     EXPECT_NE(layers.find(kept), std::string::npos) << kept;
+}
+
+// The purge at the end of the run removes only what nothing names: a
+// drawing whose layers, text styles and blocks are each named by one kind of
+// thing only (an attribute, an MTEXT, a dimension style, a viewport ...; the
+// CAD's tests list them) keeps them, and ezdxf reads the saved drawing with
+// every name and pointer defined; what nothing names is gone.
+TEST_F(QualityControlTest, PurgeKeepsWhatAnythingNames) {
+  const testsupport::TempDir dir("dravik-qc-purge");
+  const auto in = dir / "purge_in.dxf";
+  const auto out = dir / "purge_out.dxf";
+  const std::string oracle = DRAVIK_SOURCE_DIR "/cad/testdata/ezdxf_purge.py";
+  int status = -1;
+  const std::string made = testsupport::RunOracle(oracle, {"make", in.string()}, &status, true);
+  ASSERT_EQ(status, 0) << made;
+  OpenDxf(in);
+  user.Queue({cad::Answer::Typed("3")});
+
+  QualityControlRun();
+
+  EXPECT_THAT(Printed(), Contains("正在处理图形垃圾(空图层、块)\r\n"));
+  SaveDxf(out);
+  const std::string checked = testsupport::RunOracle(oracle, {"check", out.string()}, &status, true);
+  ASSERT_EQ(status, 0) << checked;
+  std::istringstream lines(checked);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "audit errors 0 fixes 0");
+  int cases = 0;
+  while (std::getline(lines, line)) {
+    // "case KIND NAME WHAT kept|gone": only a layer, style or block that
+    // nothing names goes
+    ASSERT_EQ(line.rfind("case ", 0), 0u) << line;
+    const bool purged =
+        line.rfind("case layer ", 0) == 0 || line.rfind("case style ", 0) == 0 || line.rfind("case block ", 0) == 0;
+    const bool unnamed = line.find(" - ") != std::string::npos;
+    EXPECT_TRUE(line.ends_with(purged && unnamed ? " gone" : " kept")) << line;
+    ++cases;
+  }
+  EXPECT_GT(cases, 30);
 }
 
 TEST_F(QualityControlTest, RuleATextIsNotAskedAboutAndEnterLeavesRuleB) {

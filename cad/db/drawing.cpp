@@ -354,6 +354,16 @@ Entity& Drawing::addToBlock(BlockDef& b, std::unique_ptr<Entity> e) {
   return ref;
 }
 
+bool Drawing::removeBlock(std::string_view name) {
+  expectNoReaders("Drawing::removeBlock");
+  const BlockDef* b = blocks_.find(name);
+  if (!b || b->isLayout()) return false;
+  // the handle index keeps block entities too: they leave it before they go
+  if (handlesIndexed_)
+    for (const auto& e : b->entities) unregisterHandle(*e);
+  return blocks_.remove(name);
+}
+
 BlockDef& Drawing::modelSpaceBlock() const {
   BlockDef* b = blocks_.find("*Model_Space");
   return *b;  // ensureDefaults made it

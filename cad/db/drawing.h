@@ -370,6 +370,9 @@ class Drawing {
   BlockDef& addBlock(std::string_view name, Point3 base = {});
   /// Adds an entity to a block definition (handle and owner given).
   Entity& addToBlock(BlockDef& b, std::unique_ptr<Entity> e);
+  /// Removes a block definition (not a layout's) with its entities, whose
+  /// handles then name nothing; false when there is none of that name.
+  bool removeBlock(std::string_view name);
   BlockDef& modelSpaceBlock() const;
 
   // --- groups and image definitions ------------------------------------

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "cad/db/entities.h"
+#include "cad/db/record_references.h"
 #include "cad/db/undo_log.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/geom/transform.h"
@@ -477,44 +478,58 @@ class DocumentImpl : public host::Document {
   host::BlockPtr modelSpace_;
 };
 
+// Whether application groups hold an extension dictionary: what owns one
+// stays, for the objects in it would be left owned by nothing (and U, which
+// puts records back, does not bring objects back).
+bool OwnsObjects(const RawTags& appData) {
+  for (const RawTag& t : appData)
+    if (t.code == 102 && t.value == "{ACAD_XDICTIONARY") return true;
+  return false;
+}
+
+bool EntitiesOwnObjects(const BlockDef& b) {
+  for (const auto& e : b.entities) {
+    if (e->erased()) continue;
+    if (OwnsObjects(e->appData)) return true;
+    if (e->type() == EntityType::Insert)
+      for (const auto& a : static_cast<const Insert&>(*e).attribs)
+        if (OwnsObjects(a->appData)) return true;
+  }
+  return false;
+}
+
+// Removes the layers, text styles and blocks that nothing names: what names
+// what is NamedRecords' to know (cad/db/record_references.h).  One pass, as
+// the CAD's own purge: what only a block removed here names (a layer of its
+// entities, a block it inserts) stays, and goes at the next purge.  Kept
+// always: layer "0" and "Defpoints", style "Standard", the layouts,
+// anonymous blocks, what belongs to a reference drawing or a shape file
+// (detached, never purged), and what owns objects.  Layers and styles go
+// through their tables, so that U brings them back.
 void DocumentImpl::PurgeAll() {
   auto s = Lock(s_);
   Drawing& db = s->db();
-  std::vector<std::string> usedLayers, usedStyles, usedLinetypes, usedBlocks;
-  auto note = [](std::vector<std::string>& v, const std::string& n) { v.push_back(upperAscii(n)); };
-  auto scan = [&](const Entity& e) {
-    note(usedLayers, e.layer.str());
-    note(usedLinetypes, e.linetype.str());
-    if (auto* t = dynamic_cast<const Text*>(&e)) note(usedStyles, t->style.str());
-    if (auto* i = dynamic_cast<const Insert*>(&e)) note(usedBlocks, i->blockName.str());
-  };
-  for (const Entity& e : db.modelSpace()) scan(e);
-  for (const Entity& e : db.paperSpace()) scan(e);
-  for (const auto& b : db.blocks())
-    for (const auto& e : b->entities)
-      if (!e->erased()) scan(*e);
-  for (const auto& l : db.layers()) note(usedLinetypes, l->linetype.str());
-  auto used = [](const std::vector<std::string>& v, const std::string& n) {
-    return std::find(v.begin(), v.end(), upperAscii(n)) != v.end();
-  };
-  const std::string current = db.header().getString("$CLAYER", "0");
+  const NamedRecords named(db);
+  constexpr std::int16_t kShapeFile = 1, kOfReference = 16;
   std::vector<std::string> drop;
-  for (const auto& l : db.layers())
-    if (!used(usedLayers, l->name.str()) && !l->name.sameNoCase("0") && !l->name.sameNoCase(current) &&
-        !l->name.sameNoCase("Defpoints"))
+  for (const Layer* l : db.layers())
+    if (!named.named(RecordKind::Layer, *l) && !l->name.sameNoCase("0") && !l->name.sameNoCase("Defpoints") &&
+        !(l->flags & kOfReference) && !OwnsObjects(l->appData))
       drop.push_back(l->name.str());
   for (const auto& n : drop) db.layers().remove(n);
   drop.clear();
-  for (const auto& b : db.blocks())
-    if (!b->isLayout() && !used(usedBlocks, b->name.str()) && !(b->blockFlags & 1)) drop.push_back(b->name.str());
-  for (const auto& n : drop) db.blocks().remove(n);
-  drop.clear();
-  const std::string curStyle = db.header().getString("$TEXTSTYLE", "Standard");
-  for (const auto& t : db.textStyles())
-    if (!used(usedStyles, t->name.str()) && !t->name.sameNoCase("Standard") && !t->name.sameNoCase(curStyle) &&
-        !t->name.empty())
+  for (const TextStyle* t : db.textStyles())
+    if (!named.named(RecordKind::TextStyle, *t) && !t->name.sameNoCase("Standard") && !t->name.empty() &&
+        !(t->flags & (kShapeFile | kOfReference)) && !OwnsObjects(t->appData))
       drop.push_back(t->name.str());
   for (const auto& n : drop) db.textStyles().remove(n);
+  drop.clear();
+  constexpr std::int16_t kAnonymous = 1, kReference = 4;
+  for (const auto& b : db.blocks())
+    if (!b->isLayout() && !named.named(*b) && !(b->blockFlags & (kAnonymous | kReference | kOfReference)) &&
+        !OwnsObjects(b->recordAppData) && !OwnsObjects(b->blockAppData) && !EntitiesOwnObjects(*b))
+      drop.push_back(b->name.str());
+  for (const auto& n : drop) db.removeBlock(n);
 }
 
 void DocumentImpl::Export(const std::string& fileName, const std::string& extension,

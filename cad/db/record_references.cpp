@@ -1,0 +1,165 @@
+#include "cad/db/record_references.h"
+
+#include <array>
+
+namespace dravik::cad {
+
+bool IsUsePointer(int code) { return code != 330 && code != 105 && codeKind(code) == CodeKind::Handle; }
+
+bool KeptTagNames(std::string_view type, int code, RecordKind& kind) {
+  const bool dimension = type.find("DIMENSION") != std::string_view::npos;
+  switch (code) {
+    case 8:
+      kind = RecordKind::Layer;
+      return true;
+    case 6:
+      kind = RecordKind::Linetype;
+      return true;
+    case 7:  // an MTEXT's, a table cell's
+      kind = RecordKind::TextStyle;
+      return true;
+    case 2:  // the block that draws it
+      kind = RecordKind::Block;
+      return dimension || type == "ACAD_TABLE";
+    case 3:
+      kind = RecordKind::DimStyle;
+      return dimension || type == "LEADER" || type == "TOLERANCE";
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// What names a record among the tags of the objects of the OBJECTS section
+// and of the table records kept as tags: a group code of one type.
+struct NameCode {
+  std::string_view type;
+  int code;
+  RecordKind kind;
+};
+constexpr NameCode kOtherNames[] = {
+    {"TABLESTYLE", 7, RecordKind::TextStyle},
+    {"CELLSTYLEMAP", 7, RecordKind::TextStyle},
+    {"LAYER_FILTER", 8, RecordKind::Layer},
+    {"LAYER_INDEX", 8, RecordKind::Layer},
+    // a dimension style of an R12 file names its arrow blocks (later files
+    // point to them: 341 to 344)
+    {"DIMSTYLE", 5, RecordKind::Block},
+    {"DIMSTYLE", 6, RecordKind::Block},
+    {"DIMSTYLE", 7, RecordKind::Block},
+};
+
+}  // namespace
+
+// Gathers the names in upper case, each text once: the entities of a sheet
+// share a few interned layer and linetype names, told hundreds of thousands
+// of times over.
+class NamedRecords::Gatherer {
+ public:
+  explicit Gatherer(NamedRecords& into) : into_(into) {}
+
+  void name(RecordKind kind, const Name& name) { text(kind, name.str()); }
+  void text(RecordKind kind, const std::string& text) {
+    if (text.empty()) return;
+    const auto k = static_cast<std::size_t>(kind);
+    // one place holds one text while the drawing is unchanged
+    if (!seen_[k].insert(text.data()).second) return;
+    into_.names_[k].insert(upperAscii(text));
+  }
+  void pointer(Handle h) { into_.pointers_.insert(h); }
+  void xdata(const XData& x) {
+    for (const XItemView& it : x)
+      if (it.code == 1001) {
+        // the entities of a sheet mostly carry the one application
+        if (it.text() == lastApp_) continue;
+        lastApp_ = it.text();
+        into_.names_[static_cast<std::size_t>(RecordKind::AppId)].insert(upperAscii(lastApp_));
+      } else if (it.code == 1005) {
+        if (Handle h = handleFromHex(it.text())) pointer(h);
+      }
+  }
+  template <class Tags>  // RawTags or KeptTags
+  void tags(const Tags& kept, std::string_view type) {
+    for (const RawTag& t : kept) {
+      if (IsUsePointer(t.code)) {
+        if (Handle h = handleFromHex(t.value)) pointer(h);
+        continue;
+      }
+      for (const NameCode& n : kOtherNames)
+        if (n.code == t.code && n.type == type) text(n.kind, t.value);
+    }
+  }
+  void record(const TableRecord& r, std::string_view type) {
+    tags(r.extras, type);
+    tags(r.appData, type);
+    xdata(r.xdata);
+  }
+
+  void drawing(const Drawing& d) {
+    for (const Entity& e : d.modelSpace()) VisitEntityNames(e, *this);
+    for (const Entity& e : d.paperSpace()) VisitEntityNames(e, *this);
+    for (const auto& b : d.blocks()) {
+      // What a block nothing inserts holds names what it names while the
+      // block is there.
+      for (const auto& e : b->entities)
+        if (!e->erased()) VisitEntityNames(static_cast<const Entity&>(*e), *this);
+      name(RecordKind::Layer, b->layer);
+      tags(b->blockExtras, "BLOCK");
+      tags(b->blockAppData, "BLOCK");
+      tags(b->endExtras, "ENDBLK");
+      xdata(b->blockXData);
+      tags(b->recordExtras, "BLOCK_RECORD");
+      tags(b->recordAppData, "BLOCK_RECORD");
+      xdata(b->recordXData);
+    }
+    for (const Layer* l : d.layers()) {
+      name(RecordKind::Linetype, l->linetype);
+      record(*l, "LAYER");
+    }
+    for (const Linetype* t : d.linetypes()) {
+      tags(t->pattern, "LTYPE");  // a complex linetype's text styles
+      record(*t, "LTYPE");
+    }
+    for (const TextStyle* s : d.textStyles()) record(*s, "STYLE");
+    for (const AppId* a : d.appIds()) record(*a, "APPID");
+    for (const TableRecord* r : d.vports()) record(*r, "VPORT");
+    for (const TableRecord* r : d.views()) record(*r, "VIEW");
+    for (const TableRecord* r : d.ucss()) record(*r, "UCS");
+    for (const TableRecord* r : d.dimStyles()) record(*r, "DIMSTYLE");
+    for (const DxfObject& o : d.objects()) tags(o.tags, o.type);
+    for (const HeaderVars::Var& v : d.header().vars()) {
+      const HeaderName* named = nullptr;
+      for (const HeaderName& h : kHeaderNames)
+        if (h.var == v.name) named = &h;
+      for (const RawTag& t : v.tags)
+        if (IsUsePointer(t.code)) {
+          if (Handle h = handleFromHex(t.value)) pointer(h);
+        } else if (named && codeKind(t.code) == CodeKind::String) {
+          text(named->kind, t.value);
+        }
+    }
+  }
+
+ private:
+  NamedRecords& into_;
+  std::array<std::unordered_set<const char*>, kRecordKinds> seen_;
+  std::string lastApp_;
+};
+
+NamedRecords::NamedRecords(const Drawing& d) { Gatherer(*this).drawing(d); }
+
+bool NamedRecords::namedByName(RecordKind kind, std::string_view name) const {
+  return names_[static_cast<std::size_t>(kind)].count(upperAscii(name)) != 0;
+}
+
+bool NamedRecords::named(RecordKind kind, const TableRecord& rec) const {
+  return namedByName(kind, rec.name) || (rec.handle != 0 && pointers_.count(rec.handle) != 0);
+}
+
+bool NamedRecords::named(const BlockDef& b) const {
+  return namedByName(RecordKind::Block, b.name) || (b.recordHandle != 0 && pointers_.count(b.recordHandle) != 0) ||
+         (b.blockHandle != 0 && pointers_.count(b.blockHandle) != 0);
+}
+
+}  // namespace dravik::cad
