@@ -65,6 +65,27 @@ void SetElevation(Entity& e, double z) {
   }
 }
 
+// A lineweight typed in millimetres, or ByLayer (also Enter), ByBlock or
+// Default.  A width the format lacks takes the nearest weight it has, as
+// the CAD rounds a typed lineweight; one beyond them all is refused and
+// asked again.
+std::int16_t AskLineweight(CommandContext& c) {
+  Request r;
+  r.prompt = "输入新线宽 [随层(L)/随块(B)/默认(D)] <随层>: ";
+  r.number = true;
+  r.keywords = {"byLayer", "byBlock", "Default"};
+  for (;;) {
+    Reply a = c.Ask(r);
+    if (a.kind != Reply::Kind::Number)
+      return a.kind != Reply::Kind::Keyword ? kLineweightByLayer
+             : a.text == "byBlock"          ? kLineweightByBlock
+             : a.text == "Default"          ? kLineweightDefault
+                                            : kLineweightByLayer;
+    if (std::optional<std::int16_t> lw = NearestLineweight(a.number)) return *lw;
+    c.Print("线宽无效，须在 0 到 2.11 毫米之间。");
+  }
+}
+
 void ChangeCommand(CommandContext& c) {
   std::vector<Handle> sel = c.SelectObjects();
   if (sel.empty()) return;
@@ -142,10 +163,10 @@ void ChangeCommand(CommandContext& c) {
         e->linetype = rec->name;
       }
     } else {
-      auto v = c.GetNumber("输入新线宽 <ByLayer>: ", -1.0);
+      const std::int16_t lw = AskLineweight(c);
       for (Entity* e : targets) {
         c.Changing(*e);
-        e->lineweight = static_cast<std::int16_t>(*v < 0 ? kLineweightByLayer : std::lround(*v * 100));
+        e->lineweight = lw;
       }
     }
   }

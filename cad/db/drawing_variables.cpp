@@ -152,6 +152,8 @@ bool Drawing::setVariable(std::string_view name, const VarValue& value) {
       return false;  // read-only
     VarValue c = coerce(*k, value);
     if (std::holds_alternative<std::monostate>(c)) return false;
+    // what new entities take must be a weight they may hold
+    if (n == "CELWEIGHT" && !IsLineweight(std::get<std::int32_t>(c))) return false;
     if (!k->saved) {
       for (auto& [name2, v] : session_)
         if (name2 == k->name) {

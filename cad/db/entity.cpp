@@ -1,8 +1,29 @@
 #include "cad/db/entity.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace dravik::cad {
 
 Entity::~Entity() = default;
+
+bool IsLineweight(int lw) {
+  return lw == kLineweightByLayer || lw == kLineweightByBlock || lw == kLineweightDefault ||
+         std::binary_search(kLineweights.begin(), kLineweights.end(), lw);
+}
+
+std::optional<std::int16_t> NearestLineweight(double mm) {
+  // Compared in micrometres: a width typed halfway (0.325) is then
+  // halfway, whatever binary fraction the typed decimal became.
+  const double um = std::round(mm * 1000);
+  if (!(um >= 0 && um <= kLineweights.back() * 10)) return std::nullopt;
+  const long at = std::lround(um);
+  std::int16_t best = kLineweights.front();
+  for (std::int16_t w : kLineweights)
+    if (std::abs(w * 10L - at) <= std::abs(best * 10L - at)) best = w;  // the later of two as near: the heavier
+  return best;
+}
 
 // --- RawEntity --------------------------------------------------------------
 

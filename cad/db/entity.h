@@ -13,8 +13,10 @@
 // it must then call Drawing::touch(entity) so the spatial index follows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +87,20 @@ constexpr std::int16_t kColorByLayer = 256;
 constexpr std::int16_t kLineweightByLayer = -1;
 constexpr std::int16_t kLineweightByBlock = -2;
 constexpr std::int16_t kLineweightDefault = -3;
+/// The weights a line may have besides those three, in 1/100 mm: the only
+/// ones the DXF format allows, and so the only ones a drawing keeps (other
+/// readers change any other value they find).
+inline constexpr std::array<std::int16_t, 24> kLineweights = {0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
+                                                              53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
+/// Whether `lw` is a lineweight an entity may hold: ByLayer, ByBlock,
+/// Default or one of kLineweights.
+bool IsLineweight(int lw);
+/// The weight of kLineweights nearest a width of `mm` millimetres, as the
+/// CAD takes a width typed or read that is none of them; a width halfway
+/// between two takes the heavier, so that a line never comes out thinner
+/// than asked for where it could as well be thicker.  nullopt for a width
+/// below 0 or above 2.11 mm.
+std::optional<std::int16_t> NearestLineweight(double mm);
 
 class Entity {
  public:

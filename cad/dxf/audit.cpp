@@ -19,6 +19,7 @@ class Auditor {
     for (const auto& b : d_.blocks())
       for (const auto& e : b->entities) entity(*e);
     layers();
+    currentLineweight();
     groups();
     blockCycles();
   }
@@ -53,16 +54,46 @@ class Auditor {
     r_.unfixed.push_back({number(code), label(e) + what});
   }
   static std::string label(const Entity& e) { return std::string(e.dxfType()) + " " + handleToHex(e.handle) + ": "; }
+  // A lineweight the format lacks: the nearest it has, as the CAD takes a
+  // width typed, or `otherwise` for one beyond them all.
+  static std::int16_t mendedLineweight(int lw, std::int16_t otherwise) {
+    return lw >= 0 ? NearestLineweight(lw / 100.0).value_or(otherwise) : otherwise;
+  }
+  static std::string lineweightFix(int from, std::int16_t to) {
+    const std::string named = to == kLineweightByLayer   ? "随层"
+                              : to == kLineweightDefault ? "默认"
+                                                         : std::to_string(to);
+    return "线宽 " + std::to_string(from) + " 无效，改为" + (to >= 0 ? " " : "") + named;
+  }
   // A layer's colour is 1 to 255 (its sign, on reading, said whether the
-  // layer is off); anything else would be written back as it was read.
+  // layer is off); anything else would be written back as it was read.  Its
+  // lineweight is Default or a weight of the format: ByLayer and ByBlock
+  // mean nothing on a layer.
   void layers() {
     for (const Layer* l : d_.layers()) {
-      if (l->color >= 1 && l->color <= 255) continue;
-      (fix_ ? r_.fixed : r_.unfixed)
-          .push_back({number(AuditCode::ColorOutOfRange),
-                      "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
-      if (fix_) d_.layers().edit(*l).color = 7;
+      if (!(l->color >= 1 && l->color <= 255)) {
+        (fix_ ? r_.fixed : r_.unfixed)
+            .push_back({number(AuditCode::ColorOutOfRange),
+                        "LAYER " + l->name.str() + ": 颜色 " + std::to_string(l->color) + " 超出范围，改为 7 号色"});
+        if (fix_) d_.layers().edit(*l).color = 7;
+      }
+      if (l->lineweight != kLineweightDefault && !(l->lineweight >= 0 && IsLineweight(l->lineweight))) {
+        const std::int16_t to = mendedLineweight(l->lineweight, kLineweightDefault);
+        (fix_ ? r_.fixed : r_.unfixed)
+            .push_back({number(AuditCode::LineweightInvalid),
+                        "LAYER " + l->name.str() + ": " + lineweightFix(l->lineweight, to)});
+        if (fix_) d_.layers().edit(*l).lineweight = to;
+      }
     }
+  }
+  // What new entities take: a weight they may hold.
+  void currentLineweight() {
+    const std::int32_t lw = d_.header().getInt("$CELWEIGHT", kLineweightByLayer);
+    if (IsLineweight(lw)) return;
+    const std::int16_t to = mendedLineweight(lw, kLineweightByLayer);
+    (fix_ ? r_.fixed : r_.unfixed)
+        .push_back({number(AuditCode::LineweightInvalid), "系统变量 CELWEIGHT: " + lineweightFix(lw, to)});
+    if (fix_) d_.setVariable("CELWEIGHT", VarValue(std::int32_t{to}));
   }
   static bool finite(Point3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -75,9 +106,10 @@ class Auditor {
       fixed(AuditCode::ColorOutOfRange, e, "颜色 " + std::to_string(e.color) + " 超出范围，改为随层");
       if (fix_) e.color = kColorByLayer;
     }
-    if (e.lineweight < -3 || e.lineweight > 211) {
-      fixed(AuditCode::LineweightInvalid, e, "线宽 " + std::to_string(e.lineweight) + " 无效，改为随层");
-      if (fix_) e.lineweight = kLineweightByLayer;
+    if (!IsLineweight(e.lineweight)) {
+      const std::int16_t to = mendedLineweight(e.lineweight, kLineweightByLayer);
+      fixed(AuditCode::LineweightInvalid, e, lineweightFix(e.lineweight, to));
+      if (fix_) e.lineweight = to;
     }
     if (fix_) {
       for (const std::string& why : e.xdata.repair())

@@ -213,6 +213,184 @@ TEST(Recovering, BadColoursBecomeValidOnes) {
   }
 }
 
+// A lineweight the format lacks, read from a file, becomes the nearest it
+// has (halfway between two, the heavier); beyond them all an entity's and
+// the current one become ByLayer, a layer's Default, as ByLayer and ByBlock
+// mean nothing on a layer.  Each repair is said once, and what is saved
+// opens with nothing to repair, for us and for ezdxf's audit.
+TEST(Recovering, LineweightsTheFormatLacksBecomeOnesItHas) {
+  const testsupport::TempDir tmp("dravik_cad_weights");
+  const std::string dir = tmp.str();
+  struct Case {
+    const char* value;
+    int entity, layer;  // as repaired; the current one as the entity's
+  } cases[] = {{"33", 35, 35},  {"7", 9, 9},    {"22", 20, 20}, {"211", 211, 211}, {"212", -1, -3},
+               {"300", -1, -3}, {"-4", -1, -3}, {"-2", -2, -3}, {"-3", -3, -3},    {"0", 0, 0}};
+  for (const Case& c : cases) {
+    const std::string v = c.value, in = dir + "/in.dxf", out = dir + "/out.dxf";
+    testsupport::WriteBytes(
+        in, "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$CELWEIGHT\n370\n" + v +
+                "\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL1\n70\n0\n62\n"
+                "5\n6\nContinuous\n370\n" +
+                v + "\n0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n5\nA1\n8\nL1\n370\n" + v +
+                "\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    LoadReport report;
+    std::unique_ptr<Drawing> d = recoverDxfFile(in, report);
+    EXPECT_FALSE(report.recovered) << v;
+    ASSERT_EQ(d->modelSpace().size(), 1u);
+    EXPECT_EQ(d->modelSpace()[0].lineweight, c.entity) << v;
+    EXPECT_EQ(d->layers().find("L1")->lineweight, c.layer) << v;
+    EXPECT_EQ(d->header().getInt("$CELWEIGHT", 99), c.entity) << v;
+    const std::string told = recoveryMessage("in.dxf", report);
+    const std::string entity = "LINE A1: 线宽 " + v + " 无效", layer = "LAYER L1: 线宽 " + v + " 无效",
+                      current = "系统变量 CELWEIGHT: 线宽 " + v + " 无效";
+    const bool entityFixed = std::to_string(c.entity) != v, layerFixed = std::to_string(c.layer) != v;
+    for (const auto& [said, fixed] : {std::pair{entity, entityFixed}, {layer, layerFixed}, {current, entityFixed}}) {
+      const std::size_t at = told.find(said);
+      EXPECT_EQ(at != std::string::npos, fixed) << v << ": " << said << "\n" << told;
+      if (at != std::string::npos) EXPECT_EQ(told.find(said, at + 1), std::string::npos) << said << ": said twice";
+    }
+    EXPECT_EQ(report.fixed.size(), std::size_t{entityFixed} * 2 + layerFixed) << told;
+    writeDxfFile(*d, out);
+    LoadReport again;
+    readDxfFile(out, {}, &again);
+    EXPECT_TRUE(again.fixed.empty()) << v << ": " << (again.fixed.empty() ? "" : again.fixed[0].message);
+    int rc = 0;
+    const std::string audit = testutil::oracle("audit " + out, &rc);
+    EXPECT_EQ(audit.substr(0, 16), "errors 0 fixes 0") << v << ":\n" << audit;
+  }
+}
+
+// A small drawing as ezdxf writes it: a line of lineweight 0.30 mm, a
+// polyline, a circle, an MTEXT and a hatch.
+constexpr const char* kFourEntities = R"PY(
+import sys, ezdxf
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_line((1.25, 2), (10, 5), dxfattribs={"lineweight": 30})
+msp.add_lwpolyline([(0, 0), (5, 0), (5, 5)], dxfattribs={"closed": True})
+msp.add_circle((3, 3), 2)
+msp.add_mtext("abc", dxfattribs={"char_height": 2.5, "insert": (1, 10)})
+msp.add_hatch(color=2).paths.add_polyline_path([(0, 0), (1, 0), (1, 1)], is_closed=True)
+doc.saveas(sys.argv[1])
+)PY";
+
+// `text` with the first group `code` of the first `record` given `value`
+// (and, where `codeLine` is given, that as its group code line); *line:
+// the line of its group code.  An empty value keeps it.
+std::string plant(const std::string& text, const std::string& record, const std::string& code, const std::string& value,
+                  const char* codeLine, long* line, std::string* was = nullptr) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto trimmed = [](std::string l) {
+    l.erase(0, l.find_first_not_of(' '));
+    return l;
+  };
+  std::string current;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    const std::string c = trimmed(lines[i]);
+    if (c == "0") current = lines[i + 1];
+    if (current != record || c != code) continue;
+    *line = static_cast<long>(i) + 1;
+    if (was) *was = lines[i + 1];
+    if (!value.empty()) lines[i + 1] = value;
+    if (codeLine) lines[i] = codeLine;
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+  }
+  ADD_FAILURE() << "no group " << code << " in " << record;
+  return text;
+}
+
+// One fault in a drawing is one repair, said once in its place, however
+// the strict reader that refused the file worded its finding: by the
+// recovery, and by the CAD opening the drawing.
+TEST(Recovering, EachSingleFaultIsSaidOnce) {
+  const testsupport::TempDir tmp("dravik_cad_single_fault");
+  const std::string dir = tmp.str();
+  const std::string made = dir + "/made.dxf";
+  testsupport::WriteBytes(dir + "/make.py", kFourEntities);
+  int rc = 0;
+  const std::string printed = testsupport::RunOracle(dir + "/make.py", {made}, &rc, true);
+  ASSERT_EQ(rc, 0) << printed;
+  const std::string sound = testsupport::ReadBytes(made);
+  long lineLine = 0;
+  std::string lineHandle;
+  plant(sound, "LINE", "5", "", nullptr, &lineLine, &lineHandle);
+  struct Case {
+    const char* what;
+    const char* record;
+    const char* code;
+    std::string value;
+    const char* codeLine;  // the group code line damaged into this, or nullptr
+    std::string told;      // the one repair said
+    bool recovered;        // the strict reader refused the file
+    long named = 0;        // the line the repair names, after the group code's
+  } cases[] = {
+      {"a coordinate with two points", "LINE", "10", "1.2.3", nullptr, "数值“1.2.3”无效，按 0 读入", true},
+      {"a coordinate of letters", "LINE", "20", "abc", nullptr, "数值“abc”无效，按 0 读入", true},
+      {"a coordinate NaN", "LINE", "11", "nan", nullptr, "数值“nan”无效，按 0 读入", true},
+      {"a flag of letters", "LWPOLYLINE", "70", "x1", nullptr, "整数“x1”无效或超出范围，按 0 读入", true},
+      {"a count beyond the file", "LWPOLYLINE", "90", "99999999", nullptr,
+       "数目 99999999 超出文件所能容纳的范围，已忽略", true},
+      {"a handle not hexadecimal", "CIRCLE", "5", "XYZ!", nullptr, "句柄“XYZ!”无效，已舍弃", true},
+      {"an owner not hexadecimal", "LINE", "330", "G7", nullptr, "句柄“G7”无效，已舍弃", true},
+      {"a layer's colour of letters", "LAYER", "62", "7x", nullptr, "颜色值“7x”无效，改为", true},
+      {"a group code line damaged", "LINE", "20", "", "2O", "此处应为组码，却是“2O”，已跳过", true},
+      {"an attachment point out of range", "MTEXT", "71", "12", nullptr,
+       "MTEXT 的组码 71 值“12”超出范围 1…9，按 1 读入", false},
+      // (a renumbering names the line of the handle itself)
+      {"a handle held twice", "CIRCLE", "5", lineHandle, nullptr, "CIRCLE 的句柄 " + lineHandle + " 已属于 LINE", false,
+       1},
+  };
+  ScriptedUser user;
+  CadServer server(user);
+  auto session = server.Start();
+  int k = 0;
+  for (const Case& c : cases) {
+    long line = 0;
+    const std::string path = dir + "/f" + std::to_string(++k) + ".dxf";
+    testsupport::WriteBytes(path, plant(sound, c.record, c.code, c.value, c.codeLine, &line));
+    LoadReport report;
+    recoverDxfFile(path, report);
+    EXPECT_EQ(report.recovered, c.recovered) << c.what;
+    const std::string told = recoveryMessage("f.dxf", report);
+    const std::string head = c.recovered ? "图形文件“f.dxf”已损坏，已按修复方式打开。修复了 1 处:\n  "
+                                         : "打开图形文件“f.dxf”时修复了 1 处:\n  ";
+    const std::string said = head + DxfError::atLine(line + c.named) + c.told;
+    EXPECT_EQ(told.substr(0, said.size()), said) << c.what;
+    EXPECT_EQ(told.find('\n', head.size()), std::string::npos) << c.what << ": more than one line\n" << told;
+    // the CAD opening it says the same
+    const std::size_t before = user.TranscriptText().size();
+    session->Documents().Open(path)->Close(false);
+    const std::string opened = user.TranscriptText().substr(before);
+    EXPECT_NE(opened.find(told.substr(told.find("修复了"))), std::string::npos) << c.what << ":\n" << opened;
+    EXPECT_EQ(opened.find("修复了 2 处"), std::string::npos) << c.what << ":\n" << opened;
+  }
+
+  // A hatch whose boundary is cut short is kept as it is: the one fault
+  // left, and nothing said to be repaired.
+  long line = 0;
+  const std::string hatch = dir + "/hatch.dxf";
+  testsupport::WriteBytes(hatch, plant(sound, "HATCH", "91", "3", nullptr, &line));
+  LoadReport left;
+  recoverDxfFile(hatch, left);
+  const std::string told = recoveryMessage("f.dxf", left);
+  const std::string head = "图形文件“f.dxf”已损坏，已按修复方式打开。\n未能修复 1 处:\n  HATCH ";
+  EXPECT_EQ(told.substr(0, head.size()), head) << told;
+  EXPECT_EQ(told.find('\n', head.size()), std::string::npos) << told;
+
+  // A lineweight the format lacks is the audit's, named by the entity.
+  const std::string path = dir + "/weight.dxf";
+  testsupport::WriteBytes(path, plant(sound, "LINE", "370", "33", nullptr, &line));
+  LoadReport report;
+  recoverDxfFile(path, report);
+  EXPECT_EQ(recoveryMessage("f.dxf", report),
+            "打开图形文件“f.dxf”时修复了 1 处:\n  LINE " + lineHandle + ": 线宽 33 无效，改为 35");
+}
+
 // Round trips of files other programs write: no handle is given twice
 // and the seed stays above every handle in use (sub-entities of blocks
 // included), a paper-space flag after the subclass marker counts, and an

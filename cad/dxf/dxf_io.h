@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad/db/drawing.h"
@@ -62,7 +63,8 @@ enum class AuditCode : int {
                                 // its references are drawn as nothing)
   // properties
   ColorOutOfRange = 201,    // an entity's: ByLayer; a layer's: 7
-  LineweightInvalid = 202,  // ByLayer
+  LineweightInvalid = 202,  // the nearest weight of the format; beyond them
+                            // all an entity's ByLayer, a layer's Default
   AppNotRegistered = 203,   // extended data of an unregistered application: registered
   XDataUnfit = 204,         // an extended data value its group code cannot
                             // hold: stored in a form it can (a text as
@@ -77,8 +79,14 @@ enum class AuditCode : int {
 constexpr int number(AuditCode c) { return static_cast<int>(c); }
 
 struct AuditIssue {
+  AuditIssue(int c = 0, std::string m = {}, long l = 0) : code(c), message(std::move(m)), line(l) {}
   int code = 0;         // number(AuditCode)
   std::string message;  // says which object (handle) and what
+  /// The line of the file the fault is on (1-based), where the reading
+  /// found it: what tells a repair and a strict reader's finding of the
+  /// same fault, however each words it.  0: no one line's (the audit's
+  /// findings on the drawing read).
+  long line = 0;
 };
 
 struct LoadReport {

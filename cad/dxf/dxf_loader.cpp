@@ -18,7 +18,7 @@ namespace dravik::cad {
 
 void DrawingLoader::fault(AuditCode code, const std::string& what, long line) {
   if (!lenient_) fail(what, line);
-  ctx_.issue(code, (line > 0 ? DxfError::atLine(line) : std::string()) + what, true);
+  ctx_.issueAt(code, line, what);
 }
 
 void DrawingLoader::readChunk(Chunk& c) {
@@ -86,8 +86,12 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
     loadSection(name.value);
   }
   if (!sawEof) fault(AuditCode::SectionStructure, "文件末尾缺少 EOF", r_.line());
-  if (r_.skippedPairs() > 0)
-    ctx_.issue(AuditCode::SkippedLines, "跳过了 " + std::to_string(r_.skippedPairs()) + " 对无法识别的行", true);
+  // each pair skipped at its line, where the strict reader stops, so
+  // that a recovery names its finding once; a file of nothing but such
+  // lines is told of in a few
+  for (const TagReader::Skip& s : r_.skips()) ctx_.issueAt(AuditCode::SkippedLines, s.line, s.why + "，已跳过");
+  if (const std::size_t more = static_cast<std::size_t>(r_.skippedPairs()) - r_.skips().size(); more > 0)
+    ctx_.issue(AuditCode::SkippedLines, "另跳过了 " + std::to_string(more) + " 对无法识别的行", true);
   d_->attributesRead_ += attributesRead_;
   // the handle index, made next as the drawing is prepared for writing,
   // gets its memory meanwhile

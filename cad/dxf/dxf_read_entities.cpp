@@ -70,7 +70,9 @@ std::unique_ptr<Entity> DrawingLoader::readEntity(std::string_view type, long li
     readFollowers(*e);
   } catch (const DxfError& err) {
     if (!lenient_) throw;
-    ctx_.issue(AuditCode::UnreadableEntity, DxfError::atLine(line) + typeName + " 已舍弃: " + err.what(), true);
+    // its place is the fault's, where the strict reader finds it
+    ctx_.issue(AuditCode::UnreadableEntity, DxfError::atLine(line) + typeName + " 已舍弃: " + err.what(), true,
+               err.line() > 0 ? err.line() : line);
     return nullptr;
   }
   return e;

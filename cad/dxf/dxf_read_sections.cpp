@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "cad/db/entities.h"
+#include "cad/db/record_references.h"
 #include "cad/dxf/dxf_loader.h"
 #include "cad/dxf/record_tables.h"
 #include "cad/dxf/subclass_table.h"
@@ -170,9 +171,11 @@ void DrawingLoader::loadTable(std::string_view tableName, long line) {
         SymbolTable<TableRecord> dropped(name);
         readRecord(RecordType::View, dropped, keptRecordTable(), recLine);
       }
-    } catch (const DxfError&) {
+    } catch (const DxfError& err) {
       if (!lenient_) throw;
-      ctx_.issue(AuditCode::UnreadableRecord, DxfError::atLine(recLine) + "无法读取的 " + name + " 记录已舍弃", true);
+      // its place is the fault's, where the strict reader finds it
+      ctx_.issue(AuditCode::UnreadableRecord, DxfError::atLine(recLine) + "无法读取的 " + name + " 记录已舍弃", true,
+                 err.line() > 0 ? err.line() : recLine);
     }
   }
   fault(AuditCode::SectionStructure, "表 " + name + " 未结束", line);
@@ -223,7 +226,7 @@ void DrawingLoader::addRecord(RecordType kind, BlockTable& t, std::unique_ptr<Bl
   if (const BlockDef* earlier = b->name.empty() ? nullptr : t.find(b->name); earlier && !(earlier->name == b->name))
     b->name = keepTwin(kind, b->name, earlier->name, b->recordHandle, line);
   if (b->name.empty())
-    ctx_.issue(AuditCode::BlockWithoutName, DxfError::atLine(line) + "BLOCK_RECORD 没有块名，已舍弃", true);
+    ctx_.issueAt(AuditCode::BlockWithoutName, line, "BLOCK_RECORD 没有块名，已舍弃");
   else if (!t.find(b->name))
     t.add(std::move(b));
 }
@@ -484,8 +487,30 @@ void DrawingLoader::settleTwins() {
 
 namespace {
 
+// The table of the records of a kind.
+RecordType TableOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Layer:
+      return RecordType::Layer;
+    case RecordKind::Linetype:
+      return RecordType::Linetype;
+    case RecordKind::TextStyle:
+      return RecordType::TextStyle;
+    case RecordKind::DimStyle:
+      return RecordType::DimStyle;
+    case RecordKind::Block:
+      return RecordType::BlockRecord;
+    case RecordKind::AppId:
+      return RecordType::AppId;
+    case RecordKind::Ucs:
+      return RecordType::Ucs;
+  }
+  return RecordType::Layer;
+}
+
 // What names a twin by its exact name follows it to its new name (the
-// loader's twins: kind, original name, new name).
+// loader's twins: kind, original name, new name).  What names what is
+// VisitEntityNames' to know (cad/db/record_references.h).
 template <class Twin>
 class TwinFollower {
  public:
@@ -520,47 +545,12 @@ class TwinFollower {
         b.add(it);
     b.finish(x);
   }
-  void follow(Entity& e) const {
-    follow(RecordType::Layer, e.layer);
-    follow(RecordType::Linetype, e.linetype);
-    follow(e.xdata);
-    switch (e.type()) {
-      case EntityType::Insert: {
-        auto& ins = static_cast<Insert&>(e);
-        follow(RecordType::BlockRecord, ins.blockName);
-        follow(RecordType::Layer, ins.seqendLayer);
-        for (auto& a : ins.attribs) follow(*a);
-        break;
-      }
-      case EntityType::Polyline: {
-        auto& p = static_cast<Polyline&>(e);
-        for (PolyVertex& v : p.vertices) {
-          follow(RecordType::Layer, v.layer);
-          follow(v.xdata);
-        }
-        follow(RecordType::Layer, p.seqendLayer);
-        break;
-      }
-      case EntityType::Text:
-      case EntityType::Attrib:
-        follow(RecordType::TextStyle, static_cast<Text&>(e).style);
-        break;
-      case EntityType::Other:
-        followKept(static_cast<RawEntity&>(e));
-        break;
-      case EntityType::Line:
-      case EntityType::LwPolyline:
-      case EntityType::Circle:
-      case EntityType::Arc:
-      case EntityType::Point:
-      case EntityType::Solid:
-      case EntityType::Hatch:
-      case EntityType::Image:
-      case EntityType::Wipeout:
-      case EntityType::Region:
-        break;
-    }
-  }
+  void follow(Entity& e) const { VisitEntityNames(e, *this); }
+  // what VisitEntityNames visits
+  void name(RecordKind kind, Name& name) const { follow(TableOf(kind), name); }
+  void text(RecordKind kind, std::string& text) const { followRaw(TableOf(kind), text); }
+  void pointer(Handle) const {}
+  void xdata(XData& x) const { follow(x); }
 
  private:
   std::string renamedApp(std::string_view app) const {
@@ -568,21 +558,6 @@ class TwinFollower {
     follow(RecordType::AppId, n);
     return n.str();
   }
-  // a kept kind names a style by 7, a block by 2 (dimensions, tables), a
-  // dimension style by 3 (dimensions, leaders, tolerances)
-  void followKept(RawEntity& r) const {
-    const std::string_view type = r.dxfType();
-    const bool dimension = type.find("DIMENSION") != std::string_view::npos;
-    const bool namesBlock = dimension || type == "ACAD_TABLE";
-    const bool namesDimStyle = dimension || type == "LEADER" || type == "TOLERANCE";
-    for (RawTag& t : r.tags) {
-      if (t.code == 7) followRaw(RecordType::TextStyle, t.value);
-      if (t.code == 2 && namesBlock) followRaw(RecordType::BlockRecord, t.value);
-      if (t.code == 3 && namesDimStyle) followRaw(RecordType::DimStyle, t.value);
-    }
-    for (auto& f : r.followers) follow(*f);
-  }
-
   const std::vector<Twin>& twins_;
   bool any_[9] = {};
 };
@@ -600,21 +575,12 @@ void DrawingLoader::followTwins() {
     for (auto& e : b->entities) twins.follow(*e);
   }
   for (const auto& l : d_->layers_.items()) twins.follow(RecordType::Linetype, l->linetype);
-  // the drawing's current layer, linetype and styles
-  const struct {
-    const char* var;
-    RecordType kind;
-    int code;
-  } current[] = {{"$CLAYER", RecordType::Layer, 8},
-                 {"$CELTYPE", RecordType::Linetype, 6},
-                 {"$TEXTSTYLE", RecordType::TextStyle, 7},
-                 {"$DIMSTYLE", RecordType::DimStyle, 2},
-                 {"$UCSNAME", RecordType::Ucs, 2}};
-  for (const auto& c : current) {
+  // the drawing's current and default records
+  for (const HeaderName& c : kHeaderNames) {
     const std::string was = d_->header_.getString(c.var);
     if (was.empty()) continue;
     Name n(was);
-    twins.follow(c.kind, n);
+    twins.follow(TableOf(c.kind), n);
     if (n.str() != was) d_->header_.set(c.var, n.str(), c.code);
   }
 }

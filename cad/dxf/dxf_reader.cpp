@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -156,10 +157,11 @@ bool HasSectionLine(const std::string& path) {
 }  // namespace
 
 namespace {
-// Each repair once, in the order first made.
+// Each repair once, in the order first made: one of a kind in one place
+// (a line of the file, or where it names no line, the object it names).
 void addOnce(std::vector<AuditIssue>& list, AuditIssue issue) {
   for (const AuditIssue& i : list)
-    if (i.code == issue.code && i.message == issue.message) return;
+    if (i.code == issue.code && (issue.line > 0 ? i.line == issue.line : i.message == issue.message)) return;
   list.push_back(std::move(issue));
 }
 }  // namespace
@@ -185,9 +187,10 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
     // Recovery mends damaged drawings; a file with no section at all is
     // no drawing, and opening it as an empty one would hide that.
     if (!HasSectionLine(path)) throw;
-    // The strict reader's finding comes first (the lenient reading
-    // makes the same repair there, said once); then every other
-    // repair the lenient reading made.
+    // The strict reader's finding comes first, said once: the lenient
+    // reading's repair of the same fault in its place, in the words of
+    // what was done (or its note of a fault it left, then not counted as
+    // repaired); then every other repair the lenient reading made.
     LoadReport lenient;
     ReadOptions leniently;
     leniently.lenient = true;
@@ -195,13 +198,16 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
     std::unique_ptr<Drawing> d = readDxfFile(path, leniently, &lenient);
     report = {};
     report.recovered = true;
-    const std::string first = strict.what();
-    auto same = [&](const AuditIssue& i) { return i.message == first; };
+    // The same fault is the one on the same line, however each reading
+    // words it; a finding tied to no line can only be told by its words.
+    auto same = [&](const AuditIssue& i) {
+      return strict.line() > 0 ? i.line == strict.line() : i.message == strict.what();
+    };
     auto at = std::find_if(lenient.fixed.begin(), lenient.fixed.end(), same);
     if (at != lenient.fixed.end())
       addOnce(report.fixed, *at);
-    else
-      report.fixed.push_back({0, first});
+    else if (std::none_of(lenient.unfixed.begin(), lenient.unfixed.end(), same))
+      report.fixed.push_back({0, strict.what(), strict.line()});
     for (AuditIssue& i : lenient.fixed) addOnce(report.fixed, std::move(i));
     for (AuditIssue& i : lenient.unfixed) addOnce(report.unfixed, std::move(i));
     if (repaired) *repaired = true;
@@ -210,10 +216,11 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
 }
 
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report) {
-  std::string text =
-      report.recovered
-          ? "图形文件“" + fileName + "”已损坏，已按修复方式打开。修复了 " + std::to_string(report.fixed.size()) + " 处:"
-          : "打开图形文件“" + fileName + "”时修复了 " + std::to_string(report.fixed.size()) + " 处:";
+  const std::string fixed = "修复了 " + std::to_string(report.fixed.size()) + " 处:";
+  // a damaged file whose one fault was left as it is repaired nothing
+  std::string text = report.recovered ? "图形文件“" + fileName + "”已损坏，已按修复方式打开。" +
+                                            (report.fixed.empty() ? std::string() : fixed)
+                                      : "打开图形文件“" + fileName + "”时" + fixed;
   for (const AuditIssue& i : report.fixed) text += "\n  " + i.message;
   if (!report.unfixed.empty()) {
     text += "\n未能修复 " + std::to_string(report.unfixed.size()) + " 处:";

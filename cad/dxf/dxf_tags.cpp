@@ -68,6 +68,11 @@ static inline std::string_view trimSpaces(std::string_view s) {
   return s;
 }
 
+void TagReader::skip(long line, std::string why) {
+  ++skipped_;
+  if (skips_.size() < kSkipsTold) skips_.push_back({line, std::move(why)});
+}
+
 bool TagReader::next(Tag& t) {
   if (hasPending_) {
     t = pending_;
@@ -104,17 +109,16 @@ bool TagReader::next(Tag& t) {
     }
     if (bad && pos_ >= text_.size() && trimSpaces(codeLine).empty()) return false;  // trailing blank line
     if (pos_ >= text_.size() && !bad) {
-      if (lenient_) {
-        ++skipped_;
-        return false;
-      }
-      throw DxfStructureError("组码 " + std::to_string(code) + " 之后文件意外结束", codeLineNo);
+      std::string why = "组码 " + std::to_string(code) + " 之后文件意外结束";
+      if (!lenient_) throw DxfStructureError(why, codeLineNo);
+      skip(codeLineNo, std::move(why));
+      return false;
     }
     std::string_view value = readLine();
     if (bad) {
-      if (!lenient_)
-        throw DxfStructureError("此处应为组码，却是“" + std::string(codeLine.substr(0, 40)) + "”", codeLineNo);
-      ++skipped_;
+      std::string why = "此处应为组码，却是“" + std::string(codeLine.substr(0, 40)) + "”";
+      if (!lenient_) throw DxfStructureError(why, codeLineNo);
+      skip(codeLineNo, std::move(why));
       // resynchronise: the value line may have been the real code line
       std::string_view c = trimSpaces(value);
       auto r = std::from_chars(c.data(), c.data() + c.size(), code);
@@ -151,9 +155,13 @@ void LoadContext::setEncoding(int acVersion, std::string_view codepage) {
   lastName_ = Name();
 }
 
-void LoadContext::issue(AuditCode code, std::string message, bool fixed) {
+void LoadContext::issue(AuditCode code, std::string message, bool fixed, long line) {
   if (!report_) return;
-  (fixed ? report_->fixed : report_->unfixed).push_back({number(code), std::move(message)});
+  (fixed ? report_->fixed : report_->unfixed).push_back({number(code), std::move(message), line});
+}
+
+void LoadContext::issueAt(AuditCode code, long line, const std::string& what, bool fixed) {
+  issue(code, (line > 0 ? DxfError::atLine(line) : std::string()) + what, fixed, line);
 }
 
 void LoadContext::valueError(const Tag& t, const char* what) {
@@ -174,8 +182,7 @@ double LoadContext::real(const Tag& t) {
     if (std::isfinite(d)) return d;
   }
   if (!lenient_) valueError(t, "有限的数值");
-  issue(AuditCode::BadNumber,
-        DxfError::atLine(t.line) + "数值“" + std::string(t.value.substr(0, 40)) + "”无效，按 0 读入", true);
+  issueAt(AuditCode::BadNumber, t.line, "数值“" + std::string(t.value.substr(0, 40)) + "”无效，按 0 读入");
   return 0;
 }
 
@@ -191,8 +198,7 @@ std::int32_t LoadContext::integer(const Tag& t) {
   if (!whole && r2.ec == std::errc() && r2.ptr == v.data() + v.size() && d >= INT32_MIN && d <= INT32_MAX)
     return static_cast<std::int32_t>(d);
   if (!lenient_) valueError(t, "整数");
-  issue(AuditCode::BadNumber,
-        DxfError::atLine(t.line) + "整数“" + std::string(t.value.substr(0, 40)) + "”无效或超出范围，按 0 读入", true);
+  issueAt(AuditCode::BadNumber, t.line, "整数“" + std::string(t.value.substr(0, 40)) + "”无效或超出范围，按 0 读入");
   return 0;
 }
 
@@ -209,7 +215,7 @@ std::int16_t LoadContext::color(const Tag& t, int lo, int hi, std::int16_t repai
   // after reading repairs it and lists the repair
   if (!lenient_ && number && i >= INT16_MIN && i <= INT16_MAX) return static_cast<std::int16_t>(i);
   if (!lenient_) throw DxfValueError("颜色值“" + shown + "”无效", t.line);
-  issue(AuditCode::BadNumber, DxfError::atLine(t.line) + "颜色值“" + shown + "”无效，改为" + repairName, true);
+  issueAt(AuditCode::BadNumber, t.line, "颜色值“" + shown + "”无效，改为" + repairName);
   return repair;
 }
 
@@ -218,8 +224,7 @@ std::size_t LoadContext::count(const Tag& t, std::size_t bytesEach) {
   if (n >= 0 && static_cast<std::uint64_t>(n) * std::max<std::size_t>(bytesEach, 1) <= textSize_)
     return static_cast<std::size_t>(n);
   if (!lenient_) throw DxfValueError("数目 " + std::to_string(n) + " 超出文件所能容纳的范围", t.line);
-  issue(AuditCode::BadNumber,
-        DxfError::atLine(t.line) + "数目 " + std::to_string(n) + " 超出文件所能容纳的范围，已忽略", true);
+  issueAt(AuditCode::BadNumber, t.line, "数目 " + std::to_string(n) + " 超出文件所能容纳的范围，已忽略");
   return 0;
 }
 
@@ -227,15 +232,14 @@ Handle LoadContext::handle(const Tag& t) {
   Handle h = handleFromHex(t.value);
   if (h != 0 || t.value == "0" || t.value.empty()) return h;
   if (!lenient_) valueError(t, "句柄");
-  issue(AuditCode::BadNumber, DxfError::atLine(t.line) + "句柄“" + std::string(t.value.substr(0, 40)) + "”无效，已舍弃",
-        true);
+  issueAt(AuditCode::BadNumber, t.line, "句柄“" + std::string(t.value.substr(0, 40)) + "”无效，已舍弃");
   return 0;
 }
 
 std::string LoadContext::text(const Tag& t) {
   bool ok = true;
   std::string s = codec_->decode(t.value, &ok);
-  if (!ok) issue(AuditCode::BadText, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
+  if (!ok) issueAt(AuditCode::BadText, t.line, "文字不符合图形的编码");
   return s;
 }
 
@@ -250,7 +254,7 @@ Name LoadContext::name(const Tag& t) {
     std::string s = codec_->decode(t.value, &ok);
     if (!ok) {
       // reported at every use, and never remembered
-      issue(AuditCode::BadText, DxfError::atLine(t.line) + "文字不符合图形的编码", true);
+      issueAt(AuditCode::BadText, t.line, "文字不符合图形的编码");
       lastNameText_.clear();
       return Name(s);
     }

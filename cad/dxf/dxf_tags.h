@@ -61,6 +61,14 @@ class TagReader {
     hasPending_ = false;
   }
   int skippedPairs() const { return skipped_; }
+  /// A pair skipped: its line, and what the strict reader refuses there.
+  struct Skip {
+    long line;
+    std::string why;
+  };
+  /// The first kSkipsTold pairs skipped, each to be told with its line.
+  static constexpr std::size_t kSkipsTold = 100;
+  const std::vector<Skip>& skips() const { return skips_; }
 
  private:
   std::string_view readLine();
@@ -69,6 +77,8 @@ class TagReader {
   long line_ = 0;
   bool lenient_;
   int skipped_ = 0;
+  std::vector<Skip> skips_;
+  void skip(long line, std::string why);
   bool hasPending_ = false;
   Tag pending_;
 };
@@ -122,7 +132,11 @@ class LoadContext {
     return true;
   }
 
-  void issue(AuditCode code, std::string message, bool fixed);
+  /// Records a repair (`fixed`) or a fault left as it is; `line`: the
+  /// line of the file the fault is on, its place in the report (0: none).
+  void issue(AuditCode code, std::string message, bool fixed, long line = 0);
+  /// The same, the message naming the line first.
+  void issueAt(AuditCode code, long line, const std::string& what, bool fixed = true);
   LoadReport* report() const { return report_; }
 
   /// Current subclass marker while an entity is read (empty before any).

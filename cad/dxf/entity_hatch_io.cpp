@@ -259,7 +259,7 @@ void loadHatchBody(Hatch& h, RawTags tags, std::vector<long> lines, LoadContext&
   } catch (const DxfError& e) {
     if (!ctx.lenient()) throw;
     ctx.issue(AuditCode::HatchNotUnderstood,
-              std::string("HATCH ") + handleToHex(h.handle) + ": " + e.what() + "；原样保留", false);
+              std::string("HATCH ") + handleToHex(h.handle) + ": " + e.what() + "；原样保留", false, e.line());
     h.unparsed = true;
     h.rawBody = std::move(tags);
     h.paths.clear();

@@ -379,10 +379,9 @@ void mendToRange(std::string_view type, RawTag& t, LoadContext& c, long line) {
     if (res.ec == std::errc() && v >= r.lo && v <= r.hi) return;
     const std::string shown = t.value.substr(0, 40);
     t.value = std::to_string(r.lo);
-    c.issue(AuditCode::BadNumber,
-            DxfError::atLine(line) + std::string(type) + " 的组码 " + std::to_string(r.code) + " 值“" + shown +
-                "”超出范围 " + std::to_string(r.lo) + "…" + std::to_string(r.hi) + "，按 " + t.value + " 读入",
-            true);
+    c.issueAt(AuditCode::BadNumber, line,
+              std::string(type) + " 的组码 " + std::to_string(r.code) + " 值“" + shown + "”超出范围 " +
+                  std::to_string(r.lo) + "…" + std::to_string(r.hi) + "，按 " + t.value + " 读入");
     return;
   }
 }

@@ -52,7 +52,11 @@ class EntityImpl : public host::Entity {
     e.linetype = lt->name;
   }
   int Lineweight() const override { return ent().lineweight; }
-  void SetLineweight(int lw) override { restyled().second.lineweight = static_cast<std::int16_t>(lw); }
+  void SetLineweight(int lw) override {
+    // the property takes the weights of the format alone, as the CAD's own
+    if (!IsLineweight(lw)) Raise(host::kInvalidArgument, "线宽无效: " + std::to_string(lw));
+    restyled().second.lineweight = static_cast<std::int16_t>(lw);
+  }
   double Thickness() const override {
     if (!ent().hasThickness()) NotSupported(ent(), "Thickness");
     return ent().thickness;

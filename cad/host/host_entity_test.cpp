@@ -1,8 +1,10 @@
 // The automation layer over the drawing database, as commands see it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "cad/db/entities.h"
@@ -126,6 +128,10 @@ TEST_F(HostTest, FailuresCarryTheCodesCommandsBranchOn) {
       {"missing layer", [&] { circle->SetLayer("nope"); }, host::kNotInDatabase},
       {"missing style", [&] { text->SetStyleName("nope"); }, host::kNotInDatabase},
       {"missing linetype", [&] { circle->SetLinetype("DASHDOT9"); }, host::kNotInDatabase},
+      {"a lineweight the format lacks", [&] { circle->SetLineweight(33); }, host::kInvalidArgument},
+      {"a lineweight below Default", [&] { circle->SetLineweight(-4); }, host::kInvalidArgument},
+      {"a current lineweight the format lacks", [&] { doc->SetVariable("CELWEIGHT", std::int32_t{33}); },
+       host::kInvalidInput},
       {"missing set", [&] { doc->SelectionSets().Item("text"); }, host::kKeyNotFound},
       {"bad handle", [&] { doc->HandleToObject("FFFFFF"); }, host::kKeyNotFound},
       {"zero radius",
@@ -475,6 +481,8 @@ TEST_F(HostTest, ASavedDrawingReopensWhereTheUserLeftIt) {
   EXPECT_DOUBLE_EQ(written->center.x, before->viewCenter.x);
   EXPECT_DOUBLE_EQ(written->height, before->viewHeight);
 
+  // (closed first: a drawing open already is not read again)
+  doc->Close(false);
   app->Documents().Open(path);
   EXPECT_DOUBLE_EQ(app->ActiveState()->viewCenter.x, 120);
   EXPECT_DOUBLE_EQ(app->ActiveState()->viewCenter.y, 115);
@@ -483,8 +491,60 @@ TEST_F(HostTest, ASavedDrawingReopensWhereTheUserLeftIt) {
   // A view far away from everything the drawing holds.
   app->ZoomWindow({90000, 90000, 0}, {90010, 90010, 0});
   app->ActiveDocument()->SaveAs(path);
+  app->ActiveDocument()->Close(false);
   app->Documents().Open(path);
   EXPECT_DOUBLE_EQ(app->ActiveState()->viewCenter.x, 500);
+}
+
+// A drawing open already is not read again, however its file is named: the
+// open drawing, with its changes not yet saved, comes to the front and is
+// the document Documents.Open returns, as the CAD's own opening does.  Read
+// again, it would be a second drawing of one file, and whichever were
+// saved last would lose what the other saved.  A drawing read on a thread
+// of its own while the file was opened does not open a second time either.
+TEST_F(HostTest, OpeningADrawingOpenAlreadyReturnsIt) {
+  namespace fs = std::filesystem;
+  const testsupport::TempDir dir;
+  const fs::path file = dir / "甲.dxf", copy = dir / "乙.dxf";
+  ms->AddLine({0, 0, 0}, {1, 1, 0});
+  doc->SaveAs(file.string());
+  ms->AddLine({1, 1, 0}, {2, 0, 0});  // not saved
+  const DocStatePtr opened = server.Session()->ActiveState();
+  fs::copy_file(file, copy);
+  // (no drawing now: read again, it would fail)
+  testsupport::WriteBytes(file.string(), "not a drawing\n");
+  fs::create_directory(dir / "子");
+  fs::create_symlink(file, dir / "链接.dxf");
+  fs::create_hard_link(file, dir / "硬链接.dxf");
+  std::string backslashed = file.string();
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  auto app = server.Session();
+  auto named = [&] {
+    return std::count_if(app->States().begin(), app->States().end(),
+                         [](const DocStatePtr& d) { return !d->fullName.empty(); });
+  };
+  for (const std::string& name :
+       {file.string(), (dir / "子" / ".." / "." / "甲.dxf").string(), fs::relative(file).string(),
+        (dir / "链接.dxf").string(), (dir / "硬链接.dxf").string(), backslashed}) {
+    SCOPED_TRACE(name);
+    app->Documents().Add();  // another drawing in front
+    host::DocumentPtr got = app->Documents().Open(name);
+    EXPECT_EQ(app->ActiveState(), opened);
+    EXPECT_EQ(got->FullName(), file.string());
+    EXPECT_EQ(got->ModelSpace()->Count(), 2);
+    EXPECT_EQ(named(), 1);
+  }
+  // Another file is read as before: the copy holds what was saved.  Read
+  // again meanwhile, it stays one drawing.
+  CadSession::ReadFile read = CadSession::ReadDrawingFile(copy, copy.string());
+  host::DocumentPtr other = app->Documents().Open(copy.string());
+  const DocStatePtr second = app->ActiveState();
+  EXPECT_NE(second, opened);
+  EXPECT_EQ(other->ModelSpace()->Count(), 1);
+  app->Documents().Add();
+  app->OpenReadDrawing(std::move(read));
+  EXPECT_EQ(app->ActiveState(), second);
+  EXPECT_EQ(named(), 2);
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ class Entity {
   virtual std::string Linetype() const = 0;
   virtual void SetLinetype(const std::string& name) = 0;
   virtual int Lineweight() const = 0;
+  // -1 ByLayer, -2 ByBlock, -3 Default, else 1/100 mm: one of the weights
+  // of the DXF format (0, 5, 9, 13 ... 211); kInvalidArgument for another.
   virtual void SetLineweight(int lw) = 0;
   virtual double Thickness() const = 0;
   virtual void SetThickness(double t) = 0;
