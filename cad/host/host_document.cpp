@@ -456,8 +456,13 @@ class DocumentImpl : public host::Document {
 
  private:
   static void SaveTo(DocState& s, const std::string& path) {
+    auto session = s.session.lock();
+    // Two drawings kept in one file: whichever is saved last loses what the
+    // other saved there.
+    if (session)
+      if (const DocStatePtr other = session->OpenDocumentOf(path, &s))
+        Raise(host::kFileError, "保存失败: 文件“" + path + "”已在另一个图形“" + other->name + "”中打开");
     try {
-      auto session = s.session.lock();
       // The drawing reopens where the user left it.
       s.db().setView(s.viewCenter, s.viewHeight);
       writeDxfFile(s.db(), session ? session->NativePath(path).string() : path);

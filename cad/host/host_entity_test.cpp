@@ -545,6 +545,23 @@ TEST_F(HostTest, OpeningADrawingOpenAlreadyReturnsIt) {
   app->OpenReadDrawing(std::move(read));
   EXPECT_EQ(app->ActiveState(), second);
   EXPECT_EQ(named(), 2);
+  // Neither is saved into the other's file, by any spelling of it; each
+  // into its own still is.
+  const std::string copied = testsupport::ReadBytes(copy);
+  for (const std::string& name : {copy.string(), (dir / "子" / ".." / "乙.dxf").string()}) {
+    SCOPED_TRACE(name);
+    try {
+      MakeDocument(opened)->SaveAs(name);
+      ADD_FAILURE() << "saved over the other drawing's file";
+    } catch (const host::HostError& e) {
+      EXPECT_EQ(e.code(), host::kFileError);
+      EXPECT_NE(std::string(e.what()).find("已在另一个图形“乙.dxf”中打开"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(testsupport::ReadBytes(copy), copied);
+    EXPECT_EQ(opened->fullName, file.string());
+  }
+  EXPECT_NO_THROW(other->SaveAs(copy.string()));
+  EXPECT_NO_THROW(other->Save());
 }
 
 }  // namespace

@@ -598,13 +598,12 @@ TEST_F(CadWindow, ADrawingIsNeverOpenTwice) {
   platform.files.QueueSave(sample);
   EXPECT_TRUE(window().SaveDrawingAs(opened));
   EXPECT_TRUE(platform.boxes.shown.empty());
-  // Two drawings a program saved into one file: neither is saved over the
-  // other from the window.
-  MakeDocument(first)->SaveAs(sample);
-  EXPECT_FALSE(window().SaveDrawing(opened));
-  ASSERT_EQ(platform.boxes.shown.size(), 1u);
-  EXPECT_EQ(platform.boxes.shown[0].text,
-            "不能保存图形“" + sample + "”。\n该文件已在另一个标签页“样例.dxf”中打开，请先关闭它。");
+  // Nor does a program save a drawing into another's file: the two would
+  // be saved over each other from the window.
+  EXPECT_THROW(MakeDocument(first)->SaveAs(sample), host::HostError);
+  EXPECT_TRUE(first->fullName.empty());
+  EXPECT_TRUE(window().SaveDrawing(opened));
+  EXPECT_TRUE(platform.boxes.shown.empty());
 }
 
 // The drawing the program starts with is not opened a second time while it
