@@ -483,6 +483,23 @@ TEST(HandleMapConcurrentTest, PutsAsideWhatItHasNoRoomForAndEntersItAfter) {
   }
 }
 
+// A drawing read whose entities lie mostly in paper space (a layout's
+// frame with its grid ticks and labels, model space nearly empty) has
+// every one of them found by its handle.
+TEST(HandleMapConcurrentTest, ADrawingMostlyInPaperSpaceIsIndexed) {
+  Drawing made;
+  made.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{1, 0, 0}));
+  for (int i = 0; i < 1000; ++i) {
+    auto l = std::make_unique<Line>(Point3{0, 0, 0}, Point3{1.0 * i, 1, 0});
+    l->paperSpace = true;
+    made.add(std::move(l));
+  }
+  std::unique_ptr<Drawing> d = readDxfString(writeDxfString(made));
+  ASSERT_EQ(d->paperSpace().size(), 1000u);
+  for (Entity& e : d->paperSpace()) EXPECT_EQ(d->entityByHandle(e.handle), &e) << e.handle;
+  for (Entity& e : d->modelSpace()) EXPECT_EQ(d->entityByHandle(e.handle), &e) << e.handle;
+}
+
 // A large table's memory is resident once reserved, however many threads
 // brought it in, and the table is empty and serves as any other.
 class HandleMapRoomTest : public testing::TestWithParam<std::size_t> {};
