@@ -457,27 +457,32 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HandleMapTest, testing::Values(Handle{5000}, Han
                          });
 
 // Entries entered from several threads into a table with room for all of
-// them, for some of them or for none: what it has no room for is put aside
-// (never probed for forever) and entered once the threads are done, and
-// the table then holds what one filled by set() alone holds, no fuller.
+// them, for some of them or for none, empty or already holding some (the
+// index holds the blocks' entities before model space's are entered): what
+// it has no room for is put aside (never probed for forever) and entered
+// once the threads are done, and the table then holds what one filled by
+// set() alone holds, no fuller.
 TEST(HandleMapConcurrentTest, PutsAsideWhatItHasNoRoomForAndEntersItAfter) {
   constexpr std::size_t kEntries = 120000, kThreads = 4;
   std::vector<Line> pool(kEntries);
   HandleMap serial;
   for (std::size_t i = 0; i < kEntries; ++i) serial.set(0x100 + i, &pool[i]);
-  for (const std::size_t room : {kEntries, kEntries / 3, std::size_t{0}}) {
+  const struct { std::size_t room, held; } cases[] = {{kEntries, 0}, {kEntries / 3, 0}, {0, 0}, {kEntries / 3, 50000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "room " << c.room << ", held " << c.held);
     HandleMap m;
-    if (room) m.reserve(room, kThreads);
+    if (c.room) m.reserve(c.room, kThreads);
+    for (std::size_t i = 0; i < c.held; ++i) m.set(0x100 + i, &pool[i]);
     HandleMap::Concurrent concurrent(m);
     onThreads(kThreads, [&](std::size_t k) {
-      for (std::size_t i = k; i < kEntries; i += kThreads) concurrent.enter(0x100 + i, &pool[i]);
+      for (std::size_t i = c.held + k; i < kEntries; i += kThreads) concurrent.enter(0x100 + i, &pool[i]);
     });
     const std::size_t late = concurrent.finish();
-    if (room == kEntries) EXPECT_EQ(late, 0u) << "room for them all";
-    if (room < kEntries) EXPECT_GT(late, 0u) << room;
-    ASSERT_EQ(m.size(), kEntries) << room;
-    EXPECT_EQ(m.capacity(), serial.capacity()) << room;
-    for (std::size_t i = 0; i < kEntries; ++i) ASSERT_EQ(m.get(0x100 + i), &pool[i]) << room << " " << i;
+    if (c.room == kEntries) EXPECT_EQ(late, 0u) << "room for them all";
+    if (c.room < kEntries) EXPECT_GT(late, 0u);
+    ASSERT_EQ(m.size(), kEntries);
+    EXPECT_EQ(m.capacity(), serial.capacity());
+    for (std::size_t i = 0; i < kEntries; ++i) ASSERT_EQ(m.get(0x100 + i), &pool[i]) << i;
     EXPECT_EQ(m.get(0x100 + kEntries), nullptr);
     EXPECT_EQ(m.get(0xff), nullptr);
   }
