@@ -5,6 +5,7 @@
 
 #include "annotation/annotation_steps.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_encoding.h"
 #include "platform/text_file.h"
@@ -104,6 +105,12 @@ void ClassifyByRuleFile() {
     // Nothing can match: say so rather than end as if no text had matched.
     Notice(file.readError.empty() ? "规则文件中没有可用的规则：" + std::string(kClassRuleFile)
                                   : "无法读取规则文件：" + file.readError);
+    // No text was classed: the command could not do its work, and says so
+    // to whoever runs it.
+    if (file.readError.empty())
+      platform::NoteMissingInput("文件 " + std::string(kClassRuleFile) + " 中可用的规则");
+    else
+      platform::NoteMissingFile(kClassRuleFile, file.readError);
     return;
   }
   const std::vector<ClassRule>& rules = file.rules;

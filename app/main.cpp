@@ -20,6 +20,7 @@
 #include "platform/run_stop.h"
 #include "platform/services.h"
 #include "platform/session_bus.h"
+#include "platform/terminal_text.h"
 #include "shell/host/connect.h"
 #include "shell/toolbar.h"
 
@@ -34,9 +35,11 @@ constexpr const char* kUsage =
     "会话文件的写法见 docs/headless-runner.md，命令一览见 docs/commands.md。\n"
     "退出状态: 0 完成; 1 失败; 2 参数错误; 3 有询问没有回答而被取消; 4 图形已损坏，经修复打开。\n";
 
-// Wrong arguments: what is wrong, then the usage, on standard error.
+// Wrong arguments: what is wrong, then the usage, on standard error.  The
+// argument named is escaped as a file's text is: a stray argument can hold
+// bytes that would recolour or reorder the terminal.
 int Usage(const std::string& why = {}) {
-  if (!why.empty()) std::cerr << "dravik: " << why << "\n";
+  if (!why.empty()) std::cerr << "dravik: " << dravik::platform::TranscriptText(why) << "\n";
   std::cerr << kUsage;
   return dravik::app::kRunUsage;
 }
@@ -108,7 +111,7 @@ int main(int argc, char** argv) {
     try {
       cad::WriteSampleDrawing(argv[2]);
     } catch (const std::exception& e) {
-      std::cerr << "无法写出样例图形: " << e.what() << "\n";
+      std::cerr << "无法写出样例图形: " << platform::TranscriptText(e.what()) << "\n";
       return 1;
     }
     return 0;

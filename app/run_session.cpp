@@ -154,6 +154,15 @@ bool StartPlatform(const RunOptions& options, platform::MemorySettingsStore sett
   return true;
 }
 
+// A drawing that cannot be opened ends the run before any step: why, on
+// standard error and as the transcript's one line, so that a batch that
+// reads only transcripts finds the cause there too.
+void CannotOpen(const std::string& drawing, const std::string& why, Output& out) {
+  const std::string line = "无法打开图形 " + drawing + ": " + why;
+  out.Line(line);
+  out.Error(line);
+}
+
 // The drawing of the run, or a new one.  A damaged drawing opens as
 // Documents.Open opens it, the repairs told in the transcript and on
 // standard error, where a batch's log shows them.  *recovered tells whether
@@ -169,7 +178,7 @@ bool OpenDrawing(cad::CadSession& session, const RunOptions& options, Output& ou
     cad::LoadReport report;
     bool repaired = false;
     auto drawing = cad::recoverDxfFile(options.drawing, report, &repaired);
-    if (repaired) {
+    if (repaired || !report.notes.empty()) {
       const std::string message = cad::recoveryMessage(options.drawing, report);
       session.Input().Print(message);
       out.Error(message);
@@ -178,9 +187,9 @@ bool OpenDrawing(cad::CadSession& session, const RunOptions& options, Output& ou
     session.OpenDrawing(std::move(drawing), options.drawing);
     return true;
   } catch (const std::bad_alloc&) {
-    out.Error("无法打开图形 " + options.drawing + ": 内存不足");
+    CannotOpen(options.drawing, "内存不足", out);
   } catch (const std::exception& e) {
-    out.Error("无法打开图形 " + options.drawing + ": " + e.what());
+    CannotOpen(options.drawing, e.what(), out);
   }
   return false;
 }
@@ -271,7 +280,7 @@ int Run(const RunOptions& options, Output& out) {
   bool recovered = false;
   if (!OpenDrawing(*session, options, out, &recovered)) return kRunFailed;
   bool unanswered = false;
-  bool ok = RunSteps(*steps, ui, user, !options.drives.empty(), out, &unanswered);
+  bool ok = RunSteps(*steps, *session, ui, user, !options.drives.empty(), out, &unanswered);
   const auto saveFailures = SaveDrawings(*session, options, out);
   TellEnd(options, recovered, saveFailures, out);
   ok = saveFailures.empty() && ok;

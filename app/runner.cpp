@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -164,8 +165,9 @@ class WindowCloser : public QObject {
 
 class Runner {
  public:
-  Runner(SessionSteps& steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept, Output& out)
-      : steps_(steps), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out) {
+  Runner(SessionSteps& steps, cad::CadSession& session, platform::ScriptedPlatform& ui, SessionUser& user,
+         bool drivesKept, Output& out)
+      : steps_(steps), session_(session), ui_(ui), user_(user), drivesKept_(drivesKept), out_(out) {
     user_.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
     ui_.transcript.onUnanswered = [this](const std::string& what) { NoteUnanswered(what); };
     // A file a step could not write fails the step, whatever the command
@@ -198,6 +200,7 @@ class Runner {
       shell::ModalDriver previous;
       ~Restore() { dialogs.SetModalDriver(std::move(previous)); }
     } restore{dialogs, std::move(previous)};
+    TellAdded();  // the drawings as they open are where counting starts
     while (steps_.Peek()) {
       SessionStep s = steps_.Take();
       RunStep(s);
@@ -220,6 +223,8 @@ class Runner {
       const SessionStep* outer;
       ~Back() { current = outer; }
     } back{current_, outer};
+    // What the step that showed a modal dialog added before it is its own.
+    TellAdded();
     Heading(s);
     Queue(s);
     const std::string what = Describe(s);
@@ -262,6 +267,8 @@ class Runner {
     // Closed dialogs go now, so that the next step loads them afresh.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NoteReports();
+    TellAdded();
+    TellSheets();
   }
 
   // What the user types at the CAD's command prompt: a command run as
@@ -385,6 +392,66 @@ class Runner {
       out_.Line("  " + place);
       out_.Error("没有回答: " + place);
     }
+  }
+
+  // ---- what a step left: entities added, sheets written ---------------------
+
+  // How a drawing is named in the transcript: its file as the run was
+  // given it, or the name of a drawing never saved.
+  static std::string DrawingName(const cad::DocState& doc) {
+    return Shown(doc.fullName.empty() ? doc.name : doc.fullName);
+  }
+
+  // The entities each open drawing's model space gained since it was last
+  // told, by layer and type, one line a drawing: the marks a check drew
+  // (its flag lines) are counted here, whatever the check prints.  A
+  // drawing opened meanwhile starts being counted from here: what it was
+  // opened with was not added.  As the undo log finds what automation
+  // calls added: handles only grow and a new entity is appended, so the
+  // entities added since lie at the end of model space, from the handle
+  // the drawing would have given next on (an erased entity that U brings
+  // back within the same step comes back last with its old handle and ends
+  // the count there; U is typed as a step of its own).  It costs what was
+  // added, never the drawing's size.
+  void TellAdded() {
+    std::vector<std::pair<std::weak_ptr<cad::DocState>, cad::Handle>> next;
+    for (const cad::DocStatePtr& doc : session_.States()) {  // the open drawings
+      const cad::Drawing& db = doc->db();
+      next.emplace_back(doc, db.nextHandle());
+      const auto told =
+          std::find_if(seeds_.begin(), seeds_.end(), [&](const auto& s) { return s.first.lock() == doc; });
+      if (told == seeds_.end()) continue;
+      std::map<std::pair<std::string, std::string>, int> added;  // (layer, type) -> count
+      int total = 0;
+      db.modelSpace().visitNewest([&](const cad::Entity& e) {
+        if (e.handle < told->second) return false;
+        if (!e.erased()) {
+          ++added[{e.layer.str(), std::string(e.dxfType())}];
+          ++total;
+        }
+        return true;
+      });
+      if (total == 0) continue;
+      std::string line = "(图形 " + DrawingName(*doc) + " 新增实体 " + std::to_string(total) + " 个:";
+      const char* separator = " ";
+      for (const auto& [what, n] : added) {
+        line += separator + ("图层 " + Shown(what.first) + " 的 " + what.second + " " + std::to_string(n) + " 个");
+        separator = "，";
+      }
+      out_.Line(line + ")");
+    }
+    seeds_ = std::move(next);
+  }
+
+  // Each sheet the step wrote into the workbook, with the drawing it was
+  // written from (the active one), so that the morning can tie the sheets,
+  // named by the time, to their drawings; a sheet's name holds no ":".
+  void TellSheets() {
+    const auto& written = ui_.spreadsheet.sheetsWritten;
+    const cad::DocStatePtr active = session_.ActiveState();
+    const std::string drawing = active ? "图形 " + DrawingName(*active) : std::string("没有打开的图形");
+    for (; sheetsSeen_ < written.size(); ++sheetsSeen_)
+      out_.Line("(工作表 " + Shown(written[sheetsSeen_]) + ": " + drawing + ")");
   }
 
   // A report shown in the viewer: where it stays on this machine.
@@ -580,6 +647,7 @@ class Runner {
   }
 
   SessionSteps& steps_;
+  cad::CadSession& session_;
   platform::ScriptedPlatform& ui_;
   SessionUser& user_;
   bool drivesKept_;
@@ -594,6 +662,10 @@ class Runner {
   std::vector<std::string> unanswered_;  // "第 N 行 STEP: WHAT"
   std::size_t reportsSeen_ = 0;
   std::size_t sheetFailuresSeen_ = 0;
+  std::size_t sheetsSeen_ = 0;  // sheets written whose drawing the transcript named
+  // Each open drawing with the handle it would have given next when the
+  // transcript last told what was added to it.
+  std::vector<std::pair<std::weak_ptr<cad::DocState>, cad::Handle>> seeds_;
   bool failed_ = false;
 };
 
@@ -628,10 +700,10 @@ SessionStep SessionSteps::Take() {
   return s;
 }
 
-bool RunSteps(SessionSteps& steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept, Output& out,
-              bool* unanswered) {
+bool RunSteps(SessionSteps& steps, cad::CadSession& session, platform::ScriptedPlatform& ui, SessionUser& user,
+              bool drivesKept, Output& out, bool* unanswered) {
   WindowCloser closer(ui.transcript);
-  Runner runner(steps, ui, user, drivesKept, out);
+  Runner runner(steps, session, ui, user, drivesKept, out);
   const bool ok = runner.RunAll();
   if (unanswered) *unanswered = runner.RanOutOfAnswers();
   return ok;

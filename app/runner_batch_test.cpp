@@ -148,11 +148,12 @@ TEST_F(RunnerBatchTest, ASignalStopsTheRunAndLeavesNothingBehind) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const pid_t run = Start({"--run", Write("s.txt", "command FCK_STSZ_tucheng\n"), "--drawing", fifo.string()},
                           dir / "out", dir / "err", {"TMPDIR=" + tmp.string()});
-  // the drive folders: "dravik-test-XXXXXX" (the window system may keep
+  // the drive folders: "dravik-drive-PID-XXXXXX" (the window system may keep
   // a folder of its own there too)
   auto driveFolders = [&] {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(tmp)) n += e.path().filename().string().starts_with("dravik-test-");
+    for (const auto& e : fs::directory_iterator(tmp))
+      n += e.path().filename().string().starts_with("dravik-drive-" + std::to_string(run) + "-");
     return n;
   };
   bool made = false;
@@ -167,6 +168,56 @@ TEST_F(RunnerBatchTest, ASignalStopsTheRunAndLeavesNothingBehind) {
   EXPECT_EQ(driveFolders(), 0);
   EXPECT_EQ(testsupport::ReadBytes(dir / "out"),
             "(运行因 SIGTERM 中止: 打开图形 " + fifo.string() + "；临时文件已删除)\n");
+}
+
+// A run killed with SIGKILL (a batch's last resort) can remove nothing: its
+// temporary drive folder stays, as would a half-written result or workbook
+// (".OUT.dxf.tmpPID", ".FILE.xlsx.tmpPID-N").  The next run that makes
+// temporary drives, saves that result or writes that workbook removes
+// them, and leaves those of a run still alive.
+TEST_F(RunnerBatchTest, WhatARunKilledOutrightLeftTheNextRunRemoves) {
+  const fs::path tmp = dir / "tmp", out = dir / "out";
+  fs::create_directories(tmp);
+  fs::create_directories(out);
+  const fs::path fifo = dir / "sheet.dxf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t killed = Start({"--run", Write("s.txt", "command FCK_STSZ_tucheng\n"), "--drawing", fifo.string(),
+                              "--save", (out / "checked.dxf").string()},
+                             dir / "out1", dir / "err1", {"TMPDIR=" + tmp.string()});
+  const std::string k = std::to_string(killed), self = std::to_string(::getpid());
+  const auto has = [](const fs::path& folder, const std::string& start) {
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().starts_with(start)) return true;
+    return false;
+  };
+  bool made = false;
+  for (int i = 0; i < 6000 && !made; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    made = has(tmp, "dravik-drive-" + k + "-");
+  ASSERT_TRUE(made) << "the temporary drive folders";
+  ::kill(killed, SIGKILL);
+  int status = 0;
+  ::waitpid(killed, &status, 0);
+  ASSERT_TRUE(has(tmp, "dravik-drive-" + k + "-")) << "SIGKILL leaves the drive folder";
+  // What it would have left saving, and what a live run (this one) holds.
+  const std::vector<fs::path> dead{out / (".checked.dxf.tmp" + k), out / (".wb.xlsx.tmp" + k + "-0")};
+  const std::vector<fs::path> live{out / (".checked.dxf.tmp" + self), out / (".wb.xlsx.tmp" + self + "-0"),
+                                   tmp / ("dravik-drive-" + self + "-Ab3xYz") / "D" / "watch.txt"};
+  for (const auto& f : dead) testsupport::WriteBytes(f, "half");
+  for (const auto& f : live) testsupport::WriteBytes(f, "being written");
+
+  std::string drawing;
+  const std::string session = Write("check.txt", CheckPointSession(&drawing));
+  const pid_t next = Start({"--run", session, "--drawing", drawing, "--save", (out / "checked.dxf").string(),
+                            "--workbook", (out / "wb.xlsx").string()},
+                           dir / "out2", dir / "err2", {"TMPDIR=" + tmp.string()});
+  ::waitpid(next, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testsupport::ReadBytes(dir / "err2");
+  EXPECT_FALSE(has(tmp, "dravik-drive-" + k + "-"));
+  EXPECT_FALSE(has(tmp, "dravik-drive-" + std::to_string(next) + "-")) << "its own, removed at its end";
+  for (const auto& f : dead) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : live) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::exists(out / "checked.dxf"));
+  EXPECT_TRUE(fs::exists(out / "wb.xlsx"));
 }
 
 // Bytes of a bad file never reach the terminal as they are: a drawing

@@ -7,9 +7,17 @@
 #include <fstream>
 #include <sstream>
 
+#include <QDialog>
+#include <QLineEdit>
+
 #include "app/runner.h"
 #include "app/runner_testutil.h"
+#include "platform/services.h"
+#include "platform/text_encoding.h"
+#include "shell/commands.h"
+#include "shell/host/connect.h"
 #include "testsupport/files.h"
+#include "testsupport/reproducible_date.h"
 
 namespace dravik::app {
 namespace {
@@ -79,6 +87,7 @@ TEST_F(RunnerFilesTest, AWorkbookThatCannotBeWrittenFailsTheStepAndIsLeftAlone) 
     EXPECT_TRUE(Said("[MsgBox] 提示 | Exclamation OK | 数据未能写入表格：" + why + " -> OK")) << Out();
     EXPECT_TRUE(Said("[Spreadsheet] nothing written: " + why)) << Out();
     EXPECT_EQ(Out().find("cells written"), std::string::npos) << Out();
+    EXPECT_EQ(Out().find("(工作表 "), std::string::npos) << Out();  // no sheet to tie to the drawing
     EXPECT_NE(Err().find("第 1 行: 命令 FCK_STSZ_tongjipinmian 表格未写入: " + why), std::string::npos) << Err();
     if (before.empty())
       EXPECT_TRUE(fs::is_empty(c.workbook));
@@ -111,21 +120,41 @@ TEST_F(RunnerFilesTest, AttributeCheckReadsASuppliedWorkDef) {
 }
 
 // A command that stops before its work because a file it needs is missing
-// (CASS's tables, a code list, a drawing of the working folder) keeps its
-// box, and fails the run: the transcript and standard error name the file
-// it was missing.  The same commands with their files supplied run on.
+// (CASS's tables, a code list, a drawing of the working folder, the
+// organisation code table, the rule file, the sheet folders' configuration
+// and the folders it names, the image folder, a file the user chose that
+// cannot be read) keeps its box or report, and fails the run: the
+// transcript and standard error name, once, the file it was missing.  The
+// same commands with their files supplied, or with a wrong pick that the
+// command tells of, run on.
 TEST_F(RunnerFilesTest, ACommandMissingItsInputFailsTheRunNamingTheFile) {
   const std::string sample = testing::WriteSample(dir);
   const fs::path drives = dir / "drives";
   const std::string cass = "setting casspath= D:\\CASS70\n";
   const std::string workDef = "drives/D/CASS70/system/work.def";
   const std::string program = "setting ProgramSeting D:\\数据\n";
+  const std::string desktop = "C:\\Documents and Settings\\Administrator\\桌面\\";
+  const fs::path nativeDesktop = drives / "C" / "Documents and Settings" / "Administrator" / "桌面";
+  const std::string noFile = "：文件夹或文件不存在）";
+  const std::string config = "drives/D/vu数据整理配置文件.ini";
+  const std::string configMissing =
+      "文件 d:\\vu数据整理配置文件.ini（无法打开文件 " + (drives / "D" / "vu数据整理配置文件.ini").string() + noFile;
+  // Two points in sheets of the catalogue, then Esc: the planning sheets
+  // ask again after each.
+  const std::string planning = "command FCK_vu整理_插入规划地形图\npoint 43567.8 26987.3\npoint 43412 26012\nesc\n";
+  const std::string tiles = "setting filepath D:\\tiles\nsetting BmpFormat JPG\n";
+  // A file there that cannot be read, even by root: the kernel's
+  // write-only /proc/self/clear_refs, which opens but fails as it is read.
+  const std::string chosen = "drives/D/x.txt";
+  const std::string unreadable = "文件 D:\\x.txt（";
   const struct {
     std::string session;
     std::vector<std::pair<std::string, std::string>> files;  // supplied below the test's folder
     std::string step;                                        // the failing step as the messages name it
     std::string missing;                                     // what they say was missing
     std::string box;                                         // the command's own box, kept
+    std::string report = {};                                 // the command's report, kept
+    std::vector<std::string> unreadable = {};                // files there that cannot be read
   } cases[] = {
       {"command MAPcheck_Command1\n",
        {},
@@ -161,15 +190,158 @@ TEST_F(RunnerFilesTest, ACommandMissingItsInputFailsTheRunNamingTheFile) {
        "第 2 行: 命令 MaiFrm_Label17_MouseDown 1",
        "文件 D:\\数据\\",
        "无法找到“"},
+      // The organisation code table: the report says it, as before.
+      {"command MaiFrm_Command23\n",
+       {},
+       "第 1 行: 命令 MaiFrm_Command23",
+       "文件 " + desktop + "经济组织代码对照表-镇隆.ini（无法打开文件 " +
+           (nativeDesktop / "经济组织代码对照表-镇隆.ini").string() + noFile,
+       "[Notepad] D:\\watch.txt",
+       "无法读取经济组织代码对照表：" + desktop + "经济组织代码对照表-镇隆.ini"},
+      {"command MaiFrm_Command28\n",
+       {},
+       "第 1 行: 命令 MaiFrm_Command28",
+       "文件 " + desktop + "经济组织代码对照表-镇隆.ini（",
+       "[Notepad] D:\\watch.txt",
+       "无法读取经济组织代码对照表："},
+      // The rule file of 文字自动归类: not there, or without a rule.
+      {"command MAPcheck_autocad_zj_wenzhiguilei\ntext ALL\n",
+       {},
+       "第 1 行: 命令 MAPcheck_autocad_zj_wenzhiguilei",
+       "文件 " + desktop + "自动处理文字.txt（无法打开文件 " + (nativeDesktop / "自动处理文字.txt").string() + noFile,
+       "无法读取规则文件："},
+      {"command MAPcheck_autocad_zj_wenzhiguilei\ntext ALL\n",
+       {{"drives/C/Documents and Settings/Administrator/桌面/自动处理文字.txt", "路\r\n"}},
+       "第 1 行: 命令 MAPcheck_autocad_zj_wenzhiguilei",
+       "文件 " + desktop + "自动处理文字.txt 中可用的规则",
+       "规则文件中没有可用的规则："},
+      // The sheet folders' configuration: not there, without the section,
+      // naming a folder that is not there; told once however often the
+      // user picks.
+      {planning, {}, "第 1 行: 命令 FCK_vu整理_插入规划地形图", configMissing, "无此图幅,或检查地形图目录是否正确"},
+      {planning,
+       {{config, "[国土地形图目录]\r\nF:\\国土\\\r\n"}},
+       "第 1 行: 命令 FCK_vu整理_插入规划地形图",
+       "文件 d:\\vu数据整理配置文件.ini 中的[规划地形图目录]",
+       "无此图幅"},
+      {planning,
+       {{config, "[规划地形图目录]\r\nE:\\规划\\\r\n"}},
+       "第 1 行: 命令 FCK_vu整理_插入规划地形图",
+       "文件夹 E:\\规划\\（本机路径：" + (drives / "E" / "规划").string(),
+       "无此图幅"},
+      {"command FCK_vu整理_打开数字化图\npick 27\n",
+       {},
+       "第 1 行: 命令 FCK_vu整理_打开数字化图",
+       configMissing,
+       "无此图幅,或检查地形图目录是否正确"},
+      {"command FCK_vu整理_打开数字化图\npick 27\n",
+       {{config, "[国土地形图目录]\r\nF:\\国土\\\r\n"}},
+       "第 1 行: 命令 FCK_vu整理_打开数字化图",
+       "文件夹 F:\\国土\\（本机路径：" + (drives / "F" / "国土").string(),
+       "无此图幅"},
+      // The image folder: not set, not there; a tile a list names.
+      {"command FCK_YXCR_tushangzhidingfanwei\npoint 500000 2500000\npoint 500100 2500100\n",
+       {},
+       "第 1 行: 命令 FCK_YXCR_tushangzhidingfanwei",
+       "图像目录（设置 filepath 没有设定）",
+       "图像目录不存在："},
+      {tiles + "command FCK_YXCR_tushangzhidingfanwei\npoint 500000 2500000\npoint 500100 2500100\n",
+       {},
+       "第 3 行: 命令 FCK_YXCR_tushangzhidingfanwei",
+       "文件夹 D:\\tiles（本机路径：" + (drives / "D" / "tiles").string() + "）",
+       "图像目录不存在：D:\\tiles"},
+      {tiles + "command MaiFrm_Picture2\npoint 543500 2354500\n",
+       {},
+       "第 3 行: 命令 MaiFrm_Picture2",
+       "文件夹 D:\\tiles（本机路径：",
+       "在区域之外、没有指定工作目录或文件名称不正确！"},
+      {tiles + "command FCK_YXCR_anxuliewenjian\nsave D:\\list.txt\n",
+       {{"drives/D/list.txt", "2354,543\r\n"}, {"drives/D/tiles/2354-544.JPG", "jpg"}},
+       "第 3 行: 命令 FCK_YXCR_anxuliewenjian",
+       "文件 D:\\tiles\\2354-543.JPG（本机路径：" + (drives / "D" / "tiles" / "2354-543.JPG").string() + "）",
+       "文件不存在！D:\\tiles\\2354-543.JPG"},
+      {"command FCK_STSZ_生成文件列表\nfolder D:\\nofolder\ninput *.*\n",
+       {},
+       "第 1 行: 命令 FCK_STSZ_生成文件列表",
+       "文件夹 D:\\nofolder\\（本机路径：" + (drives / "D" / "nofolder").string(),
+       "无法读取文件D:\\nofolder\\"},
+      // A file the user chose that cannot be read.
+      {"command FCK_STSZ_去文件空行\nsave D:\\x.txt\n",
+       {},
+       "第 1 行: 命令 FCK_STSZ_去文件空行",
+       unreadable,
+       "无法读取文件D:\\x.txt",
+       {},
+       {chosen}},
+      {"command FCK_STSZ_查重复数据\nsave D:\\x.txt\nbox yes\n",
+       {},
+       "第 1 行: 命令 FCK_STSZ_查重复数据",
+       unreadable,
+       "无法读取文件D:\\x.txt",
+       {},
+       {chosen}},
+      {"command FCK_STSZ_文本文件合并\nopen D:\\x.txt\n",
+       {},
+       "第 1 行: 命令 FCK_STSZ_文本文件合并",
+       unreadable,
+       "无法读取文件D:\\x.txt",
+       {},
+       {chosen}},
+      {"command FCK_STSZ_shujufenfu\nopen D:\\x.txt\n",
+       {},
+       "第 1 行: 命令 FCK_STSZ_shujufenfu",
+       unreadable + "读取文件 " + (drives / "D" / "x.txt").string() + " 时出错）",
+       "无法读取文件:D:\\x.txt",
+       {},
+       {chosen}},
+      {"command FCK_STSZ_转换类_CASS控制点_展点 0\nsave D:\\x.txt\n",
+       {},
+       "第 1 行: 命令 FCK_STSZ_转换类_CASS控制点_展点 0",
+       unreadable + "读取文件 ",
+       "无法读取坐标文件:D:\\x.txt",
+       {},
+       {chosen}},
+      {"command frmzb_Command4\nsave D:\\x.txt\n",
+       {},
+       "第 1 行: 命令 frmzb_Command4",
+       unreadable + "读取文件 ",
+       "无法读取坐标文件：读取文件 ",
+       {},
+       {chosen}},
+      {"command ZLJC_Command6\nsave D:\\x.txt\n",
+       {},
+       "第 1 行: 命令 ZLJC_Command6",
+       unreadable,
+       "无法读取文件:D:\\x.txt",
+       {},
+       {chosen}},
+      {tiles + "command FCK_YXCR_anxuliewenjian\nsave D:\\x.txt\n",
+       {},
+       "第 3 行: 命令 FCK_YXCR_anxuliewenjian",
+       unreadable + "读取文件 ",
+       "无法读取文件：D:\\x.txt",
+       {},
+       {chosen}},
   };
   for (const auto& c : cases) {
     fs::remove_all(drives);
     for (const auto& [file, text] : c.files) Write(file, text);
+    for (const auto& file : c.unreadable) {
+      fs::create_directories((dir / file).parent_path());
+      fs::create_symlink("/proc/self/clear_refs", dir / file);
+    }
     EXPECT_EQ(Run(c.session, {.drawing = sample, .drives = drives.string()}), kRunFailed) << c.session << Out();
     EXPECT_NE(Out().find(c.box), std::string::npos) << Out();
     const std::string said = c.step + " 无法运行，缺少" + c.missing;
     EXPECT_NE(Err().find(said), std::string::npos) << said << "\n" << Err();
     EXPECT_NE(Out().find("(" + said.substr(said.find("命令 "))), std::string::npos) << Out();
+    // Told once, and nothing else failed.
+    EXPECT_EQ(Err().find(c.step, Err().find(said) + 1), std::string::npos) << Err();
+    EXPECT_TRUE(testing::OnlyMissingInputsFailed(Err())) << Err();
+    if (!c.report.empty()) {
+      const std::string report = platform::DecodeGbk(testsupport::ReadBytes(drives / "D" / "watch.txt"));
+      EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    }
   }
   // With its files a command is not held to have missed them.
   fs::remove_all(drives);
@@ -178,6 +350,40 @@ TEST_F(RunnerFilesTest, ACommandMissingItsInputFailsTheRunNamingTheFile) {
   EXPECT_EQ(Run(cass + "command MAPcheck_Command7\nwindow 0 0 1 1\n", {.drawing = sample, .drives = drives.string()}),
             kRunDone)
       << Err() << Out();
+  // Nor is a command whose inputs are there and whose user picked a place
+  // or a name without a sheet (the planning sheets ask again, the others
+  // end as a miss does), or who cancelled before the command needed them.
+  const std::vector<std::pair<std::string, std::string>> sheets = {
+      {config, "[规划地形图目录]\r\nE:\\规划\\\r\n[国土地形图目录]\r\nF:\\国土\\\r\n"},
+      {"drives/E/规划/265-435.dwg", ""},
+      {"drives/F/国土/G49.dwg", ""},
+      {"drives/D/tiles/2354.00-544.00.JPG", "jpg"}};
+  const struct {
+    std::string session;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string said;  // the command's line for the miss
+  } runOn[] = {
+      {planning, sheets, "无此图幅,或检查地形图目录是否正确\\r"},
+      {"command FCK_vu整理_插入规划地形图\nesc\n", {}, "? \\r"},
+      {"command FCK_vu整理_打开数字化图\npick 27\n", sheets, "无此图幅,或检查地形图目录是否正确\\r"},
+      {"command FCK_vu整理_打开数字化图\nesc\n", {}, "无此图幅,或检查地形图目录是否正确\\r"},
+      {tiles + "command MaiFrm_Picture2\npoint 543500 2354500\n", sheets,
+       "[MsgBox] 错误 | Critical OK | "
+       "在区域之外、没有指定工作目录或文件名称不正确！\\r\\n1.设定图像所在的目录。图像格式是否正确？"
+       "\\r\\n2.图像名称例：2354.00-543.25.jpg[tif]\\r\\n3.该位置没有相关的图幅。 -> OK"},
+      {"command MAPcheck_autocad_zj_wenzhiguilei\ntext ALL\n",
+       {{"drives/C/Documents and Settings/Administrator/桌面/自动处理文字.txt", "路,1\r\n"}},
+       "找到 18 个"},
+      {"command MaiFrm_Command23\n",
+       {{"drives/C/Documents and Settings/Administrator/桌面/经济组织代码对照表-镇隆.ini", "甲村,441\r\n"}},
+       "== MaiFrm_Command23"},
+  };
+  for (const auto& c : runOn) {
+    fs::remove_all(drives);
+    for (const auto& [file, text] : c.files) Write(file, text);
+    EXPECT_EQ(Run(c.session, {.drawing = sample, .drives = drives.string()}), kRunDone) << c.session << Out() << Err();
+    EXPECT_TRUE(Said(c.said)) << c.said << "\n" << Out();
+  }
 }
 
 // A sound drawing whose audit repaired something says so in the transcript
@@ -302,6 +508,133 @@ TEST_F(RunnerFilesTest, DriveFoldersAreMadeAndKeptAndFilesDroppedReachTheHandler
       {result.string()}, &status);
   ASSERT_EQ(status, 0) << images;
   EXPECT_EQ(images, picture.string() + "\n");
+}
+
+// What each step added to each drawing is told after it, by layer and type,
+// read from the drawing itself: the morning counts a check's marks from
+// the transcript.  The wall check's count is the number of flag lines
+// ezdxf finds added in the saved drawing.
+TEST_F(RunnerFilesTest, TheTranscriptCountsTheFlagsACheckDrew) {
+  const std::string sample = testing::WriteSample(dir);
+  const fs::path checked = dir / "checked.dxf";
+  ASSERT_EQ(Run("command MAPcheck_autocad_POLYcl_wqljjc\ntext ALL\ncommand MAPcheck_Command3\ntext ALL\n",
+                {.drawing = sample, .save = checked.string()}),
+            kRunDone)
+      << Err() << Out();
+  int status = 0;
+  const std::string flags = RunPython(
+      "import sys, ezdxf\n"
+      "n = [len(ezdxf.readfile(f).modelspace().query('POLYLINE[layer==\"0\"]')) for f in sys.argv[1:]]\n"
+      "print(n[1] - n[0], end='')\n",
+      {sample, checked.string()}, &status);
+  ASSERT_EQ(status, 0) << flags;
+  ASSERT_GT(std::stoi(flags), 0);
+  std::istringstream lines(Out());
+  std::vector<std::string> told;
+  for (std::string l; std::getline(lines, l);)
+    if (l.find(" 新增实体 ") != std::string::npos) told.push_back(l);
+  // The house check after it added nothing, and says nothing of it.
+  EXPECT_EQ(told, std::vector<std::string>{"(图形 " + sample + " 新增实体 " + flags + " 个: 图层 0 的 POLYLINE " +
+                                           flags + " 个)"})
+      << Out();
+}
+
+// An entity a step added and erased again is no addition, nor is one it
+// erased; each step tells only its own; a drawing a step opened is
+// counted from the step after; a step that showed a modal dialog tells
+// what it added before the dialog's steps run.
+TEST_F(RunnerFilesTest, EachStepTellsWhatItAddedToEachDrawing) {
+  auto& commands = shell::CommandRegistry::Instance();
+  auto& dialogs = shell::DialogRegistry::Instance();
+  if (!commands.Has("test_add_marks")) {
+    // Two flag-like polylines on the current layer, a line on "标记", a
+    // text added and erased again; with index 1 an entity of the sheet
+    // erased too.
+    commands.Register("test_add_marks", [](int index) {
+      if (!host::ConnectPreamble()) return;
+      auto doc = host::AcadApp()->ActiveDocument();
+      auto space = doc->ModelSpace();
+      space->AddPolyline({1, 0, 0, 1, 5, 0});
+      space->AddPolyline({2, 0, 0, 2, 5, 0});
+      doc->Layers().Add("标记");
+      space->AddLine({0, 0, 0}, {3, 3, 0})->SetLayer("标记");
+      space->AddText("甲", {0, 0, 0}, 1)->Delete();
+      if (index == 1) doc->HandleToObject("27")->Delete();
+    });
+    commands.Register("test_new_drawing", [](int) {
+      if (!host::ConnectPreamble()) return;
+      host::AcadApp()->Documents().Add()->ModelSpace()->AddLine({0, 0, 0}, {1, 1, 0});
+    });
+    dialogs.Register("test_marks_modal", [] {
+      auto* d = new QDialog;
+      d->setObjectName("test_marks_modal");
+      d->setModal(true);
+      (new QLineEdit(d))->setObjectName("Text1");
+      return d;
+    });
+    commands.Register("test_marks_then_modal", [](int) {
+      if (!host::ConnectPreamble()) return;
+      host::AcadApp()->ActiveDocument()->ModelSpace()->AddPolyline({1, 0, 0, 1, 5, 0});
+      shell::DialogRegistry::Instance().Show("test_marks_modal", shell::ShowMode::Modal);
+    });
+  }
+  const std::string sample = testing::WriteSample(dir);
+  ASSERT_EQ(Run("command test_add_marks 1\n"
+                "command test_add_marks\n"
+                "command test_marks_then_modal\n"
+                "set test_marks_modal.Text1 甲\n"
+                "command test_new_drawing\n"
+                "command test_add_marks\n",
+                {.drawing = sample}),
+            kRunDone)
+      << Err() << Out();
+  const std::string marks = " 新增实体 3 个: 图层 0 的 POLYLINE 2 个，图层 标记 的 LINE 1 个)";
+  const std::string onSample = "(图形 " + sample + marks;
+  const std::string flag = "(图形 " + sample + " 新增实体 1 个: 图层 0 的 POLYLINE 1 个)";
+  EXPECT_TRUE(Out().find("== test_add_marks 1\n" + onSample + "\n== test_add_marks\n" + onSample + "\n") !=
+              std::string::npos)
+      << Out();
+  EXPECT_NE(Out().find("== test_marks_then_modal\n[Dialog] test_marks_modal (modal)\n" + flag +
+                       "\n== set test_marks_modal.Text1 甲\n"),
+            std::string::npos)
+      << Out();
+  // The new drawing's line came with it; what the next step added is told.
+  EXPECT_NE(Out().find("== test_new_drawing\n== test_add_marks\n(图形 Drawing1.dwg" + marks + "\n"), std::string::npos)
+      << Out();
+  std::size_t told = 0;
+  for (std::size_t at = 0; (at = Out().find(" 新增实体 ", at)) != std::string::npos; ++at) ++told;
+  EXPECT_EQ(told, 4u) << Out();
+}
+
+// Each sheet a run writes into the workbook, named by its command and the
+// time as ever, is tied in the transcript to the drawing it came from; the
+// workbook holds the sheets under the names the transcript gives.
+TEST_F(RunnerFilesTest, TheTranscriptNamesTheDrawingOfEachSheet) {
+  const testsupport::ReproducibleDate date;
+  std::string drawing;
+  const std::string session = CheckPointSession(&drawing);
+  const fs::path workbook = dir / "表格.xlsx";
+  for (const std::string sheet : {"平面统计 12-12 15.53.20", "平面统计 12-12 15.53.20 (2)"}) {
+    ASSERT_EQ(Run(session, {.drawing = drawing, .workbook = workbook.string()}), kRunDone) << Err() << Out();
+    EXPECT_TRUE(Said("[Spreadsheet] new sheet " + sheet)) << Out();
+    const std::string tie = "(工作表 " + sheet + ": 图形 " + drawing + ")";
+    EXPECT_TRUE(Said(tie)) << Out();
+    EXPECT_EQ(Out().find("(工作表 "), Out().rfind("(工作表 ")) << Out();  // once
+  }
+  // A sheet written with no drawing open says so.
+  if (!shell::CommandRegistry::Instance().Has("test_sheet_alone"))
+    shell::CommandRegistry::Instance().Register("test_sheet_alone", [](int) {
+      if (!host::ConnectPreamble()) return;
+      host::AcadApp()->ActiveDocument()->Close();
+      auto sheet = platform::Current().spreadsheet->AddSheet(false, "平面统计");
+      sheet->SetCell(1, 1, 1.0);
+      sheet->Finish();
+    });
+  ASSERT_EQ(Run("command test_sheet_alone\n", {.workbook = workbook.string()}), kRunDone) << Err() << Out();
+  EXPECT_TRUE(Said("(工作表 平面统计 12-12 15.53.20 (3): 没有打开的图形)")) << Out();
+  const std::string book = testsupport::ReadWorkbook(workbook);
+  EXPECT_NE(book.find("[平面统计 12-12 15.53.20]\n"), std::string::npos) << book;
+  EXPECT_NE(book.find("[平面统计 12-12 15.53.20 (2)]\n"), std::string::npos) << book;
 }
 
 }  // namespace

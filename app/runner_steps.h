@@ -82,9 +82,11 @@ class SessionSteps {
 
 // Runs every step in file order against the CAD the platform and user
 // serve; false when one of them failed.  *unanswered tells whether a
-// question found no answer left.
-bool RunSteps(SessionSteps& steps, platform::ScriptedPlatform& ui, SessionUser& user, bool drivesKept, Output& out,
-              bool* unanswered);
+// question found no answer left.  After each step the transcript says what
+// it added to the session's drawings and which drawing each workbook sheet
+// it wrote came from.
+bool RunSteps(SessionSteps& steps, cad::CadSession& session, platform::ScriptedPlatform& ui, SessionUser& user,
+              bool drivesKept, Output& out, bool* unanswered);
 
 // Every open drawing into dir, each under its own name as DXF
 // ("Drawing2.dwg" becomes "Drawing2.dxf"); the saves that failed, each

@@ -17,6 +17,7 @@
 #include "cad/db/entities.h"
 #include "cad/dxf/dxf_io.h"
 #include "platform/services.h"
+#include "platform/terminal_text.h"
 #include "platform/text_encoding.h"
 #include "shell/commands.h"
 #include "shell/host/connect.h"
@@ -281,7 +282,9 @@ TEST_F(RunnerCommandsTest, BadInputIsReportedAndNothingRuns) {
         << c.session;
     EXPECT_NE(Err().find(c.expect), std::string::npos) << Err();
     EXPECT_EQ(Err().find('\0'), std::string::npos) << Err();
-    EXPECT_EQ(Out(), "") << c.session;
+    // Refused before anything ran; a drawing that cannot be opened is the
+    // transcript's one line too, where a batch reading transcripts looks.
+    EXPECT_EQ(Out(), c.drawing.empty() ? "" : Err()) << c.session;
     EXPECT_FALSE(fs::exists(result));
   }
 }
@@ -385,7 +388,9 @@ TEST_F(RunnerCommandsTest, APipeGetsEachLineAsTheRunGoesOn) {
     shell::CommandRegistry::Instance().Unregister("test_read_pipe");
     ::close(fds[0]);
     if (flush)
-      EXPECT_EQ(arrived, "== test_put_text\n? 指定点: -> point 1 2\n? 注记内容: -> text 甲\n== test_read_pipe\n");
+      EXPECT_EQ(arrived,
+                "== test_put_text\n? 指定点: -> point 1 2\n? 注记内容: -> text 甲\n"
+                "(图形 Drawing1.dwg 新增实体 1 个: 图层 0 的 TEXT 1 个)\n== test_read_pipe\n");
     else
       EXPECT_EQ(arrived, "");
   }
@@ -435,8 +440,10 @@ TEST_F(RunnerCommandsTest, ASourceDateThatNamesNoMomentIsRefused) {
   EXPECT_EQ(Out(), "");
 }
 
-// The program's own arguments: --help is no error; an unknown option names
-// itself.
+// The program's own arguments: --help is no error; an unknown option or a
+// stray argument names itself, escaped as a file's text is (ESC, a C1
+// control, a bidirectional override, a byte that is no UTF-8): no byte of
+// an argument reaches the terminal raw.
 TEST(RunnerProgram, HelpAndUnknownOptions) {
   const struct {
     std::vector<std::string> args;
@@ -451,16 +458,34 @@ TEST(RunnerProgram, HelpAndUnknownOptions) {
       {{"--out", "x.dxf"}, kRunUsage, "dravik: 未知选项 --out"},
       {{"--drawing", "a.dxf", "--run"}, kRunUsage, "dravik: 选项 --run 需要一个值"},
       {{"a.dxf", "b.dxf"}, kRunUsage, "dravik: 多余的参数 b.dxf"},
+      {{"--run", "s.txt", "--x\x1b[31m\xbf"}, kRunUsage, "dravik: 未知选项 --x\\x1B[31m\\xBF"},
+      {{"--x\u009B2J", "a.dxf"}, kRunUsage, "dravik: 未知选项 --x\\u009B2J"},
+      {{"a.dxf", "\u202Eb.dxf\r"}, kRunUsage, "dravik: 多余的参数 \\u202Eb.dxf\\r"},
+      {{"--run", "s.txt", "--save", "o.dxf", "\x1b]0;t\x07"}, kRunUsage, "dravik: 未知选项 \\x1B]0;t\\x07"},
   };
   for (const auto& c : cases) {
     std::string command = std::string(DRAVIK_PROGRAM);
-    for (const auto& a : c.args) command += " " + a;
+    for (const auto& a : c.args) command += " '" + a + "'";
     int status = -1;
     const std::string said = testsupport::RunShell(command + " 2>&1", &status);
     EXPECT_EQ(status, c.status) << command << "\n" << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << command << "\n" << said;
     EXPECT_NE(said.find("用法: dravik"), std::string::npos) << command << "\n" << said;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_EQ(platform::TranscriptText(line), line) << command << ": a byte reached the terminal raw";
   }
+}
+
+// A sample sheet that cannot be written names its file escaped too.
+TEST(RunnerProgram, ASampleThatCannotBeWrittenNamesItsFileEscaped) {
+  int status = -1;
+  const std::string said =
+      testsupport::RunShell(std::string(DRAVIK_PROGRAM) + " --sample '/nonexistent/\x1b[2J\xbf.dxf' 2>&1", &status);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("无法写出样例图形: "), std::string::npos) << said;
+  EXPECT_NE(said.find("\\x1B[2J\\xBF.dxf"), std::string::npos) << said;
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ bool OnlyMissingInputsFailed(const std::string& messages) {
   bool missing = false;
   for (std::string l; std::getline(in, l);) {
     if (l.rfind("第 ", 0) != 0 || l.find(" 行: ") == std::string::npos) continue;
-    if (l.find(" 无法运行，缺少文件 ") == std::string::npos) return false;
+    if (l.find(" 无法运行，缺少") == std::string::npos) return false;
     missing = true;
   }
   return missing;

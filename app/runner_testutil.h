@@ -46,8 +46,8 @@ class RunnerTest : public ::testing::Test {
 std::vector<std::string> RegisteredCommandLines();
 
 // Whether the only failures a run's messages tell are commands that stopped
-// for want of a file the run did not supply ("第 N 行: 命令 X 无法运行，缺少文件
-// …"): such a run ends with status 1 by design.
+// for want of an input the run did not supply ("第 N 行: 命令 X 无法运行，缺少文件
+// …", "缺少文件夹 …"): such a run ends with status 1 by design.
 bool OnlyMissingInputsFailed(const std::string& messages);
 
 // The sample sheet as a DXF file in the folder; returns its path.

@@ -11,13 +11,22 @@
 // steadier figure on a busy machine), the processor time of those best
 // runs (ms, all threads), the highest peak resident memory of our runs
 // (MB) and its ratio to the file's size.  Goals: ours at most 0.15
-// of ogrinfo's time and a peak of at most 3 times the file (beyond: 0.1
-// and 2.5).
+// of ogrinfo's time and a peak of at most 2.5 times the file (beyond: 0.1).
+//
+// A night's check run on the same sheet, a process of its own as a batch
+// runs it, measured for its memory alone (BM_CheckRunMemory):
+//
+//   check     dravik --run NIGHT --drawing cass.dxf --save checked.dxf
+//
+// NIGHT is the session of docs/qc-night.md's example: the closure check,
+// the wall check and the house check over the whole sheet.  Counters: the
+// highest peak resident memory of its runs (MB), the file's size and their
+// ratio; goal at most 3 times the file.
 //
 // The sheet is written by a process of its own (write_cass_sheet) so that
 // this one stays small: a child's peak as the kernel reports it is never
 // less than what its parent had resident when starting it.
-//   DRAVIK_OPEN_RUNS     pairs of runs (default 9)
+//   DRAVIK_OPEN_RUNS     pairs of runs (default 9; the check run a third as often)
 //   DRAVIK_OPEN_PROGRAM  another dravik to measure (a build to compare with)
 //   DRAVIK_BENCH_KEEP    keep the temporary folder with the sheet
 #include <benchmark/benchmark.h>
@@ -39,7 +48,7 @@ using dravik::bench::runProcess;
 namespace fs = std::filesystem;
 
 struct Sheet {
-  fs::path dir, dxf, session;
+  fs::path dir, dxf, session, night;
   double fileMB = 0;
   bool ok = false;
   Sheet() {
@@ -48,6 +57,10 @@ struct Sheet {
     dxf = dir / "cass.dxf";
     session = dir / "empty.session";
     std::ofstream(session) << "# opens the drawing and ends\n";
+    night = dir / "night.session";
+    std::ofstream(night) << "command MAPcheck_autocad_POLYcl_bhxjc\ntext ALL\ntext 0.5\n"
+                            "command MAPcheck_autocad_POLYcl_wqljjc\ntext ALL\n"
+                            "command MAPcheck_Command3\ntext ALL\n";
     ok = runProcess({DRAVIK_WRITE_SHEET, dxf.string()}).ok;
     if (ok) fileMB = static_cast<double>(fs::file_size(dxf)) / 1048576.0;
   }
@@ -61,8 +74,10 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+Sheet& TheSheet();
+
 void BM_OpenVersusOgrinfo(benchmark::State& state) {
-  static Sheet sheet;
+  Sheet& sheet = TheSheet();
   if (!sheet.ok) {
     state.SkipWithError("the sheet could not be written");
     return;
@@ -105,5 +120,44 @@ void BM_OpenVersusOgrinfo(benchmark::State& state) {
   state.counters["library_peak_MB"] = bestLib.peakKb / 1024.0;
 }
 BENCHMARK(BM_OpenVersusOgrinfo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+Sheet& TheSheet() {
+  static Sheet sheet;
+  return sheet;
+}
+
+void BM_CheckRunMemory(benchmark::State& state) {
+  Sheet& sheet = TheSheet();
+  if (!sheet.ok) {
+    state.SkipWithError("the sheet could not be written");
+    return;
+  }
+  const int runs = std::max(1, std::atoi(std::getenv("DRAVIK_OPEN_RUNS") ? std::getenv("DRAVIK_OPEN_RUNS") : "9") / 3);
+  const char* program = std::getenv("DRAVIK_OPEN_PROGRAM");
+  const std::vector<std::string> check{program && *program ? program : DRAVIK_PROGRAM,
+                                       "--run",
+                                       sheet.night.string(),
+                                       "--drawing",
+                                       sheet.dxf.string(),
+                                       "--save",
+                                       (sheet.dir / "checked.dxf").string()};
+  long peakKb = 0;
+  ProcessRun best;
+  for (auto _ : state)
+    for (int i = 0; i < runs; ++i) {
+      const ProcessRun r = runProcess(check);
+      if (!r.ok) {
+        state.SkipWithError("the check run failed");
+        return;
+      }
+      peakKb = std::max(peakKb, r.peakKb);
+      if (!best.ok || r.ms < best.ms) best = r;
+    }
+  state.counters["check_ms"] = best.ms;
+  state.counters["file_MB"] = sheet.fileMB;
+  state.counters["peak_rss_MB"] = peakKb / 1024.0;
+  state.counters["peak_per_file"] = peakKb / 1024.0 / sheet.fileMB;
+}
+BENCHMARK(BM_CheckRunMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -99,6 +99,26 @@ TEST_F(LeaderNotesTest, NothingDrawnForOtherPicksOrNoScale) {
   EXPECT_EQ(doc->Groups().Count(), 0);
 }
 
+// The command is one step: U takes back its labels with their layer and
+// their group, and the drawing saved holds no group (ezdxf agrees).
+TEST_F(LeaderNotesTest, UTakesBackTheLabelsWithTheirGroup) {
+  const int before = Count();
+  user.Queue({cad::Answer::Pick(pl->Handle()), cad::Answer::Typed("500"), cad::Answer::AtPoint(At(10, 10)),
+              cad::Answer::EscKey()});
+  Run("FCK_CASS编图_坐标注记引线式");
+  ASSERT_EQ(doc->Groups().Count(), 1);
+  doc->SendCommand("_u\r");
+  EXPECT_EQ(doc->Groups().Count(), 0);
+  EXPECT_EQ(Count(), before);
+  EXPECT_FALSE(HasLayer("ZB_ZJ"));
+  const testsupport::TempDir dir;
+  SaveDxf(dir / "notes.dxf");
+  int status = 0;
+  EXPECT_EQ(testsupport::RunOracle(DRAVIK_SOURCE_DIR "/cad/testdata/ezdxf_objects.py", {(dir / "notes.dxf").string()},
+                                   &status, true),
+            "blocks [] groups [] images []\n");
+}
+
 // ---- 坐标注记 [纵横式] -------------------------------------------------------------------
 
 class CrossNotesTest : public CassAidsTest {};

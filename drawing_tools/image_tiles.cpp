@@ -4,6 +4,7 @@
 
 #include "drawing_tools/tool_steps.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/host/error.h"
@@ -54,6 +55,21 @@ void PaletteOpaque(const host::DocumentPtr& doc) {
   step([&] { doc->SetVariable("PALETTEOPAQUE", std::int32_t{1}); });
 }
 
+// Whether the tiles' folder (the setting "filepath") is there.  Without it
+// no tile can be found, whatever the user picks: the command lacks its
+// input, and whoever runs it is told.
+bool TileFolderThere(const std::string& folder) {
+  if (basic::Trim(folder).empty()) {
+    platform::NoteMissingInput("图像目录（设置 filepath 没有设定）");
+    return false;
+  }
+  if (!PathExists(folder)) {
+    platform::NoteMissingFolder(folder);
+    return false;
+  }
+  return true;
+}
+
 // One tile at the corner of its cell; false when the attachment failed.
 bool AttachTile(const host::DocumentPtr& doc, const std::string& file, double x, double y) {
   host::ResumeNext step;
@@ -80,6 +96,8 @@ void AddTilesAtPickedPoints() {
         TileFileName(folder, basic::Format(cell.north, "0.00"), basic::Format(cell.east, "0.00"), format);
     if (!PathExists(file)) {
       platform::MsgBox(MissingTileText(), platform::Icon::Critical, platform::Buttons::Ok, "错误");
+      // A tile missing from a folder that is there is a wrong pick.
+      TileFolderThere(folder);
       // The tiles of this run still go behind the drawing's other entities.
       if (attached > 0) SendImagesToBack(doc, "new1");
       return;
@@ -121,9 +139,11 @@ void AddTilesFromListFile() {
     platform::MsgBox("任务取消！", platform::Icon::Exclamation, platform::Buttons::Ok, "提示");
     return;
   }
-  const auto lines = platform::ReadTextLines(platform::NativePath(list));
+  std::string why;
+  const auto lines = platform::ReadTextLines(platform::NativePath(list), &why);
   if (!lines) {
     platform::MsgBox("无法读取文件：" + list, platform::Icon::Critical, platform::Buttons::Ok, "提示");
+    platform::NoteMissingFile(list, why);
     return;
   }
   for (std::size_t i = 0; i < lines->size(); ++i) {
@@ -139,6 +159,7 @@ void AddTilesFromListFile() {
     const std::string file = TileFileName(folder, tile->north, tile->east, Setting("BmpFormat"));
     if (!PathExists(file)) {
       platform::MsgBox("文件不存在！" + file, platform::Icon::Critical, platform::Buttons::Ok, "提示");
+      platform::NoteMissingFile(file);
       return;
     }
     AttachTile(doc, file, tile->x, tile->y);
@@ -165,7 +186,7 @@ void AddTilesOverRange() {
   const std::string folder = Setting("filepath");
   const std::string format = Setting("BmpFormat");
   // Without the folder every cell would be passed over in silence.
-  if (basic::Trim(folder).empty() || !PathExists(folder)) {
+  if (!TileFolderThere(folder)) {
     platform::MsgBox("图像目录不存在：" + folder + "\r\n请先设定图像所在的目录。", platform::Icon::Critical,
                      platform::Buttons::Ok, "错误");
     return;

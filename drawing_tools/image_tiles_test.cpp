@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing_tools/drawing_tools_testutil.h"
+#include "drawing_tools/registration.h"
 
 namespace dravik::drawing_tools {
 namespace {
@@ -67,6 +68,24 @@ TEST_F(TilesTest, PickedPointsAttachTheirCellsTilesThenSendImagesBack) {
   EXPECT_THAT(Prompts(), ElementsAre("\r\n图幅内点:", "\r\n图幅内点:", "\r\n图幅内点:"));
   // The images went behind the line drawn before them.
   for (const auto& image : All("AcDbRasterImage")) EXPECT_LT(Rank(image), Rank(line));
+}
+
+// 加入单幅图像 is one command: U takes back its pictures with their image
+// definitions, and the drawing saved holds none (ezdxf agrees).
+TEST_F(TilesTest, UTakesBackTheTilesWithTheirImageDefinitions) {
+  RegisterDrawingToolsCommands();
+  WriteImage("D:\\tiles\\2354.00-543.00.JPG");
+  user.Queue({cad::Answer::AtPoint({543250.7, 2354999.9, 0}), cad::Answer::EnterKey()});
+  Run("MaiFrm_Picture2");
+  ASSERT_EQ(CountOf("AcDbRasterImage"), 1);
+  doc->SendCommand("_u\r");
+  EXPECT_EQ(CountOf("AcDbRasterImage"), 0);
+  const testsupport::TempDir dir;
+  SaveDxf(dir / "tiles.dxf");
+  int status = 0;
+  EXPECT_EQ(testsupport::RunOracle(DRAVIK_SOURCE_DIR "/cad/testdata/ezdxf_objects.py", {(dir / "tiles.dxf").string()},
+                                   &status, true),
+            "blocks [] groups [] images []\n");
 }
 
 TEST_F(TilesTest, MissingTileShowsTheFourLineBoxAndEnds) {

@@ -37,7 +37,7 @@ void InsertOverlay(const host::DocumentPtr& doc, const char* fileName, bool shee
   if (!PathExists(path) || !command) {
     platform::MsgBox(std::string("无法找到“") + fileName + "”，请确认目录是否正确。\r文件应该存放在工作目录下。",
                      platform::Icon::Critical, platform::Buttons::Ok, "错误");
-    platform::NoteMissingInput("文件 " + path + "（本机路径：" + platform::NativePath(path).string() + "）");
+    platform::NoteMissingFile(path);
     return;
   }
   Send(doc, *command);

@@ -11,6 +11,7 @@ using shell::AllXData;
 using shell::BoundingBox;
 using shell::Box;
 using shell::ConnectedDocument;
+using shell::ConnectedDocumentOrNotice;
 using shell::Filter;
 using shell::Items;
 using shell::kFullConnect;

@@ -18,7 +18,7 @@ constexpr const char* kDone = "已完成选择!";
 // On-screen selection of one entity type into "text", then the closing
 // prompt: the selection stays in the set, ungripped.
 void SelectTypeIntoText(const char* types) {
-  auto doc = ConnectedDocument(kNoVisibleConnect);
+  auto doc = ConnectedDocumentOrNotice(kNoVisibleConnect);
   if (!doc) return;
   SelectOnScreenSet("text", Filter(0, std::string(types)));
   Prompt(doc, kDone);
@@ -31,7 +31,7 @@ void SelectTypeIntoText(const char* types) {
 // ---------------------------------------------------------------------------
 
 void SelectByCode() {
-  auto doc = ConnectedDocument(kFullConnect);
+  auto doc = ConnectedDocumentOrNotice(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
   // Typed as it stands, blanks kept; only the emptiness test trims.
@@ -60,7 +60,7 @@ void SelectPoints() { SelectTypeIntoText("point"); }
 // ---------------------------------------------------------------------------
 
 void SelectTexts() {
-  auto doc = ConnectedDocument(kNoVisibleConnect);
+  auto doc = ConnectedDocumentOrNotice(kNoVisibleConnect);
   if (!doc) return;
   auto set = SelectOnScreenSet("text", Filter(0, std::string("text")));
   shell::MaiMod::PickfirstHandoff(doc, set);
@@ -68,7 +68,7 @@ void SelectTexts() {
 }
 
 void SelectHatches() {
-  auto doc = ConnectedDocument(kQuietConnect);
+  auto doc = ConnectedDocumentOrNotice(kQuietConnect);
   if (!doc) return;
   auto set = SelectOnScreenSet("text", Filter(0, std::string("hatch")));
   shell::MaiMod::PickfirstHandoff(doc, set);
@@ -79,7 +79,7 @@ void SelectHatches() {
 // ---------------------------------------------------------------------------
 
 void SelectByColor() {
-  auto doc = ConnectedDocument(kQuietConnect);
+  auto doc = ConnectedDocumentOrNotice(kQuietConnect);
   if (!doc) return;
   const auto picked = PickEntity(doc, "选择实体颜色后选择实体:");
   if (!picked) return;  // a missed pick ends the command
@@ -100,7 +100,7 @@ std::string LayerReport(std::string_view layer, int count) {
 }
 
 void SelectByLayer() {
-  auto doc = ConnectedDocument(kFullConnect);
+  auto doc = ConnectedDocumentOrNotice(kFullConnect);
   if (!doc) return;
   host::ResumeNext step;
   const std::string layer = PickedLayer(doc, "选择图层:").value_or("");
@@ -117,7 +117,7 @@ void SelectByLayer() {
 // ---------------------------------------------------------------------------
 
 void SelectParcelsByString() {
-  auto doc = ConnectedDocument(kNoVisibleConnect);
+  auto doc = ConnectedDocumentOrNotice(kNoVisibleConnect);
   if (!doc) return;
   host::ResumeNext step;
   const std::string s = step.value([&] { return doc->Utility().GetString(true, "包含字符串:"); }).value_or("");

@@ -2,7 +2,9 @@
 // one property (feature code, entity type, colour, layer, or a text held in
 // a parcel's extended data).  The selection is left in the set "text" (or
 // "SS1"); some items hand it to the CAD as its gripped selection so that
-// the user's next command acts on it.
+// the user's next command acts on it.  With the CAD up but no drawing open
+// each says so ("没有打开的图形！") and ends: the CAD brought forward and
+// nothing else would leave the user waiting to pick.
 #pragma once
 
 #include <optional>

@@ -225,5 +225,31 @@ TEST_F(SelectionTest, ParcelTextKeepsItsWildcardsAndABlankAnswerEnds) {
 
 // ---- no CAD ----------------------------------------------------------------------
 
+// ---- no drawing open -----------------------------------------------------------------
+
+// The CAD runs without a drawing: every member says so and ends, asking
+// nothing and sending nothing.
+TEST_F(SelectionTest, EveryMemberSaysWhenNoDrawingIsOpen) {
+  doc->Close();
+  for (const auto& [name, member] :
+       std::initializer_list<std::pair<const char*, void (*)()>>{{"编  码", SelectByCode},
+                                                                 {"多段线", SelectPolylines},
+                                                                 {"直  线", SelectLines},
+                                                                 {"文  字", SelectTexts},
+                                                                 {"图  块", SelectBlocks},
+                                                                 {"填  充", SelectHatches},
+                                                                 {"颜  色", SelectByColor},
+                                                                 {"单  点", SelectPoints},
+                                                                 {"图  层", SelectByLayer},
+                                                                 {"按字符串", SelectParcelsByString}}) {
+    SCOPED_TRACE(name);
+    ui.boxes.shown.clear();
+    member();
+    EXPECT_THAT(IconBoxes(), ElementsAre("提示|Exclamation|没有打开的图形！"));
+  }
+  EXPECT_THAT(Prompts(), IsEmpty());
+  EXPECT_THAT(Sent(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace dravik::editing

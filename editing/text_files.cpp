@@ -7,6 +7,7 @@
 
 #include "editing/editing_steps.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/host/error.h"
@@ -47,8 +48,14 @@ void RemoveScratch(const std::string& windowsPath) {
   } catch (const std::exception&) {}
 }
 
-void CannotRead(const std::string& path) {
+// The command ends without its work: the user's box, and whoever runs the
+// command is told which file (or folder) it lacked.
+void CannotRead(const std::string& path, bool folder = false) {
   platform::MsgBox("无法读取文件" + path, platform::Icon::Critical, platform::Buttons::Ok, "错误");
+  if (folder)
+    platform::NoteMissingFolder(path);
+  else
+    platform::NoteMissingFile(path);
 }
 
 }  // namespace
@@ -178,7 +185,7 @@ void ListFolderFiles() {
     ec = std::make_error_code(std::errc::io_error);
   }
   if (ec) {
-    CannotRead(d);
+    CannotRead(d, true);
     return;
   }
   std::sort(names.begin(), names.end());

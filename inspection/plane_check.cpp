@@ -7,6 +7,7 @@
 
 #include "inspection/inspection_steps.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/host/connect.h"
@@ -336,6 +337,7 @@ void SheetDataStatistics() {
   if (!lines) {
     platform::MsgBox("无法读取文件:" + chosen.front() + "\r\n" + error, platform::Icon::Critical, platform::Buttons::Ok,
                      "提示");
+    platform::NoteMissingFile(chosen.front(), error);
     return;
   }
 

@@ -3,11 +3,9 @@
 #include <QDate>
 #include <QLocale>
 
-#include <fstream>
-#include <iterator>
-
 #include "inspection/inspection_steps.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/text_encoding.h"
@@ -142,15 +140,9 @@ std::string RemarkFileBytes(const std::vector<std::string>& records, const std::
   return out;
 }
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The remark file at a Windows path; nothing when it cannot be read.
 std::optional<RemarkFile> ReadRemarkFile(const std::string& path) {
-  const auto bytes = ReadFileBytes(platform::NativePath(path));
+  const auto bytes = platform::ReadFileBytes(platform::NativePath(path));
   if (!bytes) return std::nullopt;
   RemarkFile file = ReadRemarkBytes(*bytes);
   file.path = path;
@@ -260,6 +252,7 @@ std::optional<RemarkFile> PlotRemarkFile() {
   auto file = ReadRemarkFile(chosen);
   if (!file) {
     platform::MsgBox("无法读取文件:" + chosen, platform::Icon::Critical, platform::Buttons::Ok, "提示");
+    platform::NoteMissingFile(chosen);
     return std::nullopt;
   }
   host::ShowCadWindow(shell::kNoVisibleConnect);

@@ -5,6 +5,7 @@
 #include "parcel_data/boundary_point_commands.h"
 #include "parcel_data/coordinate_lists.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/command_steps.h"
@@ -111,8 +112,10 @@ void JoinCoordinateList() {
             parser.Line(line);
             return parser.separator() != ListSeparator::None;  // no list: nothing more to read
           },
-          &readError))
+          &readError)) {
+    platform::NoteMissingFile(file, readError);
     return refuse("无法读取坐标文件：" + readError);
+  }
   const ParsedList list = parser.Take();
   if (parser.separator() == ListSeparator::None || list.points.empty()) return refuse("数据格式不正确！");
   // A line that is no point would be drawn at the origin or on the point

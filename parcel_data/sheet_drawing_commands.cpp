@@ -1,9 +1,11 @@
 #include "parcel_data/sheet_drawing_commands.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "parcel_data/sheet_drawings.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/command_steps.h"
@@ -18,15 +20,34 @@ namespace {
 
 constexpr const char* kNoSuchSheet = "无此图幅,或检查地形图目录是否正确\r";
 
-// The folder of a kind of sheet, read afresh from the configuration file.
-std::string FolderOf(const char* section) {
-  const auto lines = platform::ReadTextLines(platform::NativePath(kSheetConfigFile));
-  return lines ? SheetFolder(*lines, section) : std::string();
-}
-
 bool FileExists(const std::string& windowsPath) {
   std::error_code ec;
   return std::filesystem::is_regular_file(platform::NativePath(windowsPath), ec);
+}
+
+// The folder of a kind of sheet, read afresh from the configuration file.
+// Nothing when the file cannot be read, names no folder for the kind, or
+// names one that is not there: then no pick can find a sheet, so the
+// command lacks an input (told to whoever runs it when `tell`), where a
+// sheet missing from a folder that is there is only a wrong pick.  The
+// user sees the same missing-sheet line either way.
+std::optional<std::string> FolderOf(const char* section, bool tell) {
+  std::string why;
+  const auto lines = platform::ReadTextLines(platform::NativePath(kSheetConfigFile), &why);
+  if (!lines) {
+    if (tell) platform::NoteMissingFile(kSheetConfigFile, why);
+    return std::nullopt;
+  }
+  std::string folder = SheetFolder(*lines, section);
+  if (basic::Trim(folder).empty()) {
+    if (tell) platform::NoteMissingInput("文件 " + std::string(kSheetConfigFile) + " 中的" + section);
+    return std::nullopt;
+  }
+  if (std::error_code ec; !std::filesystem::is_directory(platform::NativePath(folder), ec)) {
+    if (tell) platform::NoteMissingFolder(folder);
+    return std::nullopt;
+  }
+  return folder;
 }
 
 }  // namespace
@@ -39,13 +60,18 @@ void InsertPlanningSheets() {
   shell::VariableGuard snaps(doc);
   snaps.Set("OSMODE", std::int32_t{0});
   host::ResumeNext step;
+  bool told = false;  // a missing configuration is told once, however often the user picks
   for (;;) {
     const auto p = step.value([&] { return doc->Utility().GetPoint(std::nullopt, "\r\n图幅内点:"); });
     if (!p) return;
     const auto eastKey = SheetKey(p->x);
     const auto northKey = SheetKey(p->y);
-    const std::string file =
-        eastKey && northKey ? PlanningSheetFile(FolderOf(kPlanningSection), *northKey, *eastKey) : std::string();
+    std::optional<std::string> folder;
+    if (eastKey && northKey) {
+      folder = FolderOf(kPlanningSection, !told);
+      told = told || !folder;
+    }
+    const std::string file = folder ? PlanningSheetFile(*folder, *northKey, *eastKey) : std::string();
     if (file.empty() || !FileExists(file)) {
       shell::Prompt(doc, kNoSuchSheet);
       continue;
@@ -75,8 +101,10 @@ void OpenLandSurveySheet() {
     shell::Prompt(doc, "图名注记“" + name + "”含有“\\”、“/”、“:”或“..”，不是图幅名称！\r");
     return;
   }
-  const std::string file = FolderOf(kLandSurveySection) + name + ".dwg";
-  if (name.empty() || !FileExists(file)) {
+  // No name picked is the user's miss: the configuration is not asked.
+  const auto folder = name.empty() ? std::optional<std::string>() : FolderOf(kLandSurveySection, true);
+  const std::string file = folder ? *folder + name + ".dwg" : std::string();
+  if (file.empty() || !FileExists(file)) {
     shell::Prompt(doc, kNoSuchSheet);
     return;
   }

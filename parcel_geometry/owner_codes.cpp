@@ -2,6 +2,7 @@
 
 #include "parcel_geometry/parcel_xdata.h"
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
 #include "shell/command_steps.h"
@@ -83,6 +84,9 @@ void NamesToCodes(const char* layers, bool secondVersion) {
       report.push_back("宗地 " + Handle(parcel) + "  权利人：" + owner);
     }
     shell::NotepadReport(report);
+    // The command did none of its work: whoever runs it is told, beside the
+    // report the user reads.
+    platform::NoteMissingFile(kOrganisationCodeTable, error);
     return;
   }
   const CodeTable table = CodeTable::FromLines(*lines);

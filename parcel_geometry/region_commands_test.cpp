@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -142,6 +143,47 @@ TEST_F(RegionCommandsTest, MergingKeepsArcsAsArcs) {
   for (int i = 0; i < static_cast<int>(rings[0]->Coordinates().size() / 2); ++i)
     bulge = bulge || std::fabs(rings[0]->GetBulge(i)) > 0.5;
   EXPECT_TRUE(bulge);
+}
+
+// Neighbours whose shared side carries a corner of one of them, where the
+// side passes it (a third of the way along a slanting side: off it by a
+// rounding, to either side), or the corner where two of them meet on the
+// side of a third: the merge is one parcel with the first one's record,
+// of GEOS's area.  GEOS itself unites figures apart by a rounding into
+// two; its ring count is no oracle here.
+TEST_F(RegionCommandsTest, NeighboursWithACornerOnTheSideTheyShareMergeIntoOne) {
+  const std::vector<V> above = {{0, 0}, {30, 9}, {12, 33}};
+  const std::vector<std::vector<std::vector<V>>> cases = {
+      {above, {{30, 9}, {10, 3}, {0, 0}, {3, -21}, {33, -15}}},
+      {above, {{30, 9}, {20, 6}, {0, 0}, {3, -21}, {33, -15}}},
+      {above, {{10, 3}, {0, 0}, {3, -21}, {13, -19}}, {{30, 9}, {10, 3}, {13, -19}, {33, -15}}},
+  };
+  for (const Place& at : kPlaces)
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      SCOPED_TRACE(std::string(at.name) + ", case " + std::to_string(k));
+      std::vector<std::vector<V>> placed;
+      std::vector<std::string> picked;
+      host::Entities parcels;
+      for (const auto& ring : cases[k]) {
+        // a third and two thirds of the way: coordinates that no double holds
+        std::vector<V> shrunk;
+        for (const V& v : ring) shrunk.push_back({v.x / 3, v.y / 3});
+        placed.push_back(Moved(shrunk, at));
+        parcels.push_back(Parcel(placed.back()));
+        Record(parcels.back(), {"141101", "Z" + std::to_string(picked.size())});
+        picked.push_back(parcels.back()->Handle());
+      }
+      const auto before = Handles();
+      user.Queue(Answer::HandleSel(picked));
+      MergeParcels();
+      for (const auto& p : parcels) EXPECT_TRUE(Gone(p));
+      const auto rings = NewPolylines(before);
+      ASSERT_EQ(rings.size(), 1u);
+      const auto verdict = GeosCheck(placed, Overlay::Union, rings);
+      EXPECT_LT(verdict.mismatch, 1e-9 * verdict.area);
+      EXPECT_EQ(RecordOf(rings[0]), (std::vector<std::string>{"SOUTH", "141101", "Z0"}));
+      rings[0]->Delete();
+    }
 }
 
 TEST_F(RegionCommandsTest, MergingSendsTheUnionOfTheRegionsNewestFirstThenJoins) {
@@ -451,6 +493,76 @@ INSTANTIATE_TEST_SUITE_P(
             ClipCase{"ParcelAcrossAnArc", Square(0, 0, 100, 100), {{90, 40, 1}, {110, 40}, {110, 60}, {90, 60}}, 1}),
         ::testing::ValuesIn(kPlaces)),
     PlacedName<ClipCase>);
+
+// An outer line whose arc ends inside a parcel a few centimetres wide (a
+// sliver of a road curve), of radius 20 cm and the same ×1000: the arc
+// from 210 to 330 degrees, bounding the circular segment above it or the
+// land below it (the arc then runs against the outer line's turn), the
+// parcel holding either end of the arc and 0.15 or 0.3 of its width of
+// the arc.  The clipped piece's sides are then shorter than the join's
+// fuzz distance, or some are; it runs the arc's way, every point of it on
+// the circle, and the area is the arc's integral, at every place.
+TEST_F(RegionCommandsTest, AShortPieceOfAnArcIsClippedOntoItsCircle) {
+  doc->Layers().Add("外围线");
+  for (const Place& at : kPlaces)
+    for (double scale : {1.0, 1000.0})
+      for (bool below : {false, true})
+        for (bool atStart : {false, true})
+          for (double held : {0.15, 0.3}) {
+            SCOPED_TRACE(std::string(at.name) + ", scale " + std::to_string(scale) + (below ? ", land below" : "") +
+                         (atStart ? ", start" : ", end") + ", holding " + std::to_string(held));
+            const double r = 0.2 * scale, s = 0.05 * scale;
+            const V c{at.x + 0.5 * scale, at.y + 0.3 * scale};
+            const double a0 = 210 * kPi / 180, a1 = 330 * kPi / 180, bulge = std::tan((a1 - a0) / 4);
+            const V from{c.x + r * std::cos(a0), c.y + r * std::sin(a0)};
+            const V to{c.x + r * std::cos(a1), c.y + r * std::sin(a1)};
+            const V end = atStart ? from : to;
+            const double left = atStart ? end.x + held * s - s : end.x - held * s;
+            const std::vector<V> corners = Square(left, end.y - 0.8 * s, left + s, end.y + 0.2 * s);
+            // The chord back has a corner in its middle, the land below
+            // two further down: an outer line has more than two.
+            auto outer =
+                below ? Parcel({{to.x, to.y, -bulge}, from, {from.x, c.y - 2 * r}, {to.x, c.y - 2 * r}}, "外围线")
+                      : Parcel({{from.x, from.y, bulge}, to, {c.x, to.y}}, "外围线");
+            auto parcel = Parcel(corners, "林权宗地", 2);
+            const auto before = Handles();
+            user.Queue(Answer::Pick(outer->Handle()));
+            ClipParcelsToOuterLine();
+            const auto rings = NewPolylines(before);
+            if (rings.size() != 1u) {
+              ADD_FAILURE() << rings.size() << " rings";
+              for (const auto& r : rings) r->Delete();
+              if (!Gone(parcel)) parcel->Delete();
+              outer->Delete();
+              continue;
+            }
+            // Between the chord (or the parcel's bottom side) and the arc
+            // y = c.y - sqrt(r^2 - u^2), u = x - c.x, whose integral is
+            // c.y u - F(u).
+            auto F = [&](double u) { return (u * std::sqrt((r - u) * (r + u)) + r * r * std::asin(u / r)) / 2; };
+            const double u0 = atStart ? end.x - c.x : left - c.x, u1 = atStart ? left + s - c.x : end.x - c.x;
+            const double want = below ? (c.y - (end.y - 0.8 * s)) * (u1 - u0) - (F(u1) - F(u0))
+                                      : F(u1) - F(u0) - (c.y - end.y) * (u1 - u0);
+            EXPECT_NEAR(std::fabs(rings[0]->Area()), want, 1e-5 * want);
+            const std::vector<double> xy = rings[0]->Coordinates();
+            const std::size_t n = xy.size() / 2;
+            const double rounding =
+                64 * std::numeric_limits<double>::epsilon() * std::max(std::fabs(c.x), std::fabs(c.y));
+            int arcs = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+              const double b = rings[0]->GetBulge(static_cast<int>(i));
+              if (b == 0) continue;
+              ++arcs;
+              const V p{xy[2 * i], xy[2 * i + 1]}, q{xy[2 * ((i + 1) % n)], xy[2 * ((i + 1) % n) + 1]};
+              // the middle of the arc: half the chord times the bulge off it
+              const V m{(p.x + q.x) / 2 + (q.y - p.y) * b / 2, (p.y + q.y) / 2 - (q.x - p.x) * b / 2};
+              for (const V& x : {p, q, m}) EXPECT_NEAR(std::hypot(x.x - c.x, x.y - c.y), r, 1e-9 * r + rounding);
+            }
+            EXPECT_EQ(arcs, 1);
+            rings[0]->Delete();
+            outer->Delete();
+          }
+}
 
 TEST_F(RegionCommandsTest, AnOldStyleOuterLineIsFollowedVertexByVertex) {
   auto outer = ms->AddPolyline({0, 0, 5, 100, 0, 5, 100, 100, 5, 0, 100, 5});

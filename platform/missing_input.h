@@ -21,4 +21,12 @@ MissingInputListener ListenForMissingInputs(MissingInputListener listener);
 // (the program with a window) nothing more happens than the command's box.
 void NoteMissingInput(const std::string& what);
 
+// The same for a file or folder the command looked for at a Windows path
+// and did not find, or could not read: "文件 D:\a.ini（本机路径：/…/D/a.ini）",
+// "文件夹 D:\tiles（本机路径：…）", so that the
+// user sees where on this machine to put it.  `why`, when given, takes the
+// place of the path of this machine (the reader's cause, which names it).
+void NoteMissingFile(const std::string& windowsPath, const std::string& why = {});
+void NoteMissingFolder(const std::string& windowsPath);
+
 }  // namespace dravik::platform

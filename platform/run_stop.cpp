@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +17,8 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 namespace dravik::platform {
@@ -188,6 +192,68 @@ void StopOnSignals() {
       StopState::Stop(name, signal, 128 + signal, false);
     }
   }).detach();
+}
+
+namespace {
+
+double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9; }
+
+// When the process with this number started, in seconds of the system
+// clock; none when there is no such process or it has ended (a zombie
+// waiting for its parent).  A process this one may not look at is taken
+// to have started long ago.
+std::optional<double> ProcessStarted(long pid) {
+  constexpr std::optional<double> kLongAgo = 0.0;
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ESRCH ? std::nullopt : kLongAgo;
+  char buffer[1024];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+  const int err = errno;
+  ::close(fd);
+  if (n <= 0) return n < 0 && err == ESRCH ? std::nullopt : kLongAgo;  // ESRCH: it ended while we looked
+  // "PID (NAME) STATE PPID …": the name may hold blanks and parentheses;
+  // after the state come fields 4 to 21, then the start in clock ticks
+  // since boot.
+  const std::string stat(buffer, static_cast<std::size_t>(n));
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return kLongAgo;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state, skipped;
+  fields >> state;
+  if (state == "Z" || state == "X") return std::nullopt;
+  for (int field = 4; field <= 21; ++field) fields >> skipped;
+  unsigned long long ticks = 0;
+  if (!(fields >> ticks)) return kLongAgo;
+  timespec now{}, sinceBoot{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+  return Seconds(now) - Seconds(sinceBoot) + static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+void RemoveLeftoversOfDeadRuns(const std::filesystem::path& dir, std::string_view prefix) {
+  namespace fs = std::filesystem;
+  // The boot's moment is known to a second or so, and the clock may have
+  // been set meanwhile: a process that started this little after the
+  // entry changed is still taken for its maker.
+  constexpr double kSlack = 2.0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    const std::size_t digits = name.find_first_not_of("0123456789", prefix.size());
+    const std::size_t length = (digits == std::string::npos ? name.size() : digits) - prefix.size();
+    // The number as a run writes it, and nothing but a "-" after it.
+    if (length == 0 || length > 9 || name[prefix.size()] == '0' || (digits != std::string::npos && name[digits] != '-'))
+      continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    const std::optional<double> started = ProcessStarted(std::stol(name.substr(prefix.size(), length)));
+    if (started && *started <= Seconds(st.st_mtim) + kSlack) continue;
+    std::error_code rm;
+    fs::remove_all(it->path(), rm);
+  }
 }
 
 }  // namespace dravik::platform

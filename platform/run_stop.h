@@ -8,6 +8,11 @@
 //   platform::StopOnSignals();                 // first thing, one thread
 //   platform::SetStopPlace("第 4 行 命令 X");  // as the run goes on
 //   platform::TemporaryPath tmp(dir / ".out.tmp");  // before making it
+//
+// A run killed without a chance to clean up (SIGKILL, the machine going
+// down) leaves its temporary files and folders; they carry its process
+// number, so that a later run can tell them from a live run's and remove
+// them (RemoveLeftoversOfDeadRuns).
 #pragma once
 
 #include <filesystem>
@@ -53,5 +58,14 @@ void SetStopPlace(std::string_view place);
 // thread and taken by one of their own.  Programs it starts inherit the
 // blocked signals.
 void StopOnSignals();
+
+// Removes what runs killed without cleaning up left in `dir`: every entry
+// named PREFIX, a process number, then nothing or "-" and anything
+// (".OUT.dxf.tmp4711", ".wb.xlsx.tmp4711-0", "dravik-drive-4711-Ab3xYz"), a
+// folder with everything in it, whose process is gone: no process has the
+// number, the one that has it has ended (a zombie), or it started after
+// the entry last changed, so that the number was given again to another
+// process.  A live run's entries stay, this process's own included.
+void RemoveLeftoversOfDeadRuns(const std::filesystem::path& dir, std::string_view prefix);
 
 }  // namespace dravik::platform

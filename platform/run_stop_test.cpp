@@ -3,12 +3,16 @@
 // temporary file and folder.
 #include "platform/run_stop.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -143,6 +147,73 @@ TEST(RunStop, MemoryRunningOutEndsWithStatusOneAndLeavesNothing) {
   ASSERT_TRUE(WIFSIGNALED(t.status)) << t.status;
   EXPECT_EQ(WTERMSIG(t.status), SIGABRT);
   EXPECT_TRUE(fs::is_empty(other.path()));
+}
+
+// What a run killed with SIGKILL left (its temporary files and drive
+// folders, named by its process number) goes; what a live process's
+// number names stays, unless that process started after the entry last
+// changed (the number was given again); names a run does not make stay.
+TEST(RunStop, LeftoversOfDeadRunsGoThoseOfLiveOnesStay) {
+  testsupport::TempDir dir("dravik_leftovers");
+  testsupport::TempDir elsewhere("dravik_leftovers_target");
+  testsupport::WriteBytes(elsewhere.path() / "kept.txt", "not ours");
+  const pid_t live = ::fork();
+  if (live == 0) Wait();
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const pid_t zombie = ::fork();
+  if (zombie == 0) ::_exit(0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);  // ended, not reaped
+
+  const std::string self = std::to_string(::getpid()), l = std::to_string(live), d = std::to_string(dead),
+                    z = std::to_string(zombie);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  constexpr std::time_t kNow = 0, k2001 = 978307200;
+  const struct {
+    std::string name;
+    char kind;           // F a file, D a folder with a file in it, L a link to a folder elsewhere
+    std::time_t change;  // when it last changed: kNow, k2001, or seconds before now (negative)
+    bool stays;
+  } cases[] = {
+      {"dravik-drive-" + self + "-a1", 'D', kNow, true},
+      {"dravik-drive-" + self + "-0", 'F', kNow, true},
+      {"dravik-drive-" + l + "-b2", 'D', kNow, true},
+      {"dravik-drive-" + l + "-c3", 'F', -1, true},    // the process started just after: its clock's rounding
+      {"dravik-drive-" + l + "-d4", 'F', -10, false},  // it started well after: the number was given again
+      {"dravik-drive-" + self + "-e5", 'D', k2001, false},
+      {"dravik-drive-" + d + "-f6", 'D', kNow, false},
+      {"dravik-drive-" + d, 'F', kNow, false},
+      {"dravik-drive-" + d + "-7", 'F', kNow, false},
+      {"dravik-drive-" + z + "-g8", 'D', kNow, false},
+      {"dravik-drive-" + d + "-link", 'L', kNow, false},
+      {"dravik-drive-999999999", 'F', kNow, false},  // beyond every process number
+      {"dravik-drive-" + d + "x", 'F', kNow, true},
+      {"dravik-drive-0" + d, 'F', kNow, true},
+      {"dravik-drive-", 'F', kNow, true},
+      {"dravik-drive--" + d, 'F', kNow, true},
+      {"dravik-drive-1000000000-h9", 'F', kNow, true},
+      {"dravik-other-" + d, 'F', kNow, true},
+      {"x-dravik-drive-" + d, 'F', kNow, true},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = dir.path() / c.name;
+    if (c.kind == 'D') testsupport::WriteBytes(path / "D" / "watch.txt", "report");
+    if (c.kind == 'F') testsupport::WriteBytes(path, "half a drawing");
+    if (c.kind == 'L') fs::create_directory_symlink(elsewhere.path(), path);
+    if (c.change == kNow) continue;
+    const timespec when{c.change == k2001 ? k2001 : now.tv_sec + c.change, c.change == k2001 ? 0 : now.tv_nsec};
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << c.name;
+  }
+  RemoveLeftoversOfDeadRuns(dir.path(), "dravik-drive-");
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(dir.path() / c.name)), c.stays) << c.name;
+  EXPECT_TRUE(fs::exists(elsewhere.path() / "kept.txt")) << "a link is removed, never what it points to";
+  ::kill(live, SIGKILL);
+  ::waitpid(live, nullptr, 0);
+  ::waitpid(zombie, nullptr, 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/scripted.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -286,6 +288,7 @@ class ScriptedSheet : public Worksheet {
           *it = title;
           break;
         }
+      owner_.sheetsWritten.push_back(title);
       transcript_.Add("[Spreadsheet] new sheet " + title);
     }
     if (!written) {
@@ -366,9 +369,14 @@ SendResult ScriptedMail::Send(const MailConfig& config, const MailMessage& messa
 
 namespace {
 
+// The drive folders of a run without --drives: "dravik-drive-PID-XXXXXX",
+// so that a later run can tell those of a run killed before it could
+// remove them, and removes them.
 fs::path MakeTempRoot() {
-  std::string tmpl = (fs::temp_directory_path() / "dravik-test-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder for the test drives");
+  const fs::path tmp = fs::temp_directory_path();
+  RemoveLeftoversOfDeadRuns(tmp, "dravik-drive-");
+  std::string tmpl = (tmp / ("dravik-drive-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary folder for the drives");
   return tmpl;
 }
 

@@ -233,6 +233,10 @@ class ScriptedSpreadsheet : public Spreadsheet {
   int finished = 0;
   // Why each workbook write that failed failed, in order.
   std::vector<std::string> failures;
+  // The name each added sheet was written into the workbook under, in
+  // order: its title, with " (2)" when a run before or beside this one took
+  // the name.
+  std::vector<std::string> sheetsWritten;
 
  private:
   Transcript& transcript_;

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "platform/run_stop.h"
@@ -84,13 +83,17 @@ bool OpenToRead(const fs::path& file, std::ifstream& in, std::string* error) {
 std::optional<std::string> ReadFileBytes(const fs::path& file, std::string* error) {
   std::ifstream in;
   if (!OpenToRead(file, in, error)) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  // Read piece by piece rather than through the stream's buffer whole: a
+  // read that fails then marks the stream, where copying the buffer would
+  // end as at the file's end and take a file it could not read for empty.
+  std::string bytes;
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) bytes.append(piece, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) {
     if (error) *error = "读取文件 " + file.string() + " 时出错";
     return std::nullopt;
   }
-  return ss.str();
+  return bytes;
 }
 
 std::optional<std::string> ReadText(const fs::path& file, std::string* error) {
@@ -281,7 +284,9 @@ bool WriteAtomically(const fs::path& file, std::string_view bytes, std::string* 
   };
   // The temporary file is named before it is made, so that a run stopped
   // meanwhile removes it (TemporaryPath): ".NAME.tmpPID-N", N counting on
-  // past names another writer holds.
+  // past names another writer holds.  Those of runs killed before they
+  // could remove theirs go now.
+  RemoveLeftoversOfDeadRuns(dir, "." + file.filename().string() + ".tmp");
   static std::atomic<unsigned> counter{0};
   std::string tmpl;
   std::optional<TemporaryPath> temporary;

@@ -136,6 +136,19 @@ TEST(TextFiles, AFolderIsNoFileToRead) {
   EXPECT_EQ(error, "无法打开文件 " + dir.path().string() + "：这是一个文件夹，不是文件");
 }
 
+// A file that opens but fails as it is read (the kernel's write-only
+// /proc/self/clear_refs, which opens for reading even for root) is no
+// empty file: both readers say they could not read it.
+TEST(TextFiles, AFileThatFailsAsItIsReadIsNoEmptyFile) {
+  const std::filesystem::path file = "/proc/self/clear_refs";
+  std::string error;
+  EXPECT_FALSE(ReadTextLines(file, &error));
+  EXPECT_EQ(error, "读取文件 /proc/self/clear_refs 时出错");
+  error.clear();
+  EXPECT_FALSE(ReadFileBytes(file, &error));
+  EXPECT_EQ(error, "读取文件 /proc/self/clear_refs 时出错");
+}
+
 TEST(TextFiles, WritesGbkWithCrLfThatAnotherCodecReads) {
   TempDir dir;
   const auto file = dir / "watch.txt";
@@ -174,6 +187,30 @@ TEST(TextFiles, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A writer killed half-way (SIGKILL) leaves its ".NAME.tmpPID-N"; the next
+// write of the file removes it, never one of a live writer or of another
+// file.
+TEST(TextFiles, AWriteRemovesTheTemporaryFilesOfKilledWritersOnly) {
+  TempDir dir;
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const std::string d = std::to_string(dead), self = std::to_string(::getpid());
+  const struct {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".wb.xlsx.tmp" + d + "-0", false},
+      {".wb.xlsx.tmp" + d + "-3", false},
+      {".wb.xlsx.tmp" + self + "-99999", true},
+      {".other.xlsx.tmp" + d + "-0", true},
+  };
+  for (const auto& c : cases) testsupport::WriteBytes(dir / c.name, "half a workbook");
+  ASSERT_TRUE(WriteFileAtomically(dir / "wb.xlsx", "whole"));
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.name), c.stays) << c.name;
+  EXPECT_EQ(ReadBytes(dir / "wb.xlsx"), "whole");
 }
 
 TEST(TextFiles, WriterPrintsPiecesAndAppends) {

@@ -12,7 +12,9 @@
 #               each the median of five runs
 #               (parcel_region_bench's *_GeosDirect rows)
 #   open        the program opening the CASS-style sheet against ogrinfo on
-#               the same file, and its peak memory against the file's size
+#               the same file, and its peak memory against the file's size;
+#               a night's check run on that sheet (docs/qc-night.md's
+#               session, saved) and its peak memory against the file's size
 #   checks      the polyline checks on the sheet and on the crowded one,
 #               beside the reading of the same sheet in the same process
 #   view        the frame probe (zoom, pan, a command's redraw, the launch)
@@ -95,17 +97,24 @@ if want open; then
   "$py" - "$work/open.json" >>"$lines" <<'EOF'
 import json, sys
 try:
-    b = json.load(open(sys.argv[1]))["benchmarks"][0]
-except (OSError, ValueError, KeyError, IndexError):
-    b = {}
+    every = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+except (OSError, ValueError, KeyError):
+    every = {}
+b, c = every.get("BM_OpenVersusOgrinfo", {}), every.get("BM_CheckRunMemory", {})
 def line(goal, m, peer, ratio, limit):
     print("%-56s %10.1f %10.1f %7.3f %12s  %s" % (goal, m, peer, ratio, "ratio<=" + limit,
           "held" if ratio <= float(limit) else "NOT HELD"))
+def not_run(goal, limit):
+    print("%-56s %10s %10s %7s %12s  %s" % (goal, "-", "-", "-", "ratio<=" + limit, "NOT RUN"))
 if "ours_ms" in b:
     line("open vs ogrinfo (best ms, median pair ratio)", b["ours_ms"], b["ogrinfo_ms"], b["median_pair_ratio"], "0.15")
-    line("open peak memory (MB) vs file", b["peak_rss_MB"], b["file_MB"], b["peak_per_file"], "3")
+    line("open peak memory (MB) vs file", b["peak_rss_MB"], b["file_MB"], b["peak_per_file"], "2.5")
 else:
-    print("%-56s %10s %10s %7s %12s  %s" % ("open vs ogrinfo", "-", "-", "-", "ratio<=0.15", "NOT RUN"))
+    not_run("open vs ogrinfo", "0.15")
+if "peak_rss_MB" in c:
+    line("check run peak memory (MB) vs file", c["peak_rss_MB"], c["file_MB"], c["peak_per_file"], "3")
+else:
+    not_run("check run peak memory (MB) vs file", "3")
 EOF
 fi
 

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The threaded parts under ThreadSanitizer: builds the CAD library, its
 # drawing window and the platform with -fsanitize=thread into build-tsan/
-# (the drawing's check that no reader runs while it changes is on there
-# too) and runs their test programs.  A race report, or a change made
-# under a reader, fails the run.  scripts/test.sh runs it after the main
+# and runs their test programs.  A race report, or a change made under a
+# reader (the drawing's check, on in every build), fails the run.  scripts/test.sh runs it after the main
 # tests.  Usage: scripts/tsan.sh [ctest arguments...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -118,6 +118,27 @@ TEST_F(StructureTextsTest, SearchWithNothingFound) {
   EXPECT_EQ(Printed().back(), "\r已完成,共处理0个");
 }
 
+// A Chinese R12 drawing that names no code page (its texts in GBK, as the
+// CAD on a Chinese system wrote it) is searched as it would be naming
+// ANSI_936: its "建" text is found.
+TEST_F(StructureTextsTest, FindsTheCharacterInAChineseDrawingThatNamesNoCodePage) {
+  auto text = [](const std::string& x, const std::string& value) {
+    return "0\nTEXT\n8\n\xCD\xBC\xB2\xE3"
+           "1\n10\n" +
+           x + "\n20\n0\n40\n1\n1\n" + value + "\n";  // 图层1
+  };
+  WriteBytes("d:\\旧图.dxf", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" +
+                                 text("0", "\xBD\xA8\xD6\xFE\xCE\xEF") + text("20", "\xED\xC5") +  // 建筑物, 砼
+                                 "0\nENDSEC\n0\nEOF\n");
+  OpenDxf(ui.Native("d:\\旧图.dxf"));
+  host::Entities texts;
+  for (int i = 0; i < ms->Count(); ++i) texts.push_back(ms->Item(i));
+  WillSelect(texts);
+  FindBuildingCharacter();
+  EXPECT_EQ(Printed().back(), "\r已完成,共处理1个");
+  EXPECT_EQ(LayerOf(texts.at(0)), "图层1");
+}
+
 TEST(LeadingCharacterTest, Trimmed) {
   EXPECT_EQ(texts::LeadingCharacter("  砼3 "), "砼");
   EXPECT_EQ(texts::LeadingCharacter("   "), "");

@@ -41,6 +41,10 @@ host::DocumentPtr ConnectedDocument(const host::ConnectForm& form) {
 
 host::DocumentPtr ConnectedDocumentOrNotice(const host::ConnectForm& form) {
   if (!host::ConnectPreamble(form)) return nullptr;
+  // A form without the connect box goes on when no CAD runs, every step
+  // failing quietly: there is no drawing to speak of then either.
+  const host::ApplicationPtr& app = host::AcadApp();
+  if (!app || !app->Alive()) return nullptr;
   return ActiveDocumentOrNotice();
 }
 

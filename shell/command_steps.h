@@ -42,7 +42,8 @@ host::DocumentPtr ActiveDocumentOrNotice();
 // box has shown it), or no drawing is open (every drawing step would fail).
 host::DocumentPtr ConnectedDocument(const host::ConnectForm& form = {});
 // The same, and when a CAD runs without an open drawing the box
-// "没有打开的图形！" says so (ActiveDocumentOrNotice).
+// "没有打开的图形！" says so (ActiveDocumentOrNotice); with no CAD running, a
+// form without the connect box ends without a word, as it does elsewhere.
 host::DocumentPtr ConnectedDocumentOrNotice(const host::ConnectForm& form = {});
 
 // The forms of the connect step the commands carry.

@@ -54,6 +54,10 @@ class CommandStepsTest : public testsupport::SessionTestWith<{.startCad = false,
 TEST_F(CommandStepsTest, NoDrawingEndsTheCommandAndTheNoticeFormSaysSo) {
   EXPECT_EQ(ConnectedDocument(), nullptr);  // no CAD: the connect box
   EXPECT_EQ(connectBoxes.size(), 1u);
+  // A form without the connect box says nothing of the drawing either.
+  EXPECT_EQ(ConnectedDocumentOrNotice(kQuietConnect), nullptr);
+  EXPECT_EQ(connectBoxes.size(), 1u);
+  EXPECT_TRUE(ui.boxes.shown.empty());
   server.Start();
   EXPECT_EQ(ConnectedDocument(), nullptr);
   EXPECT_TRUE(ui.boxes.shown.empty());
@@ -61,6 +65,12 @@ TEST_F(CommandStepsTest, NoDrawingEndsTheCommandAndTheNoticeFormSaysSo) {
   ASSERT_EQ(ui.boxes.shown.size(), 1u);
   EXPECT_EQ(ui.boxes.shown[0].text, "没有打开的图形！");
   EXPECT_EQ(ui.boxes.shown[0].title, "提示");
+  EXPECT_EQ(ConnectedDocumentOrNotice(kQuietConnect), nullptr);
+  EXPECT_EQ(ui.boxes.shown.size(), 2u);
+  // The CAD found before and closed since: as none ran.
+  StopCad();
+  EXPECT_EQ(ConnectedDocumentOrNotice(kQuietConnect), nullptr);
+  EXPECT_EQ(ui.boxes.shown.size(), 2u);
 }
 
 TEST_F(CommandStepsTest, SelectionsOnScreenAndOfTheWholeDrawing) {

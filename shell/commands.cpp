@@ -11,6 +11,7 @@
 #include "shell/host/automation.h"
 #include "shell/host/connect.h"
 #include "shell/host/error.h"
+#include "shell/screen_placement.h"
 
 namespace dravik::shell {
 
@@ -227,6 +228,9 @@ bool DialogRegistry::Show(const std::string& formName, ShowMode mode) {
   QWidget* w = Form(formName);
   if (!w) return false;
   if (mode == ShowMode::Modeless) {
+    // One up already may lie off the screen, dragged there: it comes
+    // back onto it, as one shown afresh is placed.
+    if (w->isVisible()) ScreenPlacement::PlaceShownAgain(w);
     w->show();
     w->raise();
     w->activateWindow();

@@ -162,8 +162,9 @@ class DialogRegistry {
   QWidget* Loaded(const std::string& formName) const;
 
   // Shows the dialog, loading it first when needed.  Modeless returns at
-  // once (a dialog already shown comes to the front); modal returns when
-  // the dialog is closed or hidden.  False when no such dialog is registered.
+  // once (a dialog already shown comes to the front, back onto the screen
+  // where it was dragged off it); modal returns when the dialog is closed
+  // or hidden.  False when no such dialog is registered.
   bool Show(const std::string& formName, ShowMode mode);
 
   // Every registered window name.

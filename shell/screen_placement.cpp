@@ -153,11 +153,21 @@ QRect PlaceClear(const WindowFrame& window, const QRect& screen, const std::vect
   return bestArea < 0 ? here : best;
 }
 
+ScreenPlacement* ScreenPlacement::running_ = nullptr;
+
 ScreenPlacement::ScreenPlacement(QWidget* toolbar) : QObject(toolbar), toolbar_(toolbar) {
   qApp->installEventFilter(this);
+  running_ = this;
 }
 
-ScreenPlacement::~ScreenPlacement() { qApp->removeEventFilter(this); }
+ScreenPlacement::~ScreenPlacement() {
+  qApp->removeEventFilter(this);
+  if (running_ == this) running_ = nullptr;
+}
+
+void ScreenPlacement::PlaceShownAgain(QWidget* window) {
+  if (running_) running_->Place(window);
+}
 
 bool ScreenPlacement::Handled(QWidget* w) const {
   if (!w || !w->isWindow() || !w->isVisible() || w == toolbar_) return false;

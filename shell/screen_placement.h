@@ -66,6 +66,11 @@ class ScreenPlacement : public QObject {
 
   // Checks one window now.
   void Place(QWidget* window);
+  // Checks a window that is shown while it is up already (a dialog whose
+  // menu item is chosen again, perhaps dragged off the screen meanwhile):
+  // the window system tells nothing of such a show, so the one who shows
+  // it asks.  Nothing happens while no toolbar's placement runs.
+  static void PlaceShownAgain(QWidget* window);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +103,8 @@ class ScreenPlacement : public QObject {
   std::vector<std::pair<QPointer<QWidget>, QMargins>> docking_;
   // Windows already checked since they were last shown.
   std::vector<QPointer<QWindow>> placed_;
+  // The placement running (PlaceShownAgain).
+  static ScreenPlacement* running_;
 };
 
 }  // namespace dravik::shell

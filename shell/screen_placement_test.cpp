@@ -1,12 +1,19 @@
 // Where windows go on a 1280 × 800 screen with the toolbar at its start
-// place (40, 100) – (778, 156).
+// place (40, 100) – (778, 156); and a dialog shown again while it is up,
+// on the test's own screen.
 #include "shell/screen_placement.h"
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <cctype>
 #include <string>
 #include <vector>
+
+#include "shell/commands.h"
+#include "testsupport/qt_app.h"
 
 namespace dravik::shell {
 namespace {
@@ -132,6 +139,36 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{
             "NoRoomLeavesItWhereItIs", QRect(100, 100, 500, 400), {QRect(0, 0, 1280, 800)}, QRect(100, 100, 500, 400)}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return info.param.name; });
+
+// A dialog up already, dragged into the screen's bottom right corner and
+// its menu item chosen again: it comes back wholly onto the screen, its
+// head clear of the toolbar, as one shown afresh is placed.
+TEST(ScreenPlacementOfWindows, ADialogShownAgainComesBackOntoTheScreen) {
+  testsupport::EnsureQtApp();
+  QWidget toolbar(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+  toolbar.setGeometry(kToolbar);
+  toolbar.show();
+  new ScreenPlacement(&toolbar);
+  DialogRegistry& dialogs = DialogRegistry::Instance();
+  dialogs.SetOwner(&toolbar);
+  dialogs.Register("TEST_OffScreen", [] {
+    auto* w = new QWidget(nullptr, Qt::Tool);
+    w->setFixedSize(300, 200);
+    return w;
+  });
+  ASSERT_TRUE(dialogs.Show("TEST_OffScreen", ShowMode::Modeless));
+  QWidget* w = dialogs.Loaded("TEST_OffScreen");
+  ASSERT_TRUE(testsupport::WaitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+  const QRect screen = w->screen()->availableGeometry();
+  w->move(screen.bottomRight() - QPoint(40, 20));
+  ASSERT_FALSE(screen.contains(w->frameGeometry()));
+  ASSERT_TRUE(dialogs.Show("TEST_OffScreen", ShowMode::Modeless));
+  EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
+  EXPECT_EQ(w->size(), QSize(300, 200));
+  EXPECT_FALSE(w->frameGeometry().intersects(toolbar.frameGeometry()));
+  dialogs.Unregister("TEST_OffScreen");
+  dialogs.SetOwner(nullptr);
+}
 
 }  // namespace
 }  // namespace dravik::shell

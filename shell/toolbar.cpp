@@ -738,6 +738,11 @@ void MaiFrm::Form_OLEDragDrop(const std::vector<std::string>& files) {
 
 std::unique_ptr<MaiFrm> StartToolbar() {
   RegisterShellCommands();
+  // The program ends here alone, with the toolbar.  Qt would end it as
+  // its last ordinary window closes, and the toolbar, a tool window, is
+  // none: closing the drawing window, which only ends the CAD, would end
+  // the program, and so would a box closed after that.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   auto frm = std::make_unique<MaiFrm>();
   QObject::connect(frm.get(), &MaiFrm::programEnded, qApp, [] {
     // Every other window closes with the program.

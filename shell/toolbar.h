@@ -194,7 +194,8 @@ class MaiFrm : public QWidget, public ToolbarShared {
 
 // The toolbar of the running program: made, started (its start-up runs,
 // with its boxes) and shown; its unloading ends the application's event
-// loop.  main() calls it after installing the platform services and the
+// loop, and nothing else does (no other window's closing, the drawing
+// window's least of all).  main() calls it after installing the platform services and the
 // CAD connection and registering the commands, then runs app.exec().
 std::unique_ptr<MaiFrm> StartToolbar();
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/basic_text.h"
+#include "platform/missing_input.h"
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "platform/text_file.h"
@@ -110,6 +111,7 @@ void WritePlottingScript(int index) {
   const auto lines = platform::ReadTextLines(platform::NativePath(path), &error);
   if (!lines) {
     Notice("无法读取坐标文件:" + path + "\r\n" + error, platform::Icon::Critical);
+    platform::NoteMissingFile(path, error);
     return;
   }
   // A cancelled question leaves the script of an earlier run as it was.

@@ -69,47 +69,6 @@ std::size_t LispEnd(const std::string& s, std::size_t from) {
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 char LowerAscii(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Whether `typed` is the capital letters of a keyword (its shortest
-// accepted abbreviation; the whole keyword when it has none), in any case.
-// Every prompt answer is matched against every keyword of its prompt, so
-// the capitals are read in place, not copied out.
-bool IsAbbreviation(std::string_view typed, std::string_view k, std::size_t& capitals) {
-  capitals = 0;
-  bool same = true;
-  for (char c : k)
-    if (IsCapital(c)) {
-      same = same && capitals < typed.size() && LowerAscii(typed[capitals]) == LowerAscii(c);
-      ++capitals;
-    }
-  if (capitals == 0) {
-    capitals = k.size();
-    return equalsNoCase(typed, k);
-  }
-  return same && typed.size() == capitals;
-}
-
-// Whether the keyword's first letters are its capitals, in any case.
-bool CapitalsLead(std::string_view k, std::size_t capitals) {
-  std::size_t i = 0;
-  for (char c : k)
-    if (IsCapital(c)) {
-      if (i >= capitals) break;
-      if (LowerAscii(k[i]) != LowerAscii(c)) return false;
-      ++i;
-    }
-  return i == capitals;
-}
-
-bool KeywordMatches(std::string_view typed, std::string_view k) {
-  if (typed.empty()) return false;
-  if (equalsNoCase(typed, k)) return true;
-  std::size_t capitals = 0;
-  if (IsAbbreviation(typed, k, capitals)) return true;
-  // A longer part of the keyword, from its start, when the capitals lead it.
-  return typed.size() > capitals && typed.size() < k.size() && CapitalsLead(k, capitals) &&
-         equalsNoCase(typed, k.substr(0, typed.size()));
-}
-
 }  // namespace
 
 KeywordList::KeywordList(std::initializer_list<std::string_view> words) {
@@ -648,7 +607,7 @@ bool CommandContext::SelectionWord(selection::Gathering& sel, selection::Word wo
         r.prompt = prompt;
         r.point = true;
         r.allowEnter = shape.MayEnd();
-        if (!shape.IsBox()) r.keywords = {"U"};
+        if (!shape.IsBox()) r.keywords = {"Undo"};
         const Reply a = Ask(r);
         if (a.kind == Reply::Kind::Enter) break;
         if (a.kind == Reply::Kind::Keyword)

@@ -226,6 +226,14 @@ TEST_F(CommandLineTest, SelectionWordsInAStringSent) {
       {"85,80 85,60 u", {2}},
       {"w 0,0 100,100 r 85,60 f 85,75 85,85 \ra 85,60", {0, 1, 3, 4}},
       {"xyz 85,80", {2}},  // a word the prompt does not know asks again
+      // the words in full, or by a longer part of them
+      {"WINDOW 10,10 40,30", {0}},
+      {"Crossing 40,30 10,10", {0, 1}},
+      {"WPOLYGON 10,10 45,10 99,30 undo 45,30 10,30 ", {0}},  // 99,30 would take the second line too
+      {"cpol 10,10 45,10 45,30 10,30 ", {0, 1}},
+      {"FENCE 85,50 85,90 ", {2, 3}},
+      {"ALL REMOVE LAST ADD 85,80 rem 85,80", {0, 1, 3}},
+      {"85,80 85,60 UNDO", {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -484,53 +492,77 @@ TEST_F(CommandLineTest, PeditKeepsTheTrueColourOfWhatItJoins) {
 
 // Pieces met in any order and either direction join up into the one path
 // they make: each is added after the run or before it, turned where it
-// runs the other way, and the arc keeps its bulge on its own segment.
+// runs the other way, and the arc keeps its bulge on its own segment.  So
+// too when every piece is shorter than the fuzz distance, as the sides of
+// a sliver a few millimetres wide are: both ends of a piece then lie
+// within reach of the run's end, and the nearer one joins it.
 TEST_F(CommandLineTest, PeditJoinsPiecesWhicheverOrderAndDirectionTheyCome) {
-  const std::vector<Point2> path = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {3, 2}};  // the arc from (2,0) to (3,1)
-  struct Case {
-    const char* name;
-    std::vector<int> order;  // segments of the path as selected
-    std::vector<bool> reversed;
-  };
-  for (const Case& k : {Case{"InOrder", {0, 1, 2, 3}, {false, false, false, false}},
-                        Case{"ArcFirstThenBothEnds", {2, 0, 3, 1}, {false, false, false, false}},
-                        Case{"ReversedLinesBeforeAndAfter", {2, 1, 3, 0}, {false, true, true, true}},
-                        Case{"LastFirstReversed", {3, 2, 1, 0}, {true, false, true, false}}}) {
-    SCOPED_TRACE(k.name);
-    std::vector<Entity*> old;
-    for (Entity& e : db().modelSpace()) old.push_back(&e);
-    for (Entity* e : old) db().erase(*e);
-    std::string refs;
-    for (std::size_t i = 0; i < k.order.size(); ++i) {
-      const int s = k.order[i];
-      Entity* piece = nullptr;
-      if (s == 2) {
-        piece = &db().add(std::make_unique<Arc>(Point3{2, 1, 0}, 1, 270, 360));
-      } else {
-        Point2 a = path[static_cast<std::size_t>(s)], b = path[static_cast<std::size_t>(s) + 1];
-        if (k.reversed[i]) std::swap(a, b);
-        piece = &AddLine({a.x, a.y, 0}, {b.x, b.y, 0});
+  for (double scale : {1.0, 0.004}) {
+    SCOPED_TRACE("pieces of " + std::to_string(scale));
+    std::vector<Point2> path = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {3, 2}};  // the arc from (2,0) to (3,1)
+    for (Point2& p : path) p = {p.x * scale, p.y * scale};
+    struct Case {
+      const char* name;
+      std::vector<int> order;  // segments of the path as selected
+      std::vector<bool> reversed;
+    };
+    for (const Case& k : {Case{"InOrder", {0, 1, 2, 3}, {false, false, false, false}},
+                          Case{"ArcFirstThenBothEnds", {2, 0, 3, 1}, {false, false, false, false}},
+                          Case{"ReversedLinesBeforeAndAfter", {2, 1, 3, 0}, {false, true, true, true}},
+                          Case{"LastFirstReversed", {3, 2, 1, 0}, {true, false, true, false}}}) {
+      SCOPED_TRACE(k.name);
+      std::vector<Entity*> old;
+      for (Entity& e : db().modelSpace()) old.push_back(&e);
+      for (Entity* e : old) db().erase(*e);
+      std::string refs;
+      for (std::size_t i = 0; i < k.order.size(); ++i) {
+        const int s = k.order[i];
+        Entity* piece = nullptr;
+        if (s == 2) {
+          piece = &db().add(std::make_unique<Arc>(Point3{2 * scale, scale, 0}, scale, 270, 360));
+        } else {
+          Point2 a = path[static_cast<std::size_t>(s)], b = path[static_cast<std::size_t>(s) + 1];
+          if (k.reversed[i]) std::swap(a, b);
+          piece = &AddLine({a.x, a.y, 0}, {b.x, b.y, 0});
+        }
+        refs += Ref(*piece) + "\r";
       }
-      refs += Ref(*piece) + "\r";
-    }
-    Send("pedit\rm\r" + refs + "\rY\rJ\r0.01\r\n");
-    ASSERT_EQ(db().modelSpace().size(), 1u) << user.TranscriptText();
-    auto* pl = dynamic_cast<LwPolyline*>(&Newest());
-    ASSERT_NE(pl, nullptr);
-    ASSERT_EQ(pl->size(), path.size());
-    EXPECT_FALSE(pl->closed);
-    const bool forward = std::abs(pl->points.front().x - path.front().x) < 1e-9 &&
-                         std::abs(pl->points.front().y - path.front().y) < 1e-9;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-      const Point2 want = path[forward ? i : path.size() - 1 - i];
-      EXPECT_NEAR(pl->points[i].x, want.x, 1e-9) << i;
-      EXPECT_NEAR(pl->points[i].y, want.y, 1e-9) << i;
-      // The arc is the third segment either way: from vertex 2 forward,
-      // from vertex 1 backward (clockwise then).
-      const std::size_t arcAt = forward ? 2 : 1;
-      EXPECT_NEAR(pl->bulge(i), i == arcAt ? (forward ? 1 : -1) * std::tan(kPi / 8) : 0, 1e-9) << i;
+      Send("pedit\rm\r" + refs + "\rY\rJ\r0.01\r\n");
+      ASSERT_EQ(db().modelSpace().size(), 1u) << user.TranscriptText();
+      auto* pl = dynamic_cast<LwPolyline*>(&Newest());
+      ASSERT_NE(pl, nullptr);
+      ASSERT_EQ(pl->size(), path.size());
+      EXPECT_FALSE(pl->closed);
+      const bool forward = std::abs(pl->points.front().x - path.front().x) < 1e-9 * scale &&
+                           std::abs(pl->points.front().y - path.front().y) < 1e-9 * scale;
+      for (std::size_t i = 0; i < path.size(); ++i) {
+        const Point2 want = path[forward ? i : path.size() - 1 - i];
+        EXPECT_NEAR(pl->points[i].x, want.x, 1e-9 * scale) << i;
+        EXPECT_NEAR(pl->points[i].y, want.y, 1e-9 * scale) << i;
+        // The arc is the third segment either way: from vertex 2 forward,
+        // from vertex 1 backward (clockwise then).
+        const std::size_t arcAt = forward ? 2 : 1;
+        EXPECT_NEAR(pl->bulge(i), i == arcAt ? (forward ? 1 : -1) * std::tan(kPi / 8) : 0, 1e-9) << i;
+      }
     }
   }
+}
+
+// Of the pieces within the fuzz distance of the run's end, the nearest
+// joins it, wherever it stands among the pieces picked: a line 8 mm off,
+// picked first, stays apart when another lies 3 mm off.
+TEST_F(CommandLineTest, PeditJoinsTheNearestOfThePiecesWithinTheFuzz) {
+  Entity& run = AddLine({0, 0, 0}, {1, 0, 0});
+  Entity& farther = AddLine({1.008, 0, 0}, {2, 0.5, 0});
+  Entity& nearer = AddLine({2, -0.5, 0}, {1.003, 0, 0});  // reversed
+  Send("pedit\rm\r" + Ref(run) + "\r" + Ref(farther) + "\r" + Ref(nearer) + "\r\rY\rJ\r0.01\r\n");
+  std::vector<const LwPolyline*> made;
+  for (const Entity& e : db().modelSpace())
+    if (auto* pl = dynamic_cast<const LwPolyline*>(&e)) made.push_back(pl);
+  ASSERT_EQ(made.size(), 2u) << user.TranscriptText();
+  const LwPolyline* joined = made[0]->size() == 3 ? made[0] : made[1];
+  ASSERT_EQ(joined->size(), 3u);
+  EXPECT_EQ(joined->points.back(), (Point2{2, -0.5}));
 }
 
 TEST_F(CommandLineTest, PeditJoinsTwoHalfCirclesIntoAClosedDisc) {

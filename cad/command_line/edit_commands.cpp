@@ -222,18 +222,15 @@ void MatchPropCommand(CommandContext& c) {
   if (!src) return;
   Entity* s = c.db().entityByHandle(*src);
   if (!s) return;
-  c.Print("当前活动设置: 颜色 图层 线型 线型比例 线宽 厚度 文字");
-  for (Entity* e : Editable(c, c.SelectObjects("选择目标对象或 [设置(S)]: "))) {
+  c.Print("当前活动设置: 颜色 图层 线型 线型比例 线宽 透明度 厚度 打印样式 文字 材质 阴影显示");
+  // Every property of the common part but visibility: a hidden object
+  // stays hidden, a shown one shown.
+  CommonProperties props = s->commonProperties();
+  for (Entity* e : Editable(c, c.SelectObjects("选择目标对象: "))) {
     if (e == s) continue;
     c.Changing(*e);
-    e->layer = s->layer;
-    e->color = s->color;
-    e->trueColor = s->trueColor;
-    e->colorName = s->colorName;
-    e->linetype = s->linetype;
-    e->linetypeScale = s->linetypeScale;
-    e->lineweight = s->lineweight;
-    if (e->hasThickness() && s->hasThickness()) e->thickness = s->thickness;
+    props.invisible = e->invisible;
+    e->setCommonProperties(props);
     auto* ts = dynamic_cast<const Text*>(s);
     if (auto* te = dynamic_cast<Text*>(e); te && ts) {
       te->style = ts->style;

@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"MoveFirstPointIsDisplacement", "move\rp\r\r2,3\r\r", "P c256 w-1 s1 (2,3,0)-(3,3,0)", ""},
         EditCase{"MoveByDisplacement", "move\rp\r\r\r-5,6\r", "P c256 w-1 s1 (-5,6,0)-(-4,6,0)", ""},
         EditCase{"Erase", "erase\rp\r\r", "erased", ""},
+        // MATCHPROP: the other line's properties; its prompt offers only
+        // what it takes (objects, no settings).
+        EditCase{"MatchProp", "matchprop\r0.5,5\rp\r\r", "0 c256 w-1 s1 (0,0,0)-(1,0,0)", "选择目标对象: p"},
         // A locked layer keeps its entities whatever the command.
         EditCase{"EraseLocked", "erase\rp\r\r", kUnchanged, "1 个在锁定的图层上。", true},
         EditCase{"MoveLocked", "move\rp\r\r1,1\r4,5\r", kUnchanged, "1 个在锁定的图层上。", true},

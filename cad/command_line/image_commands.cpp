@@ -32,9 +32,9 @@ void ImageCommand(CommandContext& c) {
       if (opt == "?")
         c.Print(def->name.str() + "  " + def->fileName);
       else if (opt == "Unload")
-        def->loaded = false;
+        db.editImageDef(*def).loaded = false;
       else if (opt == "Reload")
-        def->loaded = true;
+        db.editImageDef(*def).loaded = true;
       else {
         std::vector<Entity*> images;
         for (Entity& e : db.modelSpace())

@@ -2,6 +2,7 @@
 // width, and their fit, spline and decurved forms.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,13 +96,7 @@ void Append(Chain& a, const Chain& next) {
 // is not 0 (otherwise the chain keeps their memory).
 std::unique_ptr<LwPolyline> PolylineOf(Chain& ch, const Entity& props, bool closed) {
   auto pl = std::make_unique<LwPolyline>();
-  pl->layer = props.layer;
-  pl->color = props.color;
-  pl->trueColor = props.trueColor;  // as another program wrote it
-  pl->colorName = props.colorName;
-  pl->linetype = props.linetype;
-  pl->lineweight = props.lineweight;
-  pl->linetypeScale = props.linetypeScale;
+  pl->takeCommonProperties(props);
   pl->xdata = props.xdata;
   pl->points = std::move(ch.pts);
   pl->elevation = ch.z;
@@ -118,6 +113,43 @@ std::unique_ptr<LwPolyline> PolylineOf(Chain& ch, const Entity& props, bool clos
     pl->plinegen = src->plinegen;
   }
   return pl;
+}
+
+// How a piece joins a run: after its end or before its start, turned
+// round or as it runs.
+enum class Joint { After, AfterTurned, Before, BeforeTurned };
+struct Fit {
+  double distance;
+  Joint joint;
+};
+
+// The nearest of the four ways `piece` meets the run.  A piece shorter than
+// the fuzz distance lies within it at both ends: taken by the first end in
+// reach, an arc of a sliver ran backwards, its bulge turned (the pieces of
+// an exploded 5 cm parcel are joined with a fuzz of 1 cm).
+Fit NearestJoint(const Chain& run, const Chain& piece) {
+  const Fit fits[] = {{Dist(run.pts.back(), piece.pts.front()), Joint::After},
+                      {Dist(run.pts.back(), piece.pts.back()), Joint::AfterTurned},
+                      {Dist(run.pts.front(), piece.pts.back()), Joint::Before},
+                      {Dist(run.pts.front(), piece.pts.front()), Joint::BeforeTurned}};
+  return *std::min_element(std::begin(fits), std::end(fits),
+                           [](const Fit& a, const Fit& b) { return a.distance < b.distance; });
+}
+
+// `piece` joined to the run as `joint` says.
+void Join(Chain& run, const Chain& piece, Joint joint) {
+  if (joint == Joint::After) {
+    Append(run, piece);
+    return;
+  }
+  Chain next = piece;
+  if (joint != Joint::Before) Reverse(next);
+  if (joint == Joint::AfterTurned) {
+    Append(run, next);
+  } else {
+    Append(next, run);
+    run = std::move(next);
+  }
 }
 
 // Joins the curves whose ends lie within the fuzz distance of each other;
@@ -156,31 +188,30 @@ int JoinCurves(CommandContext& c, const std::vector<Entity*>& curves, double fuz
     bool grew = true;
     while (grew) {
       grew = false;
+      // A piece meeting the run exactly joins at once, as the pieces of an
+      // exploded region all do, in one pass; of those only within the
+      // fuzz distance the nearest joins, and the pass starts again.
+      std::size_t nearest = count;
+      Fit best{fuzz, Joint::After};
       for (std::size_t k = 0; k < count; ++k) {
         if (used[k]) continue;
-        // A piece is copied only when it joins: most are passed over.
-        const Chain& piece = chains[k];
-        const bool after = Dist(run.pts.back(), piece.pts.front()) <= fuzz;
-        const bool afterReversed = !after && Dist(run.pts.back(), piece.pts.back()) <= fuzz;
-        const bool before = !after && !afterReversed && Dist(run.pts.front(), piece.pts.back()) <= fuzz;
-        const bool beforeReversed =
-            !after && !afterReversed && !before && Dist(run.pts.front(), piece.pts.front()) <= fuzz;
-        if (!after && !afterReversed && !before && !beforeReversed) continue;
-        used[k] = grew = true;
-        pieces.push_back(piece.source);
-        if (after) {
-          Append(run, piece);
+        const Fit fit = NearestJoint(run, chains[k]);
+        if (!(fit.distance <= fuzz)) continue;  // a point of no number meets nothing
+        if (fit.distance > 0) {
+          if (nearest == count || fit.distance < best.distance) {
+            nearest = k;
+            best = fit;
+          }
           continue;
         }
-        Chain next = piece;
-        if (afterReversed || beforeReversed) Reverse(next);
-        if (afterReversed) {
-          Append(run, next);
-        } else {
-          Append(next, run);
-          run = std::move(next);
-        }
+        used[k] = grew = true;
+        pieces.push_back(chains[k].source);
+        Join(run, chains[k], fit.joint);
       }
+      if (grew || nearest == count) continue;
+      used[nearest] = grew = true;
+      pieces.push_back(chains[nearest].source);
+      Join(run, chains[nearest], best.joint);
     }
     // Ends that meet close the run when it bounds an area: three segments,
     // or two when one of them is an arc (a disc of two half circles).
@@ -214,12 +245,7 @@ Polyline& ToHeavy(CommandContext& c, Entity& e) {
   }
   auto& lw = static_cast<LwPolyline&>(e);
   auto pl = std::make_unique<Polyline>();
-  pl->layer = lw.layer;
-  pl->color = lw.color;
-  pl->trueColor = lw.trueColor;
-  pl->colorName = lw.colorName;
-  pl->linetype = lw.linetype;
-  pl->lineweight = lw.lineweight;
+  pl->takeCommonProperties(lw);
   pl->xdata = lw.xdata;
   pl->elevation = lw.elevation;
   pl->setClosed(lw.closed);

@@ -64,7 +64,7 @@ void ScriptCommand(CommandContext& c) {
   // ("图一.dwg").  A line break is one Enter.
   static constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
   std::string text =
-      bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : TextCodec("ANSI_936", false).decode(bytes);
+      bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : TextCodec(kSystemCodepage, false).decode(bytes);
   std::string lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;

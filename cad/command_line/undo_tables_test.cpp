@@ -1,10 +1,13 @@
 // U takes back exactly the last command, whatever it changed: entities,
-// table records (layers, linetypes, text styles, applications) and header
-// variables alike.  Drawings are compared as the project's writer saves
-// them, entity for entity and table for table.
+// table records (layers, linetypes, text styles, applications), block
+// definitions, groups, image definitions and header variables alike.
+// Drawings are compared as the project's writer saves them, entity for
+// entity and table for table.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +17,7 @@
 #include "cad/db/undo_log.h"
 #include "cad/dxf/dxf_io.h"
 #include "shell/host/error.h"
+#include "testsupport/files.h"
 
 namespace dravik::cad {
 namespace {
@@ -168,6 +172,228 @@ TEST_F(UndoTablesTest, OneUTakesBackAGroupOfMoreStringsThanTheLogKeeps) {
   EXPECT_TRUE(Same(Saved(db()), start));
   Send("u\r");
   EXPECT_EQ(Last(), "已放弃: ERASE") << "the step before the group is still there";
+}
+
+// What a command made or changed of block definitions, groups and image
+// definitions is one step with the rest of it: U leaves the drawing as it
+// was before the command, as our writer saves it and as ezdxf reads it
+// (its block definitions, groups with their members, image definitions).
+// The drawing holds the blocks OLD (a circle) and KEEP (inserted, after
+// it), the groups 旧组 (the first line) and 第二组, the image definition
+// of old.png, and the unused layers U1 and U2 side by side, made before
+// the log starts.
+class UndoObjectsTest : public UndoTablesTest {
+ public:
+  // What the cases' commands use.
+  using UndoTablesTest::doc;
+  using UndoTablesTest::second;
+  using UndoTablesTest::Send;
+  // The second line, as a program finds it by its handle.
+  host::EntityPtr Second() { return doc->HandleToObject(handleToHex(second)); }
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  // A step of the program between its undo marks.
+  void Program(const std::function<void()>& calls) {
+    doc->StartUndoMark("程序命令");
+    calls();
+    doc->EndUndoMark();
+  }
+
+ protected:
+  void SetUp() override {
+    UndoTablesTest::SetUp();
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("old.png")), "PNG"));
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("new.png")), "PNG"));
+    Drawing file;
+    file.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{3, 4, 0})).layer = file.addLayer("FROM_FILE").name;
+    file.addToBlock(file.addBlock("INNER"), std::make_unique<Circle>(Point3{0, 0, 0}, 1));
+    writeDxfFile(file, Path("drawn.dxf"));
+    db().addToBlock(db().addBlock("OLD"), std::make_unique<Circle>(Point3{0, 0, 0}, 2));
+    db().addToBlock(db().addBlock("KEEP"), std::make_unique<Circle>(Point3{0, 0, 0}, 3));
+    auto keep = std::make_unique<Insert>();
+    keep->blockName = db().blocks().find("KEEP")->name;
+    db().add(std::move(keep));
+    db().addGroup("旧组").entities = {first};
+    db().addGroup("第二组");
+    db().addImageDef("old", Path("old.png"), {4, 2});
+    db().addLayer("U1");
+    db().addLayer("U2");
+    Send("regen\r");  // the insert made here is found as a change of its own, dropped next
+    s->undoLog.clear();
+  }
+  // The drawing saved now, under that name.
+  void Save(const std::string& name) { writeDxfFile(db(), Path(name)); }
+  // ezdxf's reading of the drawings saved: a line each.
+  std::vector<std::string> Objects(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& n : names) paths.push_back(Path(n));
+    int status = 0;
+    const std::string read = testsupport::RunOracle(DRAVIK_TEST_DATA_DIR "/ezdxf_objects.py", paths, &status, true);
+    EXPECT_EQ(status, 0) << read;
+    std::vector<std::string> lines;
+    std::istringstream in(read);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    lines.resize(names.size());
+    return lines;
+  }
+
+  testsupport::TempDir dir{"dravik_undo_objects"};
+};
+
+struct ObjectsCase {
+  const char* name;
+  std::function<void(UndoObjectsTest&)> command;
+};
+
+void PrintTo(const ObjectsCase& c, std::ostream* os) { *os << c.name; }
+
+class UndoTakesBackObjects : public UndoObjectsTest, public ::testing::WithParamInterface<ObjectsCase> {};
+
+TEST_P(UndoTakesBackObjects, AsTheyWere) {
+  const std::string start = Saved(db());
+  Save("before.dxf");
+  GetParam().command(*this);
+  ASSERT_NE(Saved(db()), start) << "the command changed the drawing";
+  Save("changed.dxf");
+  Send("u\r");
+  EXPECT_NE(Last(), "没有可放弃的操作。");
+  EXPECT_TRUE(Same(Saved(db()), start));
+  Save("after.dxf");
+  Send("u\r");
+  EXPECT_EQ(Last(), "没有可放弃的操作。") << "the command was one step";
+  const std::vector<std::string> read = Objects({"before.dxf", "changed.dxf", "after.dxf"});
+  EXPECT_NE(read[1], read[0]) << "the command changed the drawing's objects";
+  EXPECT_EQ(read[2], read[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, UndoTakesBackObjects,
+    ::testing::Values(
+        ObjectsCase{"InsertADrawingFile",
+                    [](UndoObjectsTest& t) { t.Send("-insert\r" + t.Path("drawn.dxf") + "\r5,5\r1\r1\r0\r"); }},
+        ObjectsCase{"AProgramDefinesABlockAndInsertsIt",
+                    [](UndoObjectsTest& t) {
+                      t.Program([&] {
+                        t.doc->Blocks().Add({0, 0, 0}, "新块")->AddLine({0, 0, 0}, {1, 1, 0});
+                        t.doc->ModelSpace()->InsertBlock({7, 7, 0}, "新块", 1, 1, 1, 0);
+                      });
+                    }},
+        ObjectsCase{"AProgramGrowsABlock",
+                    [](UndoObjectsTest& t) {
+                      t.Program([&] { t.doc->Blocks().Item("OLD")->AddLine({0, 0, 0}, {2, 2, 0}); });
+                    }},
+        ObjectsCase{"AProgramGroupsWhatItDrew",
+                    [](UndoObjectsTest& t) {
+                      t.Program([&] {
+                        auto line = t.doc->ModelSpace()->AddLine({0, 0, 0}, {4, 4, 0});
+                        t.doc->Groups().Add("*")->AppendItems({line});
+                      });
+                    }},
+        ObjectsCase{
+            "AProgramAddsToAGroup",
+            [](UndoObjectsTest& t) { t.Program([&] { t.doc->Groups().Item("第二组")->AppendItems({t.Second()}); }); }},
+        ObjectsCase{"AProgramDeletesAGroup",
+                    [](UndoObjectsTest& t) { t.Program([&] { t.doc->Groups().Item("旧组")->Delete(); }); }},
+        ObjectsCase{"AGroupGrownThenDeletedInTwoParts",
+                    [](UndoObjectsTest& t) {
+                      t.Program([&] {
+                        t.doc->Groups().Item("旧组")->AppendItems({t.Second()});
+                        t.Send("regen\r");
+                        t.doc->Groups().Item("旧组")->Delete();
+                      });
+                    }},
+        ObjectsCase{"AProgramAttachesAnImage",
+                    [](UndoObjectsTest& t) {
+                      t.Program([&] { t.doc->ModelSpace()->AddRaster(t.Path("new.png"), {1, 1, 0}, 2, 0); });
+                    }},
+        ObjectsCase{"ImageUnloaded", [](UndoObjectsTest& t) { t.Send("-image\ru\rold\r"); }},
+        // Two layers side by side go back in their order, and the block.
+        ObjectsCase{"APurge", [](UndoObjectsTest& t) { t.Program([&] { t.doc->PurgeAll(); }); }},
+        ObjectsCase{"ABlockGrownThenPurged",
+                    [](UndoObjectsTest& t) {
+                      t.Program([&] {
+                        t.doc->Blocks().Item("OLD")->AddLine({0, 0, 0}, {2, 2, 0});
+                        t.doc->PurgeAll();
+                      });
+                    }},
+        ObjectsCase{"ABlockGrownThenPurgedInTwoParts",
+                    [](UndoObjectsTest& t) {
+                      t.Program([&] {
+                        t.doc->Blocks().Item("OLD")->AddLine({0, 0, 0}, {2, 2, 0});
+                        t.Send("regen\r");
+                        t.doc->PurgeAll();
+                      });
+                    }}),
+    [](const ::testing::TestParamInfo<ObjectsCase>& info) { return std::string(info.param.name); });
+
+// The first image of a drawing makes its image dictionary as well as the
+// image definition: U takes back both, and the drawing is as it was.
+TEST_F(UndoTablesTest, UTakesBackTheImageDictionaryTheFirstImageMade) {
+  const testsupport::TempDir dir("dravik_first_image");
+  QImage picture(4, 2, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  const std::string png = (dir / "first.png").string();
+  ASSERT_TRUE(picture.save(QString::fromStdString(png), "PNG"));
+  const std::string start = Saved(db());
+  doc->StartUndoMark("加图");
+  doc->ModelSpace()->AddRaster(png, {1, 1, 0}, 2, 0);
+  doc->EndUndoMark();
+  ASSERT_EQ(db().imageDefs().size(), 1u);
+  Send("u\r");
+  EXPECT_EQ(Last(), "已放弃: 加图");
+  EXPECT_TRUE(Same(Saved(db()), start));
+}
+
+// A block definition or group a step removed whose name was taken since
+// (by calls outside any command, which no step keeps) stays out: the
+// drawing never holds two of one name.
+TEST_F(UndoObjectsTest, WhatWasRemovedStaysOutWhereItsNameWasTakenSince) {
+  Program([&] {
+    doc->Groups().Item("旧组")->Delete();
+    doc->PurgeAll();
+  });
+  doc->Groups().Add("旧组");
+  doc->Blocks().Add({0, 0, 0}, "OLD");
+  Send("u\r");
+  EXPECT_EQ(Last(), "已放弃: 程序命令");
+  ASSERT_EQ(doc->Groups().Count(), 2);
+  EXPECT_EQ(doc->Groups().Item("旧组")->Count(), 0) << "the group made since";
+  EXPECT_EQ(doc->Blocks().Item("OLD")->Count(), 0) << "the block made since";
+  EXPECT_EQ(std::count_if(db().blocks().begin(), db().blocks().end(),
+                          [](const auto& b) { return b->name.sameNoCase("OLD"); }),
+            1);
+  EXPECT_TRUE(db().layers().contains("U1")) << "the rest of the step came back";
+}
+
+// The entities of a block definition U put back are found by their
+// handles again, as before the purge that removed it.
+TEST_F(UndoObjectsTest, TheEntitiesOfABlockPutBackAreFoundByTheirHandles) {
+  const Handle circle = db().blocks().find("OLD")->entities.front()->handle;
+  ASSERT_NE(db().entityByHandle(circle), nullptr);
+  Program([&] { doc->PurgeAll(); });
+  ASSERT_EQ(db().entityByHandle(circle), nullptr) << "purged with its block";
+  Send("u\r");
+  EXPECT_EQ(db().entityByHandle(circle), db().blocks().find("OLD")->entities.front().get());
+}
+
+// An entity of a block definition U took away is erased for a program that
+// still holds it, as an entity of model space is.
+TEST_F(UndoObjectsTest, AnEntityOfABlockTakenAwayIsErasedForItsHolder) {
+  host::EntityPtr made, grown;
+  Program([&] {
+    made = doc->Blocks().Add({0, 0, 0}, "新块")->AddLine({0, 0, 0}, {1, 1, 0});
+    grown = doc->Blocks().Item("OLD")->AddLine({0, 0, 0}, {2, 2, 0});
+  });
+  Send("u\r");
+  for (const host::EntityPtr& e : {made, grown}) {
+    try {
+      e->Layer();
+      ADD_FAILURE() << "the entity is still there";
+    } catch (const host::HostError& err) {
+      EXPECT_EQ(err.code(), host::kObjectErased);
+    }
+  }
 }
 
 // Random commands, then as many U's: after each U the drawing is as it was

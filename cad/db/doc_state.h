@@ -39,11 +39,7 @@ class Environment;
 // copy every line of the sheet).
 struct PropertiesBefore {
   Handle handle = 0;
-  Name layer, linetype;
-  std::int16_t color = 0, lineweight = 0;
-  bool invisible = false;
-  std::int32_t trueColor = -1;
-  Name colorName;
+  CommonProperties before;
 };
 
 // A table record as it was before a step first changed it: `before` is a
@@ -55,6 +51,18 @@ struct RecordBefore {
   Handle handle = 0;
   std::unique_ptr<TableRecord> before;
   std::size_t place = kNotRemoved;
+};
+
+// A block definition, group or image definition (`kind`, its handle: a
+// block's that of its BLOCK_RECORD) as it was before a step first changed
+// it: `before` keeps it (KeptObject); nothing of one the step made
+// (`made`), which U takes away.  A removed one goes back at `place`.
+struct ObjectBefore {
+  ObjectKind kind = ObjectKind::Block;
+  Handle handle = 0;
+  bool made = false;
+  KeptObject before;
+  std::size_t place = RecordBefore::kNotRemoved;
 };
 
 // A header variable as it was before a step first set it (none: it was
@@ -72,26 +80,32 @@ struct UndoStep {
   std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
   // Put back after the copies: each is older than any copy of its entity.
   std::vector<PropertiesBefore> properties;
-  // The tables and the header as they were, in the order first changed.
+  // The tables and the header as they were, in the order first changed;
+  // so the block definitions, groups and image definitions.
   std::vector<RecordBefore> records;
   std::vector<VariableBefore> variables;
+  std::vector<ObjectBefore> objects;
   bool empty() const {
     return added.empty() && erased.empty() && before.empty() && properties.empty() && records.empty() &&
-           variables.empty();
+           variables.empty() && objects.empty();
   }
 };
 
 struct DocState;
 
-// Notes the changes to a watched drawing's tables and header for the undo
-// log, as DocState says (its functions are the log's: undo_log.cpp).
-class UndoWatch final : public TableWatch, public HeaderVars::Watch {
+// Notes the changes to a watched drawing's tables, header, block
+// definitions, groups and image definitions for the undo log, as DocState
+// says (its functions are the log's: undo_log.cpp).
+class UndoWatch final : public TableWatch, public HeaderVars::Watch, public ObjectWatch {
  public:
   explicit UndoWatch(DocState& doc) : doc_(doc) {}
   void added(TableKind table, const TableRecord& rec) override;
   void changing(TableKind table, const TableRecord& rec) override;
   void removed(TableKind table, std::unique_ptr<TableRecord> rec, std::size_t place) override;
   void changing(const std::string& name, const HeaderVars::Var* now, std::size_t place) override;
+  void added(ObjectKind kind, Handle h) override;
+  void changing(ObjectKind kind, Handle h) override;
+  void removed(ObjectKind kind, Handle h, KeptObject was, std::size_t place) override;
 
  private:
   bool noting() const;
@@ -171,14 +185,17 @@ struct DocState {
   HandleSet changedHandles;
   std::vector<PropertiesBefore> changedProperties;
   HandleSet propertiesHandles;
-  // The table records and header variables changed since the last step
-  // was cut (by a command of the command line, or by automation calls in
-  // an undo group), each as it was before its first change; the watch on
+  // The table records, block definitions, groups, image definitions and
+  // header variables changed since the last step was cut (by a command of
+  // the command line, or by automation calls in an undo group), each as it
+  // was before its first change; the watch on
   // the drawing that notes them (cad/db/undo_log.h).  A command of the
   // command line runs while `commandDepth` is above 0; U itself notes
   // nothing (`undoing`).
   std::vector<RecordBefore> recordsBefore;
   std::set<std::pair<TableKind, Handle>> recordsNoted;
+  std::vector<ObjectBefore> objectsBefore;
+  std::set<std::pair<ObjectKind, Handle>> objectsNoted;
   std::vector<VariableBefore> variablesBefore;
   std::unordered_set<std::string> variablesNoted;
   int commandDepth = 0;

@@ -77,7 +77,7 @@ Drawing::Drawing(Bare) {
 
 Drawing::Drawing() : Drawing(Bare{}) {
   header_.set("$ACADVER", std::string("AC1024"), 1);
-  header_.set("$DWGCODEPAGE", std::string("ANSI_936"), 3);
+  header_.set("$DWGCODEPAGE", std::string(kSystemCodepage), 3);
   header_.set("$INSBASE", Point3{}, 10);
   header_.set("$EXTMIN", Point3{1e20, 1e20, 1e20}, 10);
   header_.set("$EXTMAX", Point3{-1e20, -1e20, -1e20}, 10);
@@ -328,9 +328,10 @@ UndoableTable& Drawing::table(TableKind kind) {
   return layers_;
 }
 
-void Drawing::watch(TableWatch* tables, HeaderVars::Watch* header) {
+void Drawing::watch(TableWatch* tables, HeaderVars::Watch* header, ObjectWatch* objects) {
   forEachTable([tables](auto& t, TableKind) { t.setWatch(tables); });
   header_.setWatch(header);
+  objectWatch_ = objects;
 }
 
 BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {
@@ -341,10 +342,13 @@ BlockDef& Drawing::addBlock(std::string_view name, Point3 base) {
   b->recordHandle = newHandle();
   b->blockHandle = newHandle();
   b->endHandle = newHandle();
-  return blocks_.add(std::move(b));
+  BlockDef& added = blocks_.add(std::move(b));
+  if (objectWatch_) objectWatch_->added(ObjectKind::Block, added.recordHandle);
+  return added;
 }
 
 Entity& Drawing::addToBlock(BlockDef& b, std::unique_ptr<Entity> e) {
+  changingObject(ObjectKind::Block, b.recordHandle);
   takeHandle(*e);
   assignSubHandles(*e);
   e->owner = b.recordHandle;
@@ -361,7 +365,23 @@ bool Drawing::removeBlock(std::string_view name) {
   // the handle index keeps block entities too: they leave it before they go
   if (handlesIndexed_)
     for (const auto& e : b->entities) unregisterHandle(*e);
-  return blocks_.remove(name);
+  const Handle h = b->recordHandle;
+  KeptObject was;
+  std::size_t place = 0;
+  was.block = blocks_.take(name, place);
+  was.blockEntities = was.block->entities.size();
+  if (objectWatch_) objectWatch_->removed(ObjectKind::Block, h, std::move(was), place);
+  return true;
+}
+
+void Drawing::cutBlock(BlockDef& b, std::size_t count) {
+  while (b.entities.size() > count) {
+    std::unique_ptr<Entity> e = std::move(b.entities.back());
+    b.entities.pop_back();
+    if (handlesIndexed_) unregisterHandle(*e);
+    e->erased_ = true;
+    graveyard_.push_back(std::move(e));
+  }
 }
 
 BlockDef& Drawing::modelSpaceBlock() const {
@@ -381,12 +401,28 @@ Group& Drawing::addGroup(std::string_view name) {
   g->name = Name(name);
   g->handle = newHandle();
   groups_.push_back(std::move(g));
+  if (objectWatch_) objectWatch_->added(ObjectKind::Group, groups_.back()->handle);
   return *groups_.back();
 }
 
 bool Drawing::removeGroup(std::string_view name) {
   expectNoReaders("Drawing::removeGroup");
-  return std::erase_if(groups_, [&](const std::unique_ptr<Group>& g) { return g->name.sameNoCase(name); }) > 0;
+  auto it = std::find_if(groups_.begin(), groups_.end(),
+                         [&](const std::unique_ptr<Group>& g) { return g->name.sameNoCase(name); });
+  if (it == groups_.end()) return false;
+  const std::size_t place = static_cast<std::size_t>(it - groups_.begin());
+  KeptObject was;
+  was.group = std::move(*it);
+  groups_.erase(it);
+  const Handle h = was.group->handle;
+  if (objectWatch_) objectWatch_->removed(ObjectKind::Group, h, std::move(was), place);
+  return true;
+}
+
+Group& Drawing::editGroup(const Group& g) {
+  expectNoReaders("Drawing::editGroup");
+  changingObject(ObjectKind::Group, g.handle);
+  return const_cast<Group&>(g);
 }
 
 ImageDef* Drawing::imageDef(Handle h) const {
@@ -414,6 +450,7 @@ ImageDef& Drawing::addImageDef(std::string_view name, std::string_view fileName,
     objects_.push_back(makeDictionary(h, rootDictionary));
     objectIndexSize_ = static_cast<std::size_t>(-1);
     dictionarySet(*object(rootDictionary), "ACAD_IMAGE_DICT", h);
+    if (objectWatch_) objectWatch_->added(ObjectKind::ImageDictionary, h);
   }
   auto d = std::make_unique<ImageDef>();
   d->name = Name(name);
@@ -421,7 +458,118 @@ ImageDef& Drawing::addImageDef(std::string_view name, std::string_view fileName,
   d->sizePixels = sizePixels;
   d->handle = newHandle();
   imageDefs_.push_back(std::move(d));
+  if (objectWatch_) objectWatch_->added(ObjectKind::ImageDef, imageDefs_.back()->handle);
   return *imageDefs_.back();
+}
+
+ImageDef& Drawing::editImageDef(const ImageDef& d) {
+  expectNoReaders("Drawing::editImageDef");
+  changingObject(ObjectKind::ImageDef, d.handle);
+  return const_cast<ImageDef&>(d);
+}
+
+// --- block definitions, groups and image definitions for the undo log ----------
+
+namespace {
+// A group or image definition back among `items`: the live one of its
+// handle gets its values, or it goes back at `place`, unless its name was
+// taken since (what holds the name stays).
+template <class T>
+void PutBackIn(std::vector<std::unique_ptr<T>>& items, std::unique_ptr<T> was, std::size_t place) {
+  for (auto& live : items)
+    if (live->handle == was->handle) {
+      *live = std::move(*was);
+      return;
+    }
+  for (const auto& other : items)
+    if (other->name.sameNoCase(was->name)) return;
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(place, items.size())), std::move(was));
+}
+
+template <class T>
+T* WithHandle(const std::vector<std::unique_ptr<T>>& items, Handle h) {
+  for (const auto& item : items)
+    if (item->handle == h) return item.get();
+  return nullptr;
+}
+}  // namespace
+
+KeptObject Drawing::keepObject(ObjectKind kind, Handle h) const {
+  KeptObject kept;
+  switch (kind) {
+    case ObjectKind::Block:
+      for (const auto& b : blocks_)
+        if (b->recordHandle == h) kept.blockEntities = b->entities.size();
+      break;
+    case ObjectKind::Group:
+      if (const Group* g = WithHandle(groups_, h)) kept.group = std::make_unique<Group>(*g);
+      break;
+    case ObjectKind::ImageDef:
+      if (const ImageDef* d = WithHandle(imageDefs_, h)) kept.imageDef = std::make_unique<ImageDef>(*d);
+      break;
+    case ObjectKind::ImageDictionary:
+      break;  // only ever made: nothing of it to keep
+  }
+  return kept;
+}
+
+void Drawing::takeAwayObject(ObjectKind kind, Handle h) {
+  expectNoReaders("Drawing::takeAwayObject");
+  switch (kind) {
+    case ObjectKind::Block:
+      for (const auto& b : blocks_)
+        if (b->recordHandle == h) {
+          cutBlock(*b, 0);
+          removeBlock(std::string(b->name.str()));
+          return;
+        }
+      return;
+    case ObjectKind::Group:
+      std::erase_if(groups_, [h](const std::unique_ptr<Group>& g) { return g->handle == h; });
+      return;
+    case ObjectKind::ImageDef:
+      std::erase_if(imageDefs_, [h](const std::unique_ptr<ImageDef>& d) { return d->handle == h; });
+      return;
+    case ObjectKind::ImageDictionary:
+      if (DxfObject* root = object(rootDictionary))
+        for (const auto& [name, entry] : dictionaryEntries(*root))
+          if (entry == h) {
+            dictionaryRemove(*root, name);
+            break;
+          }
+      // (the object index is made again for the list's new size)
+      std::erase_if(objects_, [h](const DxfObject& o) { return o.handle == h; });
+      return;
+  }
+}
+
+void Drawing::putBackObject(ObjectKind kind, Handle h, KeptObject was, std::size_t place) {
+  expectNoReaders("Drawing::putBackObject");
+  switch (kind) {
+    case ObjectKind::Block: {
+      BlockDef* b = nullptr;
+      if (was.block) {
+        if (blocks_.find(was.block->name)) return;  // its name was taken since: what holds it stays
+        b = was.block.get();
+        blocks_.insert(std::move(was.block), place);
+        if (handlesIndexed_)
+          for (const auto& e : b->entities) (void)e;
+      } else {
+        for (const auto& live : blocks_)
+          if (live->recordHandle == h) b = live.get();
+      }
+      if (b) cutBlock(*b, was.blockEntities);
+      return;
+    }
+    case ObjectKind::Group:
+      if (was.group) PutBackIn(groups_, std::move(was.group), place);
+      return;
+    case ObjectKind::ImageDef:
+      if (was.imageDef) PutBackIn(imageDefs_, std::move(was.imageDef), place);
+      return;
+    case ObjectKind::ImageDictionary:
+      return;  // only ever made, and so only ever taken away
+  }
 }
 
 // --- objects -------------------------------------------------------------------

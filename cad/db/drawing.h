@@ -22,11 +22,13 @@
 // methods would fill or tidy on first use (the handle and object indexes,
 // the entity lists' erased entries) are made ready as a reader registers
 // (readyForReaders), and the tables' memory of names is the program's
-// thread's alone (readers look names up with find(), not findName()).  In
-// debug builds and under ThreadSanitizer every method below that changes
-// the drawing checks that no reader of it is registered, and stops the
-// program naming the method when one is (expectNoReaders): a test that
-// breaks the rule fails at once, not only when a race happens to show.
+// thread's alone (readers look names up with find(), not findName()).
+// Every method below that changes the drawing checks that no reader of it
+// is registered, and stops the program naming the method when one is
+// (expectNoReaders): a test that breaks the rule fails at once, not only
+// when a race happens to show.  The check is a load and a comparison, too
+// little to measure beside any change, so every build has it and every
+// test program runs with it, not only those built with ThreadSanitizer.
 #pragma once
 
 #include <atomic>
@@ -47,14 +49,6 @@
 #include "cad/db/tables.h"
 #include "cad/db/types.h"
 #include "platform/large_pages.h"
-
-// The check that no reader runs while a drawing changes: on in debug builds
-// and under ThreadSanitizer, where a broken rule should fail a test at once.
-#if !defined(NDEBUG) || defined(__SANITIZE_THREAD__)
-#define DRAVIK_CHECK_READERS 1
-#else
-#define DRAVIK_CHECK_READERS 0
-#endif
 
 namespace dravik::cad {
 
@@ -362,10 +356,11 @@ class Drawing {
   const AppId& registerApp(std::string_view name);
   /// The table of that kind, for the undo log.
   UndoableTable& table(TableKind kind);
-  /// Tells `tables` and `header` of every change to the table records and
-  /// the header variables from now on (nullptr: nobody).  The undo log of
-  /// an open drawing watches it so.
-  void watch(TableWatch* tables, HeaderVars::Watch* header);
+  /// Tells `tables`, `header` and `objects` of every change to the table
+  /// records, the header variables and the block definitions, groups and
+  /// image definitions from now on (nullptr: nobody).  The undo log of an
+  /// open drawing watches it so.
+  void watch(TableWatch* tables, HeaderVars::Watch* header, ObjectWatch* objects = nullptr);
   /// A new, empty block definition (or the existing one of that name).
   BlockDef& addBlock(std::string_view name, Point3 base = {});
   /// Adds an entity to a block definition (handle and owner given).
@@ -387,6 +382,21 @@ class Drawing {
   /// The image definition of that name (its key in ACAD_IMAGE_DICT, by
   /// default the file's base name), created when absent.
   ImageDef& addImageDef(std::string_view name, std::string_view fileName, Point2 sizePixels);
+  /// A group or image definition to be changed: the watch is told first.
+  Group& editGroup(const Group& g);
+  ImageDef& editImageDef(const ImageDef& d);
+
+  // --- what the undo log asks of them (ObjectKind) ----------------------
+  /// The object of that handle as it is now (ObjectWatch::changing).
+  KeptObject keepObject(ObjectKind kind, Handle h) const;
+  /// Takes away the object of that handle, one the step undone made (a
+  /// block definition's entities stay alive, erased, for whoever still
+  /// holds them).
+  void takeAwayObject(ObjectKind kind, Handle h);
+  /// Puts an object back as `was` keeps it: removed, at `place` (unless its
+  /// name was taken since); changed, the live object of its handle gets
+  /// its values back, and a block the entities it had.
+  void putBackObject(ObjectKind kind, Handle h, KeptObject was, std::size_t place);
 
   // --- header and system variables ---------------------------------------
   HeaderVars& header() { return header_; }
@@ -451,13 +461,10 @@ class Drawing {
   void readyForReaders();
   /// Readers of this drawing registered now.
   int readers() const { return readers_.load(std::memory_order_relaxed); }
-  /// With the check on: stops the program, naming `what`, when a reader of
-  /// this drawing is registered.  Every method that changes the drawing
-  /// calls it first.
+  /// Stops the program, naming `what`, when a reader of this drawing is
+  /// registered.  Every method that changes the drawing calls it first.
   void expectNoReaders(const char* what) const {
-    if constexpr (DRAVIK_CHECK_READERS) {
-      if (const int n = readers(); n != 0) ChangedUnderReaders(what, n);
-    }
+    if (const int n = readers(); n != 0) ChangedUnderReaders(what, n);
   }
 
  private:
@@ -522,6 +529,14 @@ class Drawing {
   BlockTable blocks_;
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<std::unique_ptr<ImageDef>> imageDefs_;
+  ObjectWatch* objectWatch_ = nullptr;
+  /// Tells the object watch (if any) that the object is about to change.
+  void changingObject(ObjectKind kind, Handle h) {
+    if (objectWatch_) objectWatch_->changing(kind, h);
+  }
+  /// A block definition keeps its first `count` entities; those after go,
+  /// alive and erased.
+  void cutBlock(BlockDef& b, std::size_t count);
   HeaderVars header_;
   // The current properties as read from the header at `version`: a check
   // adds tens of thousands of flags, and each would look the same five

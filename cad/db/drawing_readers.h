@@ -10,7 +10,7 @@
 // only where nothing changes a drawing without pausing it first: from the
 // program's own event loop or the one a prompt waits in, never from a
 // handler a command is still inside of.  The drawing checks the rule in
-// debug builds and under ThreadSanitizer (Drawing::expectNoReaders).
+// every build (Drawing::expectNoReaders).
 #pragma once
 
 #include "cad/db/drawing.h"

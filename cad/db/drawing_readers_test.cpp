@@ -1,6 +1,6 @@
 // The rule that no reader of a drawing runs while it changes: the check in
-// the drawing's changing methods (on in debug builds and under
-// ThreadSanitizer), and the caches made ready as a reader registers.
+// the drawing's changing methods (on in every build), and the caches made
+// ready as a reader registers.
 #include "cad/db/drawing_readers.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +32,11 @@ struct StillReader final : DrawingReader {
 class ReaderCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!DRAVIK_CHECK_READERS) GTEST_SKIP() << "the check is on in debug and ThreadSanitizer builds";
     previous = SetChangedUnderReadersHandler([](const char* what, int) { throw Conflict{what}; });
   }
   void TearDown() override {
     RemoveDrawingReader(&reader);
-    if (DRAVIK_CHECK_READERS) SetChangedUnderReadersHandler(previous);
+    SetChangedUnderReadersHandler(previous);
   }
   // The method a change stopped at, or "" when it went through.
   static std::string Stopped(const std::function<void()>& change) {
@@ -91,6 +90,20 @@ TEST_F(ReaderCheck, EveryChangeWhileAReaderIsRegisteredStops) {
   RemoveDrawingReader(&reader);
   EXPECT_EQ(d.readers(), 0);
   for (const Case& c : cases) EXPECT_EQ(Stopped(c.change), "") << c.what;
+}
+
+// Without a test's handler the check stops the program, naming the change:
+// in the build every test program runs in, not only a sanitizer's.
+TEST(ReaderCheckDeathTest, AChangeUnderAReaderStopsTheProgramNamingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Drawing d;
+        StillReader reader;
+        AddDrawingReader(&reader, d);
+        d.add(std::make_unique<PointEntity>(Point3{}));
+      },
+      "Drawing::add changed a drawing while 1 reader");
 }
 
 // What const methods make or tidy on first use is made as a reader

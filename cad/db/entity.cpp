@@ -25,6 +25,100 @@ std::optional<std::int16_t> NearestLineweight(double mm) {
   return best;
 }
 
+// --- the common properties ---------------------------------------------------
+
+namespace {
+
+// The common part's marker, under which an entity keeps the tags of that
+// part it does not model (the DXF layer's entityCommonPart()).
+constexpr std::string_view kCommonMarker = "AcDbEntity";
+
+// Proxy graphics (their size, 92 or 160, and their data, 310): a picture of
+// the entity that holds them.
+bool IsPicture(int code) { return code == 92 || code == 160 || code == 310; }
+
+bool IsCommonMarker(const RawTag& t) { return t.code == 100 && equalsNoCase(t.value, kCommonMarker); }
+
+// The common part's kept tags among `tags` (its runs under the common
+// marker), pictures apart.
+RawTags KeptCommon(const RawTags& tags) {
+  RawTags out;
+  bool in = false;
+  for (const RawTag& t : tags) {
+    if (t.code == 100)
+      in = IsCommonMarker(t);
+    else if (in && !IsPicture(t.code))
+      out.push_back(t);
+  }
+  return out;
+}
+
+// `tags` with the common part's kept tags (pictures apart) replaced by
+// `kept`: at the end of the part's first run, or in a run of their own
+// before all others (a kept kind's last marker names it), with the
+// part's marker unless the tags have none (an R12 file's: each is
+// written where its code belongs).
+RawTags WithKeptCommon(const RawTags& tags, const RawTags& kept) {
+  RawTags out;
+  out.reserve(tags.size() + kept.size() + 1);
+  bool in = false, placed = false;
+  auto place = [&] {
+    out.insert(out.end(), kept.begin(), kept.end());
+    placed = true;
+  };
+  if (std::none_of(tags.begin(), tags.end(), IsCommonMarker) && !kept.empty()) {
+    if (tags.empty() || tags.front().code == 100) out.push_back({100, std::string(kCommonMarker)});
+    place();
+  }
+  for (const RawTag& t : tags) {
+    if (t.code == 100) {
+      if (in && !placed) place();
+      in = IsCommonMarker(t);
+    } else if (in && !IsPicture(t.code)) {
+      continue;
+    }
+    out.push_back(t);
+  }
+  if (in && !placed) place();
+  return out;
+}
+
+}  // namespace
+
+CommonProperties Entity::commonProperties() const {
+  CommonProperties p{
+      .layer = layer,
+      .linetype = linetype,
+      .color = color,
+      .lineweight = lineweight,
+      .trueColor = trueColor,
+      .colorName = colorName,
+      .linetypeScale = linetypeScale,
+      .invisible = invisible,
+      .thickness = std::nullopt,
+      .kept = KeptCommon(type_ == EntityType::Other ? static_cast<const RawEntity&>(*this).tags : extras.tags())};
+  if (hasThickness()) p.thickness = thickness;
+  return p;
+}
+
+void Entity::setCommonProperties(const CommonProperties& p) {
+  layer = p.layer;
+  linetype = p.linetype;
+  color = p.color;
+  lineweight = p.lineweight;
+  trueColor = p.trueColor;
+  colorName = p.colorName;
+  linetypeScale = p.linetypeScale;
+  invisible = p.invisible;
+  if (p.thickness && hasThickness()) thickness = *p.thickness;
+  if (type_ == EntityType::Other) {
+    RawTags& tags = static_cast<RawEntity&>(*this).tags;
+    tags = WithKeptCommon(tags, p.kept);
+  } else if (!p.kept.empty() || !extras.empty()) {
+    extras = WithKeptCommon(extras, p.kept);
+  }
+}
+
 // --- RawEntity --------------------------------------------------------------
 
 namespace {

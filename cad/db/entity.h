@@ -102,6 +102,29 @@ bool IsLineweight(int lw);
 /// below 0 or above 2.11 mm.
 std::optional<std::int16_t> NearestLineweight(double mm);
 
+/// What an entity's common part says of how it is drawn and printed, apart
+/// from any entity: its layer, linetype and the linetype's scale, colour
+/// (the ACI, a true colour, a colour book's), lineweight, visibility,
+/// thickness (of a kind that has one) and the common part's tags the
+/// database keeps as read (transparency 440, material, visual style, plot
+/// style, shadows), proxy graphics apart: they are a picture of the entity
+/// itself.  Not its handle, owner or space, extended data or application
+/// groups.  Every place that carries these from one entity to another
+/// takes them all from here, so that none is dropped on the way: an entity
+/// made of another (Entity::takeCommonProperties), MATCHPROP, U putting
+/// back what automation calls restyled.
+struct CommonProperties {
+  Name layer, linetype;
+  std::int16_t color = 0, lineweight = 0;
+  std::int32_t trueColor = -1;
+  Name colorName;
+  double linetypeScale = 1.0;
+  bool invisible = false;
+  std::optional<double> thickness;
+  RawTags kept;  // the common part's tags kept as read, without their marker
+  friend bool operator==(const CommonProperties&, const CommonProperties&) = default;
+};
+
 class Entity {
  public:
   virtual ~Entity();
@@ -151,6 +174,20 @@ class Entity {
     color = aci;
     trueColor = -1;
     colorName = Name();
+  }
+
+  /// The common properties as they are (CommonProperties says which).
+  CommonProperties commonProperties() const;
+  /// Gives the entity those properties: the common part's kept tags are
+  /// replaced by `p`'s (its proxy graphics stay); a thickness goes only to
+  /// a kind that has one.
+  void setCommonProperties(const CommonProperties& p);
+  /// For an entity made of `from` (an offset, an exploded part, a polyline
+  /// joined of lines, a region of curves): it looks as `from` did, and
+  /// lies in its space.
+  void takeCommonProperties(const Entity& from) {
+    setCommonProperties(from.commonProperties());
+    paperSpace = from.paperSpace;
   }
 
  protected:

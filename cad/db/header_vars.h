@@ -14,6 +14,11 @@
 
 namespace dravik::cad {
 
+/// The code page ($DWGCODEPAGE) of the system the CAD stands in for, a
+/// Chinese one: new drawings are given it, scripts are read in it, and so
+/// is a drawing that names none.
+inline constexpr const char* kSystemCodepage = "ANSI_936";
+
 /// A variable's value: an integer (group codes 60-99, 170-179, 270-289,
 /// 370-389, 1070/1071), a real, a text, or a 2-D or 3-D point.
 using VarValue = std::variant<std::monostate, std::int32_t, double, std::string, Point2, Point3>;

@@ -6,6 +6,12 @@
 
 namespace dravik::cad {
 
+std::span<const RawTag> ownTags(const RawTags& tags) {
+  std::size_t n = 0;
+  while (n < tags.size() && tags[n].code != 101) ++n;
+  return {tags.data(), n};
+}
+
 CodeKind codeKind(int c) {
   if (c < 0) return CodeKind::Int;
   if (c <= 9) return CodeKind::String;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,12 @@ class KeptTags {
   }
   std::unique_ptr<RawTags> p_;
 };
+
+/// The tags of a kept entity's own parts: those before its embedded
+/// object (a 101 and every tag after it), whose groups reuse the entity's
+/// codes for things of their own (an MTEXT's columns: 10 its direction, 11
+/// its insertion point, 71 the kind of columns).
+std::span<const RawTag> ownTags(const RawTags& tags);
 
 /// Kind of value a group code carries.
 enum class CodeKind : std::uint8_t { String, Real, Int, Handle, Binary, Bool };

@@ -52,6 +52,15 @@ constexpr NameCode kOtherNames[] = {
 
 }  // namespace
 
+bool OtherTagNames(std::string_view type, int code, RecordKind& kind) {
+  for (const NameCode& n : kOtherNames)
+    if (n.code == code && n.type == type) {
+      kind = n.kind;
+      return true;
+    }
+  return false;
+}
+
 // Gathers the names in upper case, each text once: the entities of a sheet
 // share a few interned layer and linetype names, told hundreds of thousands
 // of times over.
@@ -79,66 +88,15 @@ class NamedRecords::Gatherer {
         if (Handle h = handleFromHex(it.text())) pointer(h);
       }
   }
-  template <class Tags>  // RawTags or KeptTags
-  void tags(const Tags& kept, std::string_view type) {
-    for (const RawTag& t : kept) {
-      if (IsUsePointer(t.code)) {
-        if (Handle h = handleFromHex(t.value)) pointer(h);
-        continue;
-      }
-      for (const NameCode& n : kOtherNames)
-        if (n.code == t.code && n.type == type) text(n.kind, t.value);
-    }
-  }
-  void record(const TableRecord& r, std::string_view type) {
-    tags(r.extras, type);
-    tags(r.appData, type);
-    xdata(r.xdata);
-  }
-
   void drawing(const Drawing& d) {
     for (const Entity& e : d.modelSpace()) VisitEntityNames(e, *this);
     for (const Entity& e : d.paperSpace()) VisitEntityNames(e, *this);
-    for (const auto& b : d.blocks()) {
-      // What a block nothing inserts holds names what it names while the
-      // block is there.
+    // What a block nothing inserts holds names what it names while the
+    // block is there.
+    for (const auto& b : d.blocks())
       for (const auto& e : b->entities)
         if (!e->erased()) VisitEntityNames(static_cast<const Entity&>(*e), *this);
-      name(RecordKind::Layer, b->layer);
-      tags(b->blockExtras, "BLOCK");
-      tags(b->blockAppData, "BLOCK");
-      tags(b->endExtras, "ENDBLK");
-      xdata(b->blockXData);
-      tags(b->recordExtras, "BLOCK_RECORD");
-      tags(b->recordAppData, "BLOCK_RECORD");
-      xdata(b->recordXData);
-    }
-    for (const Layer* l : d.layers()) {
-      name(RecordKind::Linetype, l->linetype);
-      record(*l, "LAYER");
-    }
-    for (const Linetype* t : d.linetypes()) {
-      tags(t->pattern, "LTYPE");  // a complex linetype's text styles
-      record(*t, "LTYPE");
-    }
-    for (const TextStyle* s : d.textStyles()) record(*s, "STYLE");
-    for (const AppId* a : d.appIds()) record(*a, "APPID");
-    for (const TableRecord* r : d.vports()) record(*r, "VPORT");
-    for (const TableRecord* r : d.views()) record(*r, "VIEW");
-    for (const TableRecord* r : d.ucss()) record(*r, "UCS");
-    for (const TableRecord* r : d.dimStyles()) record(*r, "DIMSTYLE");
-    for (const DxfObject& o : d.objects()) tags(o.tags, o.type);
-    for (const HeaderVars::Var& v : d.header().vars()) {
-      const HeaderName* named = nullptr;
-      for (const HeaderName& h : kHeaderNames)
-        if (h.var == v.name) named = &h;
-      for (const RawTag& t : v.tags)
-        if (IsUsePointer(t.code)) {
-          if (Handle h = handleFromHex(t.value)) pointer(h);
-        } else if (named && codeKind(t.code) == CodeKind::String) {
-          text(named->kind, t.value);
-        }
-    }
+    VisitRecordNames(d, *this);
   }
 
  private:

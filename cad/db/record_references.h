@@ -18,6 +18,8 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
@@ -41,7 +43,9 @@ inline constexpr HeaderName kHeaderNames[] = {
     {"$DIMTXSTY", RecordKind::TextStyle, 7}, {"$DIMSTYLE", RecordKind::DimStyle, 2},
     {"$DIMBLK", RecordKind::Block, 1},       {"$DIMBLK1", RecordKind::Block, 1},
     {"$DIMBLK2", RecordKind::Block, 1},      {"$DIMLDRBLK", RecordKind::Block, 1},
-    {"$UCSNAME", RecordKind::Ucs, 2},
+    {"$UCSNAME", RecordKind::Ucs, 2},        {"$PUCSNAME", RecordKind::Ucs, 2},
+    {"$UCSBASE", RecordKind::Ucs, 2},        {"$PUCSBASE", RecordKind::Ucs, 2},
+    {"$UCSORTHOREF", RecordKind::Ucs, 2},    {"$PUCSORTHOREF", RecordKind::Ucs, 2},
 };
 
 /// Whether a tag of that code points to what is in use: any handle code
@@ -51,6 +55,29 @@ bool IsUsePointer(int code);
 /// or false.  A layer or linetype among the kept tags is one the common
 /// part did not take (a vertex's, a SEQEND's own).
 bool KeptTagNames(std::string_view type, int code, RecordKind& kind);
+
+/// What a tag of an object or of a table record or block kept as tags (of
+/// `type`) names by its text (its kind, true), or false: a layer filter's
+/// layers, a table style's text styles, an R12 dimension style's arrow
+/// blocks.
+bool OtherTagNames(std::string_view type, int code, RecordKind& kind);
+
+/// Visits the names and pointers among kept tags of `type` (the visitor as
+/// VisitEntityNames'), `names` telling which tag names what: KeptTagNames
+/// for an entity's, OtherTagNames for an object's, a table record's or a
+/// block's.
+template <class Tags, class V>
+void VisitTagNames(Tags& tags, std::string_view type, V& visit,
+                   bool (*names)(std::string_view, int, RecordKind&) = OtherTagNames) {
+  for (auto& t : tags) {
+    RecordKind kind = RecordKind::Layer;
+    if (IsUsePointer(t.code)) {
+      if (Handle h = handleFromHex(t.value)) visit.pointer(h);
+    } else if (names(type, t.code, kind)) {
+      visit.text(kind, t.value);
+    }
+  }
+}
 
 /// Visits every name and pointer one entity holds: its own, its
 /// attributes', vertices' and closing SEQEND's, and those of the entities
@@ -65,16 +92,7 @@ template <class E, class V>
 void VisitEntityNames(E& e, V& visit) {
   constexpr bool kConst = std::is_const_v<E>;
   using Ent = std::conditional_t<kConst, const Entity, Entity>;
-  auto kept = [&](auto& tags, std::string_view type) {
-    for (auto& t : tags) {
-      RecordKind kind = RecordKind::Layer;
-      if (IsUsePointer(t.code)) {
-        if (Handle h = handleFromHex(t.value)) visit.pointer(h);
-      } else if (KeptTagNames(type, t.code, kind)) {
-        visit.text(kind, t.value);
-      }
-    }
-  };
+  auto kept = [&](auto& tags, std::string_view type) { VisitTagNames(tags, type, visit, KeptTagNames); };
   const std::string_view type = e.dxfType();
   visit.name(RecordKind::Layer, e.layer);
   visit.name(RecordKind::Linetype, e.linetype);
@@ -125,6 +143,76 @@ void VisitEntityNames(E& e, V& visit) {
       break;
     }
   }
+}
+
+/// Visits every name and pointer a drawing holds outside its entities: its
+/// table records' and blocks' own (a layer's linetype, a block's layer),
+/// their kept tags, application data and extended data, its objects' tags,
+/// and the header's current and default records and its pointers.  The
+/// visitor is VisitEntityNames'.  On a drawing to change, the records are
+/// changed through their tables (edit) and a header variable named anew is
+/// set anew.
+template <class D, class V>
+void VisitRecordNames(D& d, V& visit) {
+  constexpr bool kConst = std::is_const_v<D>;
+  auto kept = [&](auto& tags, std::string_view type) { VisitTagNames(tags, type, visit); };
+  auto records = [&](auto& table, std::string_view type, auto own) {
+    auto each = [&](auto& rec) {
+      own(rec);
+      kept(rec.extras, type);
+      kept(rec.appData, type);
+      visit.xdata(rec.xdata);
+    };
+    for (const auto* r : table) {
+      if constexpr (kConst)
+        each(*r);
+      else
+        each(table.edit(*r));
+    }
+  };
+  auto nothing = [](auto&) {};
+  records(d.layers(), "LAYER", [&](auto& l) { visit.name(RecordKind::Linetype, l.linetype); });
+  records(d.linetypes(), "LTYPE", [&](auto& t) { kept(t.pattern, "LTYPE"); });  // a complex one's text styles
+  records(d.textStyles(), "STYLE", nothing);
+  records(d.appIds(), "APPID", nothing);
+  records(d.vports(), "VPORT", nothing);
+  records(d.views(), "VIEW", nothing);
+  records(d.ucss(), "UCS", nothing);
+  records(d.dimStyles(), "DIMSTYLE", nothing);
+  for (const auto& b : d.blocks()) {
+    std::conditional_t<kConst, const BlockDef, BlockDef>& block = *b;
+    visit.name(RecordKind::Layer, block.layer);
+    kept(block.blockExtras, "BLOCK");
+    kept(block.blockAppData, "BLOCK");
+    kept(block.endExtras, "ENDBLK");
+    visit.xdata(block.blockXData);
+    kept(block.recordExtras, "BLOCK_RECORD");
+    kept(block.recordAppData, "BLOCK_RECORD");
+    visit.xdata(block.recordXData);
+  }
+  for (auto& o : d.objects()) kept(o.tags, o.type);
+  // the header: renamed values are set once the walk is over
+  std::vector<std::pair<std::string, RawTag>> renamed;
+  for (const HeaderVars::Var& v : d.header().vars()) {
+    const HeaderName* named = nullptr;
+    for (const HeaderName& h : kHeaderNames)
+      if (h.var == v.name) named = &h;
+    for (const RawTag& t : v.tags) {
+      if (IsUsePointer(t.code)) {
+        if (Handle h = handleFromHex(t.value)) visit.pointer(h);
+      } else if (named && codeKind(t.code) == CodeKind::String) {
+        if constexpr (kConst) {
+          visit.text(named->kind, t.value);
+        } else {
+          std::string value = t.value;
+          visit.text(named->kind, value);
+          if (value != t.value) renamed.push_back({v.name, {t.code, std::move(value)}});
+        }
+      }
+    }
+  }
+  if constexpr (!kConst)
+    for (auto& [name, t] : renamed) d.header().set(name, t.value, t.code);
 }
 
 /// The records a drawing names, gathered in one pass over it: the live

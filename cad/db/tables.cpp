@@ -1,5 +1,7 @@
 #include "cad/db/tables.h"
 
+#include <algorithm>
+
 namespace dravik::cad {
 
 bool BlockDef::isPaperSpace() const {
@@ -44,13 +46,28 @@ bool BlockTable::rename(BlockDef& b, std::string_view newName) {
 }
 
 bool BlockTable::remove(std::string_view name) {
+  std::size_t place = 0;
+  return take(name, place) != nullptr;
+}
+
+std::unique_ptr<BlockDef> BlockTable::take(std::string_view name, std::size_t& place) {
   auto it = index_.find(upperAscii(name));
-  if (it == index_.end()) return false;
+  if (it == index_.end()) return nullptr;
   BlockDef* p = it->second;
   index_.erase(it);
-  std::erase_if(blocks_, [p](const std::unique_ptr<BlockDef>& b) { return b.get() == p; });
+  auto at =
+      std::find_if(blocks_.begin(), blocks_.end(), [p](const std::unique_ptr<BlockDef>& b) { return b.get() == p; });
+  place = static_cast<std::size_t>(at - blocks_.begin());
+  std::unique_ptr<BlockDef> taken = std::move(*at);
+  blocks_.erase(at);
   noteModelSpace();
-  return true;
+  return taken;
+}
+
+void BlockTable::insert(std::unique_ptr<BlockDef> b, std::size_t place) {
+  index_.emplace(upperAscii(b->name), b.get());
+  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(std::min(place, blocks_.size())), std::move(b));
+  noteModelSpace();
 }
 
 }  // namespace dravik::cad

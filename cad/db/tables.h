@@ -335,6 +335,10 @@ class BlockTable {
   BlockDef* find(std::string_view name) const;
   BlockDef& add(std::unique_ptr<BlockDef> b);
   bool remove(std::string_view name);
+  /// Takes the block of that name out, with its place (null when there is
+  /// none), and puts one back at a place (the undo log's).
+  std::unique_ptr<BlockDef> take(std::string_view name, std::size_t& place);
+  void insert(std::unique_ptr<BlockDef> b, std::size_t place);
   /// Renames keeping the block's place; false when the new name is taken
   /// by another block.
   bool rename(BlockDef& b, std::string_view newName);
@@ -378,6 +382,39 @@ struct ImageDef {
   std::int16_t resolutionUnits = 0;  // 281
   std::int32_t classVersion = 0;     // 90
   RawTags appData;                   // reactors
+};
+
+/// The drawing's objects beside its table records that the undo log keeps
+/// as it keeps records: block definitions (known by their BLOCK_RECORD's
+/// handle), groups, image definitions, and the image dictionary that the
+/// first image definition of a drawing makes.
+enum class ObjectKind : std::uint8_t { Block, Group, ImageDef, ImageDictionary };
+
+/// One of them as the undo log keeps it: a group or an image definition
+/// removed, or a copy of it as it was before a change; a block definition
+/// removed, and how many of its entities it had before (entities added is
+/// the one change a definition takes, so that is all a block that grew
+/// keeps).
+struct KeptObject {
+  std::unique_ptr<BlockDef> block;
+  std::size_t blockEntities = 0;
+  std::unique_ptr<Group> group;
+  std::unique_ptr<ImageDef> imageDef;
+};
+
+/// Told of every block definition, group and image definition added,
+/// about to change or removed in a watched drawing, as TableWatch is of its
+/// records: the drawing tells it from the one place each change goes
+/// through (Drawing::addBlock, addToBlock, removeBlock, addGroup,
+/// editGroup, removeGroup, addImageDef, editImageDef).
+class ObjectWatch {
+ public:
+  virtual ~ObjectWatch() = default;
+  virtual void added(ObjectKind kind, Handle h) = 0;
+  /// The object of that handle is about to change in place.
+  virtual void changing(ObjectKind kind, Handle h) = 0;
+  /// It left the drawing from `place`; the watch may keep it.
+  virtual void removed(ObjectKind kind, Handle h, KeptObject was, std::size_t place) = 0;
 };
 
 /// An object of the OBJECTS section kept verbatim: every tag after (0, type).

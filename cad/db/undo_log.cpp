@@ -10,8 +10,29 @@ namespace dravik::cad {
 
 namespace {
 
-// Of a record or variable changed in several parts the oldest state
-// counts, and the place it was last removed from.
+// An object removed after a step (or an earlier part of it) first noted
+// it goes back where it was removed from, as that first note keeps it:
+// what the step made simply goes; a group or image definition changed
+// first comes back as its copy; a block definition that grew first, whose
+// note keeps only its count of entities, comes back itself, cut to that
+// count.
+void NoteRemoval(ObjectBefore& first, KeptObject&& removed, std::size_t place) {
+  if (first.made) return;
+  first.place = place;
+  if (!first.before.block) first.before.block = std::move(removed.block);
+}
+
+// A later removal of what an earlier part noted first.
+template <class Item>
+void LaterRemoval(Item& first, Item& later) {
+  first.place = later.place;
+}
+void LaterRemoval(ObjectBefore& first, ObjectBefore& later) {
+  NoteRemoval(first, std::move(later.before), later.place);
+}
+
+// Of a record, object or variable changed in several parts the oldest
+// state counts, and the place it was last removed from.
 template <class Item, class Key>
 void MergeBefore(std::vector<Item>& whole, std::vector<Item>& part, std::map<Key, std::size_t>& seen,
                  Key (*key)(const Item&)) {
@@ -20,7 +41,7 @@ void MergeBefore(std::vector<Item>& whole, std::vector<Item>& part, std::map<Key
     if (fresh)
       whole.push_back(std::move(item));
     else if (item.place != RecordBefore::kNotRemoved)
-      whole[it->second].place = item.place;
+      LaterRemoval(whole[it->second], item);
   }
 }
 
@@ -34,11 +55,16 @@ UndoStep Merge(std::string name, std::vector<UndoStep> parts) {
   UndoStep whole;
   whole.name = std::move(name);
   std::map<std::pair<TableKind, Handle>, std::size_t> records;
+  std::map<std::pair<ObjectKind, Handle>, std::size_t> objects;
   std::map<std::string, std::size_t> variables;
   for (UndoStep& part : parts) {
     MergeBefore(
         whole.records, part.records, records, +[](const RecordBefore& r) {
           return std::pair{r.table, r.handle};
+        });
+    MergeBefore(
+        whole.objects, part.objects, objects, +[](const ObjectBefore& o) {
+          return std::pair{o.kind, o.handle};
         });
     MergeBefore(
         whole.variables, part.variables, variables, +[](const VariableBefore& v) { return v.name; });
@@ -183,13 +209,36 @@ void UndoWatch::changing(const std::string& name, const HeaderVars::Var* now, st
   doc_.variablesBefore.push_back(std::move(v));
 }
 
-void WatchTables(DocState& doc) { doc.db().watch(&doc.undoWatch, &doc.undoWatch); }
+void UndoWatch::added(ObjectKind kind, Handle h) {
+  if (!noting() || !doc_.objectsNoted.emplace(kind, h).second) return;
+  doc_.objectsBefore.push_back({kind, h, true, {}});
+}
+
+void UndoWatch::changing(ObjectKind kind, Handle h) {
+  if (!noting() || !doc_.objectsNoted.emplace(kind, h).second) return;
+  doc_.objectsBefore.push_back({kind, h, false, doc_.db().keepObject(kind, h)});
+}
+
+void UndoWatch::removed(ObjectKind kind, Handle h, KeptObject was, std::size_t place) {
+  if (!noting()) return;
+  if (doc_.objectsNoted.emplace(kind, h).second) {
+    doc_.objectsBefore.push_back({kind, h, false, std::move(was), place});
+    return;
+  }
+  for (ObjectBefore& o : doc_.objectsBefore)
+    if (o.kind == kind && o.handle == h) NoteRemoval(o, std::move(was), place);
+}
+
+void WatchTables(DocState& doc) { doc.db().watch(&doc.undoWatch, &doc.undoWatch, &doc.undoWatch); }
 
 void TakeTableChanges(DocState& doc, UndoStep& step) {
   for (RecordBefore& r : doc.recordsBefore) step.records.push_back(std::move(r));
+  for (ObjectBefore& o : doc.objectsBefore) step.objects.push_back(std::move(o));
   for (VariableBefore& v : doc.variablesBefore) step.variables.push_back(std::move(v));
   doc.recordsBefore.clear();
   doc.recordsNoted.clear();
+  doc.objectsBefore.clear();
+  doc.objectsNoted.clear();
   doc.variablesBefore.clear();
   doc.variablesNoted.clear();
 }
@@ -279,8 +328,7 @@ void NoteChangingProperties(DocState& doc, const Entity& e) {
   // An attribute's properties go back with its block reference, whole.
   if (whole != &e) return NoteChanging(doc, e);
   if (doc.changedHandles.contains(e.handle) || !doc.propertiesHandles.insert(e.handle)) return;
-  doc.changedProperties.push_back(
-      {e.handle, e.layer, e.linetype, e.color, e.lineweight, e.invisible, e.trueColor, e.colorName});
+  doc.changedProperties.push_back({e.handle, e.commonProperties()});
 }
 
 void StartUndoGroup(DocState& doc, const std::string& name) {
@@ -326,6 +374,12 @@ std::optional<std::string> UndoLast(DocState& doc) {
     else
       db.table(it->table).takeAway(it->handle);
   }
+  for (auto it = step.objects.rbegin(); it != step.objects.rend(); ++it) {
+    if (it->made)
+      db.takeAwayObject(it->kind, it->handle);
+    else
+      db.putBackObject(it->kind, it->handle, std::move(it->before), it->place);
+  }
   for (auto it = step.variables.rbegin(); it != step.variables.rend(); ++it)
     db.header().putBack(it->name, it->before ? &*it->before : nullptr, it->place);
   for (auto it = step.added.rbegin(); it != step.added.rend(); ++it)
@@ -339,13 +393,7 @@ std::optional<std::string> UndoLast(DocState& doc) {
   for (const PropertiesBefore& p : step.properties) {
     Entity* e = db.entityByHandle(p.handle);
     if (!e) continue;
-    e->layer = p.layer;
-    e->linetype = p.linetype;
-    e->color = p.color;
-    e->trueColor = p.trueColor;
-    e->colorName = p.colorName;
-    e->lineweight = p.lineweight;
-    e->invisible = p.invisible;
+    e->setCommonProperties(p.before);
     db.touch(*e);
   }
   return step.name;

@@ -13,13 +13,15 @@
 // step alone (the wipeout's "undo 1 ", a write-block's "_U").
 //
 // Table records (layers made, switched off, locked, frozen, coloured, given
-// a linetype; text styles, linetypes, applications) and header variables
-// are kept in the same step as the entities: the drawing's tables and
-// header tell the log's watch (UndoWatch) before every change, while a
-// command of the command line runs or an undo group is open, and the watch
-// keeps each record and variable as it was before the step first changed
-// it.  A step that changed only tables is a step like any other, so U
-// takes back exactly the last command, whatever it changed.
+// a linetype; text styles, linetypes, applications), block definitions
+// (a drawing inserted, a block defined or grown, purged), groups (made,
+// given members, deleted), image definitions (an image attached, unloaded)
+// and header variables are kept in the same step as the entities: the
+// drawing tells the log's watch (UndoWatch) before every change of them,
+// while a command of the command line runs or an undo group is open, and
+// the watch keeps each as it was before the step first changed it.  A step
+// that changed only these is a step like any other, so U takes back
+// exactly the last command, whatever it changed.
 //
 // Costs follow what changed, never the size of the drawing: the snapshot is
 // the erase log's length and the next handle, and an entity is copied once
@@ -66,8 +68,9 @@ void NoteOutsideChanges(DocState& doc);
 // kept.
 void NoteChanging(DocState& doc, const Entity& e);
 // The same for a call that changes only the entity's layer, colour,
-// linetype, lineweight or visibility: those alone are kept, unless a copy
-// of the whole entity is kept already.
+// linetype, lineweight or visibility: its common properties alone
+// (CommonProperties) are kept, unless a copy of the whole entity is kept
+// already.
 void NoteChangingProperties(DocState& doc, const Entity& e);
 
 // Opens an undo group (groups nest; `name` counts for the outermost) and

@@ -195,7 +195,7 @@ class Auditor {
           .push_back(
               {number(AuditCode::GroupMemberNotEntity),
                "编组 " + g->name.str() + ": " + std::to_string(before - kept.size()) + " 个成员不是图元，已移出"});
-      if (fix_) g->entities = std::move(kept);
+      if (fix_) d_.editGroup(*g).entities = std::move(kept);
     }
   }
 

@@ -139,6 +139,75 @@ TEST(TextCodec, EncodesWithEscapesForWhatTheCodePageLacks) {
   EXPECT_EQ(gbk.decode(gbk.encode("宗地€")), "宗地€");
 }
 
+// An escape its writer cut between two chunks of a text is resolved over the
+// join, at the end of the first; what is no escape stays as it was.
+TEST(TextCodec, AnEscapeCutBetweenChunksIsResolvedOverTheJoin) {
+  struct Case {
+    std::string first, next, joinedFirst, joinedNext;
+  } cases[] = {
+      {"横向\\M+5", "D2C6动车", "横向移", "动车"},
+      {"横向\\M+5D2C", "6", "横向移", ""},
+      {"a\\", "M+5D2C6b", "a移", "b"},
+      {"a\\U+4E", "2Db", "a中", "b"},
+      {"a\\u", "+4E2D", "a中", ""},
+      {"\\U+4E2", "D\\U+4E2D", "中", "\\U+4E2D"},
+      // no escape: formatting codes, a code page \M+ does not name, a
+      // line break, an escape too short to be ended
+      {"a\\P", "bcdefgh", "a\\P", "bcdefgh"},
+      {"a\\M+9", "D2C6", "a\\M+9", "D2C6"},
+      {"a\\U+00", "0A", "a\\U+00", "0A"},
+      {"a\\M+5D", "2C", "a\\M+5D", "2C"},
+      {"ab", "\\U+4E2D", "ab", "\\U+4E2D"},
+  };
+  for (const Case& c : cases) {
+    std::string first = c.first, next = c.next;
+    resolveCutEscape(first, next);
+    EXPECT_EQ(first, c.joinedFirst) << c.first << " | " << c.next;
+    EXPECT_EQ(next, c.joinedNext) << c.first << " | " << c.next;
+  }
+}
+
+// Whether a file's text decodes whole in a code page, line by line, and
+// whether it holds anything beyond ASCII; which code pages are known.
+TEST(TextCodec, AFileDecodesWholeOrNot) {
+  struct Case {
+    const char* codepage;
+    std::string text;
+    bool whole, beyondAscii;
+  } cases[] = {
+      {"ANSI_936", "0\nLAYER\n2\nROAD\n", true, false},
+      {"ANSI_936",
+       "2\n\xCD\xBC\xB2\xE3"
+       "1\r\n1\n\xBD\xA8\n",
+       true, true},
+      {"ANSI_936",
+       "2\n\xCD\xBC\xB2\xE3"
+       "1\n1\nCaf\xE9\n",
+       false, true},  // a lead byte ending its line
+      {"ANSI_936", "1\nCafe\n1\n\xFF\n", false, true},
+      {"ANSI_936", "\xBD\xA8", true, true},  // the last line has no line break
+      {"ANSI_1252", "1\nCaf\xE9\n", true, true},
+      {"ANSI_1252", "1\n\x80\n", true, true},  // the least byte beyond ASCII
+      {"UTF8", "1\n\xE5\xBB\xBA\n", true, true},
+      {"UTF8", "1\n\xBD\xA8\n", false, true},
+  };
+  for (const Case& c : cases) {
+    bool beyond = !c.beyondAscii;
+    EXPECT_EQ(TextCodec(c.codepage, false).decodesWhole(c.text, &beyond), c.whole) << c.codepage << " " << c.text;
+    EXPECT_EQ(beyond, c.beyondAscii) << c.codepage << " " << c.text;
+  }
+  // eight bytes at a time: a byte beyond ASCII anywhere in a long text
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string text(20, 'a');
+    text[at] = '\xFF';
+    bool beyond = false;
+    EXPECT_FALSE(TextCodec("ANSI_936", false).decodesWhole(text, &beyond)) << at;
+    EXPECT_TRUE(beyond) << at;
+  }
+  for (const char* known : {"ANSI_936", "ansi_1252", "ANSI_950", "DOS866", "UTF8"}) EXPECT_TRUE(isKnownCodepage(known));
+  for (const char* unknown : {"", "GBK2", "ANSI_99999", "DOS1"}) EXPECT_FALSE(isKnownCodepage(unknown)) << unknown;
+}
+
 TEST(TextCodec, InvalidBytesBecomeReplacementCharacters) {
   TextCodec utf8("", true);
   bool ok = true;

@@ -1,6 +1,8 @@
 // What the reader mends and says so: names that differ only by case, numbers
-// that are none, values out of their range; and an R12 file that carries
-// the objects of later releases saves as a file other readers take whole.
+// that are none, values out of their range, the code page of a file that
+// names none, an escape cut between two chunks of a text; and an R12 file
+// that carries the objects of later releases saves as a file other readers
+// take whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,11 @@
 #include <vector>
 
 #include "cad/db/entities.h"
+#include "cad/db/record_references.h"
 #include "cad/dxf/dxf_io.h"
 #include "cad/dxf/record_tables.h"
+#include "cad/host/host_session.h"
+#include "platform/scripted.h"
 #include "testsupport/files.h"
 
 namespace dravik::cad {
@@ -322,6 +327,270 @@ TEST(Mended, AnR12FilesLayoutsAndPlaceholderAreOwnedByWhatListsThem) {
   const std::string check = oracleCheck(*d);
   expectNothingToRepair(check);
   EXPECT_NE(check.find("ezdxf layouts Layout1 Model\n"), std::string::npos) << check;
+}
+
+// A drawing of one layer and one text on it, their names given as the
+// file's bytes; the header names the release (none: no header at all) and
+// the code page where one is given.
+std::string drawingBytes(const std::string& release, const std::string& codepage, const std::string& layer,
+                         const std::string& text) {
+  std::string head;
+  if (!release.empty()) {
+    head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n" + release + "\n";
+    if (!codepage.empty()) head += "9\n$DWGCODEPAGE\n3\n" + codepage + "\n";
+    head += "0\nENDSEC\n";
+  }
+  return head + "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\n" + layer +
+         "\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+         "0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n" +
+         layer + "\n10\n0\n20\n0\n40\n2.5\n1\n" + text + "\n0\nENDSEC\n0\nEOF\n";
+}
+
+// The names of the layers and texts of a drawing, as the oracle prints them.
+std::string namesOf(const Drawing& d) {
+  std::string names;
+  for (const Layer* l : d.layers()) names += "layer " + l->name.str() + "\n";
+  for (const Entity& e : d.modelSpace())
+    if (e.type() == EntityType::Text) names += "text " + static_cast<const Text&>(e).text + "\n";
+  return names;
+}
+
+// Every line of `ours` is one the oracle printed (it adds a layer of its own).
+void expectOracleReads(const std::string& ours, const std::string& oracle) {
+  std::size_t from = 0;
+  for (std::size_t end; (end = ours.find('\n', from)) != std::string::npos; from = end + 1)
+    EXPECT_NE(oracle.find(ours.substr(from, end - from + 1)), std::string::npos) << ours << "\n-- oracle:\n" << oracle;
+}
+
+// A file up to R2004 that names no code page is read in the system's (GBK),
+// as the CAD on a Chinese system reads it, or in the one the setting
+// names; the report says which, where the file holds text beyond ASCII.  A
+// file whose text is not valid there is read in ANSI_1252, as before, and
+// the report says so.  The drawing names the code page it was read in, so
+// that its save reads back alike.  ezdxf, told the encoding, reads the same
+// names, and reads them from the save.
+TEST(Mended, AFileThatNamesNoCodePageIsReadInTheSystems) {
+  const std::string gbkLayer =
+                        "\xCD\xBC\xB2\xE3"
+                        "1",
+                    gbkText = "\xBD\xA8\xD6\xFE\xCE\xEF";  // 图层1, 建筑物
+  const std::string big5Layer =
+                        "\xB9\xCF\xBC\x68"
+                        "1",
+                    big5Text = "\xAB\xD8\xBF\x76\xAA\xAB";  // 圖層1, 建築物
+  const std::string assumed = "图形未注明代码页，按系统代码页 ANSI_936 读入";
+  struct Case {
+    const char* what;
+    std::string release, codepage, setting, layerBytes, textBytes;
+    std::string layer, text, note, named;
+    const char* encoding;  // ezdxf's name of the code page read in ("": no oracle)
+  };
+  const Case cases[] = {
+      {"R12", "AC1009", "", "", gbkLayer, gbkText, "图层1", "建筑物", assumed, "ANSI_936", "gbk"},
+      {"R12 without a header", "", "", "", gbkLayer, gbkText, "图层1", "建筑物", assumed, "ANSI_936", ""},
+      {"R2004", "AC1018", "", "", gbkLayer, gbkText, "图层1", "建筑物", assumed, "ANSI_936", ""},
+      {"text not valid in GBK", "AC1009", "", "", gbkLayer, "Caf\xE9 \xFF", "Í¼²ã1", "Café ÿ",
+       "图形未注明代码页，其文字不符合系统代码页 ANSI_936，按 ANSI_1252 读入", "ANSI_1252", "cp1252"},
+      {"ASCII alone", "AC1009", "", "", "ROAD", "abc", "ROAD", "abc", "", "ANSI_936", ""},
+      {"a code page named", "AC1018", "ANSI_1252", "", gbkLayer, gbkText, "Í¼²ã1", "½¨ÖþÎï", "", "ANSI_1252", ""},
+      {"R2007 (UTF-8)", "AC1021", "", "", "图层1", "建筑物", "图层1", "建筑物", "", "ANSI_1252", ""},
+      {"the setting's", "AC1009", "", "ANSI_950", big5Layer, big5Text, "圖層1", "建築物",
+       "图形未注明代码页，按设定 DxfCodepage 的代码页 ANSI_950 读入", "ANSI_950", "cp950"},
+      {"a setting naming no code page", "AC1009", "", "GBK2", gbkLayer, gbkText, "图层1", "建筑物",
+       "设定 DxfCodepage 的值“GBK2”不是已知的代码页；" + assumed, "ANSI_936", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScriptedPlatform ui;
+    const platform::ScopedServices installed(ui.services());
+    if (!c.setting.empty()) ui.settings.Write(kCodepageSetting, c.setting);
+    const std::string bytes = drawingBytes(c.release, c.codepage, c.layerBytes, c.textBytes);
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfString(bytes, {}, &report);
+    EXPECT_TRUE(report.fixed.empty()) << reported(report);
+    std::vector<std::string> notes;
+    for (const AuditIssue& n : report.notes) notes.push_back(n.message);
+    EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+    const std::string names = namesOf(*d);
+    EXPECT_NE(names.find("layer " + c.layer + "\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("text " + c.text + "\n"), std::string::npos) << names;
+    EXPECT_EQ(d->header().getString("$DWGCODEPAGE"), c.named);
+    // saved at the drawing's release (R12 as R2010), read back alike and
+    // with nothing to note
+    for (const char* release : {"", "AC1015"}) {
+      LoadReport again;
+      std::unique_ptr<Drawing> back = readDxfString(writeDxfString(*d, {.version = release}), {}, &again);
+      EXPECT_EQ(namesOf(*back), names) << release;
+      EXPECT_TRUE(again.notes.empty()) << release;
+    }
+    if (*c.encoding) {
+      const testsupport::TempDir dir("dravik-codepage");
+      testsupport::WriteBytes(dir / "in.dxf", bytes);
+      writeDxfFile(*d, (dir / "saved.dxf").string());
+      const fs::path script = fs::path(DRAVIK_TEST_DATA_DIR) / "ezdxf_oracle.py";
+      expectOracleReads(names, testsupport::RunOracle(script, {"names", (dir / "in.dxf").string(), c.encoding}));
+      expectOracleReads(names, testsupport::RunOracle(script, {"names", (dir / "saved.dxf").string()}));
+    }
+  }
+}
+
+// The code page assumed is told as the drawing opens, before the repairs
+// of a damaged one; a sound file in ASCII alone opens without a word.
+TEST(Mended, TheCodePageAssumedIsToldAsTheDrawingOpens) {
+  const std::string layer =
+                        "\xCD\xBC\xB2\xE3"
+                        "1",
+                    text = "\xBD\xA8\xD6\xFE\xCE\xEF";  // 图层1, 建筑物
+  const std::string sound = drawingBytes("AC1009", "", layer, text);
+  const std::string note = "打开图形文件“图.dxf”: 图形未注明代码页，按系统代码页 ANSI_936 读入";
+  const testsupport::TempDir dir("dravik-codepage-told");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string told;  // the whole message, or its first lines
+  } cases[] = {
+      {"sound", sound, note},
+      {"damaged", sound.substr(0, sound.rfind("0\nEOF")),
+       note + "\n图形文件“图.dxf”已损坏，已按修复方式打开。修复了 1 处:"},
+      {"ASCII alone", drawingBytes("AC1009", "", "ROAD", "abc"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::WriteBytes(dir / "in.dxf", c.bytes);
+    const CadSession::ReadFile read = CadSession::ReadDrawingFile(dir / "in.dxf", "图.dxf");
+    ASSERT_TRUE(read.drawing) << read.error;
+    EXPECT_EQ(read.repairs.substr(0, c.told.size()), c.told);
+    if (c.what == std::string("sound")) EXPECT_EQ(read.repairs, c.told);
+    if (c.told.empty()) EXPECT_EQ(read.repairs, "");
+  }
+}
+
+// What names a twin outside the entities follows it too: every header
+// variable naming a record, a layer filter's layers, a dimension style's
+// arrow block named by an R12 file, the applications of a record's
+// extended data.  ezdxf's audit finds nothing to fix in the save.
+TEST(Mended, WhatNamesATwinOutsideTheEntitiesFollowsIt) {
+  struct Var {
+    const char* name;
+    int code;
+    const char* value;  // a twin's name
+  };
+  const Var vars[] = {
+      {"$CLAYER", 8, "ROAD"},    {"$CELTYPE", 6, "DASH"},    {"$DIMLTYPE", 6, "DASH"}, {"$DIMLTEX1", 6, "DASH"},
+      {"$DIMLTEX2", 6, "DASH"},  {"$TEXTSTYLE", 7, "ST"},    {"$DIMTXSTY", 7, "ST"},   {"$DIMSTYLE", 2, "DS"},
+      {"$DIMBLK", 1, "BLK"},     {"$DIMBLK1", 1, "BLK"},     {"$DIMBLK2", 1, "BLK"},   {"$DIMLDRBLK", 1, "BLK"},
+      {"$UCSNAME", 2, "UC"},     {"$PUCSNAME", 2, "UC"},     {"$UCSBASE", 2, "UC"},    {"$PUCSBASE", 2, "UC"},
+      {"$UCSORTHOREF", 2, "UC"}, {"$PUCSORTHOREF", 2, "UC"},
+  };
+  std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n";
+  for (const Var& v : vars) text += "9\n" + std::string(v.name) + "\n" + std::to_string(v.code) + "\n" + v.value + "\n";
+  text +=
+      "0\nENDSEC\n0\nSECTION\n2\nTABLES\n"
+      "0\nTABLE\n2\nLTYPE\n70\n2\n0\nLTYPE\n2\nDash\n70\n0\n3\n\n72\n65\n73\n0\n40\n0\n"
+      "0\nLTYPE\n2\nDASH\n70\n0\n3\n\n72\n65\n73\n0\n40\n0\n0\nENDTAB\n"
+      "0\nTABLE\n2\nLAYER\n70\n3\n0\nLAYER\n2\nRoad\n70\n0\n62\n1\n6\nCONTINUOUS\n"
+      "0\nLAYER\n2\nROAD\n70\n0\n62\n2\n6\nCONTINUOUS\n"
+      "0\nLAYER\n2\nL\n70\n0\n62\n3\n6\nCONTINUOUS\n1001\nAP\n1000\nx\n0\nENDTAB\n"
+      "0\nTABLE\n2\nSTYLE\n70\n2\n0\nSTYLE\n2\nSt\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\na.shx\n4\n\n"
+      "0\nSTYLE\n2\nST\n70\n0\n40\n0\n41\n1\n50\n0\n71\n0\n42\n2.5\n3\nb.shx\n4\n\n0\nENDTAB\n"
+      "0\nTABLE\n2\nUCS\n70\n2\n0\nUCS\n2\nUc\n70\n0\n10\n0\n20\n0\n30\n0\n0\nUCS\n2\nUC\n70\n0\n10\n1\n20\n0\n30\n0\n"
+      "0\nENDTAB\n"
+      "0\nTABLE\n2\nAPPID\n70\n2\n0\nAPPID\n2\nAp\n70\n0\n0\nAPPID\n2\nAP\n70\n0\n0\nENDTAB\n"
+      "0\nTABLE\n2\nDIMSTYLE\n70\n3\n0\nDIMSTYLE\n2\nDs\n70\n0\n40\n1\n0\nDIMSTYLE\n2\nDS\n70\n0\n40\n2\n"
+      "0\nDIMSTYLE\n2\nArrows\n70\n0\n5\nBLK\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n8\n0\n2\nBlk\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\n0\n"
+      "0\nBLOCK\n8\nROAD\n2\nBLK\n70\n0\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n8\nROAD\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nROAD\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n"
+      "0\nLAYER_FILTER\n5\n40\n100\nAcDbFilter\n100\nAcDbLayerFilter\n8\nROAD\n8\nRoad\n0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  for (const Var& v : vars) EXPECT_EQ(d->header().getString(v.name), std::string(v.value) + "_2") << v.name;
+  const DxfObject* filter = d->object(0x40);
+  ASSERT_NE(filter, nullptr);
+  std::vector<std::string> filtered;
+  for (const RawTag& t : filter->tags)
+    if (t.code == 8) filtered.push_back(t.value);
+  EXPECT_EQ(filtered, (std::vector<std::string>{"ROAD_2", "Road"}));
+  const TableRecord* arrows = d->dimStyles().find("Arrows");
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_NE(std::find(arrows->extras.begin(), arrows->extras.end(), RawTag{5, "BLK_2"}), arrows->extras.end());
+  EXPECT_TRUE(d->layers().find("L")->xdata.has("AP_2"));
+  EXPECT_EQ(d->blocks().find("BLK_2")->layer.str(), "ROAD_2");
+  EXPECT_EQ(d->modelSpace()[0].layer.str(), "ROAD_2");
+  // the purge sees the twins named by their new names
+  const NamedRecords named(*d);
+  EXPECT_TRUE(named.named(RecordKind::Ucs, *d->ucss().find("UC_2")));
+  EXPECT_FALSE(named.named(RecordKind::Ucs, *d->ucss().find("Uc")));
+  expectNothingToRepair(oracleCheck(*d));
+}
+
+// An object no dictionary lists and read without an owner (LibreCAD's plot
+// settings) is saved without one, as read, not as owned by 0: ezdxf's
+// audit would delete that as a second root.  The root dictionary read
+// without its owner is saved with owner 0.
+TEST(Mended, AnObjectNoDictionaryListsKeepsNoOwner) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n5\n30\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n"
+      "10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDSEC\n"
+      "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n100\nAcDbDictionary\n3\nACAD_GROUP\n350\nD\n"
+      "0\nDICTIONARY\n5\nD\n330\nC\n100\nAcDbDictionary\n"
+      "0\nPLOTSETTINGS\n5\n1F\n100\nAcDbPlotSettings\n6\n1x1\n40\n0.0\n41\n0.0\n42\n0.0\n43\n0.0\n"
+      "0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {}, &report);
+  const std::string saved = writeDxfString(*d);
+  const std::size_t at = saved.find("PLOTSETTINGS\n  5\n1F\n");
+  ASSERT_NE(at, std::string::npos) << saved;
+  const std::string object = saved.substr(at, saved.find("\n  0\n", at) - at);
+  EXPECT_EQ(object.find("330\n"), std::string::npos) << object;
+  EXPECT_NE(saved.find("DICTIONARY\n  5\nC\n330\n0\n"), std::string::npos) << saved;
+  const std::string check = oracleCheck(*d);
+  expectNothingToRepair(check);
+}
+
+// An escape its writer cut between two chunks of an MTEXT is resolved over
+// the joined text, in every release: the text holds the character, which
+// ezdxf (which resolves no \M+ escapes) reads from the save.
+TEST(Mended, AnEscapeCutBetweenTheChunksOfAnMTextIsResolved) {
+  struct Case {
+    const char* release;
+    const char* codepage;
+    std::string chunk3, chunk1;  // the file's bytes
+    std::string joined;
+  } cases[] = {
+      {"AC1015", "ANSI_936", "\xBA\xE1\xCF\xF2\\M+5", "D2C6\xB6\xAF\xB3\xB5", "横向移动车"},  // GBK
+      {"AC1032", "ANSI_1252", "横向\\M+5D2", "C6动车", "横向移动车"},
+      {"AC1015", "ANSI_1252", "a\\U+4E", "2Db", "a中b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.joined);
+    const std::string text =
+        std::string("0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\n") + c.release + "\n9\n$DWGCODEPAGE\n3\n" + c.codepage +
+        "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+        "0\nMTEXT\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbMText\n10\n0\n20\n0\n30\n0\n40\n2.5\n3\n" +
+        c.chunk3 + "\n1\n" + c.chunk1 + "\n0\nENDSEC\n0\nEOF\n";
+    LoadReport report;
+    std::unique_ptr<Drawing> d = readDxfString(text, {}, &report);
+    ASSERT_EQ(d->modelSpace().size(), 1u);
+    auto contentOf = [](const Drawing& dr) {
+      std::string content;
+      const auto& tags = static_cast<const RawEntity&>(dr.modelSpace()[0]).tags;
+      for (int code : {3, 1})
+        for (const RawTag& t : tags)
+          if (t.code == code) content += t.value;
+      return content;
+    };
+    EXPECT_EQ(contentOf(*d), c.joined);
+    EXPECT_EQ(contentOf(*readDxfString(writeDxfString(*d), {})), c.joined);
+    const testsupport::TempDir dir("dravik-cut-escape");
+    writeDxfFile(*d, (dir / "saved.dxf").string());
+    const std::string names = testsupport::RunOracle(fs::path(DRAVIK_TEST_DATA_DIR) / "ezdxf_oracle.py",
+                                                     {"names", (dir / "saved.dxf").string()});
+    EXPECT_NE(names.find("text " + c.joined + "\n"), std::string::npos) << names;
+  }
 }
 
 }  // namespace

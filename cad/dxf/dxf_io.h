@@ -3,7 +3,12 @@
 // Reading: releases R12 (AC1009) to R2018 (AC1032).  Text of files up to
 // R2004 (AC1018) is decoded from the code page named by $DWGCODEPAGE
 // (ANSI_936 is GBK) and \U+XXXX escapes are resolved; later files are
-// UTF-8.  Inside the program all text is UTF-8.
+// UTF-8.  A file up to R2004 that names no code page is read in the one the
+// setting kCodepageSetting names, else in the system's (kSystemCodepage),
+// as the CAD on a Chinese system reads it, unless its text is not valid
+// there (then in ANSI_1252); the drawing then names the code page it was
+// read in, and the report says which.  Inside the program all text is
+// UTF-8.
 //
 // Writing: the drawing's own release when it is R2000 (AC1015) or later,
 // else R2010 (AC1024); releases from R2007 (AC1021) on are written in UTF-8,
@@ -40,6 +45,8 @@ enum class AuditCode : int {
   UnknownTable = 6,      // a table the program does not know (R)
   UnreadableRecord = 7,  // a table record that cannot be read (R)
   UnreadableEntity = 8,  // an entity that cannot be read (R)
+  CodepageAssumed = 9,   // a file up to R2004 naming no code page: the one
+                         // it was read in (a note, nothing repaired)
   // undefined references
   RecordTwice = 101,            // a table record defined twice (R)
   BlockWithoutName = 102,       // a BLOCK or BLOCK_RECORD without a name
@@ -50,7 +57,8 @@ enum class AuditCode : int {
   LayoutUnlinked = 106,         // a layout and a block record not naming each
                                 // other: linked again, or a layout of no block
                                 // record left out
-  NamesDifferByCase = 107,      // two blocks or text styles whose names differ
+  NamesDifferByCase = 107,      // two records of one table (layers, linetypes,
+                                // text styles, blocks, any) whose names differ
                                 // only by case: the second renamed, and what
                                 // names it exactly follows it (R)
   LayerMissing = 110,           // created (colour 7, Continuous)
@@ -92,8 +100,11 @@ struct AuditIssue {
 struct LoadReport {
   std::vector<AuditIssue> fixed;    // repaired while loading (lenient) or by audit
   std::vector<AuditIssue> unfixed;  // found but left as they are
-  bool recovered = false;           // the strict reading failed: read leniently
-  std::size_t readers = 1;          // the threads that read the entities
+  /// What the user is told of a reading that repaired nothing: the code
+  /// page a file that names none was read in.
+  std::vector<AuditIssue> notes;
+  bool recovered = false;   // the strict reading failed: read leniently
+  std::size_t readers = 1;  // the threads that read the entities
 };
 
 /// Lets in the readers a reading holds back.  The drawing named as the
@@ -115,6 +126,11 @@ class ReaderGate {
   std::condition_variable changed_;
   bool open_ = false;
 };
+
+/// The setting (settings store, section "参数设定") naming the code page of
+/// files up to R2004 that name none ("ANSI_950", say); unset, or naming no
+/// code page the reader knows, the system's.
+inline constexpr const char* kCodepageSetting = "DxfCodepage";
 
 struct ReadOptions {
   /// Lenient (recovering) reading: skips malformed tags and entities,
@@ -147,13 +163,14 @@ std::unique_ptr<Drawing> readDxfString(std::string_view text, const ReadOptions&
 /// `report.fixed` saying what was repaired, each repair once (first the
 /// strict reader's finding, naming its line).  `*repaired` is set when
 /// anything was repaired, by recovery or by the audit of a sound file: the
-/// user is then to be told.  Files that are no drawing at all (missing,
+/// user is then to be told, as when `report.notes` has anything to say.  Files that are no drawing at all (missing,
 /// empty, binary or DWG) still throw DxfError.
 std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& report, bool* repaired = nullptr,
                                         std::size_t mostReaders = ReadOptions{}.mostReaders,
                                         std::shared_ptr<ReaderGate> moreReaders = {}, bool indexHandlesNext = false);
-/// What the user is told after an opening that repaired anything: the
-/// file, whether it was damaged, each repair and each fault left as it is.
+/// What the user is told after an opening that repaired anything, or has
+/// notes: the file, each note, whether it was damaged, each repair and each
+/// fault left as it is.
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report);
 
 struct WriteOptions {

@@ -98,6 +98,9 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
   if (indexHandlesNext_) d_->makeHandleIndexRoom();
   followTwins();
   reportRepairs(text_, d_->finishLoading(), ctx_);
+  // the drawing names the code page it was read in, so that it is saved
+  // in it and read again alike
+  if (codepageAssumed_) d_->header_.set("$DWGCODEPAGE", codepage_, 3);
   // references to what the file lacks are repaired as the CAD does when
   // it opens a drawing (missing layers created, unknown linetypes and
   // styles reset); the repairs are reported.  Entities read on threads
@@ -133,6 +136,8 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
 }
 
 void DrawingLoader::loadSection(std::string_view name) {
+  // a file without a header names no code page (and is of R12)
+  if (!encodingSettled_ && name != "HEADER") settleEncoding({});
   if (name == "HEADER")
     loadHeader();
   else if (name == "CLASSES")

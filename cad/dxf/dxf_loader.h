@@ -66,6 +66,11 @@ class DrawingLoader {
   std::string_view peekType(long* line = nullptr);
 
   void loadSection(std::string_view name);
+  // Decodes the text from here on in the code page the file names
+  // (`named`; empty: none), or in the one assumed for a file up to R2004
+  // that names none, which the report notes where the file holds text
+  // beyond ASCII.
+  void settleEncoding(std::string_view named);
   static bool isSectionName(std::string_view name);
   void loadHeader();
   void loadClasses();
@@ -90,6 +95,12 @@ class DrawingLoader {
   void readBlockEntities(BlockDef& b, long blockLine);
   void loadEntities();
   bool loadEntitiesOnThreads();
+  // Its steps (dxf_read_threads.cpp): the parts read by readers of their
+  // own, each part, the parts joined into the drawing.
+  struct EntityParts;
+  std::size_t readPartsOnThreads(EntityParts& parts, std::size_t readers, std::size_t all);
+  void readPart(EntityParts& parts, std::size_t k);
+  void joinParts(EntityParts& parts, std::size_t last);
   // What a part of the ENTITIES section holds, in file order, each space
   // apart: the part's reader has every entity at hand, so the join need
   // not look at them again.
@@ -137,6 +148,8 @@ class DrawingLoader {
   std::shared_ptr<ReaderGate> moreReaders_;
   bool indexHandlesNext_ = false;  // the caller makes the handle index next
   std::string codepage_ = "ANSI_1252";
+  bool encodingSettled_ = false;
+  bool codepageAssumed_ = false;  // the drawing is to name codepage_
   std::unique_ptr<Drawing> d_;
   Chunk chunk_;
   XData::Builder xdataItems_;

@@ -1,6 +1,7 @@
 // Reading the ENTITIES section (and the entities of blocks): each entity
 // through the attribute table of its type, with the vertices, attributes and
 // SEQEND that follow it, and its extended data.
+#include <cstdint>
 #include <string>
 
 #include "cad/db/entities.h"
@@ -133,20 +134,47 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
   ctx_.ownPartDone = false;
   bool common = true;  // inside the common (AcDbEntity) part
   bool ownerSeen = false;
+  bool embedded = false;  // after a 101: an embedded object's tags
   std::string_view lastExtraMarker;
   bool extraMarker = false;
-  bool commonKept = false;  // (a kept kind) the common marker is with its tags
+  bool commonKept = false;           // (a kept kind) the common marker is with its tags
+  std::size_t commonEnd = SIZE_MAX;  // (a kept kind) where the common part's tags end among its tags
   const std::string_view kCommon = entityCommonPart().marker;
+  // a tag the type does not model, kept under `marker` ("": the run
+  // before any marker)
+  auto keep = [&](std::string_view marker, const Tag& t) {
+    if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
+      en.extras.push_back({100, std::string(marker)});
+      lastExtraMarker = marker;
+      extraMarker = true;
+    }
+    en.extras.push_back(ctx_.raw(t));
+  };
   std::size_t n = c.size();
   std::size_t i = 0;
   for (; i < n; ++i) {
     const Tag& t = c[i];
     int code = t.code;
     if (code >= 1000) break;  // extended data
+    // An embedded object (an MTEXT's columns, a multiline attribute's
+    // text) has groups of its own under the codes of the entity's (its
+    // 71 is a column type, not an attachment point): from its 101 to the
+    // entity's end every tag is its, kept as read where it stands.
+    if (code == 101) embedded = true;
+    if (embedded) {
+      if (raw)
+        static_cast<RawEntity&>(en).tags.push_back(ctx_.raw(t));
+      else
+        keep(ctx_.subclass, t);
+      continue;
+    }
     if (code == 100) {
       ctx_.subclass = t.value;
       if (t.value != kCommon) common = false;
-      if (raw && !common) body.take(t, ctx_, false);
+      if (raw && !common) {
+        if (commonEnd == SIZE_MAX) commonEnd = static_cast<RawEntity&>(en).tags.size();
+        body.take(t, ctx_, false);
+      }
       continue;
     }
     if (code == 102 && common && !t.value.empty() && t.value.front() == '{') {
@@ -173,6 +201,24 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
         continue;
       }
       if (loadCommonTag(en, t, ctx_)) continue;
+    } else if (isCommonTagAfterMarker(en.dxfType(), ctx_.subclass, code)) {
+      // a tag of the common part a writer put after the type's marker
+      // (QCAD's layer): the entity's, as where it belongs
+      if (loadCommonTag(en, t, ctx_)) continue;
+      if (!raw) {
+        keep(kCommon, t);
+        continue;
+      }
+      RawTags& kept = static_cast<RawEntity&>(en).tags;
+      auto at = kept.begin() + static_cast<std::ptrdiff_t>(commonEnd);
+      if (!commonKept) {
+        at = kept.insert(at, RawTag{100, std::string(kCommon)}) + 1;
+        ++commonEnd;
+        commonKept = true;
+      }
+      kept.insert(at, ctx_.raw(t));
+      ++commonEnd;
+      continue;
     }
     if (code == 39 && en.hasThickness()) {
       en.thickness = ctx_.real(t);
@@ -189,12 +235,7 @@ std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const 
     std::string_view marker = ctx_.subclass;
     // a tag of the common part where a writer left out its marker
     if (common && marker.empty() && entityCommonPart().owns(code)) marker = kCommon;
-    if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
-      en.extras.push_back({100, std::string(marker)});
-      lastExtraMarker = marker;
-      extraMarker = true;
-    }
-    en.extras.push_back(ctx_.raw(t));
+    keep(marker, t);
   }
   parseXData(c, i, en.xdata);
   body.done(ctx_);
@@ -273,6 +314,9 @@ PolyVertex DrawingLoader::buildVertex(const Chunk& c) {
     if (sub == "AcDb3dPolylineVertex" || sub == "AcDbPolyFaceMeshVertex" || sub == "AcDbPolygonMeshVertex" ||
         sub == "AcDbFaceRecord" || sub == "AcDbVertex")
       key = sub;
+    // a tag of the common part after the vertex's markers (QCAD's colour):
+    // the common part's, whose codes no vertex part has
+    if (entityCommonPart().owns(t.code)) key = entityCommonPart().marker;
     pushExtra(v.extras, key, ctx_.raw(t));
   }
   parseXData(c, i, v.xdata);

@@ -8,6 +8,8 @@
 #include "cad/dxf/dxf_loader.h"
 #include "cad/dxf/record_tables.h"
 #include "cad/dxf/subclass_table.h"
+#include "cad/dxf/text_codec.h"
+#include "platform/services.h"
 
 namespace dravik::cad {
 
@@ -35,7 +37,7 @@ void DrawingLoader::loadHeader() {
   }
   if (!current.empty()) vars.emplace_back(std::move(current), std::move(tags));
 
-  std::string ver, cp = "ANSI_1252";
+  std::string ver, cp;
   for (const auto& [n, v] : vars) {
     if (n == "$ACADVER" && !v.empty()) ver = v.front().value;
     if (n == "$DWGCODEPAGE" && !v.empty()) cp = v.front().value;
@@ -44,13 +46,53 @@ void DrawingLoader::loadHeader() {
   if (acVersion_ == 0) acVersion_ = 1009;
   if (acVersion_ > 1032) ctx_.issue(AuditCode::NewerRelease, "图形版本 " + ver + " 比 R2018 新，按 R2018 读入", false);
   ctx_.version = acVersion_;
-  ctx_.setEncoding(acVersion_, cp);
-  codepage_ = cp;
+  settleEncoding(cp);
   for (auto& [n, v] : vars) {
     for (RawTag& rt : v)
       if (codeKind(rt.code) == CodeKind::String) rt.value = ctx_.text(Tag{rt.code, rt.value, 0});
     h.setRaw(n, std::move(v));
   }
+}
+
+namespace {
+
+// The code page a file that names none is assumed to be in: the setting's,
+// where it names one the reader knows, else the system's; `which` words it
+// for the report, after what is said of a setting that names none.
+std::string assumedCodepage(std::string& said, std::string& which) {
+  const std::string setting = platform::HasCurrent() && platform::Current().settings
+                                  ? platform::Current().settings->Read(kCodepageSetting)
+                                  : std::string();
+  if (!setting.empty() && isKnownCodepage(setting)) {
+    which = std::string("设定 ") + kCodepageSetting + " 的代码页 " + setting;
+    return setting;
+  }
+  if (!setting.empty()) said = std::string("设定 ") + kCodepageSetting + " 的值“" + setting + "”不是已知的代码页；";
+  which = std::string("系统代码页 ") + kSystemCodepage;
+  return kSystemCodepage;
+}
+
+}  // namespace
+
+void DrawingLoader::settleEncoding(std::string_view named) {
+  encodingSettled_ = true;
+  codepageAssumed_ = named.empty() && acVersion_ < 1021;
+  codepage_ = named.empty() ? "ANSI_1252" : std::string(named);
+  if (codepageAssumed_) {
+    // as the CAD on the system it stands in for reads it; text that is not
+    // valid there is read as the program read it before
+    std::string note, which;
+    const std::string assumed = assumedCodepage(note, which);
+    bool beyondAscii = false;
+    const bool valid = TextCodec(assumed, false).decodesWhole(text_, &beyondAscii);
+    if (valid) codepage_ = assumed;
+    if (beyondAscii && ctx_.report()) {
+      note += valid ? "图形未注明代码页，按" + which + " 读入"
+                    : "图形未注明代码页，其文字不符合" + which + "，按 " + codepage_ + " 读入";
+      ctx_.report()->notes.push_back({number(AuditCode::CodepageAssumed), note});
+    }
+  }
+  ctx_.setEncoding(acVersion_, codepage_);
 }
 
 // --- CLASSES -----------------------------------------------------------------
@@ -570,19 +612,11 @@ void DrawingLoader::followTwins() {
   const TwinFollower<Twin> twins(twins_);
   for (auto* l : {&d_->model_, &d_->paper_})
     for (auto& e : l->items_) twins.follow(*e);
-  for (const auto& b : d_->blocks_) {
-    twins.follow(RecordType::Layer, b->layer);
+  for (const auto& b : d_->blocks_)
     for (auto& e : b->entities) twins.follow(*e);
-  }
-  for (const auto& l : d_->layers_.items()) twins.follow(RecordType::Linetype, l->linetype);
-  // the drawing's current and default records
-  for (const HeaderName& c : kHeaderNames) {
-    const std::string was = d_->header_.getString(c.var);
-    if (was.empty()) continue;
-    Name n(was);
-    twins.follow(TableOf(c.kind), n);
-    if (n.str() != was) d_->header_.set(c.var, n.str(), c.code);
-  }
+  // the records, blocks and objects, and the drawing's current and default
+  // records
+  VisitRecordNames(*d_, twins);
 }
 
 }  // namespace dravik::cad

@@ -127,6 +127,50 @@ class HeapGrowthStep {
   }
 };
 
+// Whether the ENTITIES section from `start` ends within its first `probe`
+// bytes (the text holding as many): its end is the first "ENDSEC" line
+// after a group code 0.  Such a section is read by the one reader.
+bool sectionEndsWithin(std::string_view text, std::size_t start, std::size_t probe) {
+  for (std::size_t at = start, probeEnd = start + probe; at + 6 <= probeEnd;) {
+    const void* p = ::memmem(text.data() + at, probeEnd - at, "ENDSEC", 6);
+    if (!p) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(p) - text.data());
+    if (at >= 2 && text[at - 1] == '\n' && lineAt(text, at) == "ENDSEC" &&
+        isGroupCodeZero(lineAt(text, previousLineStart(text, at))))
+      return true;
+    at += 6;
+  }
+  return false;
+}
+
+// Where the parts of the text from `start` begin, then the text's end, for
+// `all` readers.  Parts of at most a megabyte, taken in turn by a few
+// readers: some entities cost more per byte than others, and small parts
+// keep the readers busy until the end.  Towards the end of the text the
+// parts grow smaller (each at most half a reader's share of what is left,
+// down to 128 KB), so that the readers finish together rather than one of
+// them reading a whole last megabyte alone.  Where the section ends is not
+// looked for beforehand (that would read the whole text once more): the
+// parts reach to the end of the text, and the reader of the part holding
+// the section's "ENDSEC" stops there; parts after it are not read, or
+// their reading is dropped.
+std::vector<std::size_t> partBounds(std::string_view text, std::size_t start, std::size_t all) {
+  constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10;
+  std::vector<std::size_t> bounds{start};
+  for (std::size_t at = start;;) {
+    const std::size_t left = text.size() - at;
+    const std::size_t step = std::clamp(left / (2 * all), kLeastPart, kPart);
+    if (left < step + kLeastPart) break;  // the rest is the last part
+    bool isEnd = false;
+    at = entityStart(text, at + step, &isEnd);
+    if (at == std::string_view::npos) break;
+    if (at > bounds.back()) bounds.push_back(at);
+    if (isEnd) break;  // a section's end: the parts after it would not be read
+  }
+  if (bounds.back() != text.size()) bounds.push_back(text.size());
+  return bounds;
+}
+
 }  // namespace
 
 void ReaderGate::open() {
@@ -170,6 +214,24 @@ void DrawingLoader::measurePart(PartEntities& part) {
   }
 }
 
+// The parts of an ENTITIES section read on threads, and what each reader
+// found in its part.
+struct DrawingLoader::EntityParts {
+  explicit EntityParts(std::vector<std::size_t> b)
+      : bounds(std::move(b)), found(count()), lines(count(), 0), failed(count(), 0), end(count()) {}
+  std::size_t count() const { return bounds.size() - 1; }
+
+  std::vector<std::size_t> bounds;  // where each part begins, then the text's end
+  // Each part numbers its lines from its own start; a part that has
+  // anything to report is read again in one pass, so every message
+  // names the line of the whole file.
+  std::vector<PartEntities> found;
+  std::vector<long> lines;
+  std::vector<char> failed;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> end;  // the first part known to hold the section's end
+};
+
 // A large ENTITIES section of a sound drawing is read on several threads,
 // each taking a run of whole entities; the entities join the drawing in
 // file order.  Whatever goes wrong on any thread (a fault, an unexpected
@@ -181,109 +243,89 @@ bool DrawingLoader::loadEntitiesOnThreads() {
   const std::size_t start = r_.position();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   if (lenient_ || r_.hasPushedBack() || text_.size() - start < 2 * kPartMin || cores < 2) return false;
-  // a section that ends within its first few megabytes is read by the one
-  // reader (the end is the first "ENDSEC" line after a group code 0)
-  for (std::size_t at = start, probeEnd = start + 2 * kPartMin; at + 6 <= probeEnd;) {
-    const void* p = ::memmem(text_.data() + at, probeEnd - at, "ENDSEC", 6);
-    if (!p) break;
-    at = static_cast<std::size_t>(static_cast<const char*>(p) - text_.data());
-    if (at >= 2 && text_[at - 1] == '\n' && lineAt(text_, at) == "ENDSEC" &&
-        isGroupCodeZero(lineAt(text_, previousLineStart(text_, at))))
-      return false;
-    at += 6;
-  }
+  if (sectionEndsWithin(text_, start, 2 * kPartMin)) return false;  // the one reader's
 
-  // Parts of at most a megabyte, taken in turn by a few readers: some
-  // entities cost more per byte than others, and small parts keep the
-  // readers busy until the end.  Towards the end of the text the parts
-  // grow smaller (each at most half a reader's share of what is left,
-  // down to 128 KB), so that the readers finish together rather
-  // than one of them reading a whole last megabyte alone.  Where the
-  // section ends is not looked for beforehand (that would read the whole
-  // text once more): the parts reach to the end of the text, and the
-  // reader of the part holding the section's "ENDSEC" stops there; parts
-  // after it are not read, or their reading is dropped.
-  constexpr std::size_t kPart = 1u << 20, kLeastPart = 128u << 10;
   const std::size_t readers = std::clamp<std::size_t>(std::min<std::size_t>(cores, mostReaders_), 1, 8);
   // readers held back at a gate, who may come to read the last parts too
   const std::size_t all = moreReaders_ ? std::clamp<std::size_t>(cores, readers, 8) : readers;
-  std::vector<std::size_t> bounds{start};
-  for (std::size_t at = start;;) {
-    const std::size_t left = text_.size() - at;
-    const std::size_t step = std::clamp(left / (2 * all), kLeastPart, kPart);
-    if (left < step + kLeastPart) break;  // the rest is the last part
-    bool isEnd = false;
-    at = entityStart(text_, at + step, &isEnd);
-    if (at == std::string_view::npos) break;
-    if (at > bounds.back()) bounds.push_back(at);
-    if (isEnd) break;  // a section's end: the parts after it would not be read
-  }
-  if (bounds.back() != text_.size()) bounds.push_back(text_.size());
-  const std::size_t n = bounds.size() - 1;
+  EntityParts parts(partBounds(text_, start, all));
+  const std::size_t n = parts.count();
   if (n < 2) return false;
-
-  // Each part numbers its lines from its own start; a part that has
-  // anything to report is read again in one pass, so every message
-  // names the line of the whole file.
-  std::vector<PartEntities> found(n);
-  std::vector<long> lines(n, 0);
-  std::vector<char> failed(n, 0);
-  std::atomic<std::size_t> nextPart{0};
-  std::atomic<std::size_t> endPart{n};  // the first part known to hold the section's end
-  auto readPart = [&](std::size_t k) {
-    try {
-      LoadReport report;
-      DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
-      part.ctx_.setTextSize(text_.size());
-      part.ctx_.version = ctx_.version;
-      part.ctx_.setEncoding(acVersion_, codepage_);
-      if (releasePart) {
-        // the part's pages brought in at once by its own reader
-        releasePart(bounds[k], bounds[k], bounds[k + 1]);
-        part.release = [&, k](std::size_t offset) { releasePart(bounds[k], bounds[k] + offset, bounds[k + 1]); };
-      }
-      AuditProbe probe(*d_);  // the audit's checks while each entity is at hand
-      part.probe_ = &probe;
-      part.readAllEntities(found[k]);
-      found[k].attributes = part.attributesRead_;
-      measurePart(found[k]);
-      lines[k] = part.r_.line();
-      if (found[k].endsAt != std::string_view::npos) {
-        const std::string_view text = text_.substr(bounds[k], bounds[k + 1] - bounds[k]);
-        found[k].endsAt = bounds[k] + previousLineStart(text, previousLineStart(text, found[k].endsAt));
-        lines[k] = found[k].endLine;
-        for (std::size_t e = endPart.load(); k < e && !endPart.compare_exchange_weak(e, k);) {}
-      }
-      if (!report.fixed.empty() || !report.unfixed.empty()) failed[k] = 1;
-    } catch (...) {
-      failed[k] = 1;
-    }
-  };
   const HeapGrowthStep growth;
+  const std::size_t reading = readPartsOnThreads(parts, readers, all);
+  // the parts up to the section's end, all read as one reader would
+  const std::size_t last = parts.end.load();
+  const auto upToLast = parts.failed.begin() + static_cast<std::ptrdiff_t>(last) + 1;
+  if (last == n || std::find(parts.failed.begin(), upToLast, 1) != upToLast) return false;
+  joinParts(parts, last);
+  if (LoadReport* report = ctx_.report()) report->readers = reading;
+  return true;
+}
+
+// The parts taken in turn by `readers` readers, and by the ones held back
+// (up to `all`) once they are let in; returns how many read.
+std::size_t DrawingLoader::readPartsOnThreads(EntityParts& parts, std::size_t readers, std::size_t all) {
+  const std::size_t n = parts.count();
   // the parts are all taken (or the ones after the section's end dropped)
-  auto allTaken = [&] { return nextPart.load() >= std::min(n, endPart.load() + 1); };
+  auto allTaken = [&] { return parts.next.load() >= std::min(n, parts.end.load() + 1); };
   std::atomic<std::size_t> reading{0};
   onThreads(std::min(all, n), [&](std::size_t t) {
     if (t >= readers && !moreReaders_->waitOpenOr(allTaken)) return;
     ++reading;
     std::size_t roomLeft = 0;
-    for (std::size_t k; (k = nextPart.fetch_add(1)) < n && k <= endPart.load();) {
+    for (std::size_t k; (k = parts.next.fetch_add(1)) < n && k <= parts.end.load();) {
       // a sheet's objects take about 1.7 times their text, some parts up to 2.5
-      keepHeapRoomAhead((bounds[k + 1] - bounds[k]) * 3, roomLeft);
-      readPart(k);
+      keepHeapRoomAhead((parts.bounds[k + 1] - parts.bounds[k]) * 3, roomLeft);
+      readPart(parts, k);
     }
     // the readers still held back have nothing left to wait for
     if (moreReaders_) moreReaders_->poke();
   });
-  // the parts up to the section's end, all read as one reader would
-  const std::size_t last = endPart.load();
-  if (last == n || std::find(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(last) + 1, 1) !=
-                       failed.begin() + static_cast<std::ptrdiff_t>(last) + 1)
-    return false;
-  const std::size_t end = found[last].endsAt;
-  found.resize(last + 1);
-  lines.resize(last + 1);
+  return reading.load();
+}
 
+// Part `k` read by a reader of its own, on the calling thread; a part that
+// holds the section's end says so.
+void DrawingLoader::readPart(EntityParts& parts, std::size_t k) {
+  const std::vector<std::size_t>& bounds = parts.bounds;
+  PartEntities& found = parts.found[k];
+  try {
+    LoadReport report;
+    DrawingLoader part(text_.substr(bounds[k], bounds[k + 1] - bounds[k]), ReadOptions{}, &report);
+    part.ctx_.setTextSize(text_.size());
+    part.ctx_.version = ctx_.version;
+    part.ctx_.setEncoding(acVersion_, codepage_);
+    if (releasePart) {
+      // the part's pages brought in at once by its own reader
+      releasePart(bounds[k], bounds[k], bounds[k + 1]);
+      part.release = [&, k](std::size_t offset) { releasePart(bounds[k], bounds[k] + offset, bounds[k + 1]); };
+    }
+    AuditProbe probe(*d_);  // the audit's checks while each entity is at hand
+    part.probe_ = &probe;
+    part.readAllEntities(found);
+    found.attributes = part.attributesRead_;
+    measurePart(found);
+    parts.lines[k] = part.r_.line();
+    if (found.endsAt != std::string_view::npos) {
+      const std::string_view text = text_.substr(bounds[k], bounds[k + 1] - bounds[k]);
+      found.endsAt = bounds[k] + previousLineStart(text, previousLineStart(text, found.endsAt));
+      parts.lines[k] = found.endLine;
+      for (std::size_t e = parts.end.load(); k < e && !parts.end.compare_exchange_weak(e, k);) {}
+    }
+    if (!report.fixed.empty() || !report.unfixed.empty()) parts.failed[k] = 1;
+  } catch (...) {
+    parts.failed[k] = 1;
+  }
+}
+
+// The parts up to the one holding the section's end (`last`) joined into
+// the drawing in file order, each space apart, with what their readers
+// measured; the reader then stands at the section's ENDSEC.
+void DrawingLoader::joinParts(EntityParts& parts, std::size_t last) {
+  const std::size_t end = parts.found[last].endsAt;
+  std::vector<PartEntities>& found = parts.found;
+  found.resize(last + 1);
+  parts.lines.resize(last + 1);
   Drawing& d = *d_;
   auto join = [&](EntityList& list, AuditScope::Run& run, auto spaceOf, auto loudOf) {
     std::size_t total = list.items_.size();
@@ -314,12 +356,10 @@ bool DrawingLoader::loadEntitiesOnThreads() {
       [](PartEntities & p) -> auto& { return p.loudPaper; });
   scoped_ = true;
   long line = r_.line();
-  for (long l : lines) line += l;
+  for (long l : parts.lines) line += l;
   r_.seek(end, line);
   released_ = end;
   if (release) release(end);
-  if (LoadReport* report = ctx_.report()) report->readers = reading.load();
-  return true;
 }
 
 }  // namespace dravik::cad

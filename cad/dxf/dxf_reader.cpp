@@ -210,17 +210,25 @@ std::unique_ptr<Drawing> recoverDxfFile(const std::string& path, LoadReport& rep
       report.fixed.push_back({0, strict.what(), strict.line()});
     for (AuditIssue& i : lenient.fixed) addOnce(report.fixed, std::move(i));
     for (AuditIssue& i : lenient.unfixed) addOnce(report.unfixed, std::move(i));
+    report.notes = std::move(lenient.notes);
     if (repaired) *repaired = true;
     return d;
   }
 }
 
 std::string recoveryMessage(const std::string& fileName, const LoadReport& report) {
+  std::string text;
+  for (const AuditIssue& n : report.notes) text += "打开图形文件“" + fileName + "”: " + n.message + "\n";
+  // a sound file the audit repaired nothing in: the notes alone
+  if (!report.recovered && report.fixed.empty()) {
+    if (!text.empty()) text.pop_back();
+    return text;
+  }
   const std::string fixed = "修复了 " + std::to_string(report.fixed.size()) + " 处:";
   // a damaged file whose one fault was left as it is repaired nothing
-  std::string text = report.recovered ? "图形文件“" + fileName + "”已损坏，已按修复方式打开。" +
-                                            (report.fixed.empty() ? std::string() : fixed)
-                                      : "打开图形文件“" + fileName + "”时" + fixed;
+  text += report.recovered
+              ? "图形文件“" + fileName + "”已损坏，已按修复方式打开。" + (report.fixed.empty() ? std::string() : fixed)
+              : "打开图形文件“" + fileName + "”时" + fixed;
   for (const AuditIssue& i : report.fixed) text += "\n  " + i.message;
   if (!report.unfixed.empty()) {
     text += "\n未能修复 " + std::to_string(report.unfixed.size()) + " 处:";

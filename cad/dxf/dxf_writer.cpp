@@ -6,7 +6,6 @@
 // verbatim, then EOF.  The header is written last into its own buffer so
 // that $HANDSEED can count handles given out while writing.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -513,10 +512,13 @@ void DrawingWriter::writeObjectTags(TagWriter& w, const DxfObject& o, std::size_
     owner = true;
   }
   // an object read without its owner (an R12 file's) names the
-  // dictionary that lists it, the root dictionary none
+  // dictionary that lists it, the root dictionary none (330 0); one that no
+  // dictionary lists (LibreCAD's plot settings) stays without an owner, as
+  // read: owner 0 would make it a second root, which readers delete
   if (!owner && version_ >= 1015) {
     auto listed = listedBy_.find(o.handle);
-    w.writeHandle(330, o.owner ? o.owner : listed != listedBy_.end() ? listed->second : 0);
+    if (o.owner || listed != listedBy_.end() || o.handle == d_.rootDictionary)
+      w.writeHandle(330, o.owner ? o.owner : listed != listedBy_.end() ? listed->second : 0);
   }
   RawTags rest;
   rest.reserve(count - std::min(i, count));
@@ -609,25 +611,6 @@ std::filesystem::path saveTarget(const std::string& path) {
   return target;
 }
 
-// Temporary files of earlier saves of `name` that were killed half-way:
-// ".<name>.tmp<pid>" whose process is gone (or is this one).
-void clearStaleTemporaries(const std::filesystem::path& dir, const std::string& name) {
-  namespace fs = std::filesystem;
-  const std::string prefix = "." + name + ".tmp";
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string f = it->path().filename().string();
-    if (f.size() <= prefix.size() || f.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = f.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
-      std::error_code rm;
-      fs::remove(it->path(), rm);
-    }
-  }
-}
-
 void writeDxfFileOnce(const Drawing& d, const std::string& path, const WriteOptions& opt) {
   namespace fs = std::filesystem;
   const fs::path target = saveTarget(path);
@@ -645,7 +628,8 @@ void writeDxfFileOnce(const Drawing& d, const std::string& path, const WriteOpti
       throw DxfFileError("无法写入 " + shown + ": 文件是只读的");
     mode = old.st_mode & 07777;
   }
-  clearStaleTemporaries(dir, target.filename().string());
+  // Temporary files of earlier saves killed half-way (".NAME.tmpPID").
+  platform::RemoveLeftoversOfDeadRuns(dir, "." + target.filename().string() + ".tmp");
 
   const std::string tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()))).string();
   const platform::TemporaryPath temporary(tmp);  // a run stopped while it writes removes it

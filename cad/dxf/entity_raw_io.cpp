@@ -14,12 +14,19 @@ Handle spareHandle(TagWriter& w) { return w.spareSeed ? w.spareSeed++ : 0; }
 void writeExtrasOf(TagWriter& w, const RawTags& extras, std::string_view subclass) {
   if (extras.empty()) return;
   bool in = subclass.empty();  // "": the run before any marker (R12 files)
-  for (const RawTag& t : extras) {
-    if (t.code == 100) {
-      in = equalsNoCase(t.value, subclass);
+  for (auto t = extras.begin(); t != extras.end(); ++t) {
+    // an embedded object ends the entity: the rest is its, markers
+    // included, after the part it follows
+    if (t->code == 101) {
+      if (in)
+        for (; t != extras.end(); ++t) w.writeRaw(*t);
+      return;
+    }
+    if (t->code == 100) {
+      in = equalsNoCase(t->value, subclass);
       continue;
     }
-    if (in) w.writeRaw(t);
+    if (in) w.writeRaw(*t);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "cad/dxf/entity_bodies.h"
 #include "cad/dxf/region_sat.h"
 #include "cad/dxf/subclass_table.h"
+#include "cad/dxf/text_codec.h"
 #include "cad/geom/text_extents.h"
 
 namespace dravik::cad {
@@ -541,6 +542,25 @@ bool loadCommonTag(Entity& e, const Tag& t, LoadContext& c) {
   return taken;
 }
 
+namespace {
+
+// An MTEXT's text is its chunks 3 in order, then its 1 (the tags after an
+// embedded object's marker 101 are that object's): an escape a writer cut
+// between two chunks is resolved over the joined text.
+void resolveCutEscapes(RawTags& tags) {
+  std::vector<std::string*> chunks;
+  std::string* last = nullptr;
+  for (RawTag& t : tags) {
+    if (t.code == 101) break;
+    if (t.code == 3) chunks.push_back(&t.value);
+    if (t.code == 1 && !last) last = &t.value;
+  }
+  if (last) chunks.push_back(last);
+  for (std::size_t i = 1; i < chunks.size(); ++i) resolveCutEscape(*chunks[i - 1], *chunks[i]);
+}
+
+}  // namespace
+
 bool EntityBodyLoader::take(const Tag& t, LoadContext& c, bool commonPart) {
   bool taken = false;
   if (withTable(e_, [&](const auto& table, auto& e) { taken = table.load(e, t, c); })) return taken;
@@ -614,6 +634,11 @@ void EntityBodyLoader::done(LoadContext& c) {
     case EntityType::Hatch:
       loadHatchBody(static_cast<Hatch&>(e_), std::move(pending_), std::move(lines_), c);
       return;
+    case EntityType::Other: {
+      auto& r = static_cast<RawEntity&>(e_);
+      if (r.dxfType() == "MTEXT") resolveCutEscapes(r.tags);
+      return;
+    }
     case EntityType::Line:
     case EntityType::Polyline:
     case EntityType::Circle:
@@ -623,7 +648,6 @@ void EntityBodyLoader::done(LoadContext& c) {
     case EntityType::Solid:
     case EntityType::Image:
     case EntityType::Wipeout:
-    case EntityType::Other:
       return;
   }
 }

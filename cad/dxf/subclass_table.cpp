@@ -53,8 +53,11 @@ C kHatch[] = {10,  210, 2,   70,  71,  91,  92,  93,  72,  73,  74, 94, 95, 96, 
               76,  52,  41,  77,  78,  53,  43,  44,  45,  46,  79, 49, 98, 11, 99, 450,
               451, 452, 453, 460, 461, 462, 463, 421, 470, 330, 40, 42, 47, 50, 51, 63};
 C kImage[] = {90, 10, 11, 12, 13, 340, 70, 280, 281, 282, 283, 360, 71, 91, 14, 290};
-C kMText[] = {10, 11, 40, 41, 42, 43, 44, 45, 46, 48,  49,  50,  1,   3,   7,
-              63, 71, 72, 73, 75, 76, 78, 79, 90, 210, 420, 421, 430, 431, 441};
+// (the background's true colour and colour name are 421 and 431, as the
+// CAD host writes them: a 420, 430 or 48 after the marker is the entity's,
+// as QCAD writes them and other readers take them)
+C kMText[] = {10, 11, 40, 41, 42, 43, 44, 45, 46, 49,  50,  1,   3,  7,
+              63, 71, 72, 73, 75, 76, 78, 79, 90, 210, 421, 431, 441};
 C kEllipse[] = {10, 11, 210, 40, 41, 42};
 C kSpline[] = {210, 70, 71, 72, 73, 74, 42, 43, 44, 12, 13, 40, 10, 41, 11};
 C kHelix[] = {90, 91, 10, 11, 12, 40, 41, 42, 290, 280};
@@ -84,8 +87,11 @@ C kAngular3p[] = {13, 14, 15};
 C kOrdinate[] = {13, 14};
 C kArcDim[] = {13, 14, 15, 16, 17, 40, 41, 70, 71};
 C kRadialLarge[] = {13, 14, 15, 40};
-C kTable[] = {280, 342, 343, 11,  90,  91,  92, 93, 94, 95, 96,  141, 142, 171, 172, 173,
-              174, 175, 176, 177, 178, 179, 1,  2,  3,  7,  140, 144, 145, 170, 61};
+// (a cell's colours, border lineweights and border visibility reuse codes
+// of the common part: 284 is no shadow mode here)
+C kTable[] = {280, 342, 343, 11,  90,  91,  92,  93,  94,  95,  96,  141, 142, 171, 172, 173, 174, 175,
+              176, 177, 178, 179, 1,   2,   3,   7,   140, 144, 145, 170, 61,  63,  64,  65,  66,  68,
+              69,  97,  274, 275, 276, 277, 278, 279, 283, 284, 285, 286, 287, 288, 289, 300, 331, 344};
 C kProxy[] = {90, 91, 71, 92, 310, 93, 94, 95, 70, 330, 340, 350, 360};
 // objects
 C kDictionary[] = {280, 281, 3, 350, 360};
@@ -337,6 +343,15 @@ const SubclassChain kDimensions[] = {
 
 const SubclassPart& entityCommonPart() { return kEntityCommonPart; }
 
+bool isCommonTagAfterMarker(std::string_view type, std::string_view marker, int code) {
+  if (!kEntityCommonPart.owns(code)) return false;
+  const SubclassChain* chain = subclassChainOf(type);
+  if (!chain) return false;
+  const int part = chain->find(marker);
+  if (part >= 0) return !chain->parts[static_cast<std::size_t>(part)].owns(code);
+  return std::none_of(chain->parts.begin(), chain->parts.end(), [&](const SubclassPart& p) { return p.owns(code); });
+}
+
 std::string_view subclassMarker(std::string_view type, std::size_t part) {
   return subclassChainOf(type)->parts[part].marker;
 }
@@ -418,8 +433,19 @@ void writeChained(TagWriter& w, std::string_view type, const RawTags& tags, cons
   std::vector<Run> runs;
   int read = -2;  // the marker read: -2 none yet, -1 one the chain does not know
   int last = 0;   // the part of the tag before
+  bool embedded = false;
   for (std::size_t i = 0; i < tags.size(); ++i) {
     const RawTag& t = tags[i];
+    // an embedded object (101 to the end, markers included) stays where
+    // it was read
+    if (t.code == 101) embedded = true;
+    if (embedded) {
+      if (read == -1)
+        runs.back().tags.push_back(i);
+      else
+        inPart[static_cast<std::size_t>(last)].push_back(i);
+      continue;
+    }
     if (t.code == 100) {
       read = find(t.value);
       if (read >= 0)

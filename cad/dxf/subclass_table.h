@@ -60,6 +60,15 @@ std::string_view subclassMarker(std::string_view type, std::size_t part = 0);
 /// The common part of every entity: AcDbEntity and every code it owns.
 const SubclassPart& entityCommonPart();
 
+/// Whether a tag of `code` read under `marker` of an entity of `type`
+/// belongs to the common part (a layer after the type's marker, as some
+/// writers put it) rather than to the type: when the common part owns
+/// the code and the type's part named `marker` does not (a HATCH's 92
+/// opens a boundary path); under a marker the type's chain does not
+/// name, when none of its parts owns the code; never for a type without a
+/// chain, whose own parts may give any code a meaning.
+bool isCommonTagAfterMarker(std::string_view type, std::string_view marker, int code);
+
 /// Writes the tags of a kept kind after its common part's marker: those
 /// read under `common` (or, without a marker, of a code it owns before the
 /// kind's own) first, then the rest under the chain's markers, in chain

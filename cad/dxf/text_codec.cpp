@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "cad/db/types.h"
@@ -105,6 +107,16 @@ std::string charsetOfCodepage(std::string_view cp) {
   return "CP1252";
 }
 
+bool isKnownCodepage(std::string_view cp) {
+  const std::string charset = charsetOfCodepage(cp);
+  // CP1252 is also what a name nobody knows falls back to
+  if (charset == "CP1252") return upperAscii(cp) == "ANSI_1252";
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
 TextCodec::TextCodec(std::string_view codepage, bool utf8) : utf8_(utf8), charset_(charsetOfCodepage(codepage)) {
   if (charset_ == "UTF-8") utf8_ = true;
   if (!utf8_) {
@@ -140,6 +152,43 @@ std::string TextCodec::decode(std::string_view bytes, bool* ok) {
   }
   if (s.find('\\') == std::string::npos) return s;
   return resolveUnicodeEscapes(s);
+}
+
+bool TextCodec::decodesWhole(std::string_view text, bool* beyondAscii) {
+  if (beyondAscii) *beyondAscii = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // ASCII runs are skipped eight bytes at a time
+    std::uint64_t word = 0;
+    if (i + 8 <= text.size()) {
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (beyondAscii) *beyondAscii = true;
+    // the line that holds it, decoded whole: a line break is no byte of
+    // any character
+    const std::size_t before = text.rfind('\n', i);
+    const std::size_t from = before == std::string_view::npos ? 0 : before + 1;
+    const std::size_t end = std::min(text.find('\n', i), text.size());
+    const std::string_view line = text.substr(from, end - from);
+    bool ok = true;
+    if (utf8_) {
+      ok = isValidUtf8(line);
+    } else {
+      std::string out;
+      convert(asIconv(toUtf8_), line, out, true, &ok);
+    }
+    if (!ok) return false;
+    i = end;
+  }
+  return true;
 }
 
 std::string TextCodec::encode(std::string_view utf8) {
@@ -241,6 +290,23 @@ std::string resolveUnicodeEscapes(std::string_view s) {
     ++i;
   }
   return out;
+}
+
+void resolveCutEscape(std::string& first, std::string& next) {
+  // an escape holds no backslash but its first: the last one begins it
+  const std::size_t at = first.rfind('\\');
+  if (at == std::string::npos) return;
+  const std::size_t have = first.size() - at;
+  // \U+XXXX is seven characters long, \M+nXXXX eight
+  for (const std::size_t length : {std::size_t{7}, std::size_t{8}}) {
+    if (have >= length || next.size() < length - have) continue;
+    const std::string escape = first.substr(at) + next.substr(0, length - have);
+    const std::string resolved = resolveUnicodeEscapes(escape);
+    if (resolved.compare(0, 2, escape, 0, 2) == 0) continue;  // no escape after all
+    first.replace(at, std::string::npos, resolved);
+    next.erase(0, length - have);
+    return;
+  }
 }
 
 }  // namespace dravik::cad

@@ -25,7 +25,7 @@ void explodePath(const Entity& src, const std::vector<Point2>& pts, const std::v
     double bu = i < bulges.size() ? bulges[i] : 0.0;
     if (bu == 0 || a == b) {
       auto l = std::make_unique<Line>(ocsToWcs({a.x, a.y, z}, extrusion), ocsToWcs({b.x, b.y, z}, extrusion));
-      copyCommon(src, *l);
+      l->takeCommonProperties(src);
       out.push_back(std::move(l));
     } else {
       BulgeArc arc = bulgeToArc(a, b, bu);
@@ -33,7 +33,7 @@ void explodePath(const Entity& src, const std::vector<Point2>& pts, const std::v
       if (bu < 0) std::swap(s, e);
       auto ar = std::make_unique<Arc>(Point3{arc.center.x, arc.center.y, z}, arc.radius, fixAngle(s), fixAngle(e));
       ar->extrusion = extrusion;
-      copyCommon(src, *ar);
+      ar->takeCommonProperties(src);
       out.push_back(std::move(ar));
     }
   }
@@ -58,7 +58,7 @@ void explodePolyline(const Polyline& p, std::vector<std::unique_ptr<Entity>>& ou
     std::size_t ns = p.closed() ? n : (n ? n - 1 : 0);
     for (std::size_t i = 0; i < ns; ++i) {
       auto l = std::make_unique<Line>(vs[i]->location, vs[(i + 1) % n]->location);
-      copyCommon(p, *l);
+      l->takeCommonProperties(p);
       out.push_back(std::move(l));
     }
   }
@@ -104,7 +104,7 @@ void explodeRegion(const Region& rg, std::vector<std::unique_ptr<Entity>>& out) 
     // region per area first
     for (const RegionFace& f : rg.faces) {
       auto part = std::make_unique<Region>();
-      copyCommon(rg, *part);
+      part->takeCommonProperties(rg);
       part->elevation = rg.elevation;
       part->faces.push_back(f);
       out.push_back(std::move(part));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -95,7 +96,8 @@ bool rawPositionCode(std::string_view type, int code) {
 Box rawBox(const RawEntity& r) {
   Box box;
   std::string_view type = r.dxfType();
-  const RawTags& tags = r.tags;
+  // an embedded object's points and sizes are not the entity's
+  const std::span<const RawTag> tags = ownTags(r.tags);
   if (type == "ELLIPSE") {
     Point3 c, m;
     for (const RawTag& t : tags) {

@@ -49,19 +49,4 @@ inline double rawReal(const RawTag& t) {
   return v;
 }
 
-/// Gives a new entity made from `from` (offset, explode) its common
-/// properties.
-inline void copyCommon(const Entity& from, Entity& to) {
-  to.layer = from.layer;
-  to.linetype = from.linetype;
-  to.color = from.color;
-  to.trueColor = from.trueColor;
-  to.colorName = from.colorName;
-  to.lineweight = from.lineweight;
-  to.linetypeScale = from.linetypeScale;
-  to.invisible = from.invisible;
-  to.paperSpace = from.paperSpace;
-  if (to.hasThickness() && from.hasThickness()) to.thickness = from.thickness;
-}
-
 }  // namespace dravik::cad::geom

@@ -48,6 +48,7 @@ namespace dravik::cad::geosbridge {
   X(GEOSGetNumInteriorRings_r)             \
   X(GEOSIntersection_r)                    \
   X(GEOSMakeValid_r)                       \
+  X(GEOSSnap_r)                            \
   X(GEOSUnaryUnion_r)                      \
   X(GEOSUnion_r)                           \
   X(GEOS_finish_r)                         \

@@ -145,7 +145,7 @@ std::unique_ptr<Entity> offsetLwPolyline(const LwPolyline& p, double d) {
   std::vector<double> bul;
   if (!offsetPath(p.points, p.bulges, p.closed, d, pts, bul)) return nullptr;
   auto n = std::make_unique<LwPolyline>();
-  copyCommon(p, *n);
+  n->takeCommonProperties(p);
   n->points = std::move(pts);
   bool any = std::any_of(bul.begin(), bul.end(), [](double b) { return b != 0; });
   if (any) n->bulges = std::move(bul);
@@ -171,7 +171,7 @@ std::unique_ptr<Entity> offsetPolyline(const Polyline& p, double d) {
   std::vector<double> bul;
   if (!offsetPath(src, sb, p.closed(), d, pts, bul)) return nullptr;
   auto n = std::make_unique<Polyline>();
-  copyCommon(p, *n);
+  n->takeCommonProperties(p);
   n->flags = static_cast<std::int16_t>(p.flags & (Polyline::kClosed | Polyline::kPlinegen));
   n->elevation = p.elevation;
   n->extrusion = p.extrusion;
@@ -197,7 +197,7 @@ std::vector<std::unique_ptr<Entity>> offset(const Entity& e, double d) {
     if (len == 0) return out;
     Point3 nrm{(l.end.y - l.start.y) / len * d, -(l.end.x - l.start.x) / len * d, 0};
     auto c = std::make_unique<Line>(l.start + nrm, l.end + nrm);
-    copyCommon(e, *c);
+    c->takeCommonProperties(e);
     c->extrusion = l.extrusion;
     out.push_back(std::move(c));
     return out;
@@ -206,7 +206,7 @@ std::vector<std::unique_ptr<Entity>> offset(const Entity& e, double d) {
     auto& c = static_cast<const Circle&>(e);
     if (c.radius + d <= 0) return out;
     auto n = std::make_unique<Circle>(c.center, c.radius + d);
-    copyCommon(e, *n);
+    n->takeCommonProperties(e);
     n->extrusion = c.extrusion;
     out.push_back(std::move(n));
     return out;
@@ -215,7 +215,7 @@ std::vector<std::unique_ptr<Entity>> offset(const Entity& e, double d) {
     auto& a = static_cast<const Arc&>(e);
     if (a.radius + d <= 0) return out;
     auto n = std::make_unique<Arc>(a.center, a.radius + d, a.startAngle, a.endAngle);
-    copyCommon(e, *n);
+    n->takeCommonProperties(e);
     n->extrusion = a.extrusion;
     out.push_back(std::move(n));
     return out;

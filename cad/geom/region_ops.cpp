@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "cad/geom/area_moments.h"
@@ -34,7 +35,6 @@ struct Piece {
   std::vector<BulgeVertex> verts;
   Point2 end;
   double z = 0;
-  const Entity* source = nullptr;
   Point2 start() const { return verts.front().p; }
   void reverse() {
     std::vector<BulgeVertex> r;
@@ -60,7 +60,6 @@ namespace {
 struct Loop {
   Ring ring;
   double z;
-  const Entity* source;
 };
 
 // What the curves of one AddRegion call make: closed loops, and open pieces
@@ -73,7 +72,7 @@ struct Boundaries {
 // A polyline's vertices as a loop when closed, a piece when open.
 void addPolyline(Piece pc, bool closed, Boundaries& out) {
   if (closed) {
-    out.loops.push_back({std::move(pc.verts), pc.z, pc.source});
+    out.loops.push_back({std::move(pc.verts), pc.z});
     return;
   }
   pc.end = pc.verts.back().p;
@@ -92,7 +91,6 @@ std::string addCurve(const Entity& e, Boundaries& out) {
       for (std::size_t i = 0; i < p.size(); ++i)
         pc.verts.push_back({p.points[i], isFlatBulge(p.bulge(i)) ? 0.0 : p.bulge(i)});
       pc.z = p.elevation;
-      pc.source = &e;
       addPolyline(std::move(pc), p.closed, out);
       return "";
     }
@@ -104,19 +102,18 @@ std::string addCurve(const Entity& e, Boundaries& out) {
         if (!(v.flags & 16)) pc.verts.push_back({v.location.xy(), p.is2d() && !isFlatBulge(v.bulge) ? v.bulge : 0.0});
       if (pc.verts.size() < 2) return "多段线的顶点少于两个，不能生成面域";
       pc.z = p.is2d() ? p.elevation : p.vertices.front().location.z;
-      pc.source = &e;
       addPolyline(std::move(pc), p.closed(), out);
       return "";
     }
     case EntityType::Circle: {
       auto& c = static_cast<const Circle&>(e);
       const Point2 ctr = c.center.xy();
-      out.loops.push_back({{{{ctr.x + c.radius, ctr.y}, 1.0}, {{ctr.x - c.radius, ctr.y}, 1.0}}, c.center.z, &e});
+      out.loops.push_back({{{{ctr.x + c.radius, ctr.y}, 1.0}, {{ctr.x - c.radius, ctr.y}, 1.0}}, c.center.z});
       return "";
     }
     case EntityType::Line: {
       auto& l = static_cast<const Line&>(e);
-      out.pieces.push_back({{{l.start.xy(), 0}}, l.end.xy(), l.start.z, &e});
+      out.pieces.push_back({{{l.start.xy(), 0}}, l.end.xy(), l.start.z});
       return "";
     }
     case EntityType::Arc: {
@@ -127,7 +124,7 @@ std::string addCurve(const Entity& e, Boundaries& out) {
       const Point2 c = a.center.xy();
       const Point2 p0{c.x + a.radius * std::cos(s), c.y + a.radius * std::sin(s)};
       const Point2 p1{c.x + a.radius * std::cos(t), c.y + a.radius * std::sin(t)};
-      out.pieces.push_back({{{p0, std::tan(sweep / 4)}}, p1, a.center.z, &e});
+      out.pieces.push_back({{{p0, std::tan(sweep / 4)}}, p1, a.center.z});
       return "";
     }
     case EntityType::Text:
@@ -150,7 +147,7 @@ std::string addCurve(const Entity& e, Boundaries& out) {
 bool joinPieces(Boundaries& b, double tol) {
   for (Piece& p : b.pieces) {
     if (near(p.start(), p.end, tol) && p.verts.size() > 1) {  // an open polyline that comes back
-      b.loops.push_back({p.verts, p.z, p.source});
+      b.loops.push_back({p.verts, p.z});
       p.verts.clear();
     }
   }
@@ -176,7 +173,7 @@ bool joinPieces(Boundaries& b, double tol) {
       }
       if (!extended) return false;
     }
-    b.loops.push_back({cur.verts, cur.z, cur.source});
+    b.loops.push_back({cur.verts, cur.z});
   }
   return true;
 }
@@ -197,12 +194,10 @@ bool boundsAnArea(const Geos& g, const Ring& ring) {
   return poly && GEOSisValid_r(g.h(), poly.get()) == 1 && area > 0 && std::isfinite(area);
 }
 
+// Its properties are the ones current as it is added to the drawing, as
+// every entity an automation call adds has (BlockImpl::add).
 std::unique_ptr<Region> regionOfLoop(Loop& l) {
   auto r = std::make_unique<Region>();
-  r->layer = l.source->layer;
-  r->color = l.source->color;
-  r->linetype = l.source->linetype;
-  r->lineweight = l.source->lineweight;
   r->elevation = l.z;
   r->faces.push_back({std::move(l.ring), {}});
   r->faces.markValid();  // the polygon just checked
@@ -349,7 +344,8 @@ namespace {
 // result stands only when it is valid and covers exactly as much as all of
 // them together: parts that overlap, or meet where one has a vertex and the
 // other none, leave rings that cross or an area short of the sum, and are
-// united by the overlay instead (null here).
+// united by the overlay instead (null here).  A corner of one on the
+// other's side is made a corner of both first (shareCornersOnSides()).
 GeomPtr coverageUnion(const Geos& g, const GEOSGeometry* all) {
   double sum = 0;
   if (!GEOSArea_r(g.h(), all, &sum) || !(sum > 0)) return GeomPtr(nullptr, GeomDeleter{g.h()});
@@ -359,6 +355,53 @@ GeomPtr coverageUnion(const Geos& g, const GEOSGeometry* all) {
       !(std::fabs(got - sum) <= 1e-9 * sum))
     out.reset();
   return out;
+}
+
+// A corner of one operand on another's side, off it by no more than the
+// rounding of its coordinates (a neighbour's corner put on a parcel's side),
+// becomes a corner of that side too.  The two then share the side vertex
+// for vertex and unite into one figure; left apart, the corner leaves a
+// gap or an overlap thinner than any coordinate can show, and the union
+// two figures that meet only at the side's ends.
+void shareCornersOnSides(const Geos& g, std::vector<GEOSGeometry*>& parts) {
+  struct Envelope {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  std::vector<Envelope> env(parts.size());
+  double farthest = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    Envelope& e = env[i];
+    if (!GEOSGeom_getXMin_r(g.h(), parts[i], &e.x0) || !GEOSGeom_getYMin_r(g.h(), parts[i], &e.y0) ||
+        !GEOSGeom_getXMax_r(g.h(), parts[i], &e.x1) || !GEOSGeom_getYMax_r(g.h(), parts[i], &e.y1))
+      return;
+    farthest = std::max({farthest, std::fabs(e.x0), std::fabs(e.y0), std::fabs(e.x1), std::fabs(e.y1)});
+  }
+  const double tol = 64 * std::numeric_limits<double>::epsilon() * farthest;
+  if (!(tol > 0) || !std::isfinite(tol)) return;
+  auto near = [&](const Envelope& a, const Envelope& b) {
+    return a.x0 <= b.x1 + tol && b.x0 <= a.x1 + tol && a.y0 <= b.y1 + tol && b.y0 <= a.y1 + tol;
+  };
+  // Each part is snapped to the others as they were, so that the order of
+  // the parts does not matter.
+  std::vector<GEOSGeometry*> snapped(parts.size(), nullptr);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::vector<GEOSGeometry*> others;
+    for (std::size_t j = 0; j < parts.size(); ++j)
+      if (j != i && near(env[i], env[j])) others.push_back(GEOSGeom_clone_r(g.h(), parts[j]));
+    if (others.empty()) continue;
+    GeomPtr to(GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, others.data(),
+                                           static_cast<unsigned>(others.size())),
+               GeomDeleter{g.h()});
+    if (!to) continue;
+    GeomPtr s(GEOSSnap_r(g.h(), parts[i], to.get(), tol), GeomDeleter{g.h()});
+    // a part the snap spoiled stays as it was
+    if (s && GEOSisValid_r(g.h(), s.get()) == 1) snapped[i] = s.release();
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (snapped[i]) {
+      GEOSGeom_destroy_r(g.h(), parts[i]);
+      parts[i] = snapped[i];
+    }
 }
 
 }  // namespace
@@ -385,6 +428,7 @@ bool regionUnion(Region& a, const std::vector<const Region*>& others) {
     }
     parts.push_back(geom.release());
   }
+  shareCornersOnSides(g, parts);
   // The collection owns the parts from here on.
   GeomPtr all(
       GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size())),

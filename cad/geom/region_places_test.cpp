@@ -368,6 +368,74 @@ TEST(RegionsAtThreePlaces, RandomParcelsClipToTheAreasAndPiecesGeosGives) {
   }
 }
 
+// --- neighbours with a corner on the side they share ---------------------------
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Parcels of 5 cm to 5 km on either side of a side a -> b, as a village's
+// parcels meet: one above holding the whole side, below it one parcel with
+// a corner m on the side, or two parcels meeting at m.  m is where the side
+// passes, rounded as coordinates are (off the side by a rounding, on
+// either side of it); on a side along an axis it is exactly on the side,
+// or a unit of the last place below it, as a corner worked out from other
+// figures falls: the parcels' boxes then only touch.  Every merge is one
+// parcel without a hole, of GEOS's area.
+TEST(RegionsAtThreePlaces, NeighboursWithACornerOnTheSideTheyShareMergeIntoOne) {
+  const Geos geos;
+  std::mt19937 random(70);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int merges = 0;
+  for (const Place& at : kPlaces)
+    for (double size : {0.05, 1.0, 20.0, 300.0, 5000.0})
+      for (int k = 0; k < 12; ++k) {
+        // along x (k 3), along x with m below it (k 7), along y with m
+        // right of it (k 11): the side's outer side, away from `above`
+        const bool alongAnAxis = k % 4 == 3, upright = k == 11;
+        const Point2 a{at.x + size * unit(random), at.y + size * unit(random)};
+        const double angle = 2 * kPi * unit(random);
+        const Point2 b = !alongAnAxis ? Point2{a.x + size * std::cos(angle), a.y + size * std::sin(angle)}
+                         : upright    ? Point2{a.x, a.y + size}
+                                      : Point2{a.x + size, a.y};
+        Point2 m = Lerp(a, b, alongAnAxis ? 0.375 : 0.2 + 0.6 * unit(random));
+        if (k == 7) m.y = std::nextafter(m.y, -kInf);
+        if (k == 11) m.x = std::nextafter(m.x, kInf);
+        const Point2 left{-(b.y - a.y), b.x - a.x};  // the side's length, to the left
+        auto off = [](Point2 p, Point2 d, double f) { return Point2{p.x + d.x * f, p.y + d.y * f}; };
+        const std::vector<Point2> above = {a, b, off(Lerp(a, b, 0.6), left, 0.5)};
+        const std::vector<Point2> one = {b, a, off(a, left, -0.4), off(b, left, -0.3)};
+        std::vector<std::vector<Point2>> belows;
+        if (k % 2 == 0) {
+          std::vector<Point2> withCorner = one;
+          withCorner.insert(withCorner.begin() + 1, m);
+          belows.push_back(withCorner);
+        } else {
+          belows.push_back({m, a, off(a, left, -0.4), off(m, left, -0.35)});
+          belows.push_back({b, m, off(m, left, -0.35), off(b, left, -0.3)});
+        }
+        SCOPED_TRACE(std::string(at.name) + ", side " + std::to_string(size) + ", case " + std::to_string(k));
+        auto merged = RegionOf(above);
+        ASSERT_TRUE(merged);
+        std::vector<std::unique_ptr<Region>> rest;
+        std::vector<const Region*> others;
+        for (const auto& below : belows) {
+          rest.push_back(RegionOf(below));
+          ASSERT_TRUE(rest.back());
+          others.push_back(rest.back().get());
+        }
+        ASSERT_TRUE(regionUnion(*merged, others));
+        ASSERT_EQ(merged->faces.size(), 1u);
+        EXPECT_TRUE(merged->faces[0].holes.empty());
+        double want = geos.Area(above);
+        for (const auto& below : belows) want += geos.Area(below);
+        // each of the areas measured from coordinates rounded as theirs
+        const double rounding =
+            64 * std::numeric_limits<double>::epsilon() * std::max({std::fabs(a.x), std::fabs(a.y), size});
+        EXPECT_NEAR(area(*merged), want, 1e-9 * want + 8 * size * rounding);
+        ++merges;
+      }
+  EXPECT_EQ(merges, 180);
+}
+
 // --- arcs of any radius across parcels of any size ------------------------------
 
 // A disc of radius r across a square parcel of side s with its lower left

@@ -159,7 +159,9 @@ bool rawVectorCode(std::string_view type, int code) {
 bool translateRaw(RawEntity& r, const Affine2& m) {
   if (m.a != 1 || m.b != 0 || m.d != 0 || m.e != 1) return false;
   char buf[40];
+  bool embedded = false;  // after a 101: the embedded object's tags
   for (RawTag& t : r.tags) {
+    if (t.code == 101) embedded = true;
     int base = t.code % 100 / 10 * 10 == 0 ? t.code : t.code;
     (void)base;
     double delta = 0;
@@ -172,7 +174,10 @@ bool translateRaw(RawEntity& r, const Affine2& m) {
     else
       continue;
     int xcode = t.code % 10 + 10;
-    if (rawVectorCode(r.dxfType(), xcode) || delta == 0) continue;
+    // an MTEXT's columns give its insertion point again as their 11, their
+    // 10 is its direction; what other embedded objects hold is not known
+    const bool position = embedded ? r.dxfType() == "MTEXT" && xcode == 11 : !rawVectorCode(r.dxfType(), xcode);
+    if (!position || delta == 0) continue;
     t.value.assign(buf, formatReal(rawReal(t) + delta, buf));
   }
   return true;

@@ -248,12 +248,15 @@ class GroupImpl : public host::Group {
     return MakeEntity(s, *e);
   }
   void AppendItems(const host::Entities& items) override {
-    auto& g = group();
+    std::vector<Handle> added;
     for (const auto& it : items) {
       Entity* e = EntityOf(it);
       if (!e) Raise(host::kInvalidArgument, "对象无效");
-      g.entities.push_back(e->handle);
+      added.push_back(e->handle);
     }
+    // Changed through the drawing, which tells the undo log first.
+    auto& g = Lock(s_)->db().editGroup(group());
+    g.entities.insert(g.entities.end(), added.begin(), added.end());
   }
   void Delete() override { Lock(s_)->db().removeGroup(name_); }
 

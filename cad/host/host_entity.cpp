@@ -143,7 +143,7 @@ class EntityImpl : public host::Entity {
       Raise(host::kInvalidInput, std::string("不能偏移: ") + ex.what());
     }
     if (made.empty()) Raise(host::kInvalidInput, "不能偏移该对象");
-    return addAll(s, e, std::move(made));
+    return addAll(s, std::move(made));
   }
   host::Entities Explode() override {
     auto [s, e] = writableHeld();
@@ -158,7 +158,7 @@ class EntityImpl : public host::Entity {
     if (parts.empty()) Raise(host::kInvalidInput, "不能分解该对象");
     // The parts are new entities; the exploded one stays in the drawing, as
     // the automation interface's Explode leaves it (commands delete it).
-    return addAll(s, e, std::move(parts), /*keepProperties=*/e.type() != EntityType::Insert);
+    return addAll(s, std::move(parts));
   }
   bool Erased() const override { return s_.expired() || state_->closed || e_->erased(); }
 
@@ -538,21 +538,13 @@ class EntityImpl : public host::Entity {
     (axis == 0 ? ins.xScale : axis == 1 ? ins.yScale : ins.zScale) = f;
     s->db().touch(e);
   }
-  // Adds made entities to model space after the source, with its common
-  // properties (offset copies and exploded parts keep layer, colour, ...).
-  static host::Entities addAll(const DocStatePtr& s, const cad::Entity& src,
-                               std::vector<std::unique_ptr<cad::Entity>> made, bool keepProperties = true) {
+  // Adds made entities to the drawing after the source; they have the
+  // properties the geometry gave them (an offset copy and an exploded part
+  // the source's, a block's entity its own).
+  static host::Entities addAll(const DocStatePtr& s, std::vector<std::unique_ptr<cad::Entity>> made) {
     host::Entities out;
     out.reserve(made.size());
     for (auto& m : made) {
-      if (keepProperties) {
-        m->layer = src.layer;
-        m->color = src.color;
-        m->trueColor = src.trueColor;
-        m->colorName = src.colorName;
-        m->linetype = src.linetype;
-        m->lineweight = src.lineweight;
-      }
       cad::Entity& added = s->db().add(std::move(m));
       out.push_back(MakeEntity(s, added));
     }

@@ -46,27 +46,30 @@ bool Passes(const Entity& e, const host::SelectionFilter& filter);
 // One piece of logic for the words answered there, whether a string sent
 // to the command line holds them or the user types them at the window.
 
-// A word of the prompt (no case, blanks about it dropped).
+// A word of the prompt (no case, blanks about it dropped): typed in full
+// (WINDOW, PREVIOUS), by its capitals (below) or by a longer part of it
+// from its start (WIN, CPOL).
 enum class Word {
   None,             // not a word of the prompt
-  Previous,         // P: the previous selection
+  Previous,         // P(revious): the previous selection
   All,              // ALL
-  Last,             // L: the newest entity
-  Window,           // W: two corners
-  Crossing,         // C: two corners
-  WindowPolygon,    // WP: points until Enter
-  CrossingPolygon,  // CP: points until Enter
-  Fence,            // F: points until Enter
-  Undo,             // U: the last answer's change taken back
-  Remove,           // R: what is found next is taken out
-  Add,              // A: what is found next is added again
+  Last,             // L(ast): the newest entity
+  Window,           // W(indow): two corners
+  Crossing,         // C(rossing): two corners
+  WindowPolygon,    // WP(olygon): points until Enter
+  CrossingPolygon,  // CP(olygon): points until Enter
+  Fence,            // F(ence): points until Enter
+  Undo,             // U(ndo): the last answer's change taken back
+  Remove,           // R(emove): what is found next is taken out
+  Add,              // A(dd): what is found next is added again
 };
 Word WordOf(std::string_view typed);
 // The prompt while answers take entities out (after R).
 inline constexpr std::string_view kRemovePrompt = "删除对象: ";
 
-// What P, ALL and L find in `doc` (what a pick may take).
-std::vector<Handle> FoundByWord(const DocState& doc, Word word);
+// What P, ALL and L find in `doc` (what a pick may take), and of it what
+// passes `filter`.
+std::vector<Handle> FoundByWord(const DocState& doc, Word word, const host::SelectionFilter& filter = {});
 // The corners of the box from a to b, from its lower left corner.
 std::vector<Point2> Corners(Point2 a, Point2 b);
 // The handles of what the shape takes and the user may pick (wipeouts

@@ -609,6 +609,79 @@ TEST_F(SelectionTest, TheFilterOfAWaitingSelectionIsKnownToTheWindow) {
   EXPECT_TRUE(selection::PromptFilter(*state).empty());
 }
 
+// The words of "选择对象:" as a CAD user types them: by their capitals, in
+// full, or by a longer part of them from the start, in any case and with
+// blanks about them.  A part that two words could start names neither,
+// and a word that runs on is no word.
+TEST(SelectionWords, ByTheirCapitalsInFullOrByALongerPart) {
+  using selection::Word;
+  const std::pair<const char*, Word> cases[] = {
+      {"W", Word::Window},
+      {"win", Word::Window},
+      {"WINDOW", Word::Window},
+      {"C", Word::Crossing},
+      {"Cr", Word::Crossing},
+      {"CROSSING", Word::Crossing},
+      {"WP", Word::WindowPolygon},
+      {"wpol", Word::WindowPolygon},
+      {"WPOLYGON", Word::WindowPolygon},
+      {"cp", Word::CrossingPolygon},
+      {"CPOLYGON", Word::CrossingPolygon},
+      {"F", Word::Fence},
+      {"FENCE", Word::Fence},
+      {"L", Word::Last},
+      {"la", Word::Last},
+      {"LAST", Word::Last},
+      {"P", Word::Previous},
+      {"PREV", Word::Previous},
+      {"previous", Word::Previous},
+      {"ALL", Word::All},
+      {" all ", Word::All},
+      {"A", Word::Add},
+      {"AD", Word::Add},
+      {"ADD", Word::Add},
+      {"R", Word::Remove},
+      {"REM", Word::Remove},
+      {"REMOVE", Word::Remove},
+      {"U", Word::Undo},
+      {"UNDO", Word::Undo},
+      {"AL", Word::None},
+      {"WINDOWS", Word::None},
+      {"LASTS", Word::None},
+      {"WX", Word::None},
+      {"XYZ", Word::None},
+      {"10,10", Word::None},
+      {"", Word::None},
+      {"  ", Word::None},
+  };
+  for (const auto& [typed, word] : cases) EXPECT_EQ(selection::WordOf(typed), word) << "\"" << typed << "\"";
+}
+
+// What P, ALL and L find, and of it what passes a filter: L is the newest
+// entity, kept only when it passes.
+TEST_F(SelectionTest, WordsFindWhatPassesTheFilter) {
+  auto& text = static_cast<Text&>(state->db().add(std::make_unique<Text>()));
+  text.text = "甲";
+  const std::string t = handleToHex(text.handle);
+  const host::SelectionFilter lines{{0}, {std::string("LINE")}};
+  const host::SelectionFilter texts{{0}, {std::string("TEXT")}};
+  auto found = [&](selection::Word word, const host::SelectionFilter& filter) {
+    std::vector<std::string> out;
+    for (Handle h : selection::FoundByWord(*state, word, filter)) out.push_back(handleToHex(h));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using selection::Word;
+  EXPECT_EQ(found(Word::All, {}), Sorted({a, b, c, d, e, t}));
+  EXPECT_EQ(found(Word::All, lines), Sorted({a, b, c, d, e}));
+  EXPECT_EQ(found(Word::All, texts), std::vector<std::string>{t});
+  EXPECT_EQ(found(Word::Last, texts), std::vector<std::string>{t});
+  EXPECT_TRUE(found(Word::Last, lines).empty()) << "the newest entity is the text";
+  state->previousSelection = {handleFromHex(a), text.handle};
+  EXPECT_EQ(found(Word::Previous, {}), Sorted({a, t}));
+  EXPECT_EQ(found(Word::Previous, lines), std::vector<std::string>{a});
+}
+
 TEST(SelectionFilter, MatchesTypesLayersWildcardsCodesAndCase) {
   Drawing db;
   auto& text = db.add(std::make_unique<Text>());

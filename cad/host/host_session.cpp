@@ -259,8 +259,9 @@ CadSession::ReadFile CadSession::ReadDrawingFile(const std::filesystem::path& na
     return file;
   }
   // A damaged drawing opens as the CAD's recover opens it; the user is
-  // told what was repaired.
-  if (repaired) file.repairs = recoveryMessage(fileName, report);
+  // told what was repaired, and the code page a drawing that names none
+  // was read in.
+  if (repaired || !report.notes.empty()) file.repairs = recoveryMessage(fileName, report);
   file.readers = report.readers;
   return file;
 }

@@ -91,7 +91,7 @@ class CadSession : public host::Application, public std::enable_shared_from_this
     std::string fileName;
     std::unique_ptr<Drawing> drawing;
     std::string error;    // why it could not be read
-    std::string repairs;  // what the user is told of repairs made while reading
+    std::string repairs;  // what the user is told of the reading: its repairs and notes
     // Made ready for writing where it was read (prepareDxfWrite), so that
     // the program's thread need not when it takes its first fingerprint.
     bool preparedForWriting = false;

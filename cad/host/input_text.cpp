@@ -14,6 +14,40 @@ std::string_view TrimBlanks(std::string_view s) {
   return a == std::string_view::npos ? std::string_view() : s.substr(a, b - a + 1);
 }
 
+bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+char LowerAscii(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `typed` is the capital letters of a keyword (its shortest
+// accepted abbreviation; the whole keyword when it has none), in any case.
+// Every prompt answer is matched against every keyword of its prompt, so
+// the capitals are read in place, not copied out.
+bool IsAbbreviation(std::string_view typed, std::string_view k, std::size_t& capitals) {
+  capitals = 0;
+  bool same = true;
+  for (char c : k)
+    if (IsCapital(c)) {
+      same = same && capitals < typed.size() && LowerAscii(typed[capitals]) == LowerAscii(c);
+      ++capitals;
+    }
+  if (capitals == 0) {
+    capitals = k.size();
+    return equalsNoCase(typed, k);
+  }
+  return same && typed.size() == capitals;
+}
+
+// Whether the keyword's first letters are its capitals, in any case.
+bool CapitalsLead(std::string_view k, std::size_t capitals) {
+  std::size_t i = 0;
+  for (char c : k)
+    if (IsCapital(c)) {
+      if (i >= capitals) break;
+      if (LowerAscii(k[i]) != LowerAscii(c)) return false;
+      ++i;
+    }
+  return i == capitals;
+}
+
 }  // namespace
 
 bool ParseNumberText(std::string_view text, double& out) {
@@ -42,6 +76,16 @@ bool ParsePointText(std::string_view text, Point3& out) {
   if (v.size() < 2 || v.size() > 3) return false;
   out = {v[0], v[1], v.size() == 3 ? v[2] : 0};
   return true;
+}
+
+bool KeywordMatches(std::string_view typed, std::string_view k) {
+  if (typed.empty()) return false;
+  if (equalsNoCase(typed, k)) return true;
+  std::size_t capitals = 0;
+  if (IsAbbreviation(typed, k, capitals)) return true;
+  // A longer part of the keyword, from its start, when the capitals lead it.
+  return typed.size() > capitals && typed.size() < k.size() && CapitalsLead(k, capitals) &&
+         equalsNoCase(typed, k.substr(0, typed.size()));
 }
 
 }  // namespace dravik::cad

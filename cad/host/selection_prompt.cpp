@@ -3,34 +3,37 @@
 #include <algorithm>
 
 #include "cad/host/host_selection.h"
+#include "cad/host/input_text.h"
+#include "cad/host/selection_filter.h"
 
 namespace dravik::cad {
 
 selection::Word selection::WordOf(std::string_view typed) {
   const std::size_t a = typed.find_first_not_of(' '), b = typed.find_last_not_of(' ');
   if (a == std::string_view::npos) return Word::None;
-  const std::string w = upperAscii(typed.substr(a, b - a + 1));
-  static const std::pair<const char*, Word> kWords[] = {
-      {"P", Word::Previous},
-      {"PREVIOUS", Word::Previous},
+  const std::string_view w = typed.substr(a, b - a + 1);
+  // Each word as its keyword: in full, by its capitals, or by a longer
+  // part of it (WIN, CPOL, PREV), as a CAD user types them.  No two
+  // share a part, so the first that matches is the word.
+  static const std::pair<std::string_view, Word> kWords[] = {
+      {"WPolygon", Word::WindowPolygon},
+      {"CPolygon", Word::CrossingPolygon},
+      {"Window", Word::Window},
+      {"Crossing", Word::Crossing},
+      {"Fence", Word::Fence},
+      {"Last", Word::Last},
+      {"Previous", Word::Previous},
       {"ALL", Word::All},
-      {"L", Word::Last},
-      {"LAST", Word::Last},
-      {"W", Word::Window},
-      {"C", Word::Crossing},
-      {"WP", Word::WindowPolygon},
-      {"CP", Word::CrossingPolygon},
-      {"F", Word::Fence},
-      {"U", Word::Undo},
-      {"R", Word::Remove},
-      {"A", Word::Add},
+      {"Add", Word::Add},
+      {"Remove", Word::Remove},
+      {"Undo", Word::Undo},
   };
-  for (const auto& [text, word] : kWords)
-    if (w == text) return word;
+  for (const auto& [keyword, word] : kWords)
+    if (KeywordMatches(w, keyword)) return word;
   return Word::None;
 }
 
-std::vector<Handle> selection::FoundByWord(const DocState& doc, Word word) {
+std::vector<Handle> selection::FoundByWord(const DocState& doc, Word word, const host::SelectionFilter& filter) {
   std::vector<Handle> found;
   const auto& ms = doc.db().modelSpace();
   switch (word) {
@@ -51,6 +54,10 @@ std::vector<Handle> selection::FoundByWord(const DocState& doc, Word word) {
       break;
     default:
       break;
+  }
+  if (!filter.empty()) {
+    FilterTest passes(filter);
+    std::erase_if(found, [&](Handle h) { return !passes(*doc.db().entityByHandle(h)); });
   }
   return found;
 }

@@ -6,9 +6,15 @@
   ezdxf_oracle.py dump IN.dxf            print the canonical dump of a drawing
   ezdxf_oracle.py audit IN.dxf           run ezdxf's audit, print
                                          "errors N fixes M" and the messages
+  ezdxf_oracle.py common IN.dxf          print every entity's common part
+                                         (layer, colours, transparency ...)
   ezdxf_oracle.py broken KIND OUT.dxf    write a small drawing with one fault
                                          other programs' files have (see
                                          make_broken)
+  ezdxf_oracle.py names IN.dxf [ENC]     print the names of the layers and the
+                                         texts of model space (TEXT, MTEXT),
+                                         the file read in the encoding ENC
+                                         where given ("gbk")
   ezdxf_oracle.py check IN.dxf           read with ezdxf's strict reader and
                                          GDAL; print what each reads, then
                                          every handle held twice and every
@@ -204,6 +210,29 @@ def dump(path):
     sys.stdout.write("\n".join(u(line) for line in lines) + "\n")
 
 
+def names(path, encoding=None):
+    doc = ezdxf.readfile(path, encoding=encoding) if encoding else ezdxf.readfile(path)
+    for layer in doc.layers:
+        print("layer %s" % layer.dxf.name)
+    for e in doc.modelspace():
+        if e.dxftype() == "TEXT":
+            print("text %s" % u(e.dxf.text))
+        elif e.dxftype() == "MTEXT":
+            print("text %s" % u(e.text))
+
+
+def common(path):
+    # Every entity's common part as ezdxf reads it, a line each: the handle,
+    # then each attribute of the part it has (handle and owner apart; proxy
+    # graphics, which ezdxf reads for some kinds only, apart).
+    from ezdxf.entities.dxfgfx import acdb_entity
+    doc = ezdxf.readfile(path)
+    for layout in doc.layouts:
+        for e in layout:
+            parts = ["%s=%s" % (n, e.dxf.get(n)) for n in acdb_entity.attribs if e.dxf.hasattr(n)]
+            print(u("%s %s" % (e.dxf.handle.upper(), " ".join(parts))))
+
+
 def audit(path):
     doc = ezdxf.readfile(path)
     auditor = doc.audit()
@@ -383,6 +412,10 @@ if __name__ == "__main__":
         dump(sys.argv[2])
     elif cmd == "audit":
         audit(sys.argv[2])
+    elif cmd == "common":
+        common(sys.argv[2])
+    elif cmd == "names":
+        names(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None)
     elif cmd == "order":
         order(sys.argv[2])
     elif cmd == "broken":

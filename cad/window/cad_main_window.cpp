@@ -112,9 +112,10 @@ void CadMainWindow::BuildMenus() {
   QAction* save = file->addAction(QStringLiteral("保存(&S)"), this, [this] { SaveDrawing(Active()); });
   save->setShortcut(QKeySequence::Save);
   file->addAction(QStringLiteral("另存为(&A)..."), this, [this] { SaveDrawingAs(Active()); });
-  file->addAction(QStringLiteral("关闭(&C)"), this, [this] {
+  QAction* close = file->addAction(QStringLiteral("关闭(&C)"), this, [this] {
     if (DocStatePtr doc = Active()) CloseDrawing(doc);
   });
+  close->setShortcut(Qt::CTRL | Qt::Key_F4);
   file->addSeparator();
   file->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
   QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
@@ -122,6 +123,13 @@ void CadMainWindow::BuildMenus() {
   undo->setShortcut(QKeySequence::Undo);
   QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
   view->addAction(QStringLiteral("范围缩放(&E)"), this, &CadMainWindow::ZoomExtents);
+  // The drawings' tabs in turn, as desktop programs with tabs go through
+  // theirs (Shift+Tab comes from X as Backtab, which Qt matches too).
+  QMenu* windows = menuBar()->addMenu(QStringLiteral("窗口(&W)"));
+  windows->addAction(QStringLiteral("下一个图形(&N)"), this, [this] { SwitchTab(1); })
+      ->setShortcut(Qt::CTRL | Qt::Key_Tab);
+  windows->addAction(QStringLiteral("上一个图形(&P)"), this, [this] { SwitchTab(-1); })
+      ->setShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab);
   QMenu* tools = menuBar()->addMenu(QStringLiteral("工具(&T)"));
   snapAction_ = tools->addAction(QStringLiteral("对象捕捉(&O)"), this, &CadMainWindow::ToggleObjectSnap);
   snapAction_->setShortcut(Qt::Key_F3);
@@ -662,6 +670,12 @@ void CadMainWindow::TabChanged(int index) {
   }
   session_->Activate(docs[index]);
   DrawingChanged();
+}
+
+void CadMainWindow::SwitchTab(int step) {
+  // As a click on that tab: refused while a command runs (TabChanged).
+  const int n = tabs_->count();
+  if (n > 1) tabs_->setCurrentIndex((tabs_->currentIndex() + step + n) % n);
 }
 
 void CadMainWindow::TabCloseRequested(int index) {

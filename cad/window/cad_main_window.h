@@ -1,7 +1,8 @@
 // The CAD's main window: the open drawings as tabs over one drawing view,
-// the command line under it, a menu (文件: 打开, 保存, 另存为, 关闭, 退出;
-// 编辑: 放弃 Ctrl+Z; 视图: 范围缩放; 工具: 对象捕捉 F3) and a status bar with
-// the cursor's coordinates.
+// the command line under it, a menu (文件: 打开, 保存, 另存为, 关闭 Ctrl+F4,
+// 退出; 编辑: 放弃 Ctrl+Z; 视图: 范围缩放; 窗口: 下一个图形 Ctrl+Tab, 上一个图形
+// Ctrl+Shift+Tab; 工具: 对象捕捉 F3) and a status bar with the cursor's
+// coordinates.
 //
 // The window shows a session (the application object of the automation
 // interface): its title is the application's Caption, it is shown, hidden,
@@ -108,6 +109,8 @@ class CadMainWindow : public QMainWindow {
   void ShowForPrompt();
   void TabChanged(int index);
   void TabCloseRequested(int index);
+  // The tab `step` places on from the current one, round the ends.
+  void SwitchTab(int step);
   void UpdateStatus(double x, double y);
   void ViewChanged();
   void DrawingChanged();

@@ -12,11 +12,13 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "cad/command_line/command_line.h"
 #include "cad/db/drawing_readers.h"
@@ -34,6 +36,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/scripted.h"
 #include "shell/host/error.h"
+#include "testsupport/files.h"
 #include "testsupport/qt_app.h"
 
 namespace dravik::cad {
@@ -79,6 +82,16 @@ class CadWindow : public ::testing::Test {
     WriteSampleDrawing(sample);
     platform.files.QueueOpen({sample});
     window().OpenDrawing();
+    return sample;
+  }
+  // The sample drawing written into `dir` and read by a CAD started anew,
+  // as the program starts with a drawing named: its path.
+  std::string StartOpeningSample(const QTemporaryDir& dir) {
+    const std::string sample = dir.filePath("样例.dxf").toStdString();
+    WriteSampleDrawing(sample);
+    cad = std::make_unique<InteractiveCad>();
+    host::SetApplicationServer(cad.get());
+    cad->StartOpening(sample);
     return sample;
   }
 
@@ -218,6 +231,8 @@ TEST_F(CadWindow, EveryKeyInEveryPartOfTheWindowReachesTheCommandLineOnce) {
   for (int f = Qt::Key_F1; f <= Qt::Key_F12; ++f) keys.push_back(static_cast<Qt::Key>(f));
   const Qt::KeyboardModifiers held[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
                                         Qt::ControlModifier | Qt::ShiftModifier};
+  // Ctrl+F4 closes the drawing, asking first while F3 has left it changed.
+  for (std::size_t i = 0; i < parts.size(); ++i) platform.boxes.Queue(platform::Answer::Cancel);
   for (QWidget* part : parts)
     for (Qt::KeyboardModifiers mods : held)
       for (Qt::Key key : keys) {
@@ -313,6 +328,141 @@ TEST_F(CadWindow, SelectionWordsTypedAtTheSelectionPrompt) {
   for (const char* shown : {"指定第一个角点: 10,10", "指定对角点: 40,30", "第一圈围点: 10,10",
                             "指定第一个栏选点: 85,50", "删除对象: F", "删除 1 个，总计 1 个", "*无效选择*"})
     EXPECT_NE(history.find(shown), std::string::npos) << shown;
+}
+
+// Keys typed one after another, each once the window has handled the one
+// before, as a person types them ("\n" is Enter): a key that starts a
+// command or answers a prompt is handled before the next one comes.  A
+// prompt the keys leave waiting is cancelled after the last one.
+class Typist {
+ public:
+  Typist(CadMainWindow& window, const char* keys) : window_(window), left_(QString::fromUtf8(keys)) { Next(); }
+  bool Done() const { return done_; }
+  bool LeftAPromptWaiting() const { return leftWaiting_; }
+
+ private:
+  void Next() {
+    QLineEdit* input = window_.CommandLine().Input();
+    if (left_.isEmpty()) {
+      leftWaiting_ = window_.User().Waiting();
+      done_ = true;
+      if (leftWaiting_) QTest::keyClick(input, Qt::Key_Escape);
+      return;
+    }
+    const QChar c = left_.front();
+    left_.remove(0, 1);
+    // The next key is due before this one is handled: a command it starts
+    // waits for it in its prompt.
+    QTimer::singleShot(1, [this] { Next(); });
+    if (c == '\n')
+      QTest::keyClick(input, Qt::Key_Return);
+    else
+      QTest::keyClicks(input, QString(c));
+  }
+  CadMainWindow& window_;
+  QString left_;
+  bool done_ = false, leftWaiting_ = false;
+};
+
+// A CAD user's hands at "选择对象:": every word typed adds to the
+// selection, P, ALL and L too, and only Enter alone ends it, so the Enter
+// typed after L ends the selection rather than answering the next prompt;
+// a word typed in full or by a longer part of it is that word.  The keys
+// are typed ahead, each handled after the ones before, as a person's are.
+TEST_F(CadWindow, WordsTypedAtTheSelectionAddToItAndOnlyEnterEndsIt) {
+  using Segment = std::pair<Point2, Point2>;
+  struct Case {
+    const char* name;
+    const char* typed;              // lines, each ended with Enter
+    std::vector<Segment> expected;  // the lines of the drawing after it
+  };
+  const Segment l0{{20, 20}, {30, 20}}, l1{{35, 20}, {60, 20}}, l2{{80, 80}, {90, 80}}, l3{{80, 60}, {90, 60}},
+      l4{{5, 90}, {15, 90}};
+  const Case cases[] = {
+      {"L then the Enter that ends it", "MOVE\nL\n\n0,0\n10,0\n", {l0, l1, l2, l3, {{15, 90}, {25, 90}}}},
+      {"ALL then the Enter that ends it", "ERASE\nALL\n\nLINE\n0,0\n5,5\n\n", {{{0, 0}, {5, 5}}}},
+      {"P then the Enter that ends it", "MOVE\nW\n75,55\n95,85\n\n0,0\n0,1\nERASE\nP\n\n", {l0, l1, l4}},
+      {"WINDOW", "ERASE\nWINDOW\n10,10\n40,30\n\n", {l1, l2, l3, l4}},
+      {"crossing", "ERASE\ncrossing\n40,30\n10,10\n\n", {l2, l3, l4}},
+      {"FENCE", "ERASE\nFENCE\n85,50\n85,90\n\n\n", {l0, l1, l4}},
+      {"WPOLY", "ERASE\nWPOLY\n10,10\n45,10\n45,30\n10,30\n\n\n", {l1, l2, l3, l4}},
+      {"CPOLYGON", "ERASE\nCPOLYGON\n10,10\n45,10\n45,30\n\n\n", {l2, l3, l4}},
+      {"REMOVE LAST and ADD", "ERASE\nall\nREMOVE\nLAST\nADD\n85,80\nREM\n85,80\n\n", {l2, l4}},
+      {"UNDO", "ERASE\nW\n0,0\n100,100\nUNDO\nLa\n\n", {l0, l1, l2, l3}},
+      {"a word two words could start is neither", "ERASE\nAL\n\n", {l0, l1, l2, l3, l4}},
+  };
+  const auto before = [](const Segment& a, const Segment& b) {
+    return std::tie(a.first.x, a.first.y, a.second.x, a.second.y) <
+           std::tie(b.first.x, b.first.y, b.second.x, b.second.y);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PauseDrawingReaders();
+    for (Entity* e : [&] {
+           std::vector<Entity*> all;
+           for (Entity& e : doc()->db().modelSpace()) all.push_back(&e);
+           return all;
+         }())
+      doc()->db().erase(*e);
+    for (const Segment& l : {l0, l1, l2, l3, l4}) AddLine({l.first.x, l.first.y, 0}, {l.second.x, l.second.y, 0});
+    doc()->previousSelection.clear();
+    window().View().Refresh();
+    const std::size_t shown = History().size();
+    Typist typist(window(), c.typed);
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return typist.Done() && !window().User().Waiting() && !window().User().Busy(); }));
+    const std::string said = History().substr(shown);
+    std::vector<Segment> lines;
+    for (const Entity& e : doc()->db().modelSpace())
+      if (e.type() == EntityType::Line)
+        lines.emplace_back(static_cast<const Line&>(e).start.xy(), static_cast<const Line&>(e).end.xy());
+    std::sort(lines.begin(), lines.end(), before);
+    std::vector<Segment> expected = c.expected;
+    std::sort(expected.begin(), expected.end(), before);
+    EXPECT_TRUE(lines == expected) << said;
+    EXPECT_FALSE(typist.LeftAPromptWaiting()) << said;
+    EXPECT_EQ(said.find("未知命令"), std::string::npos) << said;
+    EXPECT_EQ(window().CommandLine().Prompt().toStdString(), "命令:");
+  }
+  // A program's selection with a filter: what ALL finds is told as far as
+  // it passes the filter, as a pick is.
+  PauseDrawingReaders();
+  doc()->db().add(std::make_unique<Circle>(Point3{50, 50, 0}, 5));
+  ScriptedGestures user(window());
+  user.Answer({Type("ALL"), Enter()});
+  auto circles = document()->SelectionSets().Add("圆");
+  circles->SelectOnScreen({{0}, {host::Variant(std::string("CIRCLE"))}});
+  EXPECT_EQ(circles->Count(), 1);
+  // P, ALL and L are told as every find is.
+  for (const char* shown :
+       {"选择对象: L\n找到 1 个", "选择对象: ALL\n找到 5 个", "删除对象: LAST\n删除 1 个，总计 4 个",
+        "选择对象: AL\n*无效选择*", "选择对象:ALL\n找到 1 个\n"})
+    EXPECT_NE(History().find(shown), std::string::npos) << shown;
+}
+
+// U typed at the window after a drawing file was inserted takes back the
+// block definition the file became with the reference: the drawing saved
+// holds no block definition (ezdxf agrees).
+TEST_F(CadWindow, UTypedTakesBackTheBlockOfADrawingInserted) {
+  QTemporaryDir dir;
+  const std::string part = dir.filePath("part.dxf").toStdString(), saved = dir.filePath("saved.dxf").toStdString();
+  Drawing file;
+  file.add(std::make_unique<Line>(Point3{0, 0, 0}, Point3{3, 4, 0}));
+  writeDxfFile(file, part);
+  auto typed = [&](const std::string& keys) {
+    Typist typist(window(), keys.c_str());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return typist.Done() && !window().User().Busy(); }));
+    EXPECT_FALSE(typist.LeftAPromptWaiting()) << History();
+  };
+  typed("-INSERT\n" + part + "\n5,5\n1\n1\n0\n");
+  ASSERT_NE(doc()->db().blocks().find("part"), nullptr) << History();
+  typed("U\n");
+  EXPECT_EQ(doc()->db().blocks().find("part"), nullptr) << History();
+  EXPECT_TRUE(doc()->db().modelSpace().empty());
+  writeDxfFile(doc()->db(), saved);
+  int status = 0;
+  EXPECT_EQ(testsupport::RunOracle(DRAVIK_SOURCE_DIR "/cad/testdata/ezdxf_objects.py", {saved}, &status, true),
+            "blocks [] groups [] images []\n");
 }
 
 // Ctrl+Z at the command prompt takes back the drawing's last step, never
@@ -612,11 +762,7 @@ TEST_F(CadWindow, ADrawingIsNeverOpenTwice) {
 // ends, brought forward with the same word as the open dialog's.
 TEST_F(CadWindow, TheDrawingBeingReadIsNotOpenedTwice) {
   QTemporaryDir dir;
-  const std::string sample = dir.filePath("样例.dxf").toStdString();
-  WriteSampleDrawing(sample);
-  cad = std::make_unique<InteractiveCad>();
-  host::SetApplicationServer(cad.get());
-  cad->StartOpening(sample);
+  const std::string sample = StartOpeningSample(dir);
   ASSERT_TRUE(cad->Opening());
   platform.boxes.shown.clear();
   platform.files.QueueOpen({dir.filePath("./样例.dxf").toStdString()});
@@ -710,6 +856,59 @@ TEST_F(CadWindow, ClosingAnyTabLeavesTheNextDrawingShownAndWorking) {
         EXPECT_EQ(now->db().modelSpace().size(), before + 1);
         EXPECT_EQ(user.Prompts().size(), 3u);
       }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab go through the drawings' tabs round the
+// ends, from whichever part of the window has the keys; Ctrl+F4 closes the
+// drawing in front as its tab's × does, asking first about its changes.
+TEST_F(CadWindow, CtrlTabSwitchesTheDrawingsAndCtrlF4ClosesOne) {
+  QTemporaryDir dir;
+  std::vector<std::string> names;
+  for (const char* name : {"甲.dxf", "乙.dxf", "丙.dxf"}) {
+    const std::string file = dir.filePath(name).toStdString();
+    WriteSampleDrawing(file);
+    platform.files.QueueOpen({file});
+    window().OpenDrawing();
+    names.push_back(name);
+  }
+  cad->Session()->Close(cad->Session()->States().front());  // the new drawing of the start
+  window().SyncFromSession();
+  ASSERT_EQ(window().Tabs().count(), 3);
+  ASSERT_EQ(doc()->name, "丙.dxf");
+  QWidget* input = window().CommandLine().Input();
+  QWidget* view = &window().View();
+  const struct {
+    QWidget* to;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* front;
+  } presses[] = {
+      {input, Qt::Key_Tab, Qt::ControlModifier, "甲.dxf"},
+      {view, Qt::Key_Tab, Qt::ControlModifier, "乙.dxf"},
+      {input, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "甲.dxf"},
+      {view, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "丙.dxf"},
+      {input, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, "乙.dxf"},
+  };
+  for (const auto& p : presses) {
+    QTest::keyClick(p.to, p.key, p.mods);
+    EXPECT_EQ(doc()->name, p.front);
+    EXPECT_EQ(window().Tabs().tabText(window().Tabs().currentIndex()).toStdString(), p.front);
+  }
+  EXPECT_EQ(History().find("Tab"), std::string::npos) << History();
+
+  AddLine({0, 0, 0}, {1, 1, 0});
+  platform.boxes.Queue(platform::Answer::Cancel);
+  QTest::keyClick(input, Qt::Key_F4, Qt::ControlModifier);
+  ASSERT_EQ(platform.boxes.shown.size(), 1u);
+  EXPECT_EQ(platform.boxes.shown[0].text, "是否将改动保存到 乙.dxf？");
+  EXPECT_EQ(window().Tabs().count(), 3);
+  platform.boxes.Queue(platform::Answer::No);
+  QTest::keyClick(view, Qt::Key_F4, Qt::ControlModifier);
+  ASSERT_EQ(window().Tabs().count(), 2);
+  for (const DocStatePtr& d : cad->Session()->States()) EXPECT_NE(d->name, "乙.dxf");
+  QTest::keyClick(input, Qt::Key_F4, Qt::ControlModifier);  // unchanged: closed without a word
+  EXPECT_EQ(window().Tabs().count(), 1);
+  EXPECT_EQ(platform.boxes.shown.size(), 2u);
 }
 
 // The title and the tab mark a changed drawing as the question on closing
@@ -1053,6 +1252,69 @@ TEST_F(CadWindow, WindowIsUpWhileTheDrawingItStartsWithIsRead) {
     }
     EXPECT_FALSE(window().User().Busy());
   }
+}
+
+// Commands typed while the drawing the program starts with is read run,
+// once it is in, as if typed then: each Enter where it was typed, so that
+// two commands typed ahead are two commands and the command prompt takes
+// the next line typed.  The hold ends with them: with every drawing closed
+// later, a command typed is answered that no drawing is open, not kept.
+TEST_F(CadWindow, CommandsTypedAheadRunOneByOneAndTheHoldEnds) {
+  QTemporaryDir dir;
+  StartOpeningSample(dir);
+  ASSERT_TRUE(cad->Opening());
+  auto type = [&](std::initializer_list<const char*> lines) {
+    for (const char* line : lines) {
+      QTest::keyClicks(window().CommandLine().Input(), QString::fromUtf8(line));
+      QTest::keyClick(window().CommandLine().Input(), Qt::Key_Return);
+    }
+  };
+  // The lines the typed coordinates make, in the order made.
+  using Segment = std::pair<Point2, Point2>;
+  auto typedLines = [&] {
+    std::vector<Segment> out;
+    for (const Entity& e : doc()->db().modelSpace())
+      if (e.type() == EntityType::Line) {
+        const auto& l = static_cast<const Line&>(e);
+        if (l.start.x == 0 || l.start.x == 100) out.emplace_back(l.start.xy(), l.end.xy());
+      }
+    return out;
+  };
+  // A prompt the lines typed ahead leave waiting is counted and cancelled.
+  int leftWaiting = 0;
+  bool watching = true;
+  QObject::connect(&window().User(), &ScreenUser::promptShown, &window(), [&] {
+    QTimer::singleShot(0, &window(), [&] {
+      if (!watching || !window().User().Waiting()) return;
+      ++leftWaiting;
+      window().User().CancelPrompt();
+    });
+  });
+  type({"LINE", "0,0", "100,50", "", "LINE", "0,10", "100,60", ""});
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !cad->Opening(); }));
+  watching = false;
+  EXPECT_EQ(leftWaiting, 0);
+  ASSERT_EQ(cad->Session()->States().size(), 1u);
+  EXPECT_EQ(typedLines(), (std::vector<Segment>{{{0, 0}, {100, 50}}, {{0, 10}, {100, 60}}})) << History();
+  EXPECT_FALSE(window().User().Waiting());
+  EXPECT_EQ(window().CommandLine().Prompt().toStdString(), "命令:");
+
+  // Typed now, with the drawing in: a command of its own.
+  ScriptedGestures user(window());
+  user.Answer({Type("0,20")}).Answer({Type("100,70")}).Answer({Enter()});
+  user.TypeText("LINE");
+  user.Key(Qt::Key_Return);
+  EXPECT_EQ(typedLines(), (std::vector<Segment>{{{0, 0}, {100, 50}}, {{0, 10}, {100, 60}}, {{0, 20}, {100, 70}}}))
+      << History();
+  EXPECT_FALSE(window().User().Waiting());
+
+  platform.boxes.Queue(platform::Answer::No);
+  ASSERT_TRUE(window().CloseDrawing(doc()));
+  ASSERT_TRUE(cad->Session()->States().empty());
+  const std::string before = History();
+  type({"LINE"});
+  EXPECT_EQ(History().substr(before.size()), "\n命令: LINE\n没有打开的图形。");
+  EXPECT_TRUE(cad->Session()->States().empty());
 }
 
 }  // namespace

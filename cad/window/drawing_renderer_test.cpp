@@ -311,6 +311,21 @@ TEST_F(RenderFixture, TextsShowInTheCjkFontWithinTheirBox) {
   EXPECT_EQ(CountPixels(img, R(31, 14, 40, 31), NotBackground), 0);
 }
 
+// An MTEXT of the CAD host without a direction of its own runs along the
+// X axis, whatever its columns (the embedded object after 101) give as
+// their direction and place.
+TEST_F(RenderFixture, AnMTextRunsAlongItsOwnDirectionNotItsColumns) {
+  auto r = std::make_unique<RawEntity>("MTEXT");
+  r->tags = {{10, "20"}, {20, "50"},  {30, "0"},   {40, "5"},   {71, "1"},  {1, "测绘测绘"}, {101, "Embedded Object"},
+             {70, "1"},  {10, "1.0"}, {20, "0.0"}, {30, "0.0"}, {11, "20"}, {21, "50"},      {31, "0"},
+             {71, "0"},  {73, "0"}};
+  d.add(std::move(r));
+  QImage img = Render();
+  KeepScreenshot(img, "mtext_columns");
+  EXPECT_GT(CountPixels(img, R(20, 45, 40, 50), NotBackground), 100);
+  EXPECT_EQ(CountPixels(img, R(15, 51, 45, 80), NotBackground), 0);
+}
+
 TEST_F(RenderFixture, GrippedEntitiesShowTheirGrips) {
   Line& l = AddLine({20, 50, 0}, {80, 50, 0});
   RenderOptions options;

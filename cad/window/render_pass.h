@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +69,7 @@ inline double ReadReal(const std::string& s) {
 
 // The tags of an entity the database keeps verbatim, read by group code.
 struct RawReader {
-  const RawTags& tags;
+  std::span<const RawTag> tags;
   double Real(int code, double dflt = 0) const {
     for (const auto& t : tags)
       if (t.code == code) return ReadReal(t.value);

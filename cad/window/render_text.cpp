@@ -267,11 +267,12 @@ const QFont& Pass::FontOf(double pixels, int stretch) {
 }
 
 void Pass::DrawMText(const RawEntity& r, const Ctx& ctx) {
-  RawReader raw{r.tags};
+  // its own tags: its columns' 10 and 11 are a direction and a place
+  RawReader raw{ownTags(r.tags)};
   std::string content;
-  for (const auto& tg : r.tags)
+  for (const auto& tg : raw.tags)
     if (tg.code == 3) content += tg.value;
-  for (const auto& tg : r.tags)
+  for (const auto& tg : raw.tags)
     if (tg.code == 1) content += tg.value;
   const std::vector<std::string> lines = MTextLines(content);
   const double h = raw.Real(40, 2.5);

@@ -82,6 +82,12 @@ Answer ScreenUser::Ask(PromptKind kind, const std::string& prompt) {
   emit promptShown(static_cast<int>(kind), QString::fromStdString(prompt));
   // The command waits in this loop: the view may paint on its workers.
   view_.SetPromptLoopLevel(QThread::currentThread()->loopLevel() + 1);
+  // Lines typed ahead answer first, each as it would have been typed here.
+  while (!answer_ && !replaying_.empty()) {
+    const std::string line = std::move(replaying_.front());
+    replaying_.pop_front();
+    Submitted(QString::fromStdString(line));
+  }
   if (!answer_) {
     // The user picks or types now: no busy cursor over the drawing.
     const platform::UserTurn turn;
@@ -138,10 +144,10 @@ void ScreenUser::Submitted(const QString& qtext) {
   const std::string text = qtext.toStdString();
   if (!loop_) {
     if (holding_ && !Doc()) {
-      if (!text.empty()) {
-        held_.push_back(text);
-        Print("命令: " + text + "（图形打开后执行）");
-      }
+      // Every line, Enter alone too: the Enter that ends a command typed
+      // ahead ends it when it runs.
+      held_.push_back(text);
+      Print("命令: " + text + "（图形打开后执行）");
       return;
     }
     RunCommand(text);
@@ -158,28 +164,29 @@ void ScreenUser::Submitted(const QString& qtext) {
     ShapeTyped(text);
     return;
   }
-  // A selection: Enter ends it with what was picked.  "P", "ALL", "L" and a
-  // LISP expression typed before anything was picked go to the prompt as
-  // they are: the command's answer, as a program's answer would be.
+  // A selection: only Enter ends it, with what was picked; every word
+  // typed adds to it (P, ALL and L too, and the Enter a CAD user types
+  // after them ends it).  A LISP expression typed before anything was
+  // picked goes to the prompt as it is: the command's answer, as a
+  // program's answer would be.
   if (text.empty()) {
     EnterRequested();
     return;
   }
-  using selection::Word;
-  const Word word = selection::WordOf(text);
-  if (pending_.handles().empty() && !pending_.Removing() &&
-      (word == Word::Previous || word == Word::All || word == Word::Last || Trimmed(text).starts_with('('))) {
+  if (pending_.handles().empty() && !pending_.Removing() && Trimmed(text).starts_with('(')) {
     Answered(Answer::Typed(text), text);
     return;
   }
   DocStatePtr doc = Doc();
   if (!doc) return;
   Print(SelectionPrompt() + text);
+  using selection::Word;
+  const Word word = selection::WordOf(text);
   switch (word) {
     case Word::Previous:
     case Word::All:
     case Word::Last:
-      AddToPending(selection::FoundByWord(*doc, word), false);
+      AddToPending(selection::FoundByWord(*doc, word, selection::PromptFilter(*doc)), false);
       break;
     case Word::Window:
     case Word::Crossing:
@@ -263,7 +270,13 @@ void ScreenUser::EndShape() {
 void ScreenUser::RunCommand(const std::string& text) {
   auto session = session_.lock();
   DocStatePtr doc = Doc();
-  if (busy_ || !session || !doc) return;
+  if (busy_ || !session) return;
+  if (!doc) {
+    // Every drawing closed: the line is answered rather than lost.
+    Print("命令: " + text);
+    Print("没有打开的图形。");
+    return;
+  }
   // The command line echoes command names itself; a LISP expression is
   // shown as typed.
   if (!text.empty() && text[0] == '(') Print("命令: " + text);
@@ -286,9 +299,15 @@ void ScreenUser::RunCommand(const std::string& text) {
 
 void ScreenUser::RunHeld() {
   holding_ = false;
-  std::string typed;
-  for (const std::string& line : std::exchange(held_, {})) typed += (typed.empty() ? "" : "\r") + line;
-  if (!typed.empty()) RunCommand(typed);
+  // Line by line, as if typed now: a line at the command prompt starts a
+  // command, whose prompts take the lines after it (Ask), and the command
+  // prompt takes the line after the one that ended it.
+  for (std::string& line : std::exchange(held_, {})) replaying_.push_back(std::move(line));
+  while (!replaying_.empty()) {
+    const std::string line = std::move(replaying_.front());
+    replaying_.pop_front();
+    Submitted(QString::fromStdString(line));
+  }
 }
 
 void ScreenUser::DropHeld() {

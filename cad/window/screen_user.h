@@ -11,8 +11,11 @@
 //                             again), windows from left to right and
 //                             crossings from right to left, ended with
 //                             Enter, the space bar or a right click; or
-//                             the selection words typed: "P", "ALL", "L"
-//                             (alone, they are the answer), "W"/"C" and
+//                             the selection words typed (by their
+//                             capitals, in full or by a longer part):
+//                             "P", "ALL", "L" (what they find is added,
+//                             and Enter ends the selection as after any
+//                             other find), "W"/"C" and
 //                             two corners, "WP"/"CP"/"F" and points until
 //                             Enter (typed or picked), "U" (the last
 //                             find taken back), "R" (what is found next
@@ -35,6 +38,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -75,10 +79,11 @@ class ScreenUser : public QObject, public InputSource {
   void Undo();
   void EraseGrips();
   // While the drawing the program started with is read there is no
-  // document: a line typed at the command prompt meanwhile is kept, echoed
-  // at once, and the lines kept run in order (one string, as typed ahead)
-  // once the drawing is in (RunHeld); a drawing that could not be read
-  // drops them with a message (DropHeld).
+  // document: a line typed at the command prompt meanwhile (Enter alone
+  // too) is kept, echoed at once, and the lines kept run once the drawing
+  // is in (RunHeld), line by line as if typed then: a command and the
+  // answers to its prompts, the Enter that ends it, the next command.  A
+  // drawing that could not be read drops them with a message (DropHeld).
   void HoldTyped() { holding_ = true; }
   void RunHeld();
   void DropHeld();
@@ -131,6 +136,9 @@ class ScreenUser : public QObject, public InputSource {
   bool resuming_ = false;
   bool holding_ = false;
   std::vector<std::string> held_;
+  // The lines typed ahead still to run (RunHeld): the command prompt and
+  // each prompt take them in turn before waiting for the user.
+  std::deque<std::string> replaying_;
 };
 
 }  // namespace dravik::cad
