@@ -553,7 +553,7 @@ void Drawing::putBackObject(ObjectKind kind, Handle h, KeptObject was, std::size
         b = was.block.get();
         blocks_.insert(std::move(was.block), place);
         if (handlesIndexed_)
-          for (const auto& e : b->entities) (void)e;
+          for (const auto& e : b->entities) registerHandle(*e);
       } else {
         for (const auto& live : blocks_)
           if (live->recordHandle == h) b = live.get();

@@ -428,13 +428,35 @@ bool regionUnion(Region& a, const std::vector<const Region*>& others) {
     }
     parts.push_back(geom.release());
   }
+  // Parcels of one block meet vertex for vertex: their coverage union, of
+  // copies of the parts, is one figure at once.  Anything else (a corner
+  // on a neighbour's side, parts apart, parts that overlap) has its
+  // corners shared first, which costs a snap of every part.
+  std::vector<GEOSGeometry*> copies;
+  for (GEOSGeometry* p : parts)
+    if (GEOSGeometry* c = GEOSGeom_clone_r(g.h(), p)) copies.push_back(c);
+  GeomPtr out(nullptr, GeomDeleter{g.h()});
+  if (copies.size() == parts.size()) {
+    GeomPtr asTheyAre(GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, copies.data(),
+                                                  static_cast<unsigned>(copies.size())),
+                      GeomDeleter{g.h()});
+    copies.clear();  // the collection owns them
+    if (asTheyAre) out = coverageUnion(g, asTheyAre.get());
+    if (out && GEOSGeomTypeId_r(g.h(), out.get()) != GEOS_POLYGON) out.reset();
+  }
+  for (GEOSGeometry* c : copies) GEOSGeom_destroy_r(g.h(), c);
+  if (out) {
+    for (GEOSGeometry* p : parts) GEOSGeom_destroy_r(g.h(), p);
+    takeResult(g, a, std::move(out), table);
+    return true;
+  }
   shareCornersOnSides(g, parts);
   // The collection owns the parts from here on.
   GeomPtr all(
       GEOSGeom_createCollection_r(g.h(), GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size())),
       GeomDeleter{g.h()});
   if (!all) return false;
-  GeomPtr out = coverageUnion(g, all.get());
+  out = coverageUnion(g, all.get());
   if (!out) out.reset(GEOSUnaryUnion_r(g.h(), all.get()));
   if (!out) return false;
   takeResult(g, a, std::move(out), table);
