@@ -188,8 +188,8 @@ TEST_F(DocsExamplesTest, TheParcelAttributesExampleWritesItemsBoundariesAndAreas
 // The nightly example's job: its transcript is the one the page shows (the
 // harness compares it), and the numbers the text gives are what the run
 // did: the open polylines counted in the box are those left as wide as the
-// session says in the saved drawing, and the script that counts the wall
-// check's flags counts the old-style polylines the run added.
+// session says in the saved drawing, and the flags the transcript counts
+// after the wall check are the old-style polylines the run added.
 TEST_F(DocsExamplesTest, TheNightlyExamplesJobChecksTheSheet) {
   const Example ex = RunExamples("qc-night.md", dir);
   ASSERT_EQ(ex.outputs.size(), 1u) << "night.txt";
@@ -197,7 +197,7 @@ TEST_F(DocsExamplesTest, TheNightlyExamplesJobChecksTheSheet) {
   const std::string page = testsupport::ReadBytes(fs::path(DRAVIK_SOURCE_DIR) / "docs" / "qc-night.md");
   std::smatch open, printed;
   ASSERT_TRUE(std::regex_search(page, open, std::regex("open polylines, here (\\d+) "))) << "the count of open lines";
-  ASSERT_TRUE(std::regex_search(page, printed, std::regex("it prints (\\d+):"))) << "the count of flags";
+  ASSERT_TRUE(std::regex_search(page, printed, std::regex("its flags \\((\\d+) here\\)"))) << "the count of flags";
   EXPECT_TRUE(HasLine(night, "[MsgBox] Dravik | Critical OK | 共发现: " + open[1].str() + "条不封闭的线！ -> OK"))
       << night;
   EXPECT_EQ(Oracle("import sys, ezdxf\n"
@@ -206,16 +206,21 @@ TEST_F(DocsExamplesTest, TheNightlyExamplesJobChecksTheSheet) {
                    {(dir / "checked.dxf").string()}),
             open[1].str() + "\n")
       << night;
-  int status = -1;
-  const std::string flags = testsupport::RunShell(
-      "cd '" + dir.string() + "' && /usr/bin/python3 count-flags.py sheet.dxf checked.dxf", &status);
-  EXPECT_EQ(status, 0) << flags;
-  EXPECT_EQ(flags, printed[1].str() + "\n");
+  EXPECT_TRUE(HasLine(
+      night, "(图形 sheet.dxf 新增实体 " + printed[1].str() + " 个: 图层 0 的 POLYLINE " + printed[1].str() + " 个)"))
+      << night;
+  // A flag: an old-style polyline of two vertices, from a point straight
+  // down to the x axis; the wall check adds nothing else.
   EXPECT_EQ(Oracle("import sys, ezdxf\n"
+                   "def flags(file):\n"
+                   "    return sum(1 for p in ezdxf.readfile(file).modelspace().query('POLYLINE')\n"
+                   "               if len(p.vertices) == 2\n"
+                   "               and p.vertices[0].dxf.location.x == p.vertices[1].dxf.location.x\n"
+                   "               and 0 in (p.vertices[0].dxf.location.y, p.vertices[1].dxf.location.y))\n"
                    "n = [len(ezdxf.readfile(f).modelspace().query('POLYLINE')) for f in sys.argv[1:]]\n"
-                   "print(n[1] - n[0])\n",
+                   "print(flags(sys.argv[2]) - flags(sys.argv[1]), n[1] - n[0])\n",
                    {(dir / "sheet.dxf").string(), (dir / "checked.dxf").string()}),
-            flags);
+            printed[1].str() + " " + printed[1].str() + "\n");
 }
 
 // The lines of the first block of the page that has a line starting with
@@ -312,7 +317,24 @@ TEST_F(DocsExamplesTest, TheNightRunsAsWrittenUnderParallelAndMake) {
   int lines = 0;
   for (std::string line; std::getline(morning, line); ++lines) {
     const std::string listed = testsupport::RunShell("cd '" + p.string() + "' && " + line);
-    if (line.rfind("awk ", 0) == 0) {
+    if (line.find("新增实体") != std::string::npos) {
+      // Each sheet's flags as its checked drawing holds them (none in the
+      // sheets as sent); the closed sheet's wall check drew none.
+      const std::string counted = Oracle(
+          "import sys, ezdxf\n"
+          "for f, log in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+          "    n = sum(1 for p in ezdxf.readfile(f).modelspace().query('POLYLINE')\n"
+          "            if len(p.vertices) == 2\n"
+          "            and p.vertices[0].dxf.location.x == p.vertices[1].dxf.location.x\n"
+          "            and 0 in (p.vertices[0].dxf.location.y, p.vertices[1].dxf.location.y))\n"
+          "    print(f'{n}\\t{log}')\n",
+          {(p / "checked" / "cut.dxf").string(), "logs/cut.txt", (p / "checked" / "open lines.dxf").string(),
+           "logs/open lines.txt"});
+      EXPECT_EQ(SortedLines(listed), SortedLines(counted)) << line;
+      EXPECT_EQ(SortedLines(listed).size(), 2u) << listed;
+      continue;
+    }
+    if (line.rfind("awk -F", 0) == 0) {
       const std::vector<std::string> jobs = SortedLines(listed);
       ASSERT_EQ(jobs.size(), 2u) << line << "\n" << listed;
       EXPECT_TRUE(jobs[0].starts_with("1 0 dravik ") && jobs[0].find("sheets/ro.dxf") != std::string::npos) << jobs[0];
@@ -327,7 +349,7 @@ TEST_F(DocsExamplesTest, TheNightRunsAsWrittenUnderParallelAndMake) {
       }
     EXPECT_TRUE(known) << "a morning line the test does not know: " << line;
   }
-  EXPECT_EQ(lines, 5);
+  EXPECT_EQ(lines, 6);
 
   // make: the sheet opened by repair leaves no checked drawing, so that the
   // next make checks it again, and it alone.
