@@ -304,6 +304,28 @@ TEST_F(HostTest, KeywordsApplyToTheNextPromptOnly) {
   EXPECT_EQ(util.GetKeyword("?"), "n");  // no keywords any more: the text itself
 }
 
+// A program's keywords are read as the command line reads its own: the
+// whole word, its capitals, or a longer start of it when the capitals lead
+// it; anything else is refused and asked again.
+TEST_F(HostTest, GetKeywordTakesWhatTheCommandLineTakes) {
+  const struct {
+    const char* typed;
+    const char* taken;  // after the refusals, "Yes" answers
+  } cases[] = {
+      {"wp", "WPolygon"}, {"WPOL", "WPolygon"}, {" wpolygon ", "WPolygon"},
+      {"x", "eXit"},      {"EXIT", "eXit"},     {"删除", "删除"},
+      {"w", "Yes"},       {"e", "Yes"},         {"ex", "Yes"},
+      {"wpx", "Yes"},     {"删", "Yes"},        {"wpolygons", "Yes"},
+  };
+  auto& util = doc->Utility();
+  for (const auto& c : cases) {
+    user.Queue({Answer::Typed(c.typed)});
+    if (std::string(c.taken) == "Yes") user.Queue({Answer::Typed("y")});
+    util.InitializeUserInput(1, "WPolygon eXit 删除 Yes");
+    EXPECT_EQ(util.GetKeyword("?"), c.taken) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace dravik::cad
 

@@ -166,22 +166,12 @@ class UtilityImpl : public host::Utility {
     return r;
   }
   bool matchKeyword(const Rules& rules, const std::string& typed) {
-    std::string t = TrimBlanks(typed);
-    if (t.empty()) return false;
-    for (const auto& k : rules.keywords) {
-      // A keyword may be typed in full or by its leading capitals.
-      std::string caps;
-      for (char c : k)
-        if (c >= 'A' && c <= 'Z')
-          caps += c;
-        else if (!caps.empty())
-          break;
-      if (equalsNoCase(t, k) || (!caps.empty() && equalsNoCase(t, caps)) ||
-          (t.size() < k.size() && equalsNoCase(t, k.substr(0, t.size())) && t.size() >= caps.size() && !caps.empty())) {
+    const std::string t = TrimBlanks(typed);
+    for (const auto& k : rules.keywords)
+      if (KeywordMatches(t, k)) {
         Lock(s_)->lastInput = k;
         return true;
       }
-    }
     return false;
   }
   InputSource& input() const {
