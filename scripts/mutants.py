@@ -27,6 +27,7 @@ import fcntl
 import hashlib
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -714,10 +715,17 @@ class Copy:
                 write_bytes(target, want, mode)
 
     def configure(self):
-        if not os.path.isfile(os.path.join(self.build, "build.ninja")):
+        # Every mutant relinks its test programs, which are large: lld links
+        # them several times faster than the default linker.  Only the link
+        # rules change with it, so a copy configured without it is only
+        # relinked, not built again.
+        lld = ["-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"] if shutil.which("ld.lld") else []
+        cache = os.path.join(self.build, "CMakeCache.txt")
+        linked_by_lld = os.path.isfile(cache) and "-fuse-ld=lld" in read_bytes(cache).decode(errors="replace")
+        if not os.path.isfile(os.path.join(self.build, "build.ninja")) or (lld and not linked_by_lld):
             print("Configuring %s (once; later runs build incrementally)" % self.build, flush=True)
             p = subprocess.run(
-                ["cmake", "-S", self.src, "-B", self.build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
+                ["cmake", "-S", self.src, "-B", self.build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo"] + lld,
                 stdout=subprocess.PIPE,
                 stderr=subprocess.STDOUT,
             )
