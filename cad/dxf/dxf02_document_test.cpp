@@ -61,6 +61,27 @@ TEST(Document, LoadAndSaveLoseNothingTheDatabaseDoesNotModel) {
   EXPECT_EQ(jmd->color, 3);
 }
 
+// An entity erased takes what it owns along when saved: its extension
+// dictionary and what that holds, whether or not the file gave them a
+// reactors group before their owner.
+TEST(Document, WhatAnErasedEntityOwnsGoesWithIt) {
+  // and what only names it among its reactors, owned by the root
+  // dictionary, stays
+  std::string text = kKeepers;
+  const std::string objectsEnd = "0\nENDSEC\n0\nSECTION\n2\nTHUMBNAILIMAGE";
+  text.insert(text.find(objectsEnd),
+              "0\nACME_THING\n5\n53\n102\n{ACAD_REACTORS\n330\n41\n102\n}\n330\nC\n100\nAcmeThing\n90\n8\n");
+  std::unique_ptr<Drawing> d = readDxfString(text);
+  Entity* widget = d->entityByHandle(0x41);
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(d->erase(*widget));
+  const std::string saved = writeDxfString(*d);
+  for (const char* gone : {"DICTIONARY\n  5\n50\n", "XRECORD\n  5\n52\n", "remark"})
+    EXPECT_EQ(saved.find(gone), std::string::npos) << gone;
+  EXPECT_NE(saved.find("ACME_THING\n  5\n51\n"), std::string::npos) << "what the root dictionary lists stays";
+  EXPECT_NE(saved.find("ACME_THING\n  5\n53\n"), std::string::npos) << "what only names it stays";
+}
+
 TEST(Document, HandlesStayAndTheSeedStaysAboveThem) {
   std::unique_ptr<Drawing> d = readDxfString(kKeepers);
   EXPECT_EQ(d->modelSpace()[1].handle, 0x42u);
@@ -100,11 +121,25 @@ TEST(Document, GroupsAndImageDefinitionsRoundTrip) {
   img->vVector = {0, 0.5, 0};
   Entity& ie = d.add(std::move(img));
   d.erase(b);
+  // what a group and an image definition say of themselves, either way
+  g.selectable = false;
+  g.xdata.appendRecord({XItem(1001, "ACME"), XItem(1000, "one")});
+  g.xdata.appendRecord({XItem(1001, "OTHER"), XItem(1000, "two")});
+  d.addGroup("道路").entities = {a.handle};
+  d.editImageDef(def).loaded = false;
+  d.addImageDef("3410-513", "D:\\images\\3410-513.jpg", {1000, 800});
   std::unique_ptr<Drawing> back = readDxfString(writeDxfString(d));
   ASSERT_NE(back->findGroup("房屋"), nullptr);
   EXPECT_EQ(back->findGroup("房屋")->entities, std::vector<Handle>{a.handle});  // erased member gone
-  ASSERT_EQ(back->imageDefs().size(), 1u);
+  EXPECT_FALSE(back->findGroup("房屋")->selectable);
+  EXPECT_TRUE(back->findGroup("房屋")->xdata.has("ACME"));
+  EXPECT_TRUE(back->findGroup("房屋")->xdata.has("OTHER"));
+  ASSERT_NE(back->findGroup("道路"), nullptr);
+  EXPECT_TRUE(back->findGroup("道路")->selectable);
+  ASSERT_EQ(back->imageDefs().size(), 2u);
   EXPECT_EQ(back->imageDefs()[0]->fileName, "D:\\images\\3410-512.jpg");
+  EXPECT_FALSE(back->imageDefs()[0]->loaded);
+  EXPECT_TRUE(back->imageDefs()[1]->loaded);
   auto& bi = static_cast<Image&>(*back->entityByHandle(ie.handle));
   EXPECT_EQ(bi.imageDef, def.handle);
   EXPECT_NE(bi.imageDefReactor, 0u);

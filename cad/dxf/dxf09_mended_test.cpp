@@ -560,10 +560,14 @@ TEST(Mended, AnEscapeCutBetweenTheChunksOfAnMTextIsResolved) {
     const char* codepage;
     std::string chunk3, chunk1;  // the file's bytes
     std::string joined;
+    const char* last = nullptr;  // the 1 as read, where no escape was cut
   } cases[] = {
       {"AC1015", "ANSI_936", "\xBA\xE1\xCF\xF2\\M+5", "D2C6\xB6\xAF\xB3\xB5", "横向移动车"},  // GBK
       {"AC1032", "ANSI_1252", "横向\\M+5D2", "C6动车", "横向移动车"},
       {"AC1015", "ANSI_1252", "a\\U+4E", "2Db", "a中b"},
+      // a whole escape and more before the cut: each chunk keeps its own
+      {"AC1015", "ANSI_1252", "a\\U+4E2Dxy", "bcd", "a中xybcd", "bcd"},
+      {"AC1032", "ANSI_1252", "a\\M+5D2C6xy", "bcd", "a移xybcd", "bcd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.joined);
@@ -584,6 +588,12 @@ TEST(Mended, AnEscapeCutBetweenTheChunksOfAnMTextIsResolved) {
       return content;
     };
     EXPECT_EQ(contentOf(*d), c.joined);
+    if (c.last) {
+      const auto& tags = static_cast<const RawEntity&>(d->modelSpace()[0]).tags;
+      const auto one = std::find_if(tags.begin(), tags.end(), [](const RawTag& t) { return t.code == 1; });
+      ASSERT_NE(one, tags.end());
+      EXPECT_EQ(one->value, c.last);
+    }
     EXPECT_EQ(contentOf(*readDxfString(writeDxfString(*d), {})), c.joined);
     const testsupport::TempDir dir("dravik-cut-escape");
     writeDxfFile(*d, (dir / "saved.dxf").string());

@@ -211,6 +211,25 @@ const Embedded kEmbedded[] = {
 // entity's own groups (no repair of an MTEXT's "attachment point" 0, the
 // attribute keeps its own text and place), and the other reader finds the
 // entity's own values in what is saved.
+// A kept entity's own tags end where its embedded object begins, and are
+// none when it begins at once.
+TEST(EmbeddedObjects, AnEntitysOwnTagsAreThoseBeforeTheFirst101) {
+  const struct {
+    RawTags tags;
+    std::size_t own;
+  } cases[] = {
+      {{}, 0},
+      {{{101, "Embedded Object"}, {73, "0"}}, 0},
+      {{{1, "t"}, {101, "Embedded Object"}, {73, "0"}, {101, "x"}}, 1},
+      {{{1, "t"}, {71, "1"}}, 2},
+  };
+  for (const auto& c : cases) {
+    const std::span<const RawTag> own = ownTags(c.tags);
+    EXPECT_EQ(own.size(), c.own) << show(c.tags);
+    EXPECT_EQ(own.data(), c.tags.data());
+  }
+}
+
 TEST(EmbeddedObjects, AreKeptAsReadAndNeverTakenForTheEntitysGroups) {
   std::string all;
   for (const Embedded& c : kEmbedded) all += c.dxf;
@@ -365,6 +384,8 @@ const Common kCommon[] = {
     {390, "390\n1C\n", nullptr, "plotstyle_handle", "1C"},
     {284, "284\n1\n", nullptr, "shadow_mode", "1"},
     {380, "380\n1\n", nullptr, "plotstyle_enum", "1"},
+    // several together: one common part takes them all
+    {347, "347\n1A\n348\n1B\n390\n1C\n", nullptr, "material_handle", "1A"},
     // proxy graphics (ezdxf reads them of a few kinds only)
     {92, "92\n4\n310\n01020304\n", nullptr, "", ""},
     {310, "310\n01020304\n", nullptr, "", ""},
@@ -477,6 +498,21 @@ TEST(CommonPartAfterTheMarker, EveryCodeIsTheEntitysWhereverTheWriterPutIt) {
     else
       EXPECT_NE(there, p.common->seen);
   }
+}
+
+// A kept kind written without the common part's marker, whose codes of
+// the common part the program does not model stand after the type's
+// marker: they are put under one common marker of their own, together.
+TEST(CommonPartAfterTheMarker, AKeptKindWithoutTheCommonMarkerGetsOne) {
+  const std::string mtext =
+      "0\nMTEXT\n5\nD11\n330\n1F\n100\nAcDbMText\n8\nGCD\n347\n1A\n348\n1B\n390\n1C\n"
+      "10\n0.0\n20\n0.0\n30\n0.0\n40\n2.5\n71\n1\n1\nt\n";
+  std::unique_ptr<Drawing> d = readDxfString(dxfFile(mtext));
+  const RawTags written = entityOf(parse(writeDxfString(*d)), "D11");
+  std::string seen;
+  for (const RawTag& t : written)
+    if (t.code == 100 || t.code == 8 || t.code == 347 || t.code == 348 || t.code == 390) seen += t.value + " ";
+  EXPECT_EQ(seen, "AcDbEntity GCD 1A 1B 1C AcDbMText ") << show(written);
 }
 
 // A vertex's tags of the common part after its markers are its common
