@@ -148,7 +148,11 @@ TEST(ScreenPlacementOfWindows, ADialogShownAgainComesBackOntoTheScreen) {
   QWidget toolbar(nullptr, Qt::FramelessWindowHint | Qt::Tool);
   toolbar.setGeometry(kToolbar);
   toolbar.show();
+  // a toolbar of before, gone once this one runs, takes nothing with it
+  auto* earlier = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool);
+  new ScreenPlacement(earlier);
   new ScreenPlacement(&toolbar);
+  delete earlier;
   DialogRegistry& dialogs = DialogRegistry::Instance();
   dialogs.SetOwner(&toolbar);
   dialogs.Register("TEST_OffScreen", [] {

@@ -385,6 +385,7 @@ TEST_F(UndoObjectsTest, AnEntityOfABlockTakenAwayIsErasedForItsHolder) {
     made = doc->Blocks().Add({0, 0, 0}, "新块")->AddLine({0, 0, 0}, {1, 1, 0});
     grown = doc->Blocks().Item("OLD")->AddLine({0, 0, 0}, {2, 2, 0});
   });
+  const std::string madeHandle = made->Handle(), grownHandle = grown->Handle();
   Send("u\r");
   for (const host::EntityPtr& e : {made, grown}) {
     try {
@@ -394,6 +395,8 @@ TEST_F(UndoObjectsTest, AnEntityOfABlockTakenAwayIsErasedForItsHolder) {
       EXPECT_EQ(err.code(), host::kObjectErased);
     }
   }
+  // nor found by its handle any more
+  for (const std::string& h : {madeHandle, grownHandle}) EXPECT_EQ(db().entityByHandle(handleFromHex(h)), nullptr) << h;
 }
 
 // Random commands, then as many U's: after each U the drawing is as it was

@@ -906,6 +906,12 @@ TEST_F(CadWindow, CtrlTabSwitchesTheDrawingsAndCtrlF4ClosesOne) {
   QTest::keyClick(view, Qt::Key_F4, Qt::ControlModifier);
   ASSERT_EQ(window().Tabs().count(), 2);
   for (const DocStatePtr& d : cad->Session()->States()) EXPECT_NE(d->name, "乙.dxf");
+  // with two drawings, each press goes to the other
+  const std::string before = doc()->name;
+  QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_NE(doc()->name, before);
+  QTest::keyClick(input, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(doc()->name, before);
   QTest::keyClick(input, Qt::Key_F4, Qt::ControlModifier);  // unchanged: closed without a word
   EXPECT_EQ(window().Tabs().count(), 1);
   EXPECT_EQ(platform.boxes.shown.size(), 2u);
