@@ -163,6 +163,24 @@ class WindowCloser : public QObject {
   platform::Transcript& transcript_;
 };
 
+class Runner;
+
+// What the runner does with each kind of step, one entry a kind (the table
+// is below the runner): how the step runs, how the run's messages name it
+// (the place of a failure or of a question left unanswered: "命令 X 3"),
+// its heading in the transcript, and whether it acts on a modal dialog
+// FORM shown before it, so that the dialog stays while it runs.  A new
+// step is an entry here and one in the reader's table of step words
+// (cad/host/scripted_session.cpp).
+struct StepRun {
+  Kind kind;
+  void (*run)(Runner& runner, const SessionStep& s);
+  std::string (*describe)(const SessionStep& s);
+  std::string (*heading)(const SessionStep& s);
+  bool (*actsOn)(const SessionStep& s, const std::string& form);
+};
+const StepRun& RunOf(Kind kind);
+
 class Runner {
  public:
   Runner(SessionSteps& steps, cad::CadSession& session, platform::ScriptedPlatform& ui, SessionUser& user,
@@ -211,6 +229,14 @@ class Runner {
     return !failed_;
   }
 
+  // ---- what the steps do (the table of steps runs these) --------------------
+
+  // A command by its registered name, else the button it names.
+  void RunCommand(const SessionStep& s) {
+    if (!shell::CommandRegistry::Instance().Run(s.name, s.index)) ClickButton(s);
+  }
+  void WriteSetting(const SessionStep& s) { ui_.settings.Write(s.name, s.value); }
+
  private:
   // ---- steps ----------------------------------------------------------------
 
@@ -225,31 +251,13 @@ class Runner {
     } back{current_, outer};
     // What the step that showed a modal dialog added before it is its own.
     TellAdded();
-    Heading(s);
+    const StepRun& step = RunOf(s.kind);
+    out_.Line(step.heading(s));
     Queue(s);
-    const std::string what = Describe(s);
+    const std::string what = step.describe(s);
     platform::SetStopPlace("第 " + std::to_string(s.line) + " 行 " + what);
     try {
-      switch (s.kind) {
-        case Kind::Command:
-          if (!shell::CommandRegistry::Instance().Run(s.name, s.index)) ClickButton(s);
-          break;
-        case Kind::Drop:
-          shell::CommandRegistry::Instance().RunFiles(kDropHandler, s.files);
-          break;
-        case Kind::Set:
-          SetControl(s);
-          break;
-        case Kind::Show:
-          ShowControl(s);
-          break;
-        case Kind::Setting:
-          ui_.settings.Write(s.name, s.value);
-          break;
-        case Kind::Type:
-          TypeAtCommandPrompt(s.value);
-          break;
-      }
+      step.run(*this, s);
     } catch (const std::bad_alloc&) {
       Fail(s, what + " 异常结束: 内存不足");
     } catch (const std::exception& e) {
@@ -269,59 +277,6 @@ class Runner {
     NoteReports();
     TellAdded();
     TellSheets();
-  }
-
-  // What the user types at the CAD's command prompt: a command run as
-  // typed (it takes the grips first), U among them.
-  static void TypeAtCommandPrompt(const std::string& text) {
-    auto session = std::dynamic_pointer_cast<cad::CadSession>(host::GetObject(host::kCadProgId));
-    if (!session || !session->GetCommandLine() || !session->ActiveState())
-      throw std::runtime_error("CAD 没有打开的图形");
-    session->GetCommandLine()->ExecuteTyped(session->ActiveState(), text + "\r");
-  }
-
-  static std::string Describe(const SessionStep& s) {
-    switch (s.kind) {
-      case Kind::Command:
-        return "命令 " + Shown(s.name) + (s.index >= 0 ? " " + std::to_string(s.index) : "");
-      case Kind::Drop:
-        return "拖放";
-      case Kind::Set:
-        return "set " + Shown(s.Target());
-      case Kind::Show:
-        return "show " + Shown(s.Target());
-      case Kind::Setting:
-        return "setting " + Shown(s.name);
-      case Kind::Type:
-        return "type " + Shown(s.value);
-    }
-    return {};
-  }
-
-  void Heading(const SessionStep& s) {
-    switch (s.kind) {
-      case Kind::Command:
-        out_.Line("== " + Shown(s.name) + (s.index >= 0 ? " " + std::to_string(s.index) : ""));
-        break;
-      case Kind::Drop: {
-        std::string line = "== drop";
-        for (const auto& f : s.files) line += " " + Shown(f);
-        out_.Line(line);
-        break;
-      }
-      case Kind::Set:
-        out_.Line("== set " + Shown(s.Target()) + " " + AsWritten(s.value));
-        break;
-      case Kind::Show:
-        out_.Line("== show " + Shown(s.Target()));
-        break;
-      case Kind::Setting:
-        out_.Line("== setting " + Shown(s.name) + " " + AsWritten(s.value));
-        break;
-      case Kind::Type:
-        out_.Line("== type " + AsWritten(s.value));
-        break;
-    }
   }
 
   // The step's answers move to those who take them: a long list is held once.
@@ -379,7 +334,7 @@ class Runner {
   // A question that found no answer left, at the step running now.
   void NoteUnanswered(const std::string& what) {
     std::string place = "第 " + std::to_string(current_ ? current_->line : 0) + " 行";
-    if (current_) place += " " + Describe(*current_);
+    if (current_) place += " " + RunOf(current_->kind).describe(*current_);
     unanswered_.push_back(place + ": " + platform::TranscriptText(what));
   }
 
@@ -471,28 +426,12 @@ class Runner {
   void DriveModal(const std::string& form, QWidget* dialog) {
     QPointer<QWidget> guard(dialog);
     ui_.transcript.Add("[Dialog] " + form + " (modal)");
-    while (steps_.Peek() && guard && guard->isVisible() && ActsOn(*steps_.Peek(), form)) {
+    while (steps_.Peek() && guard && guard->isVisible() && RunOf(steps_.Peek()->kind).actsOn(*steps_.Peek(), form)) {
       Settle();
       SessionStep s = steps_.Take();
       RunStep(s);
     }
     if (guard && guard->isVisible()) ui_.transcript.Add("[Dialog] " + form + " -> closed");
-  }
-
-  static bool ActsOn(const SessionStep& s, const std::string& form) {
-    switch (s.kind) {
-      case Kind::Set:
-      case Kind::Show:
-        return s.name == form;
-      case Kind::Command:
-        return s.name.rfind(form + "_", 0) == 0;
-      case Kind::Setting:
-        return true;
-      case Kind::Drop:
-      case Kind::Type:
-        return false;
-    }
-    return false;
   }
 
   void CloseDialogs() {
@@ -568,6 +507,8 @@ class Runner {
     throw std::runtime_error(s.Target() + " " + why);
   }
 
+ public:
+  // The table of steps runs these.
   void SetControl(const SessionStep& s) {
     QWidget* c = FindWidget(s);
     if (!c->isEnabled()) Refuse(s, "不可用");
@@ -646,6 +587,7 @@ class Runner {
       ui_.transcript.Add("  " + std::to_string(i) + ": " + platform::TranscriptText(S(rows[i])));
   }
 
+ private:
   SessionSteps& steps_;
   cad::CadSession& session_;
   platform::ScriptedPlatform& ui_;
@@ -668,6 +610,63 @@ class Runner {
   std::vector<std::pair<std::weak_ptr<cad::DocState>, cad::Handle>> seeds_;
   bool failed_ = false;
 };
+
+// What the user types at the CAD's command prompt: a command run as typed
+// (it takes the grips first), U among them.
+void TypeAtCommandPrompt(const std::string& text) {
+  auto session = std::dynamic_pointer_cast<cad::CadSession>(host::GetObject(host::kCadProgId));
+  if (!session || !session->GetCommandLine() || !session->ActiveState()) throw std::runtime_error("CAD 没有打开的图形");
+  session->GetCommandLine()->ExecuteTyped(session->ActiveState(), text + "\r");
+}
+
+// A command's name as the run shows it, with the item it names.
+std::string CommandShown(const SessionStep& s) {
+  return Shown(s.name) + (s.index >= 0 ? " " + std::to_string(s.index) : "");
+}
+
+// Which steps act on a modal dialog: those naming its controls, its
+// commands "FORM_…", settings (the settings dialog writes them); a step
+// dropping files or typing at the CAD ends it.
+bool OfForm(const SessionStep& s, const std::string& form) { return s.name == form; }
+bool Always(const SessionStep&, const std::string&) { return true; }
+bool Never(const SessionStep&, const std::string&) { return false; }
+
+// Every kind of step, as StepRun says.
+constexpr StepRun kStepRuns[] = {
+    {Kind::Command, [](Runner& r, const SessionStep& s) { r.RunCommand(s); },
+     [](const SessionStep& s) { return "命令 " + CommandShown(s); },
+     [](const SessionStep& s) { return "== " + CommandShown(s); },
+     [](const SessionStep& s, const std::string& form) { return s.name.rfind(form + "_", 0) == 0; }},
+    {Kind::Drop,
+     [](Runner&, const SessionStep& s) { shell::CommandRegistry::Instance().RunFiles(kDropHandler, s.files); },
+     [](const SessionStep&) { return std::string("拖放"); },
+     [](const SessionStep& s) {
+       std::string line = "== drop";
+       for (const auto& f : s.files) line += " " + Shown(f);
+       return line;
+     },
+     Never},
+    {Kind::Set, [](Runner& r, const SessionStep& s) { r.SetControl(s); },
+     [](const SessionStep& s) { return "set " + Shown(s.Target()); },
+     [](const SessionStep& s) { return "== set " + Shown(s.Target()) + " " + AsWritten(s.value); }, OfForm},
+    {Kind::Show, [](Runner& r, const SessionStep& s) { r.ShowControl(s); },
+     [](const SessionStep& s) { return "show " + Shown(s.Target()); },
+     [](const SessionStep& s) { return "== show " + Shown(s.Target()); }, OfForm},
+    {Kind::Setting, [](Runner& r, const SessionStep& s) { r.WriteSetting(s); },
+     [](const SessionStep& s) { return "setting " + Shown(s.name); },
+     [](const SessionStep& s) { return "== setting " + Shown(s.name) + " " + AsWritten(s.value); }, Always},
+    {Kind::Type, [](Runner&, const SessionStep& s) { TypeAtCommandPrompt(s.value); },
+     [](const SessionStep& s) { return "type " + Shown(s.value); },
+     [](const SessionStep& s) { return "== type " + AsWritten(s.value); }, Never},
+};
+
+const StepRun& RunOf(Kind kind) {
+  const auto found =
+      std::find_if(std::begin(kStepRuns), std::end(kStepRuns), [&](const StepRun& r) { return r.kind == kind; });
+  if (found == std::end(kStepRuns))
+    throw std::logic_error("步骤种类 " + std::to_string(static_cast<int>(kind)) + " 不在运行表中");
+  return *found;
+}
 
 }  // namespace
 

@@ -82,6 +82,32 @@ TEST(Document, WhatAnErasedEntityOwnsGoesWithIt) {
   EXPECT_NE(saved.find("ACME_THING\n  5\n53\n"), std::string::npos) << "what only names it stays";
 }
 
+// Entities a writer put inside the model or paper space's block, not in
+// the entities section, are the space's, and saved stay so.
+TEST(Document, EntitiesInsideASpacesBlockAreThatSpaces) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n5\n20\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockBegin\n2\n*Model_Space\n70\n0\n10\n0\n20\n0\n30\n0\n"
+      "0\nLINE\n5\n21\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+      "0\nENDBLK\n5\n22\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockEnd\n"
+      "0\nBLOCK\n5\n23\n100\nAcDbEntity\n67\n1\n8\n0\n100\nAcDbBlockBegin\n2\n*Paper_Space\n70\n0\n10\n0\n20\n0\n"
+      "30\n0\n"
+      "0\nCIRCLE\n5\n24\n100\nAcDbEntity\n67\n1\n8\n0\n100\nAcDbCircle\n10\n5\n20\n5\n30\n0\n40\n2\n"
+      "0\nENDBLK\n5\n25\n100\nAcDbEntity\n67\n1\n8\n0\n100\nAcDbBlockEnd\n"
+      "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true});
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "saved and read again" : "as read");
+    ASSERT_EQ(d->modelSpace().size(), 1u);
+    EXPECT_EQ(d->modelSpace()[0].type(), EntityType::Line);
+    ASSERT_EQ(d->paperSpace().size(), 1u);
+    EXPECT_EQ(d->paperSpace()[0].type(), EntityType::Circle);
+    EXPECT_TRUE(d->paperSpace()[0].paperSpace);
+    d = readDxfString(writeDxfString(*d));
+  }
+}
+
 TEST(Document, HandlesStayAndTheSeedStaysAboveThem) {
   std::unique_ptr<Drawing> d = readDxfString(kKeepers);
   EXPECT_EQ(d->modelSpace()[1].handle, 0x42u);

@@ -125,122 +125,173 @@ void DrawingLoader::parseXData(const Chunk& c, std::size_t from, XData& out) {
   items.finish(out);
 }
 
-std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const Chunk& c) {
-  std::unique_ptr<Entity> e = createEntity(type);
-  Entity& en = *e;
-  const bool raw = en.type() == EntityType::Other;
-  EntityBodyLoader body(en);
-  ctx_.subclass = {};
-  ctx_.ownPartDone = false;
-  bool common = true;  // inside the common (AcDbEntity) part
-  bool ownerSeen = false;
-  bool embedded = false;  // after a 101: an embedded object's tags
-  std::string_view lastExtraMarker;
-  bool extraMarker = false;
-  bool commonKept = false;           // (a kept kind) the common marker is with its tags
-  std::size_t commonEnd = SIZE_MAX;  // (a kept kind) where the common part's tags end among its tags
-  const std::string_view kCommon = entityCommonPart().marker;
+namespace {
+
+// One entity's tags as they are read, in the file's order: which part of
+// the entity each stands in (the common AcDbEntity part, the type's own,
+// an embedded object's), and where a tag the type does not model is kept.
+class EntityTags {
+ public:
+  EntityTags(Entity& en, LoadContext& ctx) : en_(en), ctx_(ctx), raw_(en.type() == EntityType::Other), body_(en) {
+    ctx_.subclass = {};
+    ctx_.ownPartDone = false;
+  }
+
+  // Takes the tags before the extended data; where the extended data
+  // starts.
+  std::size_t read(const std::vector<Tag>& c) {
+    std::size_t i = 0;
+    for (; i < c.size(); ++i) {
+      const Tag& t = c[i];
+      if (t.code >= 1000) break;  // extended data
+      // An embedded object (an MTEXT's columns, a multiline attribute's
+      // text) has groups of its own under the codes of the entity's (its
+      // 71 is a column type, not an attachment point): from its 101 to the
+      // entity's end every tag is its, kept as read where it stands.
+      if (t.code == 101) embedded_ = true;
+      if (embedded_)
+        keepEmbedded(t);
+      else if (t.code == 100)
+        takeMarker(t);
+      else if (t.code == 102 && common_ && !t.value.empty() && t.value.front() == '{')
+        i = takeAppData(c, i);
+      else
+        take(t);
+    }
+    return i;
+  }
+
+  // After the last tag.
+  void done() { body_.done(ctx_); }
+
+ private:
+  RawTags& rawTags() { return static_cast<RawEntity&>(en_).tags; }
+
   // a tag the type does not model, kept under `marker` ("": the run
   // before any marker)
-  auto keep = [&](std::string_view marker, const Tag& t) {
-    if (!marker.empty() && (!extraMarker || marker != lastExtraMarker)) {
-      en.extras.push_back({100, std::string(marker)});
-      lastExtraMarker = marker;
-      extraMarker = true;
+  void keep(std::string_view marker, const Tag& t) {
+    if (!marker.empty() && (!extraMarker_ || marker != lastExtraMarker_)) {
+      en_.extras.push_back({100, std::string(marker)});
+      lastExtraMarker_ = marker;
+      extraMarker_ = true;
     }
-    en.extras.push_back(ctx_.raw(t));
-  };
-  std::size_t n = c.size();
-  std::size_t i = 0;
-  for (; i < n; ++i) {
-    const Tag& t = c[i];
-    int code = t.code;
-    if (code >= 1000) break;  // extended data
-    // An embedded object (an MTEXT's columns, a multiline attribute's
-    // text) has groups of its own under the codes of the entity's (its
-    // 71 is a column type, not an attachment point): from its 101 to the
-    // entity's end every tag is its, kept as read where it stands.
-    if (code == 101) embedded = true;
-    if (embedded) {
-      if (raw)
-        static_cast<RawEntity&>(en).tags.push_back(ctx_.raw(t));
-      else
-        keep(ctx_.subclass, t);
-      continue;
+    en_.extras.push_back(ctx_.raw(t));
+  }
+
+  void keepEmbedded(const Tag& t) {
+    if (raw_)
+      rawTags().push_back(ctx_.raw(t));
+    else
+      keep(ctx_.subclass, t);
+  }
+
+  void takeMarker(const Tag& t) {
+    ctx_.subclass = t.value;
+    if (t.value != kCommon_) common_ = false;
+    if (raw_ && !common_) {
+      if (commonEnd_ == SIZE_MAX) commonEnd_ = rawTags().size();
+      body_.take(t, ctx_, false);
     }
-    if (code == 100) {
-      ctx_.subclass = t.value;
-      if (t.value != kCommon) common = false;
-      if (raw && !common) {
-        if (commonEnd == SIZE_MAX) commonEnd = static_cast<RawEntity&>(en).tags.size();
-        body.take(t, ctx_, false);
-      }
-      continue;
+  }
+
+  // Application data from its "{" on to its "}"; where it ends.
+  std::size_t takeAppData(const std::vector<Tag>& c, std::size_t i) {
+    for (; i < c.size(); ++i) {
+      en_.appData.push_back(ctx_.raw(c[i]));
+      if (c[i].code == 102 && c[i].value == "}") break;
     }
-    if (code == 102 && common && !t.value.empty() && t.value.front() == '{') {
-      for (; i < n; ++i) {
-        en.appData.push_back(ctx_.raw(c[i]));
-        if (c[i].code == 102 && c[i].value == "}") break;
-      }
-      continue;
-    }
-    if (code == 67 && !raw) {
+    return i;
+  }
+
+  void take(const Tag& t) {
+    const int code = t.code;
+    if (code == 67 && !raw_) {
       // the paper-space flag, wherever a writer put it (some put it
       // after the entity's own subclass marker)
-      en.paperSpace = ctx_.integer(t) != 0;
-      continue;
+      en_.paperSpace = ctx_.integer(t) != 0;
+      return;
     }
-    if (common) {
-      if (code == 5) {
-        en.handle = ctx_.handle(t);
-        continue;
-      }
-      if (code == 330 && !ownerSeen) {
-        en.owner = ctx_.handle(t);
-        ownerSeen = true;
-        continue;
-      }
-      if (loadCommonTag(en, t, ctx_)) continue;
-    } else if (isCommonTagAfterMarker(en.dxfType(), ctx_.subclass, code)) {
-      // a tag of the common part a writer put after the type's marker
-      // (QCAD's layer): the entity's, as where it belongs
-      if (loadCommonTag(en, t, ctx_)) continue;
-      if (!raw) {
-        keep(kCommon, t);
-        continue;
-      }
-      RawTags& kept = static_cast<RawEntity&>(en).tags;
-      auto at = kept.begin() + static_cast<std::ptrdiff_t>(commonEnd);
-      if (!commonKept) {
-        at = kept.insert(at, RawTag{100, std::string(kCommon)}) + 1;
-        ++commonEnd;
-        commonKept = true;
-      }
-      kept.insert(at, ctx_.raw(t));
-      ++commonEnd;
-      continue;
+    if (common_) {
+      if (takeCommon(t)) return;
+    } else if (isCommonTagAfterMarker(en_.dxfType(), ctx_.subclass, code)) {
+      takeCommonAfterMarker(t);
+      return;
     }
-    if (code == 39 && en.hasThickness()) {
-      en.thickness = ctx_.real(t);
-      continue;
+    if (code == 39 && en_.hasThickness()) {
+      en_.thickness = ctx_.real(t);
+      return;
     }
     // a kept kind's tag of the common part stays under its marker
-    if (raw && common && !commonKept && ctx_.subclass == kCommon) {
-      body.take(Tag{100, kCommon, t.line}, ctx_, false);
-      commonKept = true;
+    if (raw_ && common_ && !commonKept_ && ctx_.subclass == kCommon_) {
+      body_.take(Tag{100, kCommon_, t.line}, ctx_, false);
+      commonKept_ = true;
     }
     // in the common part: a tag of the type's own where a writer left
     // out the type's marker
-    if (body.take(t, ctx_, !raw && common && ctx_.subclass == kCommon)) continue;
+    if (body_.take(t, ctx_, !raw_ && common_ && ctx_.subclass == kCommon_)) return;
     std::string_view marker = ctx_.subclass;
     // a tag of the common part where a writer left out its marker
-    if (common && marker.empty() && entityCommonPart().owns(code)) marker = kCommon;
+    if (common_ && marker.empty() && entityCommonPart().owns(code)) marker = kCommon_;
     keep(marker, t);
   }
-  parseXData(c, i, en.xdata);
-  body.done(ctx_);
+
+  // A tag in the common part: the handle, the first owner, or one of the
+  // part's table.
+  bool takeCommon(const Tag& t) {
+    if (t.code == 5) {
+      en_.handle = ctx_.handle(t);
+      return true;
+    }
+    if (t.code == 330 && !ownerSeen_) {
+      en_.owner = ctx_.handle(t);
+      ownerSeen_ = true;
+      return true;
+    }
+    return loadCommonTag(en_, t, ctx_);
+  }
+
+  // a tag of the common part a writer put after the type's marker
+  // (QCAD's layer): the entity's, as where it belongs
+  void takeCommonAfterMarker(const Tag& t) {
+    if (loadCommonTag(en_, t, ctx_)) return;
+    if (!raw_) {
+      keep(kCommon_, t);
+      return;
+    }
+    RawTags& kept = rawTags();
+    auto at = kept.begin() + static_cast<std::ptrdiff_t>(commonEnd_);
+    if (!commonKept_) {
+      at = kept.insert(at, RawTag{100, std::string(kCommon_)}) + 1;
+      ++commonEnd_;
+      commonKept_ = true;
+    }
+    kept.insert(at, ctx_.raw(t));
+    ++commonEnd_;
+  }
+
+  Entity& en_;
+  LoadContext& ctx_;
+  const bool raw_;  // a kept kind: its tags kept as read
+  EntityBodyLoader body_;
+  const std::string_view kCommon_ = entityCommonPart().marker;
+  bool common_ = true;  // inside the common (AcDbEntity) part
+  bool ownerSeen_ = false;
+  bool embedded_ = false;  // after a 101: an embedded object's tags
+  std::string_view lastExtraMarker_;
+  bool extraMarker_ = false;
+  bool commonKept_ = false;           // (a kept kind) the common marker is with its tags
+  std::size_t commonEnd_ = SIZE_MAX;  // (a kept kind) where the common part's tags end among its tags
+};
+
+}  // namespace
+
+std::unique_ptr<Entity> DrawingLoader::buildEntity(std::string_view type, const Chunk& c) {
+  std::unique_ptr<Entity> e = createEntity(type);
+  EntityTags tags(*e, ctx_);
+  parseXData(c, tags.read(c), e->xdata);
+  tags.done();
   // our own outline record (regions made by this database)
-  if (en.type() == EntityType::Region) takeRegionOutline(static_cast<Region&>(en));
+  if (e->type() == EntityType::Region) takeRegionOutline(static_cast<Region&>(*e));
   return e;
 }
 

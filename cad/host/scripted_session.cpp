@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace dravik::cad {
@@ -122,6 +123,189 @@ void RefuseOtherEncodings(std::string_view text) {
   if (utf16) throw SessionError(1, "会话文件是 UTF-16 编码，请存为 UTF-8");
 }
 
+// A line of a session that holds a step or an answer.
+struct Line {
+  int no = 0;                      // where it stands in the file
+  std::string key;                 // its first word: what the line is
+  std::string rest;                // what follows the key, without blanks at its ends
+  std::vector<std::string> words;  // every word, the key first
+
+  // The point its words give from the word `from` on: X Y [Z].
+  host::Point3 Point(std::size_t from) const { return PointOf(words, from, no, key.c_str()); }
+};
+
+// The next line with a step or an answer, taken from the text where it
+// stands (a session is never copied whole); false at the end.
+bool NextLine(std::string_view text, std::size_t& at, int& lineNo, Line& out) {
+  while (at < text.size()) {
+    const std::size_t lf = text.find('\n', at);
+    std::string_view raw = text.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
+    at = lf == std::string_view::npos ? text.size() : lf + 1;
+    const int no = ++lineNo;
+    if (no == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+    // Chinese Notepad saves GBK unless told otherwise; read as UTF-8 its
+    // words would turn into other, wrong ones.
+    if (!platform::IsValidUtf8(raw))
+      throw SessionError(no, "不是 UTF-8 文字 (可能是 GBK 编码)，请把会话文件存为 UTF-8");
+    // A line ends at LF or CR LF; a CR elsewhere (a file of old Mac line
+    // ends is one line of them) would run lines together.
+    if (const auto cr = raw.find('\r'); cr != std::string_view::npos && cr + 1 != raw.size())
+      throw SessionError(no, "行尾只有回车符 (CR)，会话文件须以换行符 (LF) 或回车换行 (CR LF) 分行");
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t sp = line.find_first_of(" \t");
+    out.no = no;
+    out.key = line.substr(0, sp);
+    out.rest = sp == std::string::npos ? std::string() : Trim(line.substr(sp + 1));
+    out.words = Words(line);
+    return true;
+  }
+  return false;
+}
+
+// ---- steps: how each step's line is read -------------------------------------
+
+void ReadCommand(const Line& l, SessionStep& step) {
+  if (l.words.size() < 2 || l.words.size() > 3) throw SessionError(l.no, "command 需要命令名 [序号]");
+  step.name = l.words[1];
+  if (l.words.size() == 3) step.index = SmallNumber(l.words[2], l.no, "command 的序号");
+}
+
+void ReadDrop(const Line& l, SessionStep& step) {
+  step.files = Items(l.rest, l.no);
+  if (step.files.empty()) throw SessionError(l.no, "drop 需要文件名");
+}
+
+// The control of a set or show line into the step; what follows it.
+std::string ReadControl(const Line& l, SessionStep& step) {
+  const std::size_t end = l.rest.find_first_of(" \t");
+  ParseTarget(l.rest.substr(0, end), step, l.key);
+  return end == std::string::npos ? std::string() : Trim(l.rest.substr(end));
+}
+
+void ReadSet(const Line& l, SessionStep& step) {
+  const std::string value = ReadControl(l, step);
+  if (value.empty()) throw SessionError(l.no, "set 需要值 (空文字写作 \"\")");
+  step.value = Value(value, l.no);
+}
+
+void ReadShow(const Line& l, SessionStep& step) {
+  if (!ReadControl(l, step).empty()) throw SessionError(l.no, "show 只需要 窗体.控件");
+}
+
+void ReadSetting(const Line& l, SessionStep& step) {
+  if (l.words.size() < 2) throw SessionError(l.no, "setting 需要 名称 [值]");
+  step.name = l.words[1];
+  step.value = Value(Trim(l.rest.substr(l.words[1].size())), l.no);
+}
+
+void ReadType(const Line& l, SessionStep& step) {
+  step.value = Value(l.rest, l.no);
+  if (step.value.empty()) throw SessionError(l.no, "type 需要命令");
+}
+
+// Every step a session may take: the word its line starts with, the kind
+// of step it is, how the line is read, and whether answers may follow it.
+// A new step is one entry here and one in the runner's table of what each
+// kind of step does (app/runner.cpp).
+struct StepWord {
+  std::string_view word;
+  Kind kind;
+  void (*read)(const Line&, SessionStep&);
+  bool answered;
+};
+constexpr StepWord kStepWords[] = {
+    {"command", Kind::Command, ReadCommand, true},
+    {"drop", Kind::Drop, ReadDrop, true},
+    {"set", Kind::Set, ReadSet, true},
+    {"show", Kind::Show, ReadShow, false},
+    {"setting", Kind::Setting, ReadSetting, false},
+    {"type", Kind::Type, ReadType, true},
+};
+
+// ---- answers: how each answer's line is read into the step before it ---------
+
+// The two corners of an on-screen selection.
+std::pair<host::Point3, host::Point3> Corners(const Line& l) {
+  if (l.words.size() != 5) throw SessionError(l.no, l.key + " 需要 X1 Y1 X2 Y2");
+  return {{Number(l.words[1], l.no, "X1"), Number(l.words[2], l.no, "Y1"), 0},
+          {Number(l.words[3], l.no, "X2"), Number(l.words[4], l.no, "Y2"), 0}};
+}
+
+// A file or folder chosen in a dialog; nothing when the line names none
+// (the dialog cancelled).
+std::optional<std::string> Chosen(const Line& l) {
+  std::string v = Value(l.rest, l.no);
+  return v.empty() ? std::nullopt : std::optional<std::string>(std::move(v));
+}
+
+// Every answer a step may get: the word its line starts with, and where
+// the line goes among the step's answers.
+struct AnswerWord {
+  std::string_view word;
+  void (*read)(const Line&, SessionStep&);
+};
+constexpr AnswerWord kAnswerWords[] = {
+    {"point", [](const Line& l, SessionStep& c) { c.cadAnswers.push_back(Answer::AtPoint(l.Point(1))); }},
+    {"pick",
+     [](const Line& l, SessionStep& c) {
+       if (l.words.size() != 2 && l.words.size() != 4) throw SessionError(l.no, "pick 需要句柄 [X Y]");
+       const host::Point3 at = l.words.size() == 4 ? l.Point(2) : host::Point3{};
+       c.cadAnswers.push_back(Answer::Pick(l.words[1], at));
+     }},
+    {"pick-at", [](const Line& l, SessionStep& c) { c.cadAnswers.push_back(Answer::PickAt(l.Point(1))); }},
+    {"text", [](const Line& l, SessionStep& c) { c.cadAnswers.push_back(Answer::Typed(Value(l.rest, l.no))); }},
+    {"enter", [](const Line&, SessionStep& c) { c.cadAnswers.push_back(Answer::EnterKey()); }},
+    {"esc", [](const Line&, SessionStep& c) { c.cadAnswers.push_back(Answer::EscKey()); }},
+    {"window",
+     [](const Line& l, SessionStep& c) {
+       const auto [a, b] = Corners(l);
+       c.cadAnswers.push_back(Answer::WindowSel(a, b));
+     }},
+    {"crossing",
+     [](const Line& l, SessionStep& c) {
+       const auto [a, b] = Corners(l);
+       c.cadAnswers.push_back(Answer::CrossingSel(a, b));
+     }},
+    {"handles",
+     [](const Line& l, SessionStep& c) {
+       c.cadAnswers.push_back(Answer::HandleSel({l.words.begin() + 1, l.words.end()}));
+     }},
+    {"box",
+     [](const Line& l, SessionStep& c) {
+       if (l.rest != "ok" && l.rest != "cancel" && l.rest != "yes" && l.rest != "no")
+         throw SessionError(l.no, "box 需要 ok、cancel、yes 或 no");
+       c.boxAnswers.push_back(l.rest);
+     }},
+    {"input", [](const Line& l, SessionStep& c) { c.inputAnswers.emplace_back(Value(l.rest, l.no)); }},
+    {"input-cancel", [](const Line&, SessionStep& c) { c.inputAnswers.emplace_back(std::nullopt); }},
+    {"open", [](const Line& l, SessionStep& c) { c.openAnswers.push_back(Items(l.rest, l.no)); }},
+    {"save", [](const Line& l, SessionStep& c) { c.saveAnswers.push_back(Chosen(l)); }},
+    {"folder", [](const Line& l, SessionStep& c) { c.folderAnswers.push_back(Chosen(l)); }},
+    {"esc-at-poll",
+     [](const Line& l, SessionStep& c) {
+       if (l.words.size() != 2) throw SessionError(l.no, "esc-at-poll 需要次数");
+       c.escAtPolls.push_back(SmallNumber(l.words[1], l.no, "esc-at-poll"));
+     }},
+    {"spreadsheet",
+     [](const Line& l, SessionStep& c) {
+       if (l.rest != "none") throw SessionError(l.no, "spreadsheet 需要 none");
+       ++c.noSpreadsheet;
+     }},
+};
+
+// The entry of a table whose word is `key`, or none.
+template <class Entry, std::size_t N>
+const Entry* Find(const Entry (&table)[N], std::string_view key) {
+  const auto found = std::find_if(std::begin(table), std::end(table), [&](const Entry& e) { return e.word == key; });
+  return found == std::end(table) ? nullptr : found;
+}
+
+bool Answered(Kind kind) {
+  return std::any_of(std::begin(kStepWords), std::end(kStepWords),
+                     [&](const StepWord& s) { return s.kind == kind && s.answered; });
+}
+
 }  // namespace
 
 SessionError::SessionError(int line, const std::string& what)
@@ -135,124 +319,21 @@ SessionReader::SessionReader(std::string_view text) : text_(text) { RefuseOtherE
 
 std::optional<SessionStep> SessionReader::Next() {
   std::optional<SessionStep> out = std::exchange(next_, std::nullopt);
-  // The lines are taken from the text where it stands: a session is never
-  // copied whole.
-  while (at_ < text_.size()) {
-    const std::size_t lf = text_.find('\n', at_);
-    std::string_view raw = text_.substr(at_, lf == std::string_view::npos ? std::string_view::npos : lf - at_);
-    at_ = lf == std::string_view::npos ? text_.size() : lf + 1;
-    const int lineNo = ++lineNo_;
-    if (lineNo == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
-    // Chinese Notepad saves GBK unless told otherwise; read as UTF-8 its
-    // words would turn into other, wrong ones.
-    if (!platform::IsValidUtf8(raw))
-      throw SessionError(lineNo, "不是 UTF-8 文字 (可能是 GBK 编码)，请把会话文件存为 UTF-8");
-    // A line ends at LF or CR LF; a CR elsewhere (a file of old Mac line
-    // ends is one line of them) would run lines together.
-    if (const auto cr = raw.find('\r'); cr != std::string_view::npos && cr + 1 != raw.size())
-      throw SessionError(lineNo, "行尾只有回车符 (CR)，会话文件须以换行符 (LF) 或回车换行 (CR LF) 分行");
-    std::string line = Trim(raw);
-    if (line.empty() || line[0] == '#') continue;
-    std::size_t sp = line.find_first_of(" \t");
-    std::string key = line.substr(0, sp);
-    std::string rest = sp == std::string::npos ? std::string() : Trim(line.substr(sp + 1));
-    std::vector<std::string> w = Words(line);
-
-    // ---- steps -------------------------------------------------------------
-    SessionStep step;
-    step.line = lineNo;
-    if (key == "command") {
-      if (w.size() < 2 || w.size() > 3) throw SessionError(lineNo, "command 需要命令名 [序号]");
-      step.name = w[1];
-      if (w.size() == 3) step.index = SmallNumber(w[2], lineNo, "command 的序号");
+  for (Line line; NextLine(text_, at_, lineNo_, line);) {
+    if (const StepWord* word = Find(kStepWords, line.key)) {
+      SessionStep step;
+      step.kind = word->kind;
+      step.line = line.no;
+      word->read(line, step);
       if (Begin(out, std::move(step))) return out;
       continue;
     }
-    if (key == "drop") {
-      step.kind = Kind::Drop;
-      step.files = Items(rest, lineNo);
-      if (step.files.empty()) throw SessionError(lineNo, "drop 需要文件名");
-      if (Begin(out, std::move(step))) return out;
-      continue;
-    }
-    if (key == "set" || key == "show") {
-      step.kind = key == "set" ? Kind::Set : Kind::Show;
-      const std::size_t end = rest.find_first_of(" \t");
-      ParseTarget(rest.substr(0, end), step, key);
-      const std::string value = end == std::string::npos ? std::string() : Trim(rest.substr(end));
-      if (step.kind == Kind::Show && !value.empty()) throw SessionError(lineNo, "show 只需要 窗体.控件");
-      if (step.kind == Kind::Set) {
-        if (value.empty()) throw SessionError(lineNo, "set 需要值 (空文字写作 \"\")");
-        step.value = Value(value, lineNo);
-      }
-      if (Begin(out, std::move(step))) return out;
-      continue;
-    }
-    if (key == "type") {
-      step.kind = Kind::Type;
-      step.value = Value(rest, lineNo);
-      if (step.value.empty()) throw SessionError(lineNo, "type 需要命令");
-      if (Begin(out, std::move(step))) return out;
-      continue;
-    }
-    if (key == "setting") {
-      step.kind = Kind::Setting;
-      if (w.size() < 2) throw SessionError(lineNo, "setting 需要 名称 [值]");
-      step.name = w[1];
-      step.value = Value(Trim(rest.substr(w[1].size())), lineNo);
-      if (Begin(out, std::move(step))) return out;
-      continue;
-    }
-
-    // ---- answers of the step before ----------------------------------------
-    if (!out) throw SessionError(lineNo, "回答之前需要 command 行");
-    SessionStep& c = *out;
-    if (c.kind == Kind::Show || c.kind == Kind::Setting)
-      throw SessionError(lineNo, "回答须跟在 command、drop、set 或 type 行之后");
-    if (key == "point") {
-      c.cadAnswers.push_back(Answer::AtPoint(PointOf(w, 1, lineNo, "point")));
-    } else if (key == "pick") {
-      if (w.size() != 2 && w.size() != 4) throw SessionError(lineNo, "pick 需要句柄 [X Y]");
-      host::Point3 at = w.size() == 4 ? PointOf(w, 2, lineNo, "pick") : host::Point3{};
-      c.cadAnswers.push_back(Answer::Pick(w[1], at));
-    } else if (key == "pick-at") {
-      c.cadAnswers.push_back(Answer::PickAt(PointOf(w, 1, lineNo, "pick-at")));
-    } else if (key == "text") {
-      c.cadAnswers.push_back(Answer::Typed(Value(rest, lineNo)));
-    } else if (key == "enter") {
-      c.cadAnswers.push_back(Answer::EnterKey());
-    } else if (key == "esc") {
-      c.cadAnswers.push_back(Answer::EscKey());
-    } else if (key == "window" || key == "crossing") {
-      if (w.size() != 5) throw SessionError(lineNo, key + " 需要 X1 Y1 X2 Y2");
-      host::Point3 a{Number(w[1], lineNo, "X1"), Number(w[2], lineNo, "Y1"), 0};
-      host::Point3 b{Number(w[3], lineNo, "X2"), Number(w[4], lineNo, "Y2"), 0};
-      c.cadAnswers.push_back(key == "window" ? Answer::WindowSel(a, b) : Answer::CrossingSel(a, b));
-    } else if (key == "handles") {
-      c.cadAnswers.push_back(Answer::HandleSel({w.begin() + 1, w.end()}));
-    } else if (key == "box") {
-      if (rest != "ok" && rest != "cancel" && rest != "yes" && rest != "no")
-        throw SessionError(lineNo, "box 需要 ok、cancel、yes 或 no");
-      c.boxAnswers.push_back(rest);
-    } else if (key == "input") {
-      c.inputAnswers.emplace_back(Value(rest, lineNo));
-    } else if (key == "input-cancel") {
-      c.inputAnswers.emplace_back(std::nullopt);
-    } else if (key == "open") {
-      c.openAnswers.push_back(Items(rest, lineNo));
-    } else if (key == "save" || key == "folder") {
-      const std::string v = Value(rest, lineNo);
-      auto& answers = key == "save" ? c.saveAnswers : c.folderAnswers;
-      answers.emplace_back(v.empty() ? std::nullopt : std::optional<std::string>(v));
-    } else if (key == "esc-at-poll") {
-      if (w.size() != 2) throw SessionError(lineNo, "esc-at-poll 需要次数");
-      c.escAtPolls.push_back(SmallNumber(w[1], lineNo, "esc-at-poll"));
-    } else if (key == "spreadsheet") {
-      if (rest != "none") throw SessionError(lineNo, "spreadsheet 需要 none");
-      ++c.noSpreadsheet;
-    } else {
-      throw SessionError(lineNo, "未知的行: " + key);
-    }
+    // An answer, of the step before.
+    if (!out) throw SessionError(line.no, "回答之前需要 command 行");
+    if (!Answered(out->kind)) throw SessionError(line.no, "回答须跟在 command、drop、set 或 type 行之后");
+    const AnswerWord* answer = Find(kAnswerWords, line.key);
+    if (!answer) throw SessionError(line.no, "未知的行: " + line.key);
+    answer->read(line, *out);
   }
   return out;
 }

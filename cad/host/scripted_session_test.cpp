@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace dravik::cad {
@@ -139,6 +140,151 @@ TEST(ParseSession, OtherEncodingsAndLineEndsNameTheirCause) {
   }
   // CR LF line ends are the usual ones.
   EXPECT_EQ(ParseSession("command A\r\ntext x\r\ncommand B\r\n").size(), 2u);
+}
+
+// Every step word gives its kind of step, read from its line; answers
+// follow only the steps that can ask.
+TEST(ParseSession, EveryStepWordReadsItsStep) {
+  using K = SessionStep::Kind;
+  const struct {
+    const char* line;
+    K kind;
+    const char* name;
+    const char* control;
+    int index;
+    const char* value;
+    std::vector<std::string> files;
+    bool answered;
+  } cases[] = {
+      {"command MAPcheck_Command8 3", K::Command, "MAPcheck_Command8", "", 3, "", {}, true},
+      {"drop a.dxf \"b c.dxf\"", K::Drop, "", "", -1, "", {"a.dxf", "b c.dxf"}, true},
+      {"set HDcal.Option2(2) 1", K::Set, "HDcal", "Option2", 2, "1", {}, true},
+      {"show HDcal.Text8", K::Show, "HDcal", "Text8", -1, "", {}, false},
+      {"setting casspath= D:\\my CASS", K::Setting, "casspath=", "", -1, "D:\\my CASS", {}, false},
+      {"type erase", K::Type, "", "", -1, "erase", {}, true},
+  };
+  for (const auto& c : cases) {
+    const auto s = ParseSession(std::string(c.line) + "\n");
+    ASSERT_EQ(s.size(), 1u) << c.line;
+    EXPECT_EQ(s[0].kind, c.kind) << c.line;
+    EXPECT_EQ(s[0].line, 1) << c.line;
+    EXPECT_EQ(s[0].name, c.name) << c.line;
+    EXPECT_EQ(s[0].control, c.control) << c.line;
+    EXPECT_EQ(s[0].index, c.index) << c.line;
+    EXPECT_EQ(s[0].value, c.value) << c.line;
+    EXPECT_EQ(s[0].files, c.files) << c.line;
+    try {
+      EXPECT_EQ(ParseSession(std::string(c.line) + "\nenter\n").at(0).cadAnswers.size(), 1u) << c.line;
+      EXPECT_TRUE(c.answered) << c.line;
+    } catch (const SessionError& e) {
+      EXPECT_FALSE(c.answered) << c.line << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()), "第 2 行: 回答须跟在 command、drop、set 或 type 行之后");
+    }
+  }
+}
+
+// The answers of a step, list after list, as text.
+std::string AnswersOf(const SessionStep& s) {
+  static const char* const kKinds[] = {"point", "pick",   "pick-at",  "text",   "enter",
+                                       "esc",   "window", "crossing", "handles"};
+  std::ostringstream out;
+  for (std::size_t i = 0; i < s.cadAnswers.size(); ++i) {
+    const Answer a = s.cadAnswers[i];
+    out << kKinds[static_cast<int>(a.kind)] << "(" << a.point.x << "," << a.point.y << "," << a.point.z << ";"
+        << a.point2.x << "," << a.point2.y << ";" << a.text;
+    for (const auto& h : a.handles) out << " " << h;
+    out << ")";
+  }
+  for (const auto& b : s.boxAnswers) out << "box(" << b << ")";
+  for (const auto& i : s.inputAnswers) out << "input(" << i.value_or("-") << ")";
+  for (const auto& files : s.openAnswers) {
+    out << "open(";
+    for (const auto& f : files) out << f << "|";
+    out << ")";
+  }
+  for (const auto& f : s.saveAnswers) out << "save(" << f.value_or("-") << ")";
+  for (const auto& f : s.folderAnswers) out << "folder(" << f.value_or("-") << ")";
+  for (int n : s.escAtPolls) out << "esc-at-poll(" << n << ")";
+  if (s.noSpreadsheet) out << "spreadsheet(" << s.noSpreadsheet << ")";
+  return out.str();
+}
+
+// Every answer word reaches the list of the step that takes it, as its
+// line gives it.
+TEST(ParseSession, EveryAnswerWordReachesItsList) {
+  const struct {
+    const char* line;
+    const char* answers;
+  } cases[] = {
+      {"point 1 2", "point(1,2,0;0,0;)"},
+      {"point 1 2 3", "point(1,2,3;0,0;)"},
+      {"pick 2F3A", "pick(0,0,0;0,0;2F3A)"},
+      {"pick 2F3A 5 6", "pick(5,6,0;0,0;2F3A)"},
+      {"pick-at 7 8", "pick-at(7,8,0;0,0;)"},
+      {"text  a b ", "text(0,0,0;0,0;a b)"},
+      {"text \" a \"", "text(0,0,0;0,0; a )"},
+      {"enter", "enter(0,0,0;0,0;)"},
+      {"esc", "esc(0,0,0;0,0;)"},
+      {"window 1 2 3 4", "window(1,2,0;3,4;)"},
+      {"crossing 1 2 3 4", "crossing(1,2,0;3,4;)"},
+      {"handles A 2B", "handles(0,0,0;0,0; A 2B)"},
+      {"box no", "box(no)"},
+      {"input 1:500", "input(1:500)"},
+      {"input-cancel", "input(-)"},
+      {"open a.dxf \"b c.dxf\"", "open(a.dxf|b c.dxf|)"},
+      {"open", "open()"},
+      {"save D:\\out put.dxf", "save(D:\\out put.dxf)"},
+      {"save", "save(-)"},
+      {"folder D:\\maps", "folder(D:\\maps)"},
+      {"folder", "folder(-)"},
+      {"esc-at-poll 4", "esc-at-poll(4)"},
+      {"spreadsheet none", "spreadsheet(1)"},
+  };
+  for (const auto& c : cases) {
+    const auto s = ParseSession("command X\n" + std::string(c.line) + "\n");
+    ASSERT_EQ(s.size(), 1u) << c.line;
+    EXPECT_EQ(AnswersOf(s[0]), c.answers) << c.line;
+  }
+}
+
+// A line that cannot be read says what it needs, as its word has it.
+TEST(ParseSession, EachBadLineSaysWhatItNeeds) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"command\n", "第 1 行: command 需要命令名 [序号]"},
+      {"command X 1 2\n", "第 1 行: command 需要命令名 [序号]"},
+      {"command X y\n", "第 1 行: command 的序号 需要 0 到 32767 的整数, 得到 \"y\""},
+      {"drop\n", "第 1 行: drop 需要文件名"},
+      {"set HDcal.Text8\n", "第 1 行: set 需要值 (空文字写作 \"\")"},
+      {"set HDcal 1\n", "第 1 行: set 需要 窗体.控件 或 窗体.控件(序号), 得到 \"HDcal\""},
+      {"show HDcal\n", "第 1 行: show 需要 窗体.控件 或 窗体.控件(序号), 得到 \"HDcal\""},
+      {"show HDcal.Text8)\n", "第 1 行: show 的控件写法: 窗体.控件(序号)"},
+      {"show HDcal.Text8 1\n", "第 1 行: show 只需要 窗体.控件"},
+      {"setting\n", "第 1 行: setting 需要 名称 [值]"},
+      {"type\n", "第 1 行: type 需要命令"},
+      {"enter\n", "第 1 行: 回答之前需要 command 行"},
+      {"command X\nfrobnicate\n", "第 2 行: 未知的行: frobnicate"},
+      {"command X\npoint 1\n", "第 2 行: point 需要 X Y [Z]"},
+      {"command X\npoint 1 y\n", "第 2 行: 需要数值 (Y), 得到 \"y\""},
+      {"command X\npick\n", "第 2 行: pick 需要句柄 [X Y]"},
+      {"command X\npick A 1\n", "第 2 行: pick 需要句柄 [X Y]"},
+      {"command X\npick-at 1 2 3 4\n", "第 2 行: pick-at 需要 X Y [Z]"},
+      {"command X\nwindow 1 2 3\n", "第 2 行: window 需要 X1 Y1 X2 Y2"},
+      {"command X\ncrossing 1 2 3 y\n", "第 2 行: 需要数值 (Y2), 得到 \"y\""},
+      {"command X\nbox maybe\n", "第 2 行: box 需要 ok、cancel、yes 或 no"},
+      {"command X\nesc-at-poll\n", "第 2 行: esc-at-poll 需要次数"},
+      {"command X\nspreadsheet many\n", "第 2 行: spreadsheet 需要 none"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseSession(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const SessionError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
+    }
+  }
 }
 
 // A long run keeps the last lines of its transcript, in order, the newest
