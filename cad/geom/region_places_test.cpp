@@ -317,6 +317,39 @@ TEST(RegionsAtThreePlaces, ADiscCutOutOfAParcelComesBackAsArcs) {
   }
 }
 
+// Two discs crossing each other, united and cut one out of the other:
+// where their circles cross is found on both, at every place.
+TEST(RegionsAtThreePlaces, DiscsCrossingEachOtherMeetWhereTheirCirclesCross) {
+  const double r = 10, d = 12;
+  const double lens = 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d);
+  for (const Place& at : kPlaces) {
+    SCOPED_TRACE(at.name);
+    for (const BooleanOp op : {BooleanOp::Union, BooleanOp::Subtraction, BooleanOp::Intersection}) {
+      LwPolyline first = Closed(Moved({{-r, 0}, {r, 0}}, at)), second = Closed(Moved({{d - r, 0}, {d + r, 0}}, at));
+      for (LwPolyline* disc : {&first, &second}) {
+        disc->setBulge(0, 1);
+        disc->setBulge(1, 1);
+      }
+      RegionResult a = makeRegions({&first}), b = makeRegions({&second});
+      ASSERT_EQ(a.regions.size(), 1u);
+      ASSERT_EQ(b.regions.size(), 1u);
+      ASSERT_TRUE(regionBoolean(*a.regions[0], *b.regions[0], op));
+      const double want = op == BooleanOp::Union         ? 2 * kPi * r * r - lens
+                          : op == BooleanOp::Subtraction ? kPi * r * r - lens
+                                                         : lens;
+      EXPECT_NEAR(area(*a.regions[0]), want, 1e-9 * want) << static_cast<int>(op);
+      ASSERT_EQ(a.regions[0]->faces.size(), 1u);
+      // the crossings, (d/2, ±sqrt(r² - d²/4)) from the first centre
+      const double h = std::sqrt(r * r - d * d / 4);
+      for (const BulgeVertex& v : a.regions[0]->faces[0].outer) {
+        const double x = v.p.x - at.x, y = v.p.y - at.y;
+        EXPECT_NEAR(x, d / 2, 1e-6) << x << "," << y;
+        EXPECT_NEAR(std::fabs(y), h, 1e-6) << x << "," << y;
+      }
+    }
+  }
+}
+
 // Random parcels, convex and not, some with corners on a straight run and
 // corners given twice, clipped to both outer lines at the three places:
 // the area and the pieces GEOS gives.
