@@ -657,32 +657,51 @@ TEST(RegionsAtThreePlaces, AnArcEndingInsideASmallParcelKeepsItsCircle) {
 // turn at 30 and 50 km, and stays straight; the piece is the circular
 // segment below it, r^2 (theta - sin theta) / 2.
 TEST(RegionsAtThreePlaces, AStraightSideCrossingALargeArcTwiceStaysStraight) {
-  for (const Place& at : kPlaces)
-    for (double r : {3000.0, 30000.0, 50000.0}) {
-      SCOPED_TRACE(std::string(at.name) + ", radius " + std::to_string(r));
-      const Point2 corner{at.x + 13.7, at.y - 21.3};
-      const double rise = r - std::sqrt((r - 5) * (r + 5));  // of the top above the side
-      LwPolyline circle = Closed({{corner.x + 10 - r, corner.y + rise - r}, {corner.x + 10 + r, corner.y + rise - r}});
-      circle.setBulge(0, 1);
-      circle.setBulge(1, 1);
-      RegionResult disc = makeRegions({&circle});
-      ASSERT_EQ(disc.regions.size(), 1u);
-      // the circle as its two vertices hold it
-      const double radius = (circle.points[1].x - circle.points[0].x) / 2;
-      const Point2 centre{circle.points[0].x + radius, circle.points[0].y};
-      const double top = centre.y + radius - corner.y;
-      const double theta = 2 * std::asin(std::sqrt(top * (2 * radius - top)) / radius);
-      const std::vector<Point2> corners = {
-          corner, {corner.x + 20, corner.y}, {corner.x + 20, corner.y + 20}, {corner.x, corner.y + 20}};
-      auto inside = CopyOf(*disc.regions[0]);
-      ASSERT_TRUE(regionBoolean(*inside, *RegionOf(corners), BooleanOp::Intersection));
-      EXPECT_NEAR(area(*inside), radius * radius * (theta - std::sin(theta)) / 2, 1e-6);
-      ExpectArcsOnCircle(*inside, centre, radius);
-      ASSERT_EQ(inside->faces.size(), 1u);
-      int arcs = 0;
-      for (const BulgeVertex& v : inside->faces[0].outer) arcs += v.bulge != 0;
-      EXPECT_EQ(arcs, 1) << "the side is no arc";
-    }
+  // the bottom side across the circle's top, and the right side across
+  // its leftmost point, where its angles run round from +180° to -180°
+  for (const bool left : {false, true})
+    for (const Place& at : kPlaces)
+      for (double r : {3000.0, 30000.0, 50000.0}) {
+        SCOPED_TRACE(std::string(at.name) + ", radius " + std::to_string(r) + (left ? ", its left" : ", its top"));
+        const Point2 corner{at.x + 13.7, at.y - 21.3};
+        const double rise = r - std::sqrt((r - 5) * (r + 5));  // of the cap over the side
+        const Point2 middle =
+            left ? Point2{corner.x + 20 + r - rise, corner.y + 10} : Point2{corner.x + 10, corner.y + rise - r};
+        // (on the left, its vertices at its bottom and top: 180° lies inside an arc)
+        LwPolyline circle = left ? Closed({{middle.x, middle.y - r}, {middle.x, middle.y + r}})
+                                 : Closed({{middle.x - r, middle.y}, {middle.x + r, middle.y}});
+        circle.setBulge(0, 1);
+        circle.setBulge(1, 1);
+        RegionResult disc = makeRegions({&circle});
+        ASSERT_EQ(disc.regions.size(), 1u);
+        // the circle as its two vertices hold it
+        const double radius =
+            left ? (circle.points[1].y - circle.points[0].y) / 2 : (circle.points[1].x - circle.points[0].x) / 2;
+        const Point2 centre = left ? Point2{circle.points[0].x, circle.points[0].y + radius}
+                                   : Point2{circle.points[0].x + radius, circle.points[0].y};
+        const double top = left ? corner.x + 20 - (centre.x - radius) : centre.y + radius - corner.y;
+        const double theta = 2 * std::asin(std::sqrt(top * (2 * radius - top)) / radius);
+        const std::vector<Point2> corners = {
+            corner, {corner.x + 20, corner.y}, {corner.x + 20, corner.y + 20}, {corner.x, corner.y + 20}};
+        auto inside = CopyOf(*disc.regions[0]);
+        ASSERT_TRUE(regionBoolean(*inside, *RegionOf(corners), BooleanOp::Intersection));
+        EXPECT_NEAR(area(*inside), radius * radius * (theta - std::sin(theta)) / 2, 1e-6);
+        ExpectArcsOnCircle(*inside, centre, radius);
+        ASSERT_EQ(inside->faces.size(), 1u);
+        int straight = 0, arcs = 0;
+        for (const BulgeVertex& v : inside->faces[0].outer) (v.bulge == 0 ? straight : arcs) += 1;
+        EXPECT_EQ(straight, 1) << "the side is no arc";
+        EXPECT_EQ(arcs, 1);
+        // and the square with the cap taken out, its side run the other way
+        auto outside = RegionOf(corners);
+        ASSERT_TRUE(regionBoolean(*outside, *disc.regions[0], BooleanOp::Subtraction));
+        EXPECT_NEAR(area(*outside), 400 - radius * radius * (theta - std::sin(theta)) / 2, 1e-6);
+        ExpectArcsOnCircle(*outside, centre, radius);
+        ASSERT_EQ(outside->faces.size(), 1u);
+        arcs = 0;
+        for (const BulgeVertex& v : outside->faces[0].outer) arcs += v.bulge != 0;
+        EXPECT_EQ(arcs, 1) << "the sides are no arcs";
+      }
 }
 
 }  // namespace
