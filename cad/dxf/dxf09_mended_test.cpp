@@ -517,6 +517,7 @@ TEST(Mended, WhatNamesATwinOutsideTheEntitiesFollowsIt) {
   ASSERT_NE(arrows, nullptr);
   EXPECT_NE(std::find(arrows->extras.begin(), arrows->extras.end(), RawTag{5, "BLK_2"}), arrows->extras.end());
   EXPECT_TRUE(d->layers().find("L")->xdata.has("AP_2"));
+  EXPECT_EQ(d->layers().find("L")->xdata.records().size(), 1u) << "the record renamed, not added";
   EXPECT_EQ(d->blocks().find("BLK_2")->layer.str(), "ROAD_2");
   EXPECT_EQ(d->modelSpace()[0].layer.str(), "ROAD_2");
   // the purge sees the twins named by their new names
@@ -524,6 +525,32 @@ TEST(Mended, WhatNamesATwinOutsideTheEntitiesFollowsIt) {
   EXPECT_TRUE(named.named(RecordKind::Ucs, *d->ucss().find("UC_2")));
   EXPECT_FALSE(named.named(RecordKind::Ucs, *d->ucss().find("Uc")));
   expectNothingToRepair(oracleCheck(*d));
+}
+
+// A later release's block record names a twin application in its extended
+// data: it follows the twin too.
+TEST(Mended, ABlockRecordsExtendedDataFollowsATwinApplication) {
+  const std::string text =
+      "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\n100\n0\nENDSEC\n"
+      "0\nSECTION\n2\nTABLES\n"
+      "0\nTABLE\n2\nAPPID\n5\n9\n330\n0\n100\nAcDbSymbolTable\n70\n2\n"
+      "0\nAPPID\n5\n12\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n2\nAp\n70\n0\n"
+      "0\nAPPID\n5\n13\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n2\nAP\n70\n0\n"
+      "0\nENDTAB\n"
+      "0\nTABLE\n2\nBLOCK_RECORD\n5\n1\n330\n0\n100\nAcDbSymbolTable\n70\n1\n"
+      "0\nBLOCK_RECORD\n5\n1A\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n2\nBLK\n"
+      "1001\nAP\n1000\nx\n0\nENDTAB\n0\nENDSEC\n"
+      "0\nSECTION\n2\nBLOCKS\n"
+      "0\nBLOCK\n5\n1B\n330\n1A\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockBegin\n2\nBLK\n70\n0\n10\n0\n20\n0\n"
+      "30\n0\n3\nBLK\n1\n\n"
+      "0\nENDBLK\n5\n1C\n330\n1A\n100\nAcDbEntity\n8\n0\n100\nAcDbBlockEnd\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+  LoadReport report;
+  std::unique_ptr<Drawing> d = readDxfString(text, {.lenient = true}, &report);
+  const BlockDef* blk = d->blocks().find("BLK");
+  ASSERT_NE(blk, nullptr);
+  EXPECT_TRUE(blk->recordXData.has("AP_2")) << writeDxfString(*d);
+  EXPECT_EQ(blk->recordXData.records().size(), 1u) << "the record renamed, not added";
 }
 
 // An object no dictionary lists and read without an owner (LibreCAD's plot

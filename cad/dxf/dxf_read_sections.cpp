@@ -579,13 +579,16 @@ class TwinFollower {
     for (const XItemView& it : x)
       if (it.code == 1001) named = named || renamedApp(it.text()) != it.text();
     if (!named) return;
+    // made apart and put in its place: a builder appends what it made
     XData::Builder b;
     for (const XItemView& it : x)
       if (it.code == 1001)
         b.add(1001, renamedApp(it.text()));
       else
         b.add(it);
-    b.finish(x);
+    XData renamed;
+    b.finish(renamed);
+    x = std::move(renamed);
   }
   void follow(Entity& e) const { VisitEntityNames(e, *this); }
   // what VisitEntityNames visits
