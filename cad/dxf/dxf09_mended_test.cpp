@@ -551,6 +551,12 @@ TEST(Mended, ABlockRecordsExtendedDataFollowsATwinApplication) {
   ASSERT_NE(blk, nullptr);
   EXPECT_TRUE(blk->recordXData.has("AP_2")) << writeDxfString(*d);
   EXPECT_EQ(blk->recordXData.records().size(), 1u) << "the record renamed, not added";
+  // a BLOCK naming another owner than its record keeps its record's handle
+  std::string other = text;
+  other.replace(other.find("0\nBLOCK\n5\n1B\n330\n1A\n"), 20, "0\nBLOCK\n5\n1B\n330\n77\n");
+  d = readDxfString(other, {.lenient = true});
+  ASSERT_NE(d->blocks().find("BLK"), nullptr);
+  EXPECT_EQ(d->blocks().find("BLK")->recordHandle, 0x1Au);
 }
 
 // An object no dictionary lists and read without an owner (LibreCAD's plot
