@@ -161,6 +161,7 @@ TEST(ParseSession, EveryStepWordReadsItsStep) {
       {"set HDcal.Option2(2) 1", K::Set, "HDcal", "Option2", 2, "1", {}, true},
       {"show HDcal.Text8", K::Show, "HDcal", "Text8", -1, "", {}, false},
       {"setting casspath= D:\\my CASS", K::Setting, "casspath=", "", -1, "D:\\my CASS", {}, false},
+      {"setting Filepath", K::Setting, "Filepath", "", -1, "", {}, false},  // a value left empty
       {"type erase", K::Type, "", "", -1, "erase", {}, true},
   };
   for (const auto& c : cases) {
