@@ -312,16 +312,28 @@ TEST_F(HostTest, GetKeywordTakesWhatTheCommandLineTakes) {
     const char* typed;
     const char* taken;  // after the refusals, "Yes" answers
   } cases[] = {
-      {"wp", "WPolygon"}, {"WPOL", "WPolygon"}, {" wpolygon ", "WPolygon"},
-      {"x", "eXit"},      {"EXIT", "eXit"},     {"删除", "删除"},
-      {"w", "Yes"},       {"e", "Yes"},         {"ex", "Yes"},
-      {"wpx", "Yes"},     {"删", "Yes"},        {"wpolygons", "Yes"},
+      {"wp", "WPolygon"},
+      {"WPOL", "WPolygon"},
+      {" wpolygon ", "WPolygon"},
+      {"x", "eXit"},
+      {"EXIT", "eXit"},
+      {"删除", "删除"},
+      {"w", "Yes"},
+      {"e", "Yes"},
+      {"ex", "Yes"},
+      {"wpx", "Yes"},
+      {"删", "Yes"},
+      {"wpolygons", "Yes"},
+      // the first run of capitals is the abbreviation
+      {"o", "ObliqueAngle"},
+      {"obl", "ObliqueAngle"},
+      {"oa", "Yes"},
   };
   auto& util = doc->Utility();
   for (const auto& c : cases) {
     user.Queue({Answer::Typed(c.typed)});
     if (std::string(c.taken) == "Yes") user.Queue({Answer::Typed("y")});
-    util.InitializeUserInput(1, "WPolygon eXit 删除 Yes");
+    util.InitializeUserInput(1, "WPolygon eXit 删除 ObliqueAngle Yes");
     EXPECT_EQ(util.GetKeyword("?"), c.taken) << c.typed;
   }
 }

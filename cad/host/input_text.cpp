@@ -18,7 +18,8 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 char LowerAscii(char c) { return IsCapital(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether `typed` is the capital letters of a keyword (its shortest
-// accepted abbreviation; the whole keyword when it has none), in any case.
+// accepted abbreviation; the whole keyword when it has none), in any case:
+// its first run of capitals ("ObliqueAngle": O, "eXit": X, "WPolygon": WP).
 // Every prompt answer is matched against every keyword of its prompt, so
 // the capitals are read in place, not copied out.
 bool IsAbbreviation(std::string_view typed, std::string_view k, std::size_t& capitals) {
@@ -28,6 +29,8 @@ bool IsAbbreviation(std::string_view typed, std::string_view k, std::size_t& cap
     if (IsCapital(c)) {
       same = same && capitals < typed.size() && LowerAscii(typed[capitals]) == LowerAscii(c);
       ++capitals;
+    } else if (capitals > 0) {
+      break;
     }
   if (capitals == 0) {
     capitals = k.size();
