@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -33,13 +34,33 @@ class Environment;
 // command of the program did between its undo marks) added and erased,
 // and copies of the ones it changed as they were before; and the table
 // records and header variables it changed, as they were before.
-// An entity's own properties as they were before automation calls changed
-// only them: U puts them back on the live entity, with no copy of its
+// Entities' own properties as they were before automation calls changed
+// only them: U puts them back on the live entities, with no copy of their
 // geometry (a check that colours every line it looked at would otherwise
-// copy every line of the sheet).
-struct PropertiesBefore {
-  Handle handle = 0;
-  CommonProperties before;
+// copy every line of the sheet).  A sheet's entities share a few sets of
+// properties (a layer's colour and linetype), so each set is kept once and
+// an entity's note is its handle and the set it had: a check that colours
+// forty thousand lines notes forty thousand handles, not as many copies of
+// the same properties.
+class PropertiesBefore {
+ public:
+  /// Notes that the entity `h` had the properties `p`.
+  void add(Handle h, const CommonProperties& p);
+  /// The notes, in the order made: f(handle, properties).
+  template <class F>
+  void each(F&& f) const {
+    for (const auto& [h, set] : notes_) f(h, sets_[set]);
+  }
+  std::size_t size() const { return notes_.size(); }
+  bool empty() const { return notes_.empty(); }
+  /// The distinct sets of properties kept.
+  std::size_t sets() const { return sets_.size(); }
+  void clear();
+
+ private:
+  std::vector<std::pair<Handle, std::uint32_t>> notes_;
+  std::vector<CommonProperties> sets_;
+  std::unordered_map<std::size_t, std::uint32_t> setOf_;  // a set's hash (or a key after it) -> the set
 };
 
 // A table record as it was before a step first changed it: `before` is a
@@ -79,7 +100,7 @@ struct UndoStep {
   std::vector<Entity*> erased;                  // still owned by the drawing, marked erased
   std::vector<std::unique_ptr<Entity>> before;  // copies, handle kept
   // Put back after the copies: each is older than any copy of its entity.
-  std::vector<PropertiesBefore> properties;
+  PropertiesBefore properties;
   // The tables and the header as they were, in the order first changed;
   // so the block definitions, groups and image definitions.
   std::vector<RecordBefore> records;
@@ -183,7 +204,7 @@ struct DocState {
   std::size_t undoGroupStart = 0;
   std::vector<std::unique_ptr<Entity>> changedBefore;
   HandleSet changedHandles;
-  std::vector<PropertiesBefore> changedProperties;
+  PropertiesBefore changedProperties;
   HandleSet propertiesHandles;
   // The table records, block definitions, groups, image definitions and
   // header variables changed since the last step was cut (by a command of

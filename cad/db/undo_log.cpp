@@ -1,6 +1,8 @@
 #include "cad/db/undo_log.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -76,9 +78,9 @@ UndoStep Merge(std::string name, std::vector<UndoStep> parts) {
       made.insert(h);
     }
   for (UndoStep& part : parts) {
-    for (PropertiesBefore& p : part.properties)
-      if (!made.count(p.handle) && !kept.count(p.handle) && keptProperties.insert(p.handle).second)
-        whole.properties.push_back(std::move(p));
+    part.properties.each([&](Handle h, const CommonProperties& p) {
+      if (!made.count(h) && !kept.count(h) && keptProperties.insert(h).second) whole.properties.add(h, p);
+    });
     for (auto& b : part.before)
       if (!made.count(b->handle) && kept.insert(b->handle).second) whole.before.push_back(std::move(b));
     for (Entity* e : part.erased)
@@ -117,6 +119,44 @@ void Trim(DocState& doc) {
 }
 
 }  // namespace
+
+namespace {
+// A set of properties' hash: names by the text they share (a name is one
+// interned text), the kept tags by their number only.
+std::size_t HashOf(const CommonProperties& p) {
+  std::size_t h = std::hash<const void*>()(&p.layer.str());
+  auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(std::hash<const void*>()(&p.linetype.str()));
+  mix(std::hash<const void*>()(&p.colorName.str()));
+  mix(static_cast<std::uint16_t>(p.color));
+  mix(static_cast<std::uint16_t>(p.lineweight));
+  mix(static_cast<std::uint32_t>(p.trueColor));
+  mix(std::hash<double>()(p.linetypeScale));
+  mix(p.invisible);
+  mix(p.thickness ? std::hash<double>()(*p.thickness) : 1);
+  mix(p.kept.size());
+  return h;
+}
+}  // namespace
+
+void PropertiesBefore::add(Handle h, const CommonProperties& p) {
+  // Sets whose hashes are the same (kept tags of one number, other values)
+  // are found under the keys after it.
+  for (std::size_t key = HashOf(p);; ++key) {
+    const auto [at, fresh] = setOf_.try_emplace(key, static_cast<std::uint32_t>(sets_.size()));
+    if (fresh) sets_.push_back(p);
+    if (fresh || sets_[at->second] == p) {
+      notes_.emplace_back(h, at->second);
+      return;
+    }
+  }
+}
+
+void PropertiesBefore::clear() {
+  notes_.clear();
+  sets_.clear();
+  setOf_.clear();
+}
 
 std::unique_ptr<Entity> UndoCopy(const Entity& e) {
   std::unique_ptr<Entity> c = e.clone();
@@ -328,7 +368,7 @@ void NoteChangingProperties(DocState& doc, const Entity& e) {
   // An attribute's properties go back with its block reference, whole.
   if (whole != &e) return NoteChanging(doc, e);
   if (doc.changedHandles.contains(e.handle) || !doc.propertiesHandles.insert(e.handle)) return;
-  doc.changedProperties.push_back({e.handle, e.commonProperties()});
+  doc.changedProperties.add(e.handle, e.commonProperties());
 }
 
 void StartUndoGroup(DocState& doc, const std::string& name) {
@@ -390,12 +430,12 @@ std::optional<std::string> UndoLast(DocState& doc) {
     std::unique_ptr<Entity> back = UndoCopy(*e);
     db.add(std::move(back));
   }
-  for (const PropertiesBefore& p : step.properties) {
-    Entity* e = db.entityByHandle(p.handle);
-    if (!e) continue;
-    e->setCommonProperties(p.before);
+  step.properties.each([&](Handle h, const CommonProperties& p) {
+    Entity* e = db.entityByHandle(h);
+    if (!e) return;
+    e->setCommonProperties(p);
     db.touch(*e);
-  }
+  });
   return step.name;
 }
 

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include "cad/db/drawing.h"
 #include "cad/db/entity.h"
+#include "platform/large_pages.h"
 
 namespace dravik::cad {
 
@@ -18,7 +23,81 @@ namespace {
 using BPoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using BBox = bg::model::box<BPoint>;
 using Value = std::pair<BBox, const Entity*>;
-using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
+
+// A tree's nodes, in blocks apart from the heap that go back to the system
+// with the tree.  A tree packed afresh (when a check's flags come by the
+// thousand) replaces the drawing's first tree, which the thread that built
+// it made in a heap of its own; its nodes freed there would stay that
+// heap's free memory (megabytes for a large sheet), as no thread makes
+// anything there again.  The nodes are all of one size: a freed one is
+// taken again first.  Blocks grow from 64 KB to a large page each.
+class NodeBlocks {
+ public:
+  NodeBlocks() = default;
+  NodeBlocks(const NodeBlocks&) = delete;
+  NodeBlocks& operator=(const NodeBlocks&) = delete;
+  ~NodeBlocks() {
+    for (const auto& [block, bytes] : blocks_) free(block, bytes);
+  }
+  void* take(std::size_t bytes) {
+    if (size_ == 0) size_ = bytes;
+    if (bytes != size_) return ::operator new(bytes);
+    if (free_) return std::exchange(free_, *static_cast<void**>(free_));
+    if (left_ < bytes) {
+      const std::size_t block = std::max(next_, bytes);
+      void* b = block < kLargest ? platform::AllocateApart(block) : platform::AllocateLargeBlock(block);
+      if (!b) throw std::bad_alloc();
+      blocks_.emplace_back(b, block);
+      at_ = static_cast<char*>(b);
+      left_ = block;
+      next_ = std::min(next_ * 2, kLargest);
+    }
+    left_ -= bytes;
+    return std::exchange(at_, at_ + bytes);
+  }
+  void give(void* p, std::size_t bytes) {
+    if (bytes != size_) return ::operator delete(p);
+    *static_cast<void**>(p) = std::exchange(free_, p);
+  }
+
+ private:
+  static constexpr std::size_t kLargest = std::size_t{2} << 20;
+  static void free(void* block, std::size_t bytes) {
+    if (bytes < kLargest)
+      platform::FreeApart(block, bytes);
+    else
+      platform::FreeLargeBlock(block, bytes);
+  }
+  std::vector<std::pair<void*, std::size_t>> blocks_;
+  char* at_ = nullptr;
+  std::size_t left_ = 0;
+  std::size_t next_ = std::size_t{64} << 10;
+  std::size_t size_ = 0;  // of a node, the first size asked for
+  void* free_ = nullptr;  // the freed nodes, each holding the next
+};
+
+// The tree's allocator: every copy of one takes from the same blocks, which
+// go with the tree that holds it (the allocators go along when trees are
+// swapped).
+template <class T>
+struct NodeAllocator {
+  using value_type = T;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  NodeAllocator() : blocks(std::make_shared<NodeBlocks>()) {}
+  template <class U>
+  NodeAllocator(const NodeAllocator<U>& o) : blocks(o.blocks) {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t n) { return static_cast<T*>(blocks->take(Bytes(n))); }
+  void deallocate(T* p, std::size_t n) { blocks->give(p, Bytes(n)); }
+  friend bool operator==(const NodeAllocator& a, const NodeAllocator& b) { return a.blocks == b.blocks; }
+  friend bool operator!=(const NodeAllocator& a, const NodeAllocator& b) { return !(a == b); }
+  // whole words of 16 bytes, so that every node lies as the heap would lay it
+  static std::size_t Bytes(std::size_t n) { return (n * sizeof(T) + 15) / 16 * 16; }
+  std::shared_ptr<NodeBlocks> blocks;
+};
+
+using Tree = bgi::rtree<Value, bgi::quadratic<16>, bgi::indexable<Value>, bgi::equal_to<Value>, NodeAllocator<Value>>;
 
 // Coordinates beyond this are clamped: the tree multiplies extents when it
 // chooses where an entry goes, and an infinite area would make every choice
@@ -210,14 +289,29 @@ struct SpatialIndex::Impl {
     return true;
   }
   void pack() {
+    // The tree replaced is given back before the new one is packed: the
+    // two never hold memory at once (megabytes of a large sheet).  Should
+    // the packing fail, the next query packs again.
+    Tree().swap(tree);
+    recentTree.clear();
     for (Slot& v : slots)
       if (v.e) {
         v.inTree = true;
         v.recent = false;
       }
     const SlotEntries first(slots.data(), slots.size());
-    tree = Tree(first, first.end());
-    recentTree.clear();
+    try {
+      // The packing's place and centre of every entry (megabytes for a
+      // large sheet) apart from the heap: freed, they go back to the
+      // system, where in the heap they would leave a hole below the
+      // tree's nodes.
+      Tree packed(first, first.end(), Tree::parameters_type(), Tree::indexable_getter(), Tree::value_equal(),
+                  Tree::allocator_type(), platform::ApartAllocator<Value>());
+      tree.swap(packed);
+    } catch (...) {
+      bulk = true;
+      throw;
+    }
     waiting.clear();
     leaving.clear();
   }
@@ -331,6 +425,7 @@ void SpatialIndex::loadNumbered(MeasuredBoxes&& measured) {
   for (std::size_t k = 0; k < i; ++k)
     if (!m.slots[k].e) m.freeSlots.push_back(static_cast<std::uint32_t>(k));
   for (std::size_t k = i; k < items.size(); ++k) m.freeSlots.push_back(static_cast<std::uint32_t>(k));
+  std::vector<const Entity*>().swap(measured.entities);  // numbered: given back before the packing too
   m.pack();
 }
 

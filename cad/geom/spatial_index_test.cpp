@@ -101,6 +101,47 @@ TEST(SpatialIndexOverlay, QueriesAgreeWithAScanBetweenSingleEditsAndBursts) {
   for (int round = 300; round < 350; ++round) check(round);
 }
 
+// Entities entered one by one between queries go into the tree of recent
+// entries, whose nodes split as it grows and are freed as its entries go;
+// taken out and entered again one by one, the nodes freed are taken again.
+// Queries agree with a scan throughout, and after the tree is packed
+// afresh (its nodes and the old tree's given back) as well.
+TEST(SpatialIndexOverlay, QueriesAgreeWithAScanWhileTheRecentTreeGrowsShrinksAndGrowsAgain) {
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<double> x(0, 1000), len(0, 15);
+  Drawing d;
+  auto line = [&] {
+    const double x0 = x(rng), y0 = x(rng);
+    return std::make_unique<Line>(Point3{x0, y0, 0}, Point3{x0 + len(rng), y0 + len(rng), 0});
+  };
+  for (int i = 0; i < 20000; ++i) d.add(line());
+  int round = 0;
+  auto check = [&] {
+    const double qx = x(rng), qy = x(rng);
+    const Box box = Box::of2d(qx, qy, qx + 120, qy + 120);
+    std::vector<Entity*> expected;
+    for (Entity& e : d.modelSpace())
+      if (!e.erased() && boundingBox(e, &d).intersects2d(box)) expected.push_back(&e);
+    EXPECT_EQ(d.query(box), expected) << round++;
+  };
+  check();  // packs the index
+  std::vector<Entity*> recent;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 800; ++i) {
+      recent.push_back(&d.add(line()));
+      check();
+    }
+    for (int i = 0; i < 700; ++i) {
+      const std::size_t k = rng() % recent.size();
+      d.erase(*recent[k]);
+      recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(k));
+      check();
+    }
+  }
+  for (int i = 0; i < 2000; ++i) d.add(line());  // a burst: packed afresh
+  for (int i = 0; i < 20; ++i) check();
+}
+
 // Long contours are found wherever one of their segments' boxes meets the
 // query, also after their vertices move, they close, or they gain an arc;
 // nothing is returned whose box misses the query, and a small query at the
