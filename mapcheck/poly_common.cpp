@@ -29,17 +29,34 @@ std::optional<PolylineVertices> ReadVertices(const host::Entity& polyline) {
   return v;
 }
 
-bool WalkWithProgress(const host::Entities& entities, const std::function<void(const host::EntityPtr&)>& visit) {
-  LoopProgress progress(static_cast<int>(entities.size()));
-  for (const auto& e : entities) {
+namespace {
+
+// Calls visit(k) for k from 0 to count - 1 (above).
+bool Walk(std::size_t count, const std::function<void(std::size_t)>& visit) {
+  LoopProgress progress(count);
+  for (std::size_t k = 0; k < count; ++k) {
     if (shell::MaiMod::EscAbort()) {
       platform::MsgBox("被用户中断！", platform::Icon::Critical, platform::Buttons::Ok, "提示");
       return false;
     }
-    visit(e);
+    visit(k);
     progress.Step();
   }
   return true;
+}
+
+}  // namespace
+
+bool WalkWithProgress(const host::Entities& entities, const std::function<void(const host::EntityPtr&)>& visit) {
+  return Walk(entities.size(), [&](std::size_t k) { visit(entities[k]); });
+}
+
+bool WalkWithProgress(const host::SelectionSetPtr& set, const std::function<void(int, const host::EntityPtr&)>& visit) {
+  return Walk(static_cast<std::size_t>(shell::CountOf(set)), [&](std::size_t k) {
+    host::ResumeNext step;
+    const int index = static_cast<int>(k);
+    if (auto e = step.value([&] { return set->Item(index); }); e && *e) visit(index, *e);
+  });
 }
 
 }  // namespace dravik::mapcheck::poly

@@ -43,6 +43,11 @@ inline constexpr const char* k3dPolyline = "AcDb3dPolyline";
 // ends the walk with the box "被用户中断！" (titled "提示") and gives false;
 // what was done before it stays.
 bool WalkWithProgress(const host::Entities& entities, const std::function<void(const host::EntityPtr&)>& visit);
+// The same over the entities of `set`, each taken from the set as it comes
+// to be visited, with its number in the set: a sheet's tens of thousands
+// of entities are not held at once.  An entity the set no longer gives is
+// passed over.
+bool WalkWithProgress(const host::SelectionSetPtr& set, const std::function<void(int, const host::EntityPtr&)>& visit);
 
 // An array of `size` plain values taken apart from the heap, on large
 // pages where the system gives them (platform::AllocateLargeBlock), its

@@ -4,11 +4,11 @@
 // the user sees which lines were looked at.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,51 +57,100 @@ class LinesNearEnds {
   // without arcs comes well inside the probe's polygon (within its
   // inscribed circle, less the rounding), so that the CAD's probe would
   // find the line too; not where no segment comes near; maybe otherwise.
-  enum class Meeting { No, Maybe, Surely };
+  enum class Meeting : std::uint8_t { No, Maybe, Surely };
   Meeting Meets(int self, double x, double y, double r) const;
-  // Meets for many probes of radius `r`, taken in the order of the cells
-  // they fall in, so that neighbouring probes read the same segments while
-  // they are at hand; the answers in the order of `probes`.
-  struct Probe {
-    int self;
-    double x, y;
-  };
-  std::vector<Meeting> MeetsEach(const std::vector<Probe>& probes, double r) const;
+  // Meets about both ends of each of `lines` (line numbers), the first end
+  // and then the last of each in turn; Maybe for a line that has no ends
+  // (one without vertices, or -1).  The ends are taken in the order of the
+  // cells they fall in, so that neighbouring probes read the same segments
+  // while they are at hand.
+  std::vector<Meeting> MeetsAtEnds(const std::vector<int>& lines, double r) const;
 
  private:
-  // A segment as offsets from the first end read, in single precision: a
-  // sheet's lines come to hundreds of thousands of segments, and on this
-  // few bytes each the segments of a cell lie close together.  The
-  // rounding (2^-24 of the farthest offset at most) is added to every
-  // probe's reach.
-  struct Segment {
-    float x0, y0, x1, y1;
-    // 0 for a straight segment of a line without arcs; how far a bulged
-    // one strays from its chord's box (the least above 0 for a straight
-    // one of a line with arcs, which the CAD probes as an outline)
-    float reach;
-    std::int32_t line;
+  // The lines' vertices as offsets from the first end read, in single
+  // precision: a sheet's lines come to hundreds of thousands of segments,
+  // which share their vertices.  The rounding (2^-24 of the farthest offset
+  // at most) is added to every probe's reach.  A line's entries are its
+  // vertices in turn, its first vertex again after the last where a
+  // segment closes it (a line of one vertex has it twice); in a line with
+  // arcs, or one counted as its box (lower and upper corner), each
+  // segment's reach follows its first vertex as an entry (reach, 0).  The
+  // reach is how far a bulged segment strays from its chord's box: 0 for
+  // every straight segment of a line without arcs, the least above 0 for a
+  // straight one of a line with arcs, which the CAD probes as an outline.
+  struct Vertex {
+    float x, y;
   };
-  // The segments in blocks of fixed size (a large page each), made line
-  // by line as the lines are read: no growing list is copied, and no line
-  // is kept once its segments are made.
-  static constexpr std::size_t kBlock = (std::size_t{2} << 20) / sizeof(Segment);
-  const Segment& segment(std::size_t k) const { return blocks_[k / kBlock][k % kBlock]; }
-  void push(const Segment& s);
-  void truncate(std::size_t count) { count_ = count; }
+  // The entries in blocks of fixed size (a large page each), made line by
+  // line as the lines are read: no growing list is copied, and no line is
+  // kept once its entries are made.
+  static constexpr std::size_t kBlock = (std::size_t{2} << 20) / sizeof(Vertex);
+  const Vertex& vertex(std::size_t k) const { return blocks_[k / kBlock][k % kBlock]; }
+  void push(Vertex v);
+  // The segment whose first vertex is entry `entry` of a line whose
+  // segments carry their reach or not; `entry` moves on to its last vertex,
+  // the next segment's first.
+  struct Segment {
+    Vertex a, b;
+    float reach;
+  };
+  Segment segmentAt(std::size_t& entry, bool carried) const {
+    Segment s{vertex(entry), {}, 0};
+    if (carried) s.reach = vertex(++entry).x;
+    s.b = vertex(++entry);
+    return s;
+  }
+  // Calls f(entry, carried, followed) for every segment, named by its first
+  // entry, the lines from the last to the first and each line's segments
+  // from its last to its first; whether the line's segments carry their
+  // reach, whether the segment is followed by another of its line.
+  template <class F>
+  void eachSegmentBackwards(F&& f) const;
+  // A segment's box, its reach about it.
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  Box boxAt(std::size_t entry, bool carried) const;
+  // Reads the lines of `set`; false where one could not be read whole.
+  bool read(host::SelectionSet& set);
+  // Reads line number `k`, its entries after those of the lines before it;
+  // false where it could not be read whole.
+  bool readLine(int k, const host::Entity& line);
+  // Adds the segment from (x0, y0) to (x1, y1) (offsets from the origin
+  // made): its first vertex an entry where it starts its line, its reach
+  // one where its line's segments carry theirs.  False for one that does
+  // not come to finite numbers, or past the entries a cell can name.
+  bool add(double x0, double y0, double x1, double y1, double reach, bool carried, bool first);
+  void makeGrid();
   bool known_ = false;
-  // The lines by handle, the handle's hex digits read as a number.
+  std::vector<poly::LargeArray<Vertex>> blocks_;
+  std::size_t entries_ = 0, segments_ = 0;
+  // By line: its first entry (the next line's first ends it), whether its
+  // segments carry their reach, its ends.
+  std::vector<std::uint32_t> firstEntry_;
+  std::vector<bool> arcs_, hasEnds_;
+  std::vector<std::array<double, 4>> ends_;
+  // (the handle's hex digits read as a number, line), in order.
   static std::optional<std::uint64_t> Key(const std::string& handle);
-  std::unordered_map<std::uint64_t, int> lineOf_;
-  std::vector<std::optional<std::pair<host::Point3, host::Point3>>> ends_;  // by line
-  std::vector<poly::LargeArray<Segment>> blocks_;
-  std::size_t count_ = 0;
-  double originX_ = 0, originY_ = 0, rounding_ = 0;
+  std::vector<std::pair<std::uint64_t, int>> lineOf_;
+  // The origin is the first end read; farthest_ the largest offset from
+  // it, lengths_ that of all the segments read but the boxes lines count
+  // as.
+  bool origin_ = false;
+  double originX_ = 0, originY_ = 0, farthest_ = 0, rounding_ = 0, lengths_ = 0;
   // Cells of side cell_ from (x0_, y0_) (offsets from the origin), nx_ by
-  // ny_; the segments of cell k are order_[start_[k] .. start_[k + 1]).
+  // ny_; the runs of cell k are order_[start_[k] .. start_[k + 1]).  A run
+  // is up to kRun segments of one line one after another that all lie in
+  // the cell, named by the first one's first entry, whether the line's
+  // segments carry their reach and the count less one (bits 4 up, 3, and 0
+  // to 2): a line's segments lie close together, and a cell names them a
+  // few at a time.  The cells take a few hundred kilobytes on a sheet, on
+  // the heap: a large page apart would take 2 MB for each.
+  static constexpr int kRun = 8;
+  static constexpr std::size_t kMaxEntries = std::size_t{1} << 28;
   double x0_ = 0, y0_ = 0, cell_ = 1;
   int nx_ = 0, ny_ = 0;
-  poly::LargeArray<std::uint32_t> start_, order_;
+  std::vector<std::uint32_t> start_, order_;
 };
 
 }  // namespace walls

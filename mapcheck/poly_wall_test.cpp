@@ -6,6 +6,9 @@
 #include <cmath>
 #include <random>
 
+#include "cad/db/drawing.h"
+#include "cad/db/entity_lwpolyline.h"
+#include "cad/host/host_session.h"
 #include "mapcheck/poly_testutil.h"
 #include "shell/host/connect.h"
 
@@ -13,6 +16,7 @@ namespace dravik::mapcheck {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::Pair;
 
 class WallCheckTest : public PolyCheckTest {
  protected:
@@ -22,6 +26,21 @@ class WallCheckTest : public PolyCheckTest {
   }
   // An upward flag at (x, y) relative to the sheet corner.
   static std::vector<double> Flag(double x, double y) { return {kX + x, 0, 0, kX + x, kY + y, 0}; }
+  // A lightweight polyline put into the drawing as a file's reader puts
+  // it: through (x, y) points in its own plane, seen along `normal`, with
+  // the handle given (a new one for 0).
+  host::EntityPtr Put(const std::vector<cad::Point2>& points, cad::Point3 normal = {0, 0, 1}, cad::Handle handle = 0) {
+    auto line = std::make_unique<cad::LwPolyline>();
+    line->points = points;
+    line->extrusion = normal;
+    line->handle = handle;
+    return doc->HandleToObject(cad::handleToHex(session->ActiveState()->db().add(std::move(line)).handle));
+  }
+  void FreshDrawing() {
+    server.Session()->NewDrawing();
+    doc = server.Session()->ActiveDocument();
+    ms = doc->ModelSpace();
+  }
 };
 
 TEST_F(WallCheckTest, WallStartingOnAnotherLineIsFlaggedThere) {
@@ -181,17 +200,16 @@ TEST_F(WallCheckTest, LinesReadForTheProbesLetThroughEveryEndTheCadFinds) {
 
   // Taken together in the order of the cells, the ends are answered as
   // one by one, each in its own place.
-  std::vector<walls::LinesNearEnds::Probe> probes;
+  std::vector<int> lines;
   std::vector<walls::LinesNearEnds::Meeting> each;
   for (const auto& line : All("AcDbPolyline")) {
     const int self = near.LineOf(line->Handle());
     const auto ends = near.EndsOfLine(self);
-    for (const host::Point3& end : {ends->first, ends->second}) {
-      probes.push_back({self, end.x, end.y});
+    lines.push_back(self);
+    for (const host::Point3& end : {ends->first, ends->second})
       each.push_back(near.Meets(self, end.x, end.y, walls::kProbeRadius));
-    }
   }
-  EXPECT_EQ(near.MeetsEach(probes, walls::kProbeRadius), each);
+  EXPECT_EQ(near.MeetsAtEnds(lines, walls::kProbeRadius), each);
 }
 
 // Where Meets is sure, the CAD's probe must find the line: a straight
@@ -227,6 +245,241 @@ TEST_F(WallCheckTest, SureOnlyOfLinesTheCadsProbeFinds) {
   }
   EXPECT_GE(sure, 24 * 2);
   EXPECT_LT(found, 24 * 7);
+}
+
+// What the lines read answer about a probe (of the check's radius), case
+// by case on a drawing of its own: whatever the shape of the lines, an end
+// is sure only where a straight segment of a line without arcs comes well
+// inside it, and no end near a segment is ruled out.
+TEST_F(WallCheckTest, WhatTheLinesReadAnswerAboutAProbe) {
+  using Meeting = walls::LinesNearEnds::Meeting;
+  struct Probe {
+    double x, y;  // from the case's corner
+    Meeting meeting;
+    int self = -1;  // the probe's own line, among those the case drew
+  };
+  struct Case {
+    const char* what;
+    double x0, y0;  // the case's corner
+    std::function<host::Entities()> draw;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"a closed line's closing segment",
+       kX,
+       kY,
+       [&] {
+         return host::Entities{Lw("0", {0, 0, 20, 0, 20, 20, 0, 20}, true)};
+       },
+       {{0, 10, Meeting::Surely}, {0.2, 10, Meeting::Surely}, {-0.5, 10, Meeting::No}, {10, 0, Meeting::Surely}}},
+      {"the same line open",
+       kX,
+       kY,
+       [&] {
+         return host::Entities{Lw("0", {0, 0, 20, 0, 20, 20, 0, 20})};
+       },
+       {{0, 10, Meeting::No}, {0, 19.9, Meeting::Surely}, {20, 10, Meeting::Surely}}},
+      {"a line of one vertex",
+       kX,
+       kY,
+       [&] {
+         return host::Entities{Put({{kX + 5, kY + 5}})};
+       },
+       {{5.1, 5, Meeting::Surely}, {5, 5.5, Meeting::No}}},
+      // A straight segment of a line with arcs is probed by the CAD as part
+      // of an outline; its arc spans from (10, 0) to (10, 10) through
+      // (15, 5), near all about its chord, and its segments on from there
+      // are straight again.
+      {"a line of straight and bulged segments",
+       kX,
+       kY,
+       [&] {
+         auto line = Lw("0", {0, 0, 10, 0, 10, 10, 20, 10, 30, 10, 40, 10});
+         line->SetBulge(1, 1);
+         return host::Entities{line};
+       },
+       {{5, 0, Meeting::Maybe},
+        {15, 5, Meeting::Maybe},
+        {21, 5, Meeting::No},
+        {25, 10.1, Meeting::Maybe},
+        {35, 10.1, Meeting::Maybe},
+        {40.5, 10, Meeting::No},
+        {35, 11, Meeting::No}}},
+      // Seen from below, the line's vertices (0, 0), (0, 10), (5, 10) in
+      // its own plane lie at (0, 0), (0, 10), (-5, 10): its first segment
+      // is where its box says, the next is not, and the whole line counts
+      // as its box, near all about it.
+      {"a mirrored line",
+       0,
+       0,
+       [&] {
+         return host::Entities{Put({{0, 0}, {0, 10}, {5, 10}}, {0, 0, -1})};
+       },
+       {{-2.5, 0.1, Meeting::Maybe},
+        {-4.9, 0.1, Meeting::Maybe},
+        {-0.1, 5, Meeting::Maybe},
+        {15, 5, Meeting::No},
+        {-20, 5, Meeting::No}}},
+      // Its thirty segments lie in one cell, which names them a few at a
+      // time; a line far away makes the cells large.
+      {"a line of many segments in a cell", kX, kY,
+       [&] {
+         std::vector<double> xy;
+         for (int k = 0; k <= 30; ++k) xy.insert(xy.end(), {static_cast<double>(k), 0});
+         return host::Entities{Lw("0", {-2000, 0, -1000, 0}), Lw("0", xy)};
+       },
+       [] {
+         std::vector<Probe> probes;
+         for (int k = 0; k < 30; ++k) probes.push_back({k + 0.5, 0.1, Meeting::Surely});
+         probes.push_back({30.2, 0, Meeting::Surely});
+         probes.push_back({15, 0.5, Meeting::No});
+         probes.push_back({31, 0, Meeting::No});
+         return probes;
+       }()},
+      // The first line's last vertex and the next line's first, one after
+      // the other among the vertices read, are no segment.
+      {"two lines one after the other",
+       kX,
+       kY,
+       [&] {
+         return host::Entities{Lw("0", {0, 0, 10, 0}), Lw("0", {10, 5, 20, 5}), Lw("0", {20, 5.1, 30, 5.1})};
+       },
+       {{10, 2.5, Meeting::No},
+        {15, 5, Meeting::Surely},
+        {10, 0, Meeting::No, 0},
+        {0, 0, Meeting::No, 0},
+        {20, 5, Meeting::Surely, 1},
+        {20, 5.1, Meeting::Surely, 2},
+        {30, 5.1, Meeting::No, 2},
+        {10, 5, Meeting::No, 1}}},
+  };
+  for (const auto& c : cases) {
+    FreshDrawing();
+    const host::Entities drawn = c.draw();
+    ASSERT_TRUE(host::ConnectPreamble());
+    walls::LinesNearEnds near(*doc);
+    for (const Probe& p : c.probes) {
+      const int self = p.self < 0 ? -1 : near.LineOf(drawn[p.self]->Handle());
+      EXPECT_EQ(static_cast<int>(near.Meets(self, c.x0 + p.x, c.y0 + p.y, walls::kProbeRadius)),
+                static_cast<int>(p.meeting))
+          << c.what << " at " << p.x << ", " << p.y;
+    }
+  }
+}
+
+// Lines are found by their handles whatever the order the drawing holds
+// them in; a line not read has no ends, and no answer but maybe.
+TEST_F(WallCheckTest, LinesReadAreFoundByTheirHandles) {
+  const auto third = Put({{kX + 20, kY + 1.1}, {kX + 25, kY + 5}, {kX + 30, kY + 1.1}}, {0, 0, 1}, 0x3000);
+  const auto second = Put({{kX + 10, kY + 0.1}, {kX + 20, kY + 1}}, {0, 0, 1}, 0x2000);
+  const auto first = Put({{kX, kY}, {kX + 10, kY}}, {0, 0, 1}, 0x1000);
+  const auto line = ms->AddLine(At(0, 50), At(10, 50));
+  ASSERT_TRUE(host::ConnectPreamble());
+  walls::LinesNearEnds near(*doc);
+  struct Case {
+    host::EntityPtr line;
+    host::Point3 start, end;
+  } cases[] = {{first, At(0, 0), At(10, 0)}, {second, At(10, 0.1), At(20, 1)}, {third, At(20, 1.1), At(30, 1.1)}};
+  std::vector<int> lines;
+  for (const auto& c : cases) {
+    const int self = near.LineOf(c.line->Handle());
+    lines.push_back(self);
+    const auto ends = near.EndsOfLine(self);
+    ASSERT_TRUE(ends) << c.line->Handle();
+    EXPECT_EQ(ends->first, c.start) << c.line->Handle();
+    EXPECT_EQ(ends->second, c.end) << c.line->Handle();
+  }
+  EXPECT_EQ(near.LineOf(line->Handle()), -1);
+  EXPECT_EQ(near.LineOf("2001"), -1);
+  EXPECT_EQ(near.LineOf("FFFFFFFF"), -1);
+  EXPECT_EQ(near.LineOf("G1"), -1);
+  EXPECT_FALSE(near.EndsOfLine(-1));
+  EXPECT_FALSE(near.EndsOfLine(3));
+  // Taken together, each line's ends are answered in turn.
+  using Meeting = walls::LinesNearEnds::Meeting;
+  lines.insert(lines.begin() + 1, -1);
+  const std::vector<Meeting> meetings = near.MeetsAtEnds(lines, walls::kProbeRadius);
+  EXPECT_THAT(meetings, ElementsAre(Meeting::No, Meeting::Surely, Meeting::Maybe, Meeting::Maybe, Meeting::Surely,
+                                    Meeting::Surely, Meeting::Surely, Meeting::No));
+}
+
+// A line that cannot be read (one without vertices has no box) leaves
+// every end near; the lines read before it keep their ends, and those
+// after it have none.
+TEST_F(WallCheckTest, ALineThatCannotBeReadLeavesEveryEndNear) {
+  const auto read = Lw("0", {0, 0, 10, 0});
+  const auto empty = Put({});
+  const auto after = Lw("0", {10, 0.1, 20, 0});
+  ASSERT_TRUE(host::ConnectPreamble());
+  walls::LinesNearEnds near(*doc);
+  using Meeting = walls::LinesNearEnds::Meeting;
+  EXPECT_EQ(static_cast<int>(near.Meets(-1, kX + 50, kY + 50, walls::kProbeRadius)), static_cast<int>(Meeting::Maybe));
+  const int first = near.LineOf(read->Handle());
+  const auto ends = near.EndsOfLine(first);
+  ASSERT_TRUE(ends);
+  EXPECT_EQ(ends->second, At(10, 0));
+  EXPECT_EQ(near.LineOf(empty->Handle()), -1);
+  EXPECT_EQ(near.LineOf(after->Handle()), -1);
+  for (int line = 0; line < 3; ++line)
+    if (line != first) EXPECT_FALSE(near.EndsOfLine(line)) << line;
+  EXPECT_THAT(near.MeetsAtEnds({first}, walls::kProbeRadius), ElementsAre(Meeting::Maybe, Meeting::Maybe));
+}
+
+// Long lines, closed ones and ones with arcs, crossing many cells: every
+// point the CAD's probe finds a line at is one Meets does not rule out, and
+// every point Meets is sure of is one the CAD's probe finds a line at.
+TEST_F(WallCheckTest, LongLinesLetThroughEveryPointTheCadFinds) {
+  std::mt19937 random(73);
+  std::uniform_real_distribution<double> across(0, 120), step(-4, 4), gap(0, 0.4), turn(0, 6.283185307179586);
+  std::vector<std::vector<double>> placed;
+  for (int k = 0; k < 60; ++k) {
+    std::vector<double> xy = {kX + across(random), kY + across(random)};
+    for (int v = 4 + static_cast<int>(random() % 30); v > 0; --v)
+      xy.insert(xy.end(), {xy[xy.size() - 2] + step(random), xy[xy.size() - 1] + step(random)});
+    auto line = ms->AddLightWeightPolyline(xy);
+    if (k % 3 == 0) line->SetClosed(true);
+    if (k % 4 == 0) line->SetBulge(random() % (xy.size() / 2 - 1), k % 8 == 0 ? 0.5 : -0.2);
+    placed.push_back(xy);
+  }
+  // The probe's own entity: no lightweight polyline, so that the CAD
+  // counts every one it finds.
+  const auto self = ms->AddLine(At(-50, -50), At(-40, -50));
+  ASSERT_TRUE(host::ConnectPreamble());
+  walls::LinesNearEnds near(*doc);
+  using Meeting = walls::LinesNearEnds::Meeting;
+  int found = 0, spared = 0, sure = 0;
+  for (const auto& xy : placed)
+    for (std::size_t v = 0; v < xy.size(); v += 6) {
+      const double a = turn(random), d = gap(random);
+      const host::Point3 p{xy[v] + d * std::cos(a), xy[v + 1] + d * std::sin(a), 0};
+      const Meeting meeting = near.Meets(-1, p.x, p.y, walls::kProbeRadius);
+      if (walls::AnotherLineAtEnd(*doc, *self, p)) {
+        ++found;
+        sure += meeting == Meeting::Surely;
+        EXPECT_NE(meeting, Meeting::No) << "at " << p.x << ", " << p.y;
+      } else {
+        spared += meeting == Meeting::No;
+        EXPECT_NE(meeting, Meeting::Surely) << "at " << p.x << ", " << p.y;
+      }
+    }
+  EXPECT_GT(found, 300);
+  EXPECT_GT(sure, 200) << "most points on another line are decided without the CAD";
+  EXPECT_GT(spared, 20) << "points away from every line are decided without the CAD";
+}
+
+// The walk over a selection takes each entity from the set as it comes to
+// it, with its number in the set; one erased since it was selected is
+// passed over.
+TEST_F(WallCheckTest, WalkOverASelectionPassesOverWhatIsGone) {
+  const host::Entities walls = {Lw("0", {0, 0, 1, 0}), Lw("0", {0, 1, 1, 1}), Lw("0", {0, 2, 1, 2})};
+  auto set = doc->SelectionSets().Add("walk");
+  set->AddItems(walls);
+  walls[1]->Delete();
+  std::vector<std::pair<int, std::string>> visited;
+  EXPECT_TRUE(poly::WalkWithProgress(set, [&](int k, const host::EntityPtr& e) {
+    visited.push_back({k, e->Handle()});
+  }));
+  EXPECT_THAT(visited, ElementsAre(Pair(0, walls[0]->Handle()), Pair(2, walls[2]->Handle())));
 }
 
 TEST_F(WallCheckTest, ProbeTakesTheCheckDegreeNotTheExactOne) {

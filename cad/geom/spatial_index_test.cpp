@@ -454,5 +454,39 @@ TEST(SpatialIndexLoading, PackingALargeSheetTakesNoCopyOfItsEntries) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A packed tree's nodes lie apart from the heap: replaced or dropped, they
+// go back to the system, where a thread's heap would keep them as free
+// memory of its own.  What the index leaves in the heap is its slots and
+// the parts of the entities that have them, none of the nodes.
+TEST(SpatialIndexLoading, TheTreesNodesLieApartFromTheHeap) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps no count of the heap";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        MeasuredSheet sheet(100000, 4000);
+        sheet.number();
+        const std::size_t n = sheet.measured.entities.size();
+        auto index = std::make_unique<SpatialIndex>();
+        index->loadNumbered(std::move(sheet.measured));
+        auto heap = [] {
+          const struct mallinfo2 m = ::mallinfo2();
+          return static_cast<long>(m.uordblks + m.hblkhd);
+        };
+        const long kept = heap();
+        index.reset();
+        const long freed = kept - heap();
+        // the slots (a box, the entity, its parts, reserved for a quarter
+        // more), and for a tenth of the entities three parts' boxes in a
+        // list of their own; the nodes would be forty bytes an entry more
+        const long slots = static_cast<long>((n + n / 4) * 56);
+        const long parts = static_cast<long>(n / 10 * 200);
+        std::fprintf(stderr, "freed %ld bytes of the heap, slots and parts %ld\n", freed, slots + parts);
+        std::exit(freed > 0 && freed <= slots + parts ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace dravik::cad
