@@ -65,6 +65,10 @@ class LinesNearEnds {
   // cells they fall in, so that neighbouring probes read the same segments
   // while they are at hand.
   std::vector<Meeting> MeetsAtEnds(const std::vector<int>& lines, double r) const;
+  // Lets go of the lines' segments and their cells, which take most of
+  // what was read: the ends and the line numbers stay, and every end is
+  // Maybe from then on.
+  void ForgetSegments();
 
  private:
   // The lines' vertices as offsets from the first end read, in single

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -401,6 +402,66 @@ TEST_F(WallCheckTest, LinesReadAreFoundByTheirHandles) {
   const std::vector<Meeting> meetings = near.MeetsAtEnds(lines, walls::kProbeRadius);
   EXPECT_THAT(meetings, ElementsAre(Meeting::No, Meeting::Surely, Meeting::Maybe, Meeting::Maybe, Meeting::Surely,
                                     Meeting::Surely, Meeting::Surely, Meeting::No));
+  // With the segments let go, the lines and their ends are still found, and
+  // every end is left to the CAD.
+  near.ForgetSegments();
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_EQ(near.LineOf(cases[k].line->Handle()), lines[k == 0 ? 0 : k + 1]);
+    const auto ends = near.EndsOfLine(lines[k == 0 ? 0 : k + 1]);
+    ASSERT_TRUE(ends) << cases[k].line->Handle();
+    EXPECT_EQ(ends->second, cases[k].end) << cases[k].line->Handle();
+  }
+  EXPECT_EQ(near.Meets(lines[0], kX + 10, kY, walls::kProbeRadius), Meeting::Maybe);
+  EXPECT_EQ(near.Meets(-1, kX + 500, kY + 500, walls::kProbeRadius), Meeting::Maybe);
+  EXPECT_EQ(near.MeetsAtEnds(lines, walls::kProbeRadius), std::vector<Meeting>(meetings.size(), Meeting::Maybe));
+}
+
+// Old-style walls in a selection the lines are read for (lightweight ones
+// alone are read): each of their ends that the lines read do not rule out
+// is left to the CAD's probe, after the lines' segments are let go, and
+// the flags stand where the CAD's probe finds another line, at the ends in
+// the order of the selection, the lightweight walls' among them.
+TEST_F(WallCheckTest, OldStyleWallsAmongLinesReadAreFlaggedWhereTheCadsProbeFindsALine) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> across(0, 60), gap(0.1, 0.5), step(-4, 4);
+  host::Entities walls;
+  std::vector<std::vector<double>> read;
+  for (int k = 0; k < 100; ++k) {
+    std::vector<double> xy;
+    if (k % 2 == 1) {
+      // an old-style wall from about the probe's radius off a lightweight one's start
+      const auto& other = read[random() % read.size()];
+      xy = {other[0] + gap(random), other[1]};
+    } else {
+      xy = {across(random), across(random)};
+    }
+    xy.insert(xy.end(), {xy[0] + step(random), xy[1] + step(random)});
+    if (k % 2 == 1) {
+      walls.push_back(Old2d("0", xy));
+    } else {
+      read.push_back(xy);
+      walls.push_back(Lw("0", xy));
+    }
+  }
+  std::shuffle(walls.begin(), walls.end(), random);
+  ASSERT_TRUE(host::ConnectPreamble());
+  std::vector<std::vector<double>> expected;
+  int oldFlagged = 0, oldNot = 0;
+  for (const auto& wall : walls) {
+    const auto vertices = poly::ReadVertices(*wall);
+    ASSERT_TRUE(vertices);
+    const auto ends = walls::EndsOf(*vertices);
+    ASSERT_TRUE(ends);
+    for (const host::Point3& end : {ends->first, ends->second}) {
+      const bool found = walls::AnotherLineAtEnd(*doc, *wall, end);
+      if (found) expected.push_back({end.x, 0, 0, end.x, end.y, 0});
+      if (wall->ObjectName() == "AcDb2dPolyline") ++(found ? oldFlagged : oldNot);
+    }
+  }
+  ASSERT_GT(oldFlagged, 10);
+  ASSERT_GT(oldNot, 10);
+  EXPECT_EQ(Check(walls), expected);
+  for (const auto& wall : walls) EXPECT_EQ(wall->Color(), 4) << wall->Handle();
 }
 
 // A line that cannot be read (one without vertices has no box) leaves

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -37,6 +38,14 @@ constexpr std::size_t kLibraryPad = std::size_t{128} << 10;  // the C library's 
 // small drawings uses again at once, and its next command takes a fault
 // for each (a clip of ten thousand parcels ran four times as long).
 std::atomic<bool> roomAskedFor{false};
+
+// Whether the heaps keep their tops when freed (a room was set up), which
+// only the setting of the C library's threshold of trimming below makes
+// them do; the settings change under this lock.
+constexpr int kKeptTop = 1 << 30;
+std::atomic<bool> topsKept{false};
+std::mutex settingsMutex;
+std::size_t heapStep = kLibraryPad;  // the heaps' step of growth (SetHeapGrowthStep), under the lock
 }  // namespace
 
 namespace {
@@ -82,9 +91,22 @@ std::uintptr_t ThreadHeapStart() {
 
 // The thread's heap starting at `start` (not 0) on large pages: the whole
 // heap, the part not yet in use as well, for the library makes more of it
-// usable as the thread's objects grow, and the flag stays with it.
+// usable as the thread's objects grow, and the flag stays with it.  Its
+// first large page holds the library's own record of the heap, written
+// before it could be marked, and would stay small pages, each a fault of
+// its own and each a lookup as the objects on it are read: it is made a
+// large page now, which on a virtual machine makes reading a large sheet
+// some five per cent faster.  A system without the request (Linux 6.1)
+// refuses it, and the page stays as it was.
+#ifdef MADV_COLLAPSE
+constexpr int kCollapse = MADV_COLLAPSE;
+#else
+constexpr int kCollapse = 25;  // the request's number, which older C libraries' headers do not name
+#endif
 bool OnLargePages(std::uintptr_t start) {
-  return ::madvise(reinterpret_cast<void*>(start), kThreadHeap, MADV_HUGEPAGE) == 0;
+  if (::madvise(reinterpret_cast<void*>(start), kThreadHeap, MADV_HUGEPAGE) != 0) return false;
+  ::madvise(reinterpret_cast<void*>(start), kLargePage, kCollapse);  // refused: small pages, as before
+  return true;
 }
 #endif
 }  // namespace
@@ -104,11 +126,11 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
   if (room == 0) return 0;
   if (kept == RoomKept::UntilTheDrawingCloses) roomAskedFor = true;
   if (!LargePagesOnRequest()) return 0;
-  static std::mutex mutex;
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(settingsMutex);
   // Freed, a heap's top stays (until GiveBackFreeMemory), so that the room
   // stays as it was set up.
-  ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  ::mallopt(M_TRIM_THRESHOLD, kKeptTop);
+  topsKept = true;
   // Blocks of up to 32 MB (a command's arrays over the whole sheet) come
   // from the room as well, not from fresh memory of small pages.
   ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -131,7 +153,7 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
     if (reinterpret_cast<std::uintptr_t>(::sbrk(0)) != before) break;
   }
   const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-  ::mallopt(M_TOP_PAD, static_cast<int>(kLibraryPad));
+  ::mallopt(M_TOP_PAD, static_cast<int>(heapStep));
   std::size_t got = 0;
   const std::uintptr_t from = (before + kLargePage - 1) / kLargePage * kLargePage;
   const std::uintptr_t to = after / kLargePage * kLargePage;
@@ -145,6 +167,66 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
   (void)kept;
   return 0;
 #endif
+}
+
+std::size_t SetHeapGrowthStep(std::size_t bytes) {
+#if defined(__GLIBC__) && defined(M_TOP_PAD)
+  const std::lock_guard lock(settingsMutex);
+  ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, std::size_t{1} << 30)));
+  return std::exchange(heapStep, bytes);
+#else
+  return bytes;
+#endif
+}
+
+namespace {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
+// A mark is a block of a thread's heap large enough that freeing it has
+// the C library look at that heap's top (as it does for no smaller block).
+constexpr std::size_t kMark = std::size_t{64} << 10;
+
+// The marks freed while the heaps keep nothing past their tops: the
+// library then hands back to the system the memory of each mark's heap
+// past its last object (its top), as it does with no room asked for; the
+// heap itself stays as large, so that what a later thread takes from it
+// changes no mapping.  Then the settings are back as they were.
+void FreeGivingBackTops(void* const* marks, std::size_t n) {
+  const std::lock_guard lock(settingsMutex);
+  ::mallopt(M_TOP_PAD, 0);
+  ::mallopt(M_TRIM_THRESHOLD, 0);
+  for (std::size_t i = 0; i < n; ++i) std::free(marks[i]);
+  ::mallopt(M_TRIM_THRESHOLD, kKeptTop);
+  ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(heapStep, std::size_t{1} << 30)));
+}
+#endif
+}  // namespace
+
+ThreadHeapEnds::~ThreadHeapEnds() { giveBack(); }
+
+// Where the mark ends, the heap's objects end (it is taken from the heap's
+// top, where no free block of the heap is as large): what lies unused of
+// the large page there is known.  A heap whose last large page lies mostly
+// unused gives it back at once; the small pages of what is used there cost
+// the walks over a drawing's objects less than the memory.
+void ThreadHeapEnds::mark() {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
+  if (!topsKept || !LargePagesOnRequest() || ThreadHeapStart() == 0) return;
+  void* block = std::malloc(kMark);
+  if (!block) return;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(block) + kMark;
+  if ((kLargePage - end % kLargePage) % kLargePage >= kLargePage / 2) return FreeGivingBackTops(&block, 1);
+  const std::lock_guard lock(mutex_);
+  marks_.push_back(block);
+#endif
+}
+
+void ThreadHeapEnds::giveBack() {
+  const std::lock_guard lock(mutex_);
+  if (marks_.empty()) return;
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(M_TOP_PAD) && defined(M_TRIM_THRESHOLD)
+  FreeGivingBackTops(marks_.data(), marks_.size());
+#endif
+  marks_.clear();
 }
 
 void GiveBackFreeMemory() {
@@ -164,6 +246,18 @@ void* AllocateApart(std::size_t bytes) {
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   BringIn(p, bytes);
+  return p;
+}
+
+void* ReserveApart(std::size_t bytes) {
+  if (bytes < kApartFrom) return std::malloc(bytes ? bytes : 1);
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_NOHUGEPAGE
+  // where the system gives large pages unasked, a page begun would bring
+  // in the room after it up to 2 MB
+  ::madvise(p, bytes, MADV_NOHUGEPAGE);
+#endif
   return p;
 }
 

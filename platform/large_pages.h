@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace dravik::platform {
 
@@ -64,11 +66,52 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept = RoomKept::Unt
 // machine than the work that fills it.  The library makes more of such a
 // heap usable in steps as it fills, and only large pages wholly inside what
 // is usable come as large pages: it serves a heap that grows by megabytes
-// at a time (large arrays, or room made ahead of the objects that fill it).  Called again as the thread's heap grows,
-// it takes in the heap the thread now uses.  The first thread's heap is
-// left to KeepHeapOnLargePages.  Returns whether a thread's heap was set
-// up.
+// at a time (large arrays, or room made ahead of the objects that fill it).
+// The heap's first large page, which the library wrote before it could be
+// asked for large pages, is made one at once.  Called again as the
+// thread's heap grows, it takes in the heap the thread now uses.  The
+// first thread's heap is left to KeepHeapOnLargePages.  Returns whether a
+// thread's heap was set up.
 bool KeepThreadHeapOnLargePages();
+
+// Sets the step by which the heaps grow when they must (M_TOP_PAD of the
+// C library, its own 128 KB unless asked otherwise): a drawing's readers
+// have it megabytes while they read, so that the memory map changes
+// seldom.  Returns the step it replaces, to be set again after.
+std::size_t SetHeapGrowthStep(std::size_t bytes);
+
+// The ends of the heaps of threads that are done filling them (a drawing's
+// readers, each with a heap of its own on large pages).  Such a heap's
+// objects end inside a large page, of which the system keeps the whole 2 MB
+// in memory, the part past the last object too, and nothing fills it once
+// the thread is done.  Each thread marks its heap's end as it finishes
+// (mark, on that thread), and the part of the large page past its objects
+// goes back to the system, as a heap gives back its top by itself where no
+// drawing's room asked it to keep it: what is used of that large page is
+// then small pages, slower to walk over.  So a heap whose last large page
+// lies mostly unused gives it back at once, and the others when giveBack
+// is called, once they are all done and a drawing just read has been
+// walked over (or when the ends go).  Only where a drawing's room keeps
+// the heaps' tops and the system gives large pages on request is anything
+// marked.  The library's settings are the process's for the moment of a
+// giving back, so that another heap freed into meanwhile may give back its
+// end as well.
+class ThreadHeapEnds {
+ public:
+  ThreadHeapEnds() = default;
+  ~ThreadHeapEnds();
+  ThreadHeapEnds(const ThreadHeapEnds&) = delete;
+  ThreadHeapEnds& operator=(const ThreadHeapEnds&) = delete;
+  // On the thread whose heap's end it marks, as it finishes (several
+  // threads at once).
+  void mark();
+  // Gives back the ends of the heaps marked and not given back yet.
+  void giveBack();
+
+ private:
+  std::mutex mutex_;
+  std::vector<void*> marks_;
+};
 
 // Hands the heap's free memory back to the system: called when a drawing
 // closes.  Only once a room was asked for, which stops the C library giving
@@ -99,6 +142,30 @@ struct ApartAllocator {
   }
   void deallocate(T* p, std::size_t n) { FreeApart(p, n * sizeof(T)); }
   friend bool operator==(const ApartAllocator&, const ApartAllocator&) { return true; }
+};
+
+// Memory apart from the heap for an array made with room to grow (a
+// drawing's spatial index keeps a quarter more slots than it holds, for
+// what a session adds): its pages come as they are first written, small
+// ones, so that the room costs nothing until it is used.  On a heap of
+// large pages (the thread's that builds the index) the system would keep
+// it in memory with the large page it begins in.  FreeApart gives it back;
+// a small array is the heap's.
+void* ReserveApart(std::size_t bytes);
+
+template <class T>
+struct RoomApartAllocator {
+  using value_type = T;
+  RoomApartAllocator() = default;
+  template <class U>
+  RoomApartAllocator(const RoomApartAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    if (void* p = ReserveApart(n * sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t n) { FreeApart(p, n * sizeof(T)); }
+  friend bool operator==(const RoomApartAllocator&, const RoomApartAllocator&) { return true; }
 };
 
 // A block of at least `bytes` apart from the heap, on large pages as it is

@@ -74,22 +74,29 @@ void MarkDisagreeing(host::Entity& outline) {
 void HouseStructureCheck() {
   auto doc = ConnectedDocumentOrNotice();
   if (!doc) return;
-  const host::Entities outlines = SelectOnScreen("text", OutlineFilter("jmd,laf"));
+  // The outlines are taken from the set one at a time as they come to be
+  // compared: a sheet's tens of thousands are not held at once.
+  const host::SelectionSetPtr outlines = shell::RecreateSelectionSet("text");
+  host::ResumeNext step;
+  const bool selected = outlines && step([&] { outlines->SelectOnScreen(OutlineFilter("jmd,laf")); });
+  const int total = selected ? shell::CountOf(outlines) : 0;
   int count = 0;
 
-  shell::LoopProgress progress(outlines.size());
-  for (const auto& outline : outlines) {
+  shell::LoopProgress progress(static_cast<std::size_t>(total));
+  for (int k = 0; k < total; ++k) {
     progress.Step();
+    const auto outline = step.value([&] { return outlines->Item(k); });
+    if (!outline || !*outline) continue;  // erased since it was selected
     // Only coded outlines of at least four vertices are compared.
-    const auto code = FeatureCode(*outline);
-    const auto vertices = Vertices(*outline);
+    const auto code = FeatureCode(**outline);
+    const auto vertices = Vertices(**outline);
     if (!code || vertices.size() < 4) continue;
     const auto character = structure::CharacterOfCode(*code);
     if (!character) continue;
 
     const host::Entities texts = structure::TextsInside(vertices, "text");
     if (!Disagrees(texts, *character)) continue;
-    MarkDisagreeing(*outline);
+    MarkDisagreeing(**outline);
     ++count;
   }
 

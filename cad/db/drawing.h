@@ -34,6 +34,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -66,10 +67,27 @@ void RemoveDrawingReader(DrawingReader* reader);
 /// box), their boxes in pieces of consecutive entities as the reader's
 /// threads measured them.
 struct MeasuredBoxes {
+  // An entity's box in the plane, all the spatial index takes of it: two
+  // thirds of a Box, for each of a large sheet's hundred thousand entities
+  // and more.
+  struct FlatBox {
+    double minX = std::numeric_limits<double>::infinity(), minY = std::numeric_limits<double>::infinity();
+    double maxX = -std::numeric_limits<double>::infinity(), maxY = -std::numeric_limits<double>::infinity();
+    FlatBox() = default;
+    FlatBox(const Box& b)  // NOLINT(google-explicit-constructor): the box, flattened
+        : minX(b.min.x), minY(b.min.y), maxX(b.max.x), maxY(b.max.y) {}
+    // at elevation 0
+    Box box() const {
+      Box b;
+      b.min = {minX, minY, 0};
+      b.max = {maxX, maxY, 0};
+      return b;
+    }
+  };
   // Apart from the heap of the thread that measured them, among whose
   // objects they would otherwise stay in once freed: a large sheet's are
   // megabytes, freed as the spatial index takes its own.
-  using Boxes = std::vector<Box, platform::ApartAllocator<Box>>;
+  using Boxes = std::vector<FlatBox, platform::ApartAllocator<FlatBox>>;
   struct Piece {
     Boxes boxes;  // one an entity
     // the boxes of the runs of an entity indexed in runs, by its position
@@ -78,6 +96,10 @@ struct MeasuredBoxes {
   };
   std::vector<const Entity*> entities;
   std::vector<Piece> pieces;
+  // Called once the cache has numbered the entities, its last look at
+  // each of them, before it builds anything: whoever measured them gives
+  // back then what it kept while it read them.
+  std::function<void()> numbered;
 };
 
 /// Model space's boxes, kept for spatial queries and the extents by the

@@ -48,6 +48,81 @@ struct HandleHash {
   }
 };
 
+// A table's slots, all zero (free) when made.  A large table is taken from
+// the system as pages brought in by one call (filling it slot by slot
+// would fault each of its pages in on its own), large pages where the
+// system has them: a drawing's load enters every entity at a place of
+// its own in the table, and with small pages nearly each of those
+// steps would first have to look up where its page lies.
+template <class Slot>
+class ZeroedSlots {
+ public:
+  ZeroedSlots() = default;
+  explicit ZeroedSlots(std::size_t n, std::size_t threads = 1) : n_(n) {
+    const std::size_t bytes = n * sizeof(Slot);
+    if (bytes >= kMapped) {
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        // neither is needed: without them the pages come as they are touched
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+        // pieces of whole large pages, at most one a thread
+        constexpr std::size_t kLargePage = std::size_t{2} << 20;
+        const std::size_t piece =
+            (bytes / std::max<std::size_t>(threads, 1) + kLargePage - 1) / kLargePage * kLargePage;
+        onThreads((bytes + piece - 1) / piece, [&](std::size_t k) {
+          const std::size_t from = k * piece;
+          platform::BringIn(static_cast<char*>(p) + from, std::min(piece, bytes - from));
+        });
+        p_ = static_cast<Slot*>(p);
+        mapped_ = true;
+        return;
+      }
+    }
+    p_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
+    if (!p_) throw std::bad_alloc();
+  }
+  ZeroedSlots(ZeroedSlots&& o) noexcept
+      : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
+  ZeroedSlots& operator=(ZeroedSlots&& o) noexcept {
+    ZeroedSlots(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~ZeroedSlots() {
+    if (mapped_)
+      ::munmap(p_, n_ * sizeof(Slot));
+    else
+      std::free(p_);
+  }
+  void swap(ZeroedSlots& o) noexcept {
+    std::swap(p_, o.p_);
+    std::swap(n_, o.n_);
+    std::swap(mapped_, o.mapped_);
+  }
+  bool empty() const { return n_ == 0; }
+  std::size_t size() const { return n_; }
+  Slot& operator[](std::size_t i) { return p_[i]; }
+  const Slot& operator[](std::size_t i) const { return p_[i]; }
+  const Slot* begin() const { return p_; }
+  const Slot* end() const { return p_ + n_; }
+
+ private:
+  static constexpr std::size_t kMapped = 256u << 10;
+  Slot* p_ = nullptr;
+  std::size_t n_ = 0;
+  bool mapped_ = false;
+};
+
+// Sixteen handles in a row take sixteen slots in a row, the run placed by
+// the keyed hash: the entities a command makes get handles one after
+// another, and finding their slots then reads one or two lines of memory,
+// not one each.  A file can choose which of its handles share a run, not
+// where runs land.  `mask` is the table's size less one (a power of two).
+inline std::size_t HandleSlot(const HandleHash& hash, Handle h, std::size_t mask) {
+  return ((hash(h >> 4) << 4) | (h & 15)) & mask;
+}
+
 /// Handles 0 and FFFFFFFFFFFFFFFF are never kept: the drawing gives
 /// neither to an object (the last one marks an erased slot).
 class HandleMap {
@@ -176,77 +251,9 @@ class HandleMap {
     Handle key = 0;  // 0 free, kTomb erased
     Entity* value = nullptr;
   };
+  using Slots = ZeroedSlots<Slot>;
   static constexpr Handle kTomb = ~Handle{0};
-  // The slots, all zero (free) when made.  A large table is taken from
-  // the system as pages brought in by one call (filling it slot by slot
-  // would fault each of its pages in on its own), large pages where the
-  // system has them: a drawing's load enters every entity at a place of
-  // its own in the table, and with small pages nearly each of those
-  // steps would first have to look up where its page lies.
-  class Slots {
-   public:
-    Slots() = default;
-    explicit Slots(std::size_t n, std::size_t threads = 1) : n_(n) {
-      const std::size_t bytes = n * sizeof(Slot);
-      if (bytes >= kMapped) {
-        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p != MAP_FAILED) {
-          // neither is needed: without them the pages come as they are touched
-#ifdef MADV_HUGEPAGE
-          ::madvise(p, bytes, MADV_HUGEPAGE);
-#endif
-          // pieces of whole large pages, at most one a thread
-          constexpr std::size_t kLargePage = std::size_t{2} << 20;
-          const std::size_t piece =
-              (bytes / std::max<std::size_t>(threads, 1) + kLargePage - 1) / kLargePage * kLargePage;
-          onThreads((bytes + piece - 1) / piece, [&](std::size_t k) {
-            const std::size_t from = k * piece;
-            platform::BringIn(static_cast<char*>(p) + from, std::min(piece, bytes - from));
-          });
-          p_ = static_cast<Slot*>(p);
-          mapped_ = true;
-          return;
-        }
-      }
-      p_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
-      if (!p_) throw std::bad_alloc();
-    }
-    Slots(Slots&& o) noexcept
-        : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)), mapped_(std::exchange(o.mapped_, false)) {}
-    Slots& operator=(Slots&& o) noexcept {
-      Slots(std::move(o)).swap(*this);
-      return *this;
-    }
-    ~Slots() {
-      if (mapped_)
-        ::munmap(p_, n_ * sizeof(Slot));
-      else
-        std::free(p_);
-    }
-    void swap(Slots& o) noexcept {
-      std::swap(p_, o.p_);
-      std::swap(n_, o.n_);
-      std::swap(mapped_, o.mapped_);
-    }
-    bool empty() const { return n_ == 0; }
-    std::size_t size() const { return n_; }
-    Slot& operator[](std::size_t i) { return p_[i]; }
-    const Slot& operator[](std::size_t i) const { return p_[i]; }
-    const Slot* begin() const { return p_; }
-    const Slot* end() const { return p_ + n_; }
-
-   private:
-    static constexpr std::size_t kMapped = 256u << 10;
-    Slot* p_ = nullptr;
-    std::size_t n_ = 0;
-    bool mapped_ = false;
-  };
-  // Sixteen handles in a row take sixteen slots in a row, the run placed by
-  // the keyed hash: the entities a command makes get handles one after
-  // another, and finding their slots then reads one or two lines of
-  // memory, not one each.  A file can choose which of its handles share a
-  // run, not where runs land.
-  std::size_t index(Handle h) const { return ((hash_(h >> 4) << 4) | (h & 15)) & mask_; }
+  std::size_t index(Handle h) const { return HandleSlot(hash_, h, mask_); }
   // A table is full when half its slots are taken (entries and
   // tombstones): sixteen handles in a row share a run of slots, so the
   // probing goes by runs, and a fuller table makes a new handle walk many
@@ -302,10 +309,12 @@ class HandleMap {
   std::size_t live_ = 0;  // entries
 };
 
-/// A set of handles on the same table: the undo log notes each entity a
-/// command changes once, and a check that colours every polyline of a sheet
-/// changes fifty thousand; a standard set's node a handle cost more than
-/// the change.  Unlike HandleMap it keeps handles 0 and FFFFFFFFFFFFFFFF too.
+/// A set of handles: the undo log notes each entity a command changes
+/// once, and a check that colours every polyline of a sheet changes fifty
+/// thousand; a standard set's node a handle cost more than the change.
+/// Its table holds the handles alone, half the memory of a map's (a
+/// handle is never taken out of a set but with all the others).  It keeps
+/// handles 0 and FFFFFFFFFFFFFFFF too.
 class HandleSet {
  public:
   /// True when `h` was not in the set before.
@@ -314,25 +323,51 @@ class HandleSet {
       bool& in = h == 0 ? zero_ : last_;
       return !std::exchange(in, true);
     }
-    if (map_.contains(h)) return false;
-    map_.set(h, present());
-    return true;
+    if ((size_ + 1) * 2 > keys_.size()) grow();
+    for (std::size_t i = HandleSlot(hash_, h, mask_);; i = (i + 1) & mask_) {
+      Handle& k = keys_[i];
+      if (k == h) return false;
+      if (k == 0) {
+        k = h;
+        ++size_;
+        return true;
+      }
+    }
   }
   bool contains(Handle h) const {
     if (h == 0) return zero_;
     if (h == ~Handle{0}) return last_;
-    return map_.contains(h);
+    if (keys_.empty()) return false;
+    for (std::size_t i = HandleSlot(hash_, h, mask_);; i = (i + 1) & mask_) {
+      if (keys_[i] == h) return true;
+      if (keys_[i] == 0) return false;
+    }
   }
+  /// Forgets every handle and gives the table back.
   void clear() {
-    map_.clear();
+    keys_ = ZeroedSlots<Handle>();
+    mask_ = 0;
+    size_ = 0;
     zero_ = last_ = false;
   }
 
  private:
-  // What the table holds for a handle that is in the set (never read
-  // through).
-  static Entity* present() { return reinterpret_cast<Entity*>(std::uintptr_t{alignof(std::max_align_t)}); }
-  HandleMap map_;
+  // at most half full, as HandleMap's table
+  void grow() {
+    const std::size_t cap = std::max<std::size_t>(64, keys_.size() * 2);
+    ZeroedSlots<Handle> old = std::exchange(keys_, ZeroedSlots<Handle>(cap));
+    mask_ = cap - 1;
+    for (const Handle h : old) {
+      if (h == 0) continue;
+      std::size_t i = HandleSlot(hash_, h, mask_);
+      while (keys_[i] != 0) i = (i + 1) & mask_;
+      keys_[i] = h;
+    }
+  }
+  HandleHash hash_;
+  ZeroedSlots<Handle> keys_;  // 0 free
+  std::size_t mask_ = 0;
+  std::size_t size_ = 0;
   bool zero_ = false, last_ = false;
 };
 

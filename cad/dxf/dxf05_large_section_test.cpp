@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -106,7 +107,9 @@ TEST(LargeSections, AReadingKeptToFewReadersUsesNoMore) {
   std::ofstream(path, std::ios::binary) << text;
   LoadReport free;
   const std::string whole = writeDxfString(*readDxfString(text, {}, &free));
-  if (std::thread::hardware_concurrency() > 2) EXPECT_GT(free.readers, 2u);
+  if (std::thread::hardware_concurrency() > 2) {
+    EXPECT_GT(free.readers, 2u);
+  }
   for (const std::size_t most : {std::size_t{1}, std::size_t{2}}) {
     ReadOptions few;
     few.mostReaders = most;
@@ -138,8 +141,12 @@ TEST(LargeSections, ReadersHeldAtAGateJoinOnlyOnceItOpens) {
     if (opener.joinable()) opener.join();
     EXPECT_EQ(read, whole) << static_cast<int>(when);
     EXPECT_LE(report.readers, std::min<std::size_t>(cores, 8)) << static_cast<int>(when);
-    if (when == When::Never) EXPECT_LE(report.readers, 2u);
-    if (when == When::Before && cores > 2) EXPECT_GT(report.readers, 2u);
+    if (when == When::Never) {
+      EXPECT_LE(report.readers, 2u);
+    }
+    if (when == When::Before && cores > 2) {
+      EXPECT_GT(report.readers, 2u);
+    }
   }
 }
 
@@ -253,34 +260,78 @@ TEST_P(TheIndexOfALargeSheet, FindsEveryAttributeOfAnAttributeHeavySheet) {
   EXPECT_EQ(back->modelSpace().size(), d->modelSpace().size());
 }
 
+// How the readers' heaps sit in memory, looked at in a process of its own
+// whose threads' heaps are all fresh, reading a sheet of some 24 MB of text
+// by four readers.  The C library's heaps and the system's large pages must
+// both be there to be looked at.
+class ReadersHeaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator lays out no heap of the C library's";
+#endif
+    if (!testsupport::SystemGivesLargePagesOnRequest()) GTEST_SKIP() << "no large pages on request here";
+    std::ofstream(path_, std::ios::binary) << writeDxfString(*largeDrawing(36000));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+
+  std::unique_ptr<Drawing> readByFour(LoadReport& report) const {
+    ReadOptions four;
+    four.mostReaders = 4;
+    return readDxfFile(path_, four, &report);
+  }
+
+ private:
+  const testsupport::TempDir tmp_{"dravik_readers_heaps"};
+  const std::string path_ = (tmp_.path() / "large.dxf").string();
+};
+
 // The readers' objects lie on large pages where the system gives them: a
 // reader's heap is made usable far ahead before it reads, since a large
 // page comes only where the heap reaches past its end when it is first
-// written.  Read in a process of its own, whose threads' heaps are all
-// fresh, by four readers of some 6 MB of text each.
-TEST(LargeSections, TheReadersObjectsLieOnLargePages) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "the sanitizer's allocator lays out no heap of the C library's";
-#endif
-  if (!testsupport::SystemGivesLargePagesOnRequest()) GTEST_SKIP() << "no large pages on request here";
-  const testsupport::TempDir tmp("dravik_readers_pages");
-  const std::string path = (tmp.path() / "large.dxf").string();
-  std::ofstream(path, std::ios::binary) << writeDxfString(*largeDrawing(36000));
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// written.
+TEST_F(ReadersHeaps, TheirObjectsLieOnLargePages) {
   EXPECT_EXIT(
       {
         const long anonBefore = testsupport::ProcessKb("/proc/self/status", "RssAnon:");
         const long largeBefore = testsupport::LargePagesKb();
-        ReadOptions four;
-        four.mostReaders = 4;
         LoadReport report;
-        const std::unique_ptr<Drawing> d = readDxfFile(path, four, &report);
+        const std::unique_ptr<Drawing> d = readByFour(report);
         const long anon = testsupport::ProcessKb("/proc/self/status", "RssAnon:") - anonBefore;
         const long large = testsupport::LargePagesKb() - largeBefore;
         std::fprintf(stderr, "readers %zu, memory %ld kB, on large pages %ld kB\n", report.readers, anon, large);
         // at least three quarters (a heap's first large page holds the C
         // library's own record of it, written before it could be marked)
         std::exit(report.readers == 4 && large * 4 >= anon * 3 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Once a sheet is read, the readers' heaps keep in memory little beside the
+// objects read into them: each heap's last large page, which the system
+// keeps whole, is given back past the heap's last object.  The drawing makes
+// no spatial index, whose builder would fill one of the heaps again.
+TEST_F(ReadersHeaps, KeepLittleBesideTheirObjects) {
+  EXPECT_EXIT(
+      {
+        struct NoIndex final : SpatialCache {
+          void changed(const Entity&) override {}
+          void removed(const Entity&) override {}
+          void query(const Box&, std::vector<const Entity*>&) override {}
+          bool runsMeeting(const Entity&, const Box&, std::vector<std::uint32_t>&) override { return false; }
+          Box extents() override { return {}; }
+        };
+        Drawing::setSpatialCacheMaker(
+            [](const Drawing&) -> std::unique_ptr<SpatialCache> { return std::make_unique<NoIndex>(); });
+        LoadReport report;
+        const std::unique_ptr<Drawing> d = readByFour(report);
+        const testsupport::ThreadHeapsKb heaps = testsupport::ThreadHeapsNow();
+        std::fprintf(stderr, "readers %zu, heaps %ld kB in memory, %ld kB in use\n", report.readers, heaps.resident,
+                     heaps.inUse);
+        // the objects of some 24 MB of text, and beside them less than a
+        // megabyte a heap (what their reading freed among the objects);
+        // each heap's last large page kept whole would add one on average
+        std::exit(report.readers == 4 && heaps.inUse > 16 * 1024 && heaps.resident - heaps.inUse < 4 * 1024 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

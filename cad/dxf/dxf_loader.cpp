@@ -119,8 +119,10 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
       if (e->erased()) continue;
       MeasuredBoxes::Piece& piece = boxes_.pieces[unmeasuredAt_[k].first];
       const std::uint32_t at = unmeasuredAt_[k].second;
-      measureForIndex(*e, d_.get(), piece.boxes[at], runs);
-      extendModelExtents(extents, piece.boxes[at], runs);
+      Box box;
+      measureForIndex(*e, d_.get(), box, runs);
+      extendModelExtents(extents, box, runs);
+      piece.boxes[at] = box;
       if (!runs.empty()) {
         const auto place = std::lower_bound(piece.runs.begin(), piece.runs.end(), at,
                                             [](const auto& r, std::uint32_t i) { return r.first < i; });
@@ -130,6 +132,10 @@ std::unique_ptr<Drawing> DrawingLoader::load() {
     d_->setMeasuredExtents(extents);
     boxes_.entities.reserve(d_->model_.items_.size());
     for (const auto& e : d_->model_.items_) boxes_.entities.push_back(e.get());
+    // the readers' heaps given back after the drawing's last walk over
+    // every entity, and before the index takes its memory (where it takes
+    // none, as the loader goes)
+    boxes_.numbered = [this] { heapEnds_.giveBack(); };
     d_->spatial().measuredBoxes(std::move(boxes_));
   }
   return std::move(d_);

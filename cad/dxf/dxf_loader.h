@@ -168,6 +168,11 @@ class DrawingLoader {
   // among them (piece, position)
   MeasuredBoxes boxes_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> unmeasuredAt_;
+  // Each reader's heap ends inside a large page that nothing fills once
+  // the readers are done (a megabyte a reader, as much as a thousand
+  // entities take): given back once the load has walked the entities, as
+  // the spatial index starts, or else as the loader goes.
+  platform::ThreadHeapEnds heapEnds_;
   // Records of any table whose names differ from an earlier one's only by
   // case: kept under a new name, which what names them exactly follows.
   // The new name is chosen once every name is known (settleTwins); till

@@ -1,8 +1,8 @@
 // A large ENTITIES section read on several threads.
-#include <malloc.h>
 #include <sys/mman.h>
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -108,23 +108,18 @@ void keepHeapRoomAhead(std::size_t need, std::size_t& left) {
 // thread meanwhile starts that large (the library takes the step for those
 // two only; a thread's heap grows afterwards by what it needs, hence the
 // readers' rooms above).  Every growth changes the process's memory map, and
-// the page faults of the readers wait behind it.  The step goes back to the
-// library's own once they are done, so that the rest of a sitting keeps no
+// the page faults of the readers wait behind it.  The step goes back to
+// what it was once they are done, so that the rest of a sitting keeps no
 // more room than before.
 class HeapGrowthStep {
  public:
-  HeapGrowthStep() { set(8u << 20); }
-  ~HeapGrowthStep() { set(kLibraryStep); }
+  HeapGrowthStep() : was_(platform::SetHeapGrowthStep(8u << 20)) {}
+  ~HeapGrowthStep() { platform::SetHeapGrowthStep(was_); }
   HeapGrowthStep(const HeapGrowthStep&) = delete;
   HeapGrowthStep& operator=(const HeapGrowthStep&) = delete;
 
  private:
-  static constexpr std::size_t kLibraryStep = 128u << 10;
-  static void set([[maybe_unused]] std::size_t bytes) {
-#ifdef M_TOP_PAD
-    ::mallopt(M_TOP_PAD, static_cast<int>(bytes));
-#endif
-  }
+  std::size_t was_;
 };
 
 // Whether the ENTITIES section from `start` ends within its first `probe`
@@ -208,8 +203,10 @@ void DrawingLoader::measurePart(PartEntities& part) {
       part.unmeasured.push_back(i);
       continue;
     }
-    measureForIndex(e, nullptr, part.boxes.boxes[i], runs);
-    extendModelExtents(part.extents, part.boxes.boxes[i], runs);
+    Box box;
+    measureForIndex(e, nullptr, box, runs);
+    extendModelExtents(part.extents, box, runs);
+    part.boxes.boxes[i] = box;
     if (!runs.empty()) part.boxes.runs.emplace_back(static_cast<std::uint32_t>(i), std::move(runs));
   }
 }
@@ -273,11 +270,16 @@ std::size_t DrawingLoader::readPartsOnThreads(EntityParts& parts, std::size_t re
     if (t >= readers && !moreReaders_->waitOpenOr(allTaken)) return;
     ++reading;
     std::size_t roomLeft = 0;
+    bool read = false;
     for (std::size_t k; (k = parts.next.fetch_add(1)) < n && k <= parts.end.load();) {
       // a sheet's objects take about 1.7 times their text, some parts up to 2.5
       keepHeapRoomAhead((parts.bounds[k + 1] - parts.bounds[k]) * 3, roomLeft);
       readPart(parts, k);
+      read = true;
     }
+    // its heap's end, given back at once where most of its last large page
+    // lies unused, else once the load is done with every entity
+    if (read) heapEnds_.mark();
     // the readers still held back have nothing left to wait for
     if (moreReaders_) moreReaders_->poke();
   });

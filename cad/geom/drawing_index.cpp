@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cad/db/entities.h"
@@ -88,8 +89,10 @@ class DrawingIndex final : public SpatialCache {
     onThreads(n, [&](std::size_t k) {
       for (std::size_t p = k; p < m.pieces.size(); p += n)
         for (std::size_t i = 0; i < m.pieces[p].boxes.size(); ++i)
-          SpatialIndex::number(m.entities[base[p] + i], static_cast<std::uint32_t>(base[p] + i), m.pieces[p].boxes[i]);
+          SpatialIndex::number(m.entities[base[p] + i], static_cast<std::uint32_t>(base[p] + i),
+                               m.pieces[p].boxes[i].box());
     });
+    if (m.numbered) std::exchange(m.numbered, {})();
     // without a thread to spare the index is made at the first query
     try {
       startBuilding(std::move(m));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include <boost/geometry.hpp>
@@ -147,55 +148,63 @@ std::vector<BBox> toTree(const std::vector<Box>& parts) {
 // than inserted: the packing groups them by their boxes' centres, halfway
 // down to the axis, not by where they stand.)
 namespace {
-// An entity's parts, held apart from its slot: few entities have any, and a
-// large sheet has a slot for each of its hundred thousand entities or more.
-class Parts {
+// An entity's slot: the entity and the box it went into the tree with, in
+// forty bytes (a large sheet has a slot for each of its hundred thousand
+// entities and more).  Where the entity stands and whether it is entered
+// as parts lie in the low bits of its address, which an entity's alignment
+// leaves free; the parts lie apart, few entities having any.
+class Slot {
  public:
-  Parts() = default;
-  Parts(std::vector<BBox>&& boxes)  // NOLINT(google-explicit-constructor): stands for the boxes
-      : boxes_(boxes.empty() ? nullptr : std::make_unique<std::vector<BBox>>(std::move(boxes))) {}
-  Parts(const Parts& o) : boxes_(o.boxes_ ? std::make_unique<std::vector<BBox>>(*o.boxes_) : nullptr) {}
-  Parts(Parts&&) noexcept = default;
-  Parts& operator=(Parts o) noexcept {
-    boxes_ = std::move(o.boxes_);
-    return *this;
-  }
-  ~Parts() = default;
-  bool empty() const { return !boxes_; }
-  std::size_t size() const { return boxes_ ? boxes_->size() : 0; }
-  const BBox* begin() const { return boxes_ ? boxes_->data() : nullptr; }
-  const BBox* end() const { return begin() + size(); }
-  const BBox& operator[](std::size_t i) const { return (*boxes_)[i]; }
+  // Where a live slot's entity stands.
+  enum State : std::uintptr_t {
+    kOut = 0,         // in neither tree: waiting to go in (or a bulk load's, till it is packed)
+    kUnmeasured = 2,  // waiting, its boxes measured when it goes in
+    kPacked = 4,      // in the packed tree
+    kRecent = 6,      // in the tree of the recent entries
+  };
+  static constexpr std::uintptr_t kHasParts = 1, kStates = 6;
+
+  Slot() = default;  // free
+  Slot(const Entity* e, const BBox& b) : box(b), bits_(reinterpret_cast<std::uintptr_t>(e)) {}
+  const Entity* entity() const { return reinterpret_cast<const Entity*>(bits_ & ~(kStates | kHasParts)); }
+  State state() const { return static_cast<State>(bits_ & kStates); }
+  void setState(State s) { bits_ = (bits_ & ~kStates) | s; }
+  bool inTree() const { return state() == kPacked || state() == kRecent; }
+  bool measured() const { return state() != kUnmeasured; }
+  bool hasParts() const { return (bits_ & kHasParts) != 0; }
+  void setHasParts(bool has) { bits_ = has ? bits_ | kHasParts : bits_ & ~kHasParts; }
+
+  BBox box;  // entered in the tree unless the entity has parts
 
  private:
-  std::unique_ptr<std::vector<BBox>> boxes_;
+  std::uintptr_t bits_ = 0;  // the entity's address (nullptr: free), the state and kHasParts
+};
+static_assert(alignof(Entity) > (Slot::kStates | Slot::kHasParts), "an entity's address leaves the flags' bits free");
+static_assert(sizeof(Slot) == 40);
+
+// The parts of the entities entered as parts, by slot.
+using PartsBySlot = std::unordered_map<std::uint32_t, std::vector<BBox>>;
+
+// The slots a packing reads, and their parts.
+struct SlotTable {
+  const Slot* slots;
+  std::uint32_t count;
+  const PartsBySlot* parts;
 };
 
-struct Slot {
-  const Entity* e = nullptr;  // nullptr: free
-  BBox box;
-  Parts parts;  // entered in place of `box` when not empty
-  bool inTree = false;
-  bool recent = false;   // (in the tree) in the tree of the recent entries
-  bool measured = true;  // false: its boxes are measured when it goes in
+// The table the packing under way on this thread reads (one packing at a
+// time on a thread, which sets it for as long as it runs).
+thread_local const SlotTable* packing = nullptr;
 
-  bool sameBoxes(const BBox& b, const std::vector<BBox>& p) const {
-    return same(box, b) && parts.size() == p.size() &&
-           std::equal(parts.begin(), parts.end(), p.begin(), [](const BBox& x, const BBox& y) { return same(x, y); });
-  }
-  template <class F>
-  void eachEntry(F&& f) const {
-    if (parts.empty()) f(Value{box, e});
-    for (const BBox& b : parts) f(Value{b, e});
-  }
-};
 // The tree's entries as the packing reads them, straight from the slots:
 // the packing keeps a place and a centre for each entry while it sorts,
 // and a copy of every entry beside that would cost a large sheet more
 // memory than the tree itself.  Each reading makes the entry afresh, which
 // the packing allows for (it keeps what it reads of an entry no longer
-// than that entry's turn).  Sixteen bytes, as the packing keeps one for
-// each entry.
+// than that entry's turn).  Eight bytes, the slot's number and the part's,
+// as the packing keeps one for each entry (megabytes of a large sheet's,
+// beside the tree it makes): the table they are numbers in is the
+// packing's.
 class SlotEntries {
  public:
   using iterator_category = std::forward_iterator_tag;
@@ -205,14 +214,16 @@ class SlotEntries {
   using reference = Value;
 
   SlotEntries() = default;
-  SlotEntries(const Slot* at, std::size_t slots) : at_(at), left_(static_cast<std::uint32_t>(slots)) { skipFree(); }
-  SlotEntries end() const { return SlotEntries(at_ + left_, 0); }
-  Value operator*() const { return Value{at_->parts.empty() ? at_->box : at_->parts[part_], at_->e}; }
+  explicit SlotEntries(std::uint32_t at) : at_(at) { skipFree(); }
+  static SlotEntries end() { return SlotEntries(packing->count); }
+  Value operator*() const {
+    const Slot& v = packing->slots[at_];
+    return Value{v.hasParts() ? packing->parts->at(at_)[part_] : v.box, v.entity()};
+  }
   SlotEntries& operator++() {
-    if (++part_ < at_->parts.size()) return *this;
+    if (packing->slots[at_].hasParts() && ++part_ < packing->parts->at(at_).size()) return *this;
     part_ = 0;
     ++at_;
-    --left_;
     skipFree();
     return *this;
   }
@@ -226,20 +237,20 @@ class SlotEntries {
 
  private:
   void skipFree() {
-    for (; left_ > 0 && !at_->e; --left_) ++at_;
+    while (at_ < packing->count && !packing->slots[at_].entity()) ++at_;
   }
-  const Slot* at_ = nullptr;
-  std::uint32_t left_ = 0;  // slots from `at_` to the end
+  std::uint32_t at_ = 0;    // the slot
   std::uint32_t part_ = 0;  // of an entity entered as parts
 };
-static_assert(sizeof(SlotEntries) == 16);
+static_assert(sizeof(SlotEntries) == 8);
 
 }  // namespace
 
 struct SpatialIndex::Impl {
   Tree tree;
   Tree recentTree;
-  std::vector<Slot> slots;
+  std::vector<Slot, platform::RoomApartAllocator<Slot>> slots;  // with room for additions (loadNumbered)
+  PartsBySlot parts;
   std::vector<std::uint32_t> freeSlots;
   std::vector<std::uint32_t> waiting;  // slots to go into the tree (some may have gone since)
   // Entries to come out of the tree (true: of the recent one), taken out
@@ -254,9 +265,32 @@ struct SpatialIndex::Impl {
 
   bool holds(const Entity* e) const {
     const std::uint32_t s = e->treeSlot_;
-    return s < slots.size() && slots[s].e == e;
+    return s < slots.size() && slots[s].entity() == e;
   }
-  Slot& newSlot(const Entity* e, const BBox& b, Parts parts) {
+  // The parts slot `s` is entered as, nullptr for an entity entered whole.
+  const std::vector<BBox>* partsOf(std::uint32_t s) const { return slots[s].hasParts() ? &parts.at(s) : nullptr; }
+  void setParts(std::uint32_t s, std::vector<BBox>&& p) {
+    slots[s].setHasParts(!p.empty());
+    if (p.empty())
+      parts.erase(s);
+    else
+      parts[s] = std::move(p);
+  }
+  bool sameBoxes(std::uint32_t s, const BBox& b, const std::vector<BBox>& p) const {
+    const std::vector<BBox>* had = partsOf(s);
+    return same(slots[s].box, b) && (had ? had->size() : 0) == p.size() &&
+           (!had ||
+            std::equal(had->begin(), had->end(), p.begin(), [](const BBox& x, const BBox& y) { return same(x, y); }));
+  }
+  template <class F>
+  void eachEntry(std::uint32_t s, F&& f) const {
+    const Slot& v = slots[s];
+    if (const std::vector<BBox>* p = partsOf(s))
+      for (const BBox& b : *p) f(Value{b, v.entity()});
+    else
+      f(Value{v.box, v.entity()});
+  }
+  Slot& newSlot(const Entity* e, const BBox& b, std::vector<BBox>&& p) {
     std::uint32_t s;
     if (!freeSlots.empty()) {
       s = freeSlots.back();
@@ -265,7 +299,8 @@ struct SpatialIndex::Impl {
       s = static_cast<std::uint32_t>(slots.size());
       slots.emplace_back();
     }
-    slots[s] = Slot{e, b, std::move(parts), false};
+    slots[s] = Slot(e, b);
+    setParts(s, std::move(p));
     e->treeSlot_ = s;
     ++live;
     return slots[s];
@@ -275,17 +310,17 @@ struct SpatialIndex::Impl {
   // when the entity has no usable box.
   bool measure(std::uint32_t s) {
     Slot& v = slots[s];
-    if (v.measured) return true;
+    if (v.measured()) return true;
     Box b;
-    std::vector<Box> parts;
-    measurer(*v.e, b, parts);
+    std::vector<Box> measuredParts;
+    measurer(*v.entity(), b, measuredParts);
     if (!usable(b)) {
-      dropSlot(v.e);
+      dropSlot(v.entity());
       return false;
     }
     v.box = toTree(b);
-    v.parts = toTree(parts);
-    v.measured = true;
+    v.setState(Slot::kOut);
+    setParts(s, toTree(measuredParts));
     return true;
   }
   void pack() {
@@ -295,17 +330,21 @@ struct SpatialIndex::Impl {
     Tree().swap(tree);
     recentTree.clear();
     for (Slot& v : slots)
-      if (v.e) {
-        v.inTree = true;
-        v.recent = false;
-      }
-    const SlotEntries first(slots.data(), slots.size());
+      if (v.entity()) v.setState(Slot::kPacked);
+    const SlotTable table{slots.data(), static_cast<std::uint32_t>(slots.size()), &parts};
+    struct Reading {
+      explicit Reading(const SlotTable& t) { packing = &t; }
+      ~Reading() { packing = nullptr; }
+      Reading(const Reading&) = delete;
+      Reading& operator=(const Reading&) = delete;
+    } reading(table);
+    const SlotEntries first(0);
     try {
       // The packing's place and centre of every entry (megabytes for a
       // large sheet) apart from the heap: freed, they go back to the
       // system, where in the heap they would leave a hole below the
       // tree's nodes.
-      Tree packed(first, first.end(), Tree::parameters_type(), Tree::indexable_getter(), Tree::value_equal(),
+      Tree packed(first, SlotEntries::end(), Tree::parameters_type(), Tree::indexable_getter(), Tree::value_equal(),
                   Tree::allocator_type(), platform::ApartAllocator<Value>());
       tree.swap(packed);
     } catch (...) {
@@ -315,13 +354,14 @@ struct SpatialIndex::Impl {
     waiting.clear();
     leaving.clear();
   }
+  bool waitsOutside(std::uint32_t s) const { return slots[s].entity() && !slots[s].inTree(); }
   void flush() {
     if (waiting.empty() && leaving.empty()) return;
     for (std::uint32_t s : waiting)
-      if (slots[s].e && !slots[s].inTree) measure(s);
+      if (waitsOutside(s)) measure(s);
     std::size_t count = leaving.size();
     for (std::uint32_t s : waiting)
-      if (slots[s].e && !slots[s].inTree) ++count;
+      if (waitsOutside(s)) ++count;
     if (count * 16 >= live) {
       pack();
       return;
@@ -329,24 +369,24 @@ struct SpatialIndex::Impl {
     for (const auto& [entry, recent] : leaving) (recent ? recentTree : tree).remove(entry);
     leaving.clear();
     for (std::uint32_t s : waiting)
-      if (slots[s].e && !slots[s].inTree) {
-        Slot& v = slots[s];
-        v.inTree = true;
-        v.recent = true;
-        v.eachEntry([&](const Value& entry) { recentTree.insert(entry); });
+      if (waitsOutside(s)) {
+        slots[s].setState(Slot::kRecent);
+        eachEntry(s, [&](const Value& entry) { recentTree.insert(entry); });
       }
     waiting.clear();
   }
   void dropSlot(const Entity* e) {
     const std::uint32_t s = e->treeSlot_;
-    slots[s] = Slot{};
+    if (slots[s].hasParts()) parts.erase(s);
+    slots[s] = Slot();
     freeSlots.push_back(s);
     e->treeSlot_ = ~0u;
     --live;
   }
-  void erase(Slot& s) {
-    s.eachEntry([&](const Value& v) { leaving.emplace_back(v, s.recent); });
-    s.recent = false;
+  // The entries of slot `s`, in a tree, to come out of it at the next flush.
+  void erase(std::uint32_t s) {
+    const bool recent = slots[s].state() == Slot::kRecent;
+    eachEntry(s, [&](const Value& v) { leaving.emplace_back(v, recent); });
   }
 };
 
@@ -355,10 +395,11 @@ SpatialIndex::~SpatialIndex() = default;
 
 void SpatialIndex::clear() {
   for (const Slot& v : impl_->slots)
-    if (v.e) v.e->treeSlot_ = ~0u;
+    if (v.entity()) v.entity()->treeSlot_ = ~0u;
   impl_->tree.clear();
   impl_->recentTree.clear();
   impl_->slots.clear();
+  impl_->parts.clear();
   impl_->freeSlots.clear();
   impl_->waiting.clear();
   impl_->leaving.clear();
@@ -392,6 +433,7 @@ void SpatialIndex::loadNumbered(MeasuredBoxes&& measured) {
   Impl& m = *impl_;
   m.tree.clear();
   m.slots.clear();
+  m.parts.clear();
   m.freeSlots.clear();
   m.waiting.clear();
   m.leaving.clear();
@@ -400,31 +442,33 @@ void SpatialIndex::loadNumbered(MeasuredBoxes&& measured) {
   const std::vector<const Entity*>& items = measured.entities;
   // Room for what a session adds (a check's flags, a command's lines)
   // without moving every slot at the first addition; pages never written
-  // cost nothing.
+  // cost nothing.  The slots are written piece by piece as each piece's
+  // boxes are given back: a large sheet's slots and boxes are megabytes
+  // each, never all in memory at once.
   m.slots.reserve(items.size() + items.size() / 4);
-  m.slots.resize(items.size());
   std::size_t i = 0;
   for (MeasuredBoxes::Piece& piece : measured.pieces) {
     const std::size_t base = i;
-    for (const Box& b : piece.boxes) {
+    for (const MeasuredBoxes::FlatBox& flat : piece.boxes) {
       if (i == items.size()) break;
-      if (usable(b)) {
-        m.slots[i].e = items[i];
-        m.slots[i].box = toTree(b);
+      if (const Box b = flat.box(); usable(b)) {
+        m.slots.emplace_back(items[i], toTree(b));
         ++m.live;
+      } else {
+        m.slots.emplace_back();
+        m.freeSlots.push_back(static_cast<std::uint32_t>(i));
       }
       ++i;
     }
     for (auto& [at, runs] : piece.runs)
-      if (base + at < i && m.slots[base + at].e) m.slots[base + at].parts = toTree(runs);
-    // a large sheet's boxes are megabytes: given back before the tree
-    // takes its own
+      if (base + at < i && m.slots[base + at].entity()) m.setParts(static_cast<std::uint32_t>(base + at), toTree(runs));
     MeasuredBoxes::Boxes().swap(piece.boxes);
     std::vector<std::pair<std::uint32_t, std::vector<Box>>>().swap(piece.runs);
   }
-  for (std::size_t k = 0; k < i; ++k)
-    if (!m.slots[k].e) m.freeSlots.push_back(static_cast<std::uint32_t>(k));
-  for (std::size_t k = i; k < items.size(); ++k) m.freeSlots.push_back(static_cast<std::uint32_t>(k));
+  for (std::size_t k = i; k < items.size(); ++k) {
+    m.slots.emplace_back();
+    m.freeSlots.push_back(static_cast<std::uint32_t>(k));
+  }
   std::vector<const Entity*>().swap(measured.entities);  // numbered: given back before the packing too
   m.pack();
 }
@@ -432,26 +476,27 @@ void SpatialIndex::loadNumbered(MeasuredBoxes&& measured) {
 void SpatialIndex::set(const Entity* e, const Box& b, std::vector<Box> parts) {
   if (impl_->bulk) build();
   if (impl_->holds(e)) {
-    Slot& slot = impl_->slots[e->treeSlot_];
+    const std::uint32_t s = e->treeSlot_;
+    Slot& slot = impl_->slots[s];
     if (usable(b)) {
       const BBox now = toTree(b);
       std::vector<BBox> nowParts = toTree(parts);
-      if (!slot.measured) {  // waiting already
+      if (!slot.measured()) {  // waiting already
         slot.box = now;
-        slot.parts = std::move(nowParts);
-        slot.measured = true;
+        slot.setState(Slot::kOut);
+        impl_->setParts(s, std::move(nowParts));
         return;
       }
-      if (slot.sameBoxes(now, nowParts)) return;
-      if (slot.inTree) {
-        impl_->erase(slot);
-        slot.inTree = false;
+      if (impl_->sameBoxes(s, now, nowParts)) return;
+      if (slot.inTree()) {
+        impl_->erase(s);
+        slot.setState(Slot::kOut);
         impl_->wait(e);
       }
       slot.box = now;
-      slot.parts = std::move(nowParts);
+      impl_->setParts(s, std::move(nowParts));
     } else {
-      if (slot.inTree) impl_->erase(slot);
+      if (slot.inTree()) impl_->erase(s);
       impl_->dropSlot(e);
     }
     return;
@@ -469,17 +514,17 @@ void SpatialIndex::setUnmeasured(const Entity* e) {
   if (!impl_->measurer) return;
   if (impl_->bulk) build();
   if (impl_->holds(e)) {
-    Slot& slot = impl_->slots[e->treeSlot_];
-    if (!slot.measured) return;  // waiting already
-    if (slot.inTree) {
-      impl_->erase(slot);
-      slot.inTree = false;
+    const std::uint32_t s = e->treeSlot_;
+    Slot& slot = impl_->slots[s];
+    if (!slot.measured()) return;  // waiting already
+    if (slot.inTree()) {
+      impl_->erase(s);
       impl_->wait(e);
     }
-    slot.measured = false;
+    slot.setState(Slot::kUnmeasured);
     return;
   }
-  impl_->newSlot(e, BBox(), {}).measured = false;
+  impl_->newSlot(e, BBox(), {}).setState(Slot::kUnmeasured);
   impl_->wait(e);
 }
 
@@ -487,9 +532,10 @@ bool SpatialIndex::setLike(const Entity* e, const Entity* like) {
   if (impl_->bulk) build();
   if (!impl_->holds(like) || impl_->holds(e)) return false;
   if (!impl_->measure(like->treeSlot_)) return false;
-  const Slot& source = impl_->slots[like->treeSlot_];
-  BBox box = source.box;
-  Parts parts = source.parts;  // the slots may move when one is added
+  const std::uint32_t source = like->treeSlot_;
+  const BBox box = impl_->slots[source].box;
+  const std::vector<BBox>* p = impl_->partsOf(source);
+  std::vector<BBox> parts = p ? *p : std::vector<BBox>();  // the parts may move when a slot gets its own
   impl_->newSlot(e, box, std::move(parts));
   impl_->wait(e);
   return true;
@@ -499,7 +545,7 @@ bool SpatialIndex::contains(const Entity* e) const { return impl_->holds(e) && i
 
 std::size_t SpatialIndex::size() const {
   for (std::uint32_t s : impl_->waiting)
-    if (impl_->slots[s].e && !impl_->slots[s].inTree) impl_->measure(s);
+    if (impl_->waitsOutside(s)) impl_->measure(s);
   return impl_->live;
 }
 
@@ -525,12 +571,12 @@ void SpatialIndex::query(const Box& q, std::vector<const Entity*>& out) const {
 bool SpatialIndex::partsMeeting(const Entity* e, const Box& q, std::vector<std::uint32_t>& out) const {
   out.clear();
   if (!impl_->holds(e) || !impl_->measure(e->treeSlot_)) return false;
-  const Slot& slot = impl_->slots[e->treeSlot_];
-  if (slot.parts.empty()) return false;
+  const std::vector<BBox>* parts = impl_->partsOf(e->treeSlot_);
+  if (!parts) return false;
   if (!usable(q)) return true;
   const BBox box = toTree(q);
-  for (std::size_t i = 0; i < slot.parts.size(); ++i)
-    if (bg::intersects(slot.parts[i], box)) out.push_back(static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < parts->size(); ++i)
+    if (bg::intersects((*parts)[i], box)) out.push_back(static_cast<std::uint32_t>(i));
   return true;
 }
 

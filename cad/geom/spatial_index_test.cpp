@@ -13,6 +13,7 @@
 
 #include "cad/db/drawing.h"
 #include "cad/db/entities.h"
+#include "cad/geom/drawing_index.h"
 #include "cad/geom/extents.h"
 #include "testsupport/memory.h"
 
@@ -317,6 +318,36 @@ TEST(SpatialIndexOverlay, UnmeasuredEntitiesAreMeasuredOnlyWhenAQueryNeedsThem) 
   EXPECT_EQ(measured.size(), 2u) << "measured once";
 }
 
+// An entity waiting to be measured is measured once, however often it is
+// asked after before it goes into the tree (whether it is held, its runs,
+// the count), and its boxes then are those it is found by.
+TEST(SpatialIndexOverlay, AnEntityWaitingUnmeasuredIsMeasuredOnce) {
+  std::vector<std::unique_ptr<Line>> lines;
+  for (int i = 0; i < 20; ++i)
+    lines.push_back(std::make_unique<Line>(Point3{i * 10.0, 0, 0}, Point3{i * 10.0 + 5, 5, 0}));
+  SpatialIndex index;
+  int measured = 0;
+  index.setMeasurer([&](const Entity& e, Box& box, std::vector<Box>& parts) {
+    ++measured;
+    box = boundingBox(e, nullptr);
+    parts.clear();
+  });
+  index.clear();
+  for (int i = 0; i < 19; ++i) index.add(lines[i].get(), boundingBox(*lines[i], nullptr));
+  index.build();
+  const Entity* waiting = lines[19].get();
+  index.setUnmeasured(waiting);
+  std::vector<std::uint32_t> runs;
+  EXPECT_TRUE(index.contains(waiting));
+  EXPECT_TRUE(index.contains(waiting));
+  EXPECT_FALSE(index.partsMeeting(waiting, Box::of2d(190, 0, 195, 5), runs));
+  EXPECT_EQ(index.size(), 20u);
+  std::vector<const Entity*> found;
+  index.query(Box::of2d(191, 1, 192, 2), found);
+  EXPECT_EQ(found, std::vector<const Entity*>{waiting});
+  EXPECT_EQ(measured, 1);
+}
+
 namespace {
 
 // Boxes measured beforehand, as a reader hands them over: lines in pieces
@@ -347,7 +378,7 @@ struct MeasuredSheet {
       if (none) {
         ++unusable;
       } else if (i % 10 == 3) {
-        const Box& b = p.boxes.back();
+        const Box b = p.boxes.back().box();
         std::vector<Box> parts;
         for (int k = 0; k < 3; ++k) parts.push_back(Box::of2d(b.min.x + k, b.min.y, b.min.x + k + 0.5, b.max.y));
         p.runs.emplace_back(static_cast<std::uint32_t>(at), std::move(parts));
@@ -365,10 +396,11 @@ struct MeasuredSheet {
     std::size_t i = 0;
     for (const MeasuredBoxes::Piece& p : measured.pieces) {
       for (std::size_t k = 0; k < p.boxes.size(); ++k, ++i) {
-        if (p.boxes[k].empty()) continue;
+        const Box box = p.boxes[k].box();
+        if (box.empty()) continue;
         const auto run = std::find_if(p.runs.begin(), p.runs.end(), [&](const auto& r) { return r.first == k; });
         if (run == p.runs.end()) {
-          if (p.boxes[k].intersects2d(q)) ++out[measured.entities[i]];
+          if (box.intersects2d(q)) ++out[measured.entities[i]];
           continue;
         }
         for (const Box& part : run->second)
@@ -380,8 +412,8 @@ struct MeasuredSheet {
   void number() const {
     std::size_t i = 0;
     for (const MeasuredBoxes::Piece& p : measured.pieces)
-      for (const Box& b : p.boxes) {
-        SpatialIndex::number(measured.entities[i], static_cast<std::uint32_t>(i), b);
+      for (const MeasuredBoxes::FlatBox& b : p.boxes) {
+        SpatialIndex::number(measured.entities[i], static_cast<std::uint32_t>(i), b.box());
         ++i;
       }
   }
@@ -422,6 +454,40 @@ TEST(SpatialIndexLoading, APackingFromMeasuredBoxesFindsWhatAScanFinds) {
   EXPECT_EQ(index.size(), 5000u - sheet.unusable + 1);
 }
 
+// The drawing's cache tells whoever measured the boxes once it has
+// numbered the entities, its last look at each of them, once (a reader
+// gives back then what it kept while reading); boxes it does not take,
+// made for other entities, it leaves untold.  Either way its queries find
+// what a scan finds.
+TEST(SpatialIndexLoading, TheCacheTellsTheMeasurerOnceTheEntitiesAreNumbered) {
+  for (const bool matching : {true, false}) {
+    SCOPED_TRACE(matching ? "boxes of the drawing's entities" : "boxes of other entities");
+    Drawing d;
+    for (int i = 0; i < 300; ++i) d.add(std::make_unique<Line>(Point3{i * 10.0, 0, 0}, Point3{i * 10.0 + 5, 5, 0}));
+    MeasuredBoxes m;
+    m.pieces.resize(3);
+    for (const Entity& e : d.modelSpace()) {
+      m.entities.push_back(&e);
+      m.pieces[m.entities.size() * 3 / 301].boxes.push_back(boundingBox(e, &d));
+    }
+    if (!matching) m.entities.pop_back();
+    int told = 0;
+    m.numbered = [&] { ++told; };
+    const std::unique_ptr<SpatialCache> cache = makeDrawingIndex(d);
+    cache->measuredBoxes(std::move(m));
+    EXPECT_EQ(told, matching ? 1 : 0);
+    const Box q = Box::of2d(995, 1, 1006, 2);
+    std::vector<const Entity*> found, scanned;
+    cache->query(q, found);
+    for (const Entity& e : d.modelSpace())
+      if (boundingBox(e, &d).intersects2d(q)) scanned.push_back(&e);
+    std::sort(found.begin(), found.end());
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(found, scanned);
+    EXPECT_EQ(found.size(), 2u);
+  }
+}
+
 // Packing a large sheet's tree takes no copy of its entries beside what
 // the packing sorts, and the measured boxes are given back before the
 // tree takes its own: the peak above what is kept is the sorting's alone.
@@ -445,8 +511,8 @@ TEST(SpatialIndexLoading, PackingALargeSheetTakesNoCopyOfItsEntries) {
         index.loadNumbered(std::move(sheet.measured));
         const long peak = testsupport::ProcessKb("/proc/self/status", "VmHWM:");
         const long after = testsupport::ProcessKb("/proc/self/status", "VmRSS:");
-        // the packing's own sorting: a centre and a place, 32 bytes an entry
-        const long sorting = static_cast<long>(sheet.entries * 32 / 1024);
+        // the packing's own sorting: a centre and a place, 24 bytes an entry
+        const long sorting = static_cast<long>(sheet.entries * 24 / 1024);
         std::fprintf(stderr, "before %ld kB, peak %ld kB, after %ld kB, sorting %ld kB\n", before, peak, after,
                      sorting);
         std::exit(index.size() > 0 && peak - after <= sorting + sorting / 4 ? 0 : 1);
