@@ -316,6 +316,15 @@ TEST(SpatialIndexOverlay, UnmeasuredEntitiesAreMeasuredOnlyWhenAQueryNeedsThem) 
   const auto copies = found(Box::of2d(320, 0, 325, 5));
   EXPECT_EQ(std::count(copies.begin(), copies.end(), lines[33].get()), 1);
   EXPECT_EQ(measured.size(), 2u) << "measured once";
+
+  // Boxes given for one waiting unmeasured are those it is found by, and it
+  // is never measured.
+  Line& given = *lines[34];
+  index.setUnmeasured(&given);
+  index.set(&given, Box::of2d(340, 700, 345, 705));
+  EXPECT_EQ(found(Box::of2d(341, 701, 342, 702)), std::vector<const Entity*>{&given});
+  EXPECT_TRUE(found(Box::of2d(340, 0, 345, 5)).empty());
+  EXPECT_EQ(measured.size(), 2u) << "the given boxes are not measured again";
 }
 
 // An entity waiting to be measured is measured once, however often it is
