@@ -399,72 +399,55 @@ std::vector<host::Point3> EndsToFlag(host::Document& doc, const host::SelectionS
   // polyline), so none of them could change what a later probe finds.
   std::vector<host::Point3> flags;
   // What the lines read say of each end is found before the first probe,
-  // the ends of the lines read first in the order of their grid's cells
-  // (in the order of the selection, each end's segments would have to be
-  // brought from memory afresh), and then the lines' segments are let go:
-  // a sheet's take megabytes, and the CAD's probes may pack its index
-  // afresh meanwhile.  Neither colours nor probes move a line.
+  // the ends of the lines read in the order of their grid's cells (in the
+  // order of the selection, each end's segments would have to be brought
+  // from memory afresh), and then the lines' segments are let go: a
+  // sheet's take megabytes, and the CAD's probes may pack its index afresh
+  // meanwhile.  Neither colours nor probes move a line.
   using Meeting = walls::LinesNearEnds::Meeting;
   std::vector<int> selves(static_cast<std::size_t>(selected), -1);
   std::vector<Meeting> meetings;
-  // The selected lines that were not read (old-style polylines, a flag of
-  // an earlier check among them), by their number in the set: their
-  // vertices as far as they could be read, and what was found at each end.
-  struct Unread {
-    int k;
-    bool readable;
-    std::optional<std::pair<host::Point3, host::Point3>> ends;
-    Meeting at[2];
-  };
-  std::vector<Unread> unread;
   if (near) {
+    // A selected line not among those read (an old-style polyline, a flag
+    // of an earlier check among them) might be the segment found: the CAD
+    // tells it from the others, unless no segment comes near.
+    std::vector<std::size_t> spared;  // ends (2k, 2k + 1) of lines not read that no segment comes near
     for (int k = 0; k < selected; ++k) {
       host::ResumeNext step;
       const auto e = step.value([&] { return set->Item(k); });
       if (!e || !*e) continue;
       selves[k] = near->LineOf(step.value([&] { return (*e)->Handle(); }).value_or(""));
       if (selves[k] >= 0) continue;
-      Unread u{k, false, std::nullopt, {Meeting::Maybe, Meeting::Maybe}};
-      if (const auto vertices = poly::ReadVertices(**e)) {
-        u.readable = true;
-        u.ends = walls::EndsOf(*vertices);
-        // A line not among those read might be the segment found: the CAD
-        // tells it from the others.
-        for (int side = 0; u.ends && side < 2; ++side) {
-          const host::Point3& end = side == 0 ? u.ends->first : u.ends->second;
-          if (near->Meets(-1, end.x, end.y, walls::kProbeRadius) == Meeting::No) u.at[side] = Meeting::No;
-        }
+      const auto vertices = poly::ReadVertices(**e);
+      const auto ends = vertices ? walls::EndsOf(*vertices) : std::nullopt;
+      if (!ends) continue;
+      for (int side = 0; side < 2; ++side) {
+        const host::Point3& end = side == 0 ? ends->first : ends->second;
+        if (near->Meets(-1, end.x, end.y, walls::kProbeRadius) == Meeting::No)
+          spared.push_back(static_cast<std::size_t>(2 * k + side));
       }
-      unread.push_back(std::move(u));
     }
-    meetings = near->MeetsAtEnds(selves, walls::kProbeRadius);
+    meetings = near->MeetsAtEnds(selves, walls::kProbeRadius);  // Maybe at every end of a line not read
+    for (const std::size_t end : spared) meetings[end] = Meeting::No;
     near->ForgetSegments();
   }
   poly::WalkWithProgress(set, [&](int k, const host::EntityPtr& pl) {
     host::ResumeNext step;
-    // A line read for the probes has its ends at hand, a line not read was
-    // looked at above.
+    // A line read for the probes has its ends at hand.
     const int self = k < selected ? selves[k] : -1;
     std::optional<std::pair<host::Point3, host::Point3>> ends;
-    const Unread* other = nullptr;
     if (self >= 0) {
       ends = near->EndsOfLine(self);
-    } else if (const auto it =
-                   std::lower_bound(unread.begin(), unread.end(), k, [](const Unread& u, int n) { return u.k < n; });
-               it != unread.end() && it->k == k) {
-      if (!it->readable) return;  // a mesh has no ends to probe
-      other = &*it;
-      ends = it->ends;
     } else {
       const auto vertices = poly::ReadVertices(*pl);
-      if (!vertices) return;  // as a mesh
+      if (!vertices) return;  // a mesh has no ends to probe
       ends = walls::EndsOf(*vertices);
     }
     step([&] { pl->SetColor(4); });
     if (!ends) return;
     for (int side = 0; side < 2; ++side) {
       const host::Point3& end = side == 0 ? ends->first : ends->second;
-      const Meeting meeting = self >= 0 ? meetings[2 * k + side] : other ? other->at[side] : Meeting::Maybe;
+      const Meeting meeting = near && k < selected ? meetings[2 * k + side] : Meeting::Maybe;
       if (meeting == Meeting::Surely || (meeting == Meeting::Maybe && walls::AnotherLineAtEnd(doc, *pl, end)))
         flags.push_back(end);
     }

@@ -46,6 +46,13 @@ constexpr int kKeptTop = 1 << 30;
 std::atomic<bool> topsKept{false};
 std::mutex settingsMutex;
 std::size_t heapStep = kLibraryPad;  // the heaps' step of growth (SetHeapGrowthStep), under the lock
+
+#if defined(__GLIBC__) && defined(M_TOP_PAD)
+// The C library's step of a heap's growth, which it takes as an int.
+void SetTopPad(std::size_t bytes) {
+  ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, std::size_t{1} << 30)));
+}
+#endif
 }  // namespace
 
 namespace {
@@ -145,7 +152,7 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
   // The heap grows once by the whole room: the C library takes the room as
   // the step of its next growth, which the blocks below bring about, and
   // goes back to its own step after.
-  ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(room, std::size_t{1} << 30)));
+  SetTopPad(room);
   const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   void* taken[8] = {};
   for (void*& p : taken) {
@@ -153,7 +160,7 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
     if (reinterpret_cast<std::uintptr_t>(::sbrk(0)) != before) break;
   }
   const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-  ::mallopt(M_TOP_PAD, static_cast<int>(heapStep));
+  SetTopPad(heapStep);
   std::size_t got = 0;
   const std::uintptr_t from = (before + kLargePage - 1) / kLargePage * kLargePage;
   const std::uintptr_t to = after / kLargePage * kLargePage;
@@ -172,7 +179,7 @@ std::size_t KeepHeapOnLargePages(std::size_t room, RoomKept kept) {
 std::size_t SetHeapGrowthStep(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(M_TOP_PAD)
   const std::lock_guard lock(settingsMutex);
-  ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, std::size_t{1} << 30)));
+  SetTopPad(bytes);
   return std::exchange(heapStep, bytes);
 #else
   return bytes;
@@ -192,11 +199,11 @@ constexpr std::size_t kMark = std::size_t{64} << 10;
 // changes no mapping.  Then the settings are back as they were.
 void FreeGivingBackTops(void* const* marks, std::size_t n) {
   const std::lock_guard lock(settingsMutex);
-  ::mallopt(M_TOP_PAD, 0);
+  SetTopPad(0);
   ::mallopt(M_TRIM_THRESHOLD, 0);
   for (std::size_t i = 0; i < n; ++i) std::free(marks[i]);
   ::mallopt(M_TRIM_THRESHOLD, kKeptTop);
-  ::mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(heapStep, std::size_t{1} << 30)));
+  SetTopPad(heapStep);
 }
 #endif
 }  // namespace

@@ -129,21 +129,6 @@ void GiveBackFreeMemory();
 void* AllocateApart(std::size_t bytes);
 void FreeApart(void* p, std::size_t bytes);
 
-template <class T>
-struct ApartAllocator {
-  using value_type = T;
-  ApartAllocator() = default;
-  template <class U>
-  ApartAllocator(const ApartAllocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-    if (void* p = AllocateApart(n * sizeof(T))) return static_cast<T*>(p);
-    throw std::bad_alloc();
-  }
-  void deallocate(T* p, std::size_t n) { FreeApart(p, n * sizeof(T)); }
-  friend bool operator==(const ApartAllocator&, const ApartAllocator&) { return true; }
-};
-
 // Memory apart from the heap for an array made with room to grow (a
 // drawing's spatial index keeps a quarter more slots than it holds, for
 // what a session adds): its pages come as they are first written, small
@@ -153,20 +138,28 @@ struct ApartAllocator {
 // a small array is the heap's.
 void* ReserveApart(std::size_t bytes);
 
-template <class T>
-struct RoomApartAllocator {
+// An allocator of arrays apart from the heap, taken by `Take`.
+template <class T, void* (*Take)(std::size_t) = AllocateApart>
+struct ApartAllocator {
   using value_type = T;
-  RoomApartAllocator() = default;
   template <class U>
-  RoomApartAllocator(const RoomApartAllocator<U>&) {}
+  struct rebind {
+    using other = ApartAllocator<U, Take>;
+  };
+  ApartAllocator() = default;
+  template <class U>
+  ApartAllocator(const ApartAllocator<U, Take>&) {}
   T* allocate(std::size_t n) {
     if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
-    if (void* p = ReserveApart(n * sizeof(T))) return static_cast<T*>(p);
+    if (void* p = Take(n * sizeof(T))) return static_cast<T*>(p);
     throw std::bad_alloc();
   }
   void deallocate(T* p, std::size_t n) { FreeApart(p, n * sizeof(T)); }
-  friend bool operator==(const RoomApartAllocator&, const RoomApartAllocator&) { return true; }
+  friend bool operator==(const ApartAllocator&, const ApartAllocator&) { return true; }
 };
+// Arrays with room to grow (ReserveApart).
+template <class T>
+using RoomApartAllocator = ApartAllocator<T, ReserveApart>;
 
 // A block of at least `bytes` apart from the heap, on large pages as it is
 // first written where the system gives them on request (a picture of the
